@@ -1,0 +1,140 @@
+// Run-time base: collector start-up, pinned exception payloads and scoped regions.
+#include "runtime.h"
+
+#include <cstdlib>
+#include <cstring>
+
+const Omb_Null_Exception Omb_Null_Exception_val;
+const Omb_Array_bounds Omb_Array_bounds_val;
+const Omb_Match_Exception Omb_Match_Exception_val;
+const Omb_Bad_alloc Omb_Bad_alloc_val;
+
+namespace {
+
+// A ring of recently thrown payloads in static memory, which the collector
+// scans: an exception in flight keeps its payload alive until 4096 later pins.
+constexpr std::size_t pin_slots = 4096;
+const void *pins[pin_slots];
+std::size_t next_pin = 0;
+
+// Arena pages are uncollectable but scanned, so that what a region holds may
+// point into the heap. Objects adopted from the heap are freed with the region.
+constexpr std::size_t page_bytes = 64 * 1024;
+
+struct Page {
+  Page *next;
+  std::size_t used, size;
+  alignas(std::max_align_t) unsigned char data[1];
+};
+
+struct Adopted {
+  Adopted *next;
+  void *object;
+};
+
+}  // namespace
+
+struct Omb_Region {
+  Omb_Region *outer;  // the region live before this one
+  Page *pages;
+  Adopted *adopted;
+};
+
+namespace {
+
+Omb_Region *innermost = nullptr;
+
+Page *new_page(std::size_t at_least) {
+  std::size_t size = at_least > page_bytes ? at_least : page_bytes;
+  auto *p = static_cast<Page *>(GC_MALLOC_UNCOLLECTABLE(offsetof(Page, data) + size));
+  if (!p) throw Omb_Bad_alloc();
+  p->next = nullptr;
+  p->used = 0;
+  p->size = size;
+  return p;
+}
+
+void *arena_alloc(Omb_Region *r, std::size_t n) {
+  constexpr std::size_t align = alignof(std::max_align_t);
+  n = (n + align - 1) & ~(align - 1);
+  if (n == 0) n = align;
+  Page *p = r->pages;
+  if (!p || p->size - p->used < n) {
+    Page *fresh = new_page(n);
+    fresh->next = p;
+    r->pages = fresh;
+    p = fresh;
+  }
+  void *q = p->data + p->used;
+  p->used += n;
+  return q;  // pages come zeroed and are never reused within a region
+}
+
+}  // namespace
+
+void Omb_Runtime_pin(const void *p) {
+  pins[next_pin] = p;
+  next_pin = (next_pin + 1) % pin_slots;
+}
+
+void *Omb_Runtime_gc_malloc_atomic(std::size_t n) {
+  void *p = GC_MALLOC_ATOMIC(n ? n : 1);
+  if (!p) throw Omb_Bad_alloc();
+  std::memset(p, 0, n);
+  return p;
+}
+
+void *Omb_Region_malloc(region_t r, std::size_t n) {
+  if (r == nullptr) return Omb_Runtime_gc_malloc(n);
+  return arena_alloc(r, n);
+}
+
+void *Omb_Region_malloc_atomic(region_t r, std::size_t n) {
+  if (r == nullptr) return Omb_Runtime_gc_malloc_atomic(n);
+  return arena_alloc(r, n);
+}
+
+string_t Omb_cstring(const char *s) {
+  if (s == nullptr) return {};
+  char *p = const_cast<char *>(s);
+  return {p, p, p + std::strlen(s) + 1};
+}
+
+region_t Omb_Region_innermost() { return innermost; }
+
+void Omb_Region_adopt(void *p) {
+  if (innermost == nullptr || p == nullptr) return;
+  auto *a = static_cast<Adopted *>(arena_alloc(innermost, sizeof(Adopted)));
+  a->object = p;
+  a->next = innermost->adopted;
+  innermost->adopted = a;
+}
+
+Omb_Region_scope::Omb_Region_scope() {
+  auto *r = static_cast<Omb_Region *>(GC_MALLOC_UNCOLLECTABLE(sizeof(Omb_Region)));
+  if (!r) throw Omb_Bad_alloc();
+  r->outer = innermost;
+  r->pages = nullptr;
+  r->adopted = nullptr;
+  innermost = r;
+  r_ = r;
+}
+
+Omb_Region_scope::~Omb_Region_scope() {
+  // Scopes nest, so the region ending is the innermost one.
+  innermost = r_->outer;
+  for (Adopted *a = r_->adopted; a; a = a->next) GC_FREE(a->object);
+  for (Page *p = r_->pages; p;) {
+    Page *next = p->next;
+    GC_FREE(p);
+    p = next;
+  }
+  GC_FREE(r_);
+}
+
+void Omb_Runtime_init() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  GC_INIT();
+}

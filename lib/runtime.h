@@ -1,0 +1,193 @@
+// Run-time base: collected allocation, exceptions with their throw site, checked bounded pointers, scoped regions.
+#pragma once
+
+#include <gc/gc.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <source_location>
+#include <utility>
+
+// ---------------------------------------------------------------------------
+// Exceptions
+//
+// Every exception of the system is a C++ class derived from Omb_Exn. Handlers
+// match by class (identity), never by the name text: two exceptions may share
+// a name. The name text and the throw site are kept for the report of an
+// exception that no handler catches.
+//
+// C++ exception objects live in memory the collector does not scan, so any
+// collected object an exception carries is also pinned in a ring of roots
+// (Omb_Runtime_pin) for as long as the exception can still be in flight.
+
+struct Omb_Exn {
+  const char *name;           // the exception's name text
+  std::source_location where; // the throw site
+  Omb_Exn(const char *name, std::source_location where) : name(name), where(where) {}
+  virtual ~Omb_Exn() = default;
+};
+
+// Keeps p reachable for the collector across the next many throws.
+void Omb_Runtime_pin(const void *p);
+
+// Declares an exception without payload: a class and its shared value _val.
+#define OMB_EXN_NOPAYLOAD(cls, text)                                                 \
+  struct cls : Omb_Exn {                                                             \
+    explicit cls(std::source_location w = std::source_location::current())          \
+        : Omb_Exn(text, w) {}                                                        \
+  };                                                                                 \
+  extern const cls cls##_val
+
+// The run-time exceptions of failed null, bounds, match and allocation checks.
+OMB_EXN_NOPAYLOAD(Omb_Null_Exception, "Null_Exception");
+OMB_EXN_NOPAYLOAD(Omb_Array_bounds, "Array_bounds");
+OMB_EXN_NOPAYLOAD(Omb_Match_Exception, "Match_Exception");
+OMB_EXN_NOPAYLOAD(Omb_Bad_alloc, "Bad_alloc");
+
+// ---------------------------------------------------------------------------
+// Collected allocation
+
+// n bytes of zeroed collected memory that may hold pointers.
+inline void *Omb_Runtime_gc_malloc(std::size_t n) {
+  void *p = GC_MALLOC(n ? n : 1);
+  if (!p) throw Omb_Bad_alloc();
+  return p;
+}
+// n bytes of zeroed collected memory that holds no pointers.
+void *Omb_Runtime_gc_malloc_atomic(std::size_t n);
+
+// A new collected object of type T, constructed from args.
+template <class T, class... A>
+T *Omb_new(A &&...args) {
+  return new (Omb_Runtime_gc_malloc(sizeof(T))) T{std::forward<A>(args)...};
+}
+
+// ---------------------------------------------------------------------------
+// Bounded pointers
+//
+// {curr, base, last_plus_one}: the current position and the buffer it points
+// into. Moving the position is free; every access is checked and a failure
+// raises Omb_Null_Exception (no buffer) or Omb_Array_bounds with the caller's
+// file and line. The usable length is end - curr, 0 outside the buffer.
+
+// An index that remembers where it was written, so that a failed access names
+// the caller's line.
+struct Omb_Index {
+  std::ptrdiff_t i;
+  std::source_location where;
+  template <class I>
+  Omb_Index(I i, std::source_location where = std::source_location::current())
+      : i(static_cast<std::ptrdiff_t>(i)), where(where) {}
+};
+
+template <class T>
+struct Omb_bounded {
+  T *curr = nullptr;
+  T *base = nullptr;
+  T *last_plus_one = nullptr;
+
+  Omb_bounded() = default;
+  Omb_bounded(T *curr, T *base, T *last_plus_one) : curr(curr), base(base), last_plus_one(last_plus_one) {}
+  Omb_bounded(std::nullptr_t) {}
+  // A bounded pointer to n elements starting at p.
+  static Omb_bounded of(T *p, std::size_t n) { return {p, p, p + n}; }
+
+  bool is_null() const { return curr == nullptr; }
+  explicit operator bool() const { return curr != nullptr; }
+
+  // Elements from the current position to the end; 0 outside the buffer.
+  std::size_t size() const {
+    return (curr >= base && curr < last_plus_one) ? static_cast<std::size_t>(last_plus_one - curr) : 0;
+  }
+
+  // Checked element access.
+  T &operator[](Omb_Index ix) const {
+    if (curr == nullptr) throw Omb_Null_Exception(ix.where);
+    T *p = curr + ix.i;
+    if (p < base || p >= last_plus_one) throw Omb_Array_bounds(ix.where);
+    return *p;
+  }
+  // The current position after a checked bound test of n elements from it.
+  T *check(std::size_t n, std::source_location where = std::source_location::current()) const {
+    if (curr == nullptr) throw Omb_Null_Exception(where);
+    if (curr < base || curr > last_plus_one || static_cast<std::size_t>(last_plus_one - curr) < n)
+      throw Omb_Array_bounds(where);
+    return curr;
+  }
+
+  // Unchecked moves of the current position.
+  Omb_bounded operator+(std::ptrdiff_t n) const { return {curr + n, base, last_plus_one}; }
+  Omb_bounded operator-(std::ptrdiff_t n) const { return {curr - n, base, last_plus_one}; }
+  Omb_bounded &operator+=(std::ptrdiff_t n) { curr += n; return *this; }
+  Omb_bounded &operator-=(std::ptrdiff_t n) { curr -= n; return *this; }
+  Omb_bounded &operator++() { ++curr; return *this; }
+  Omb_bounded operator++(int) { Omb_bounded old = *this; ++curr; return old; }
+  Omb_bounded &operator--() { --curr; return *this; }
+  std::ptrdiff_t operator-(const Omb_bounded &o) const { return curr - o.curr; }
+
+  bool operator==(const Omb_bounded &o) const { return curr == o.curr; }
+  bool operator==(std::nullptr_t) const { return curr == nullptr; }
+
+  // A const view of the same buffer.
+  operator Omb_bounded<const T>() const { return {curr, base, last_plus_one}; }
+};
+
+using string_t = Omb_bounded<char>;
+
+// A string literal as a bounded string; its bound counts the terminating NUL.
+// Literals are read-only: no operation of the library writes into them.
+template <std::size_t N>
+inline string_t Omb_lit(const char (&s)[N]) {
+  char *p = const_cast<char *>(s);
+  return {p, p, p + N};
+}
+
+// A NUL-terminated C string as a bounded string whose bound counts the NUL; null gives null.
+string_t Omb_cstring(const char *s);
+
+// ---------------------------------------------------------------------------
+// Regions
+//
+// A region handle is null for the collected heap, or a live scoped region: an
+// arena whose pages are scanned by the collector and freed, with everything
+// handed to it, when its scope ends (also when an exception leaves the scope).
+
+struct Omb_Region;
+using region_t = Omb_Region *;
+
+// Allocates n zeroed bytes in region r (the collected heap when r is null).
+void *Omb_Region_malloc(region_t r, std::size_t n);
+// The same, for memory that holds no pointers.
+void *Omb_Region_malloc_atomic(region_t r, std::size_t n);
+// The innermost live region, or null.
+region_t Omb_Region_innermost();
+// Records a unique collected object with the innermost live region, which frees it.
+void Omb_Region_adopt(void *p);
+
+// A scoped region: lives from construction to the end of the enclosing scope.
+class Omb_Region_scope {
+ public:
+  Omb_Region_scope();
+  ~Omb_Region_scope();
+  Omb_Region_scope(const Omb_Region_scope &) = delete;
+  Omb_Region_scope &operator=(const Omb_Region_scope &) = delete;
+  region_t handle() const { return r_; }
+  operator region_t() const { return r_; }
+
+ private:
+  region_t r_;
+};
+
+// A new object of type T in region r.
+template <class T, class... A>
+T *Omb_rnew(region_t r, A &&...args) {
+  return new (Omb_Region_malloc(r, sizeof(T))) T{std::forward<A>(args)...};
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+// Starts the collector; every executable and test calls it once before any
+// allocation (the process entry does).
+void Omb_Runtime_init();

@@ -1,0 +1,108 @@
+// Child processes for tests: fork, redirect the standard streams to files, wait, read them back.
+#include "child.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+extern char **environ;
+
+namespace {
+
+std::string slurp_fd(int fd) {
+  std::string s;
+  lseek(fd, 0, SEEK_SET);
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    s.append(buf, static_cast<std::size_t>(n));
+  }
+  return s;
+}
+
+int temp_fd(const std::string &contents = "") {
+  char name[] = "/tmp/ombtest.XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) std::abort();
+  unlink(name);
+  if (!contents.empty() && write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()))
+    std::abort();
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+ChildResult run(const std::function<void()> &in_child, const std::string &input) {
+  std::fflush(nullptr);
+  int in = temp_fd(input), out = temp_fd(), err = temp_fd();
+  pid_t pid = fork();
+  if (pid < 0) std::abort();
+  if (pid == 0) {
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    in_child();
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  ChildResult r;
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.out = slurp_fd(out);
+  r.err = slurp_fd(err);
+  close(in);
+  close(out);
+  close(err);
+  return r;
+}
+
+}  // namespace
+
+ChildResult run_in_child(const std::function<int()> &body, const std::string &input) {
+  return run([&] {
+    int status = body();
+    std::fflush(nullptr);
+    _exit(status);
+  }, input);
+}
+
+ChildResult run_program(const std::vector<std::string> &argv, const std::string &input, const std::string &cwd,
+                        const std::vector<std::string> &env) {
+  return run([&] {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    for (const auto &e : env) putenv(strdup(e.c_str()));
+    std::vector<char *> args;
+    for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    std::perror(args[0]);
+    _exit(127);
+  }, input);
+}
+
+std::string read_file(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  EXPECT_TRUE(f.good()) << "cannot read " << path;
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void write_file(const std::string &path, const std::string &text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+std::string temp_dir() {
+  char name[] = "/tmp/ombtest.dir.XXXXXX";
+  if (!mkdtemp(name)) std::abort();
+  return name;
+}

@@ -1,0 +1,144 @@
+// The compiler as preprocessor: runs the system C preprocessor on one file and writes plain line markers.
+//
+//   ombrane [-D... | -I... | -B...]* -E -o OUT -x omb IN
+//
+// The preprocessor is started directly with an argument vector (no shell).
+// Its line markers are rewritten to the form  # N "name" ; the lines of IN
+// itself carry IN's name exactly as given. The exit status is the
+// preprocessor's.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char usage[] = "usage: ombrane [-D<name>[=<value>]] [-I<dir>] [-B<dir>] -E -o <out> -x omb <in>\n";
+
+[[noreturn]] void fail_usage() {
+  std::fputs(usage, stderr);
+  std::exit(2);
+}
+
+// Reads the name of a marker's quoted file name, undoing the preprocessor's
+// backslash escapes. Returns the position after the closing quote, or npos.
+std::size_t read_quoted(const std::string &line, std::size_t at, std::string &name) {
+  if (at >= line.size() || line[at] != '"') return std::string::npos;
+  for (std::size_t i = at + 1; i < line.size(); ++i) {
+    char c = line[i];
+    if (c == '\\' && i + 1 < line.size()) {
+      name += line[++i];
+    } else if (c == '"') {
+      return i + 1;
+    } else {
+      name += c;
+    }
+  }
+  return std::string::npos;
+}
+
+// Rewrites one line: a marker "# N "name" flags" becomes "# N "name"".
+std::string rewrite(const std::string &line, const std::string &cpp_name, const std::string &in_name) {
+  if (line.size() < 4 || line[0] != '#' || line[1] != ' ') return line;
+  std::size_t i = 2;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+  if (i == 2 || i >= line.size() || line[i] != ' ') return line;
+  std::string name;
+  if (read_quoted(line, i + 1, name) == std::string::npos) return line;
+  std::string out = line.substr(0, i) + " \"";
+  if (name == cpp_name) {
+    out += in_name;
+  } else {
+    // Keep any other name as the preprocessor spelled it, escapes included.
+    std::size_t close = read_quoted(line, i + 1, name = "");
+    return line.substr(0, close);
+  }
+  out += "\"";
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::vector<std::string> cpp_args = {"cpp"};
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string w = argv[i];
+    if (w.rfind("-D", 0) == 0 || w.rfind("-I", 0) == 0) {
+      if (w.size() == 2) fail_usage();
+      cpp_args.push_back(w);
+    } else if (w.rfind("-B", 0) == 0) {
+      // Compiler files play no part in preprocessing.
+    } else {
+      break;
+    }
+  }
+  if (argc - i != 6) fail_usage();
+  if (std::strcmp(argv[i], "-E") != 0 || std::strcmp(argv[i + 1], "-o") != 0 ||
+      std::strcmp(argv[i + 3], "-x") != 0 || std::strcmp(argv[i + 4], "omb") != 0)
+    fail_usage();
+  std::string out_name = argv[i + 2], in_name = argv[i + 5];
+  if (out_name.empty() || in_name.empty()) fail_usage();
+
+  // A name starting with a dash must not read as an option.
+  std::string cpp_name = in_name[0] == '-' ? "./" + in_name : in_name;
+  cpp_args.insert(cpp_args.end(), {"-x", "c", cpp_name});
+
+  int pipe_fd[2];
+  if (pipe(pipe_fd) != 0) {
+    std::perror("ombrane: pipe");
+    return 1;
+  }
+  pid_t pid = fork();
+  if (pid < 0) {
+    std::perror("ombrane: fork");
+    return 1;
+  }
+  if (pid == 0) {
+    dup2(pipe_fd[1], 1);
+    close(pipe_fd[0]);
+    close(pipe_fd[1]);
+    std::vector<char *> args;
+    for (auto &a : cpp_args) args.push_back(a.data());
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    std::fprintf(stderr, "ombrane: cannot run the preprocessor: %s\n", std::strerror(errno));
+    _exit(127);
+  }
+  close(pipe_fd[1]);
+  FILE *from = fdopen(pipe_fd[0], "r");
+  FILE *to = std::fopen(out_name.c_str(), "w");
+  if (!to) {
+    std::fprintf(stderr, "ombrane: cannot write %s: %s\n", out_name.c_str(), std::strerror(errno));
+    std::fclose(from);
+    waitpid(pid, nullptr, 0);
+    return 1;
+  }
+  std::string line;
+  int c;
+  bool ok = true;
+  while ((c = std::fgetc(from)) != EOF) {
+    if (c == '\n') {
+      ok = ok && std::fputs(rewrite(line, cpp_name, in_name).c_str(), to) >= 0 && std::fputc('\n', to) != EOF;
+      line.clear();
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  if (!line.empty()) ok = ok && std::fputs(rewrite(line, cpp_name, in_name).c_str(), to) >= 0;
+  std::fclose(from);
+  ok = (std::fclose(to) == 0) && ok;
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  if (!ok) {
+    std::fprintf(stderr, "ombrane: error writing %s\n", out_name.c_str());
+    return 1;
+  }
+  if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+  return 1;
+}
