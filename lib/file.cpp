@@ -62,7 +62,13 @@ file_t Omb_fopen(string_t name, string_t mode) {
   return Omb_new<Omb___cycFILE>(s);
 }
 
-int Omb_fclose(file_t f) { return std::fclose(stream_of(f)); }
+// The record stays, without its stream: a second close or any later use of
+// the record fails the null check instead of touching a freed C stream.
+int Omb_fclose(file_t f) {
+  FILE *s = stream_of(f);
+  f->stream = nullptr;
+  return std::fclose(s);
+}
 
 file_t Omb_file_open(string_t name, string_t mode) {
   file_t f = Omb_fopen(name, mode);

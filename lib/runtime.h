@@ -104,7 +104,7 @@ struct Omb_bounded {
   // Checked element access.
   T &operator[](Omb_Index ix) const {
     if (curr == nullptr) throw Omb_Null_Exception(ix.where);
-    T *p = curr + ix.i;
+    T *p = moved(curr, ix.i);
     if (p < base || p >= last_plus_one) throw Omb_Array_bounds(ix.where);
     return *p;
   }
@@ -116,14 +116,19 @@ struct Omb_bounded {
     return curr;
   }
 
-  // Unchecked moves of the current position.
-  Omb_bounded operator+(std::ptrdiff_t n) const { return {curr + n, base, last_plus_one}; }
-  Omb_bounded operator-(std::ptrdiff_t n) const { return {curr - n, base, last_plus_one}; }
-  Omb_bounded &operator+=(std::ptrdiff_t n) { curr += n; return *this; }
-  Omb_bounded &operator-=(std::ptrdiff_t n) { curr -= n; return *this; }
-  Omb_bounded &operator++() { ++curr; return *this; }
-  Omb_bounded operator++(int) { Omb_bounded old = *this; ++curr; return old; }
-  Omb_bounded &operator--() { --curr; return *this; }
+  // Unchecked moves of the current position. The position may leave the
+  // buffer (only accesses are checked), so it moves by address arithmetic.
+  static T *moved(T *p, std::ptrdiff_t n) {
+    return reinterpret_cast<T *>(reinterpret_cast<std::uintptr_t>(p) +
+                                 static_cast<std::uintptr_t>(n) * sizeof(T));
+  }
+  Omb_bounded operator+(std::ptrdiff_t n) const { return {moved(curr, n), base, last_plus_one}; }
+  Omb_bounded operator-(std::ptrdiff_t n) const { return {moved(curr, -n), base, last_plus_one}; }
+  Omb_bounded &operator+=(std::ptrdiff_t n) { curr = moved(curr, n); return *this; }
+  Omb_bounded &operator-=(std::ptrdiff_t n) { curr = moved(curr, -n); return *this; }
+  Omb_bounded &operator++() { curr = moved(curr, 1); return *this; }
+  Omb_bounded operator++(int) { Omb_bounded old = *this; curr = moved(curr, 1); return old; }
+  Omb_bounded &operator--() { curr = moved(curr, -1); return *this; }
   std::ptrdiff_t operator-(const Omb_bounded &o) const { return curr - o.curr; }
 
   bool operator==(const Omb_bounded &o) const { return curr == o.curr; }

@@ -1,0 +1,139 @@
+// Run-time base: bounded pointers, exceptions with their throw site, regions, the process entry.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "child.h"
+#include "core.h"
+
+namespace {
+
+TEST(Bounded, AccessIsCheckedAgainstBothEnds) {
+  string_t s = Omb_Core_new_string(4);
+  s[0] = 'a';
+  s[3] = 'd';
+  EXPECT_EQ(s.size(), 4u);
+  EXPECT_THROW(s[4], Omb_Array_bounds);
+  EXPECT_THROW(s[-1], Omb_Array_bounds);
+  string_t t = s + 3;
+  EXPECT_EQ(t[0], 'd');
+  EXPECT_EQ(t[-3], 'a');
+  EXPECT_EQ(t.size(), 1u);
+  EXPECT_EQ((s + 4).size(), 0u) << "at the end nothing is usable";
+  EXPECT_EQ((s - 1).size(), 0u) << "below the base nothing is usable";
+  EXPECT_THROW((s + 4)[0], Omb_Array_bounds);
+}
+
+TEST(Bounded, NullAccessRaisesNullException) {
+  string_t n;
+  EXPECT_TRUE(n.is_null());
+  EXPECT_EQ(n.size(), 0u);
+  EXPECT_THROW(n[0], Omb_Null_Exception);
+}
+
+TEST(Bounded, FailureRecordsTheCallersLine) {
+  string_t s = Omb_Core_new_string(1);
+  int line = 0;
+  try {
+    line = __LINE__; (void)s[5];
+  } catch (const Omb_Array_bounds &e) {
+    EXPECT_EQ(static_cast<int>(e.where.line()), line);
+    EXPECT_NE(std::strstr(e.where.file_name(), "runtime_test.cpp"), nullptr);
+    EXPECT_STREQ(e.name, "Array_bounds");
+    return;
+  }
+  FAIL() << "no exception";
+}
+
+TEST(Bounded, LiteralsCountTheirNul) {
+  string_t s = Omb_lit("abc");
+  EXPECT_EQ(s.size(), 4u);
+  EXPECT_EQ(s[3], '\0');
+  EXPECT_EQ(Omb_cstring("abc").size(), 4u);
+  EXPECT_TRUE(Omb_cstring(nullptr).is_null());
+}
+
+// Two exceptions with the same name text are still different exceptions.
+OMB_EXN_NOPAYLOAD(Twin_A, "Twin");
+OMB_EXN_NOPAYLOAD(Twin_B, "Twin");
+
+TEST(Exceptions, HandlersMatchByIdentityNotByName) {
+  bool caught_b = false;
+  try {
+    try {
+      throw Twin_A();
+    } catch (const Twin_B &) {
+      caught_b = true;
+    }
+  } catch (const Twin_A &e) {
+    EXPECT_STREQ(e.name, "Twin");
+  }
+  EXPECT_FALSE(caught_b);
+}
+
+TEST(Exceptions, StringPayloadSurvivesCollection) {
+  try {
+    string_t msg = Omb_Core_new_string(32);
+    std::strcpy(msg.curr, "kept alive");
+    throw Omb_Core_Failure(msg);
+  } catch (const Omb_Core_Failure &e) {
+    for (int i = 0; i < 50; ++i) {
+      Omb_Core_new_string(1 << 16);
+      GC_gcollect();
+    }
+    EXPECT_STREQ(e.msg.curr, "kept alive");
+  }
+}
+
+TEST(Regions, AllocateZeroedAndDieWithTheirScope) {
+  region_t seen = nullptr;
+  {
+    Omb_Region_scope r;
+    seen = r;
+    EXPECT_EQ(Omb_Region_innermost(), seen);
+    for (int i = 0; i < 1000; ++i) {
+      auto *p = static_cast<unsigned char *>(Omb_Region_malloc(r, 200));
+      for (int j = 0; j < 200; ++j) ASSERT_EQ(p[j], 0);
+      std::memset(p, 0xff, 200);
+    }
+    void *big = Omb_Region_malloc(r, 1 << 20);  // larger than a page
+    EXPECT_NE(big, nullptr);
+    {
+      Omb_Region_scope inner;
+      EXPECT_EQ(Omb_Region_innermost(), inner.handle());
+    }
+    EXPECT_EQ(Omb_Region_innermost(), seen);
+  }
+  EXPECT_EQ(Omb_Region_innermost(), nullptr);
+}
+
+TEST(Regions, EndWhenAnExceptionLeavesTheScope) {
+  try {
+    Omb_Region_scope r;
+    Omb_Region_malloc(r, 10);
+    throw Omb_Core_Not_found();
+  } catch (const Omb_Core_Not_found &) {
+  }
+  EXPECT_EQ(Omb_Region_innermost(), nullptr);
+}
+
+TEST(Regions, HeapHandleAllocatesInTheCollectedHeap) {
+  void *p = Omb_Region_malloc(Omb_Core_heap_region, 16);
+  EXPECT_NE(GC_base(p), nullptr);
+}
+
+TEST(Entry, UncaughtExceptionReportsNameAndThrowSite) {
+  ChildResult r = run_program({OMB_BINARY_DIR "/tests/uncaught_probe"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("Uncaught exception Impossible thrown from around ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("uncaught_probe.cpp:"), std::string::npos) << r.err;
+}
+
+TEST(Entry, ArgumentsArriveBoundedWithATrailingNull) {
+  ChildResult r = run_program({OMB_BINARY_DIR "/tests/uncaught_probe", "echo", "x", "yz"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "4 [echo/5][x/2][yz/3] null\n");
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The preprocessor stand-in: its command line, its line markers and its exit status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+
+#include "child.h"
+
+namespace {
+
+const std::string ombrane = OMB_BINARY_DIR "/bin/ombrane";
+
+ChildResult run(const std::vector<std::string> &args, const std::string &cwd) {
+  std::vector<std::string> argv = {ombrane};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, "", cwd);
+}
+
+// The non-blank lines of a file that are not line markers.
+std::string text_lines(const std::string &s) {
+  std::string out;
+  std::istringstream in(s);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') out += line + "\n";
+  return out;
+}
+
+TEST(Ombrane, DefinesIncludesAndPlainMarkers) {
+  std::string dir = temp_dir();
+  write_file(dir + "/a.omb", "#include \"inc.h\"\nint x = N;\nint y;\n");
+  ASSERT_EQ(run_program({"mkdir", dir + "/sub"}).status, 0);
+  write_file(dir + "/sub/inc.h", "int from_inc;\n");
+  ChildResult r = run({"-DN=7", "-Isub", "-Bignored", "-E", "-o", "a.omp", "-x", "omb", "a.omb"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string out = read_file(dir + "/a.omp");
+  EXPECT_EQ(text_lines(out), "int from_inc;\nint x = 7;\nint y;\n");
+  std::istringstream in(out);
+  std::regex marker(R"re(# [0-9]+ "[^"]*")re");
+  bool saw_own = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] != '#') continue;
+    EXPECT_TRUE(std::regex_match(line, marker)) << "marker with flags left: " << line;
+    if (line == "# 2 \"a.omb\"") saw_own = true;
+  }
+  EXPECT_TRUE(saw_own) << out;
+}
+
+TEST(Ombrane, OwnLinesCarryTheNameExactlyAsGiven) {
+  std::string dir = temp_dir();
+  ASSERT_EQ(run_program({"mkdir", dir + "/d"}).status, 0);
+  const std::vector<std::string> names = {"./d/x.omb", "d//x.omb", "-x.omb", "with space.omb", "$(touch pwned).omb"};
+  for (const auto &name : names) {
+    write_file(dir + "/" + name, "int v;\n");
+    ChildResult r = run({"-E", "-o", "out.omp", "-x", "omb", name}, dir);
+    ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+    std::string out = read_file(dir + "/out.omp");
+    EXPECT_NE(out.find("# 1 \"" + name + "\"\nint v;"), std::string::npos) << name << ":\n" << out;
+  }
+  EXPECT_NE(run_program({"test", "-e", dir + "/pwned"}).status, 0) << "no shell ran the name";
+}
+
+TEST(Ombrane, PreprocessorFailureGivesItsStatus) {
+  std::string dir = temp_dir();
+  write_file(dir + "/bad.omb", "#include \"missing.h\"\n");
+  ChildResult r = run({"-E", "-o", "bad.omp", "-x", "omb", "bad.omb"}, dir);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("missing.h"), std::string::npos) << r.err;
+}
+
+TEST(Ombrane, OtherCommandLinesAreUsageErrors) {
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"-E", "-o", "x.omp", "-x", "omb"},
+      {"-E", "-o", "x.omp", "-x", "c", "x.omb"},
+      {"-c", "-o", "x.omp", "-x", "omb", "x.omb"},
+      {"-W", "-E", "-o", "x.omp", "-x", "omb", "x.omb"},
+      {"-E", "-o", "x.omp", "-x", "omb", "x.omb", "extra"},
+      {"-D", "-E", "-o", "x.omp", "-x", "omb", "x.omb"},
+  };
+  std::string dir = temp_dir();
+  for (const auto &args : bad) {
+    ChildResult r = run(args, dir);
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err.rfind("usage: ombrane ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+}  // namespace
