@@ -1,0 +1,102 @@
+// Documentation output: the fixed blocks, comment texts and the quoting of preprocessor command words.
+#include "output.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The content length of s: the bytes before the first NUL within its bound.
+std::size_t content_length(string_t s) {
+  std::size_t n = s.size();
+  const void *nul = n ? std::memchr(s.curr, 0, n) : nullptr;
+  return nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - s.curr) : n;
+}
+
+bool shell_safe(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::strchr("_-+=.,/:@%", c) != nullptr;
+}
+
+}  // namespace
+
+void Omb_dump_begin() {
+  std::puts(
+      "%%HEVEA \\begin{latexonly}\n"
+      "\\begin{list}{}{\\setlength\\itemsep{0pt}\\setlength\\topsep{0pt}\\setlength\\leftmargin{\\parindent}"
+      "\\setlength\\itemindent{-\\leftmargin}}\\item[]\\colorbox{ombdochighlight}{\\ttfamily\\begin{minipage}[b]"
+      "{\\textwidth}\n"
+      "%%HEVEA \\end{latexonly}\n"
+      "%%HEVEA \\begin{rawhtml}<dl><dt><table><tr><td bgcolor=\"c0d0ff\">\\end{rawhtml}\n"
+      "\\begin{tabbing}");
+}
+
+void Omb_dump_middle() {
+  std::puts(
+      "\\end{tabbing}\n"
+      "%%HEVEA \\begin{latexonly}\n"
+      "\\end{minipage}}\\\\\\strut\n"
+      "%%HEVEA \\end{latexonly}\n"
+      "%%HEVEA \\begin{rawhtml}</td></tr></table><dd>\\end{rawhtml}");
+}
+
+void Omb_dump_end() {
+  std::puts(
+      "%%HEVEA \\begin{latexonly}\n"
+      "\\end{list}\\smallskip\n"
+      "%%HEVEA \\end{latexonly}\n"
+      "%%HEVEA \\begin{rawhtml}</dl>\\end{rawhtml}");
+}
+
+void Omb_pr_comment(file_t f, string_t t) {
+  std::size_t n = content_length(t);
+  int depth = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    char c = t.curr[i];
+    if (depth == 0) {
+      if (c == '[') {
+        Omb_fputs("\\texttt{", f);
+        depth = 1;
+      } else {
+        Omb_fputc(c, f);
+      }
+    } else if (c == '[') {
+      ++depth;
+      Omb_fputc(c, f);
+    } else if (c == ']' && --depth == 0) {
+      Omb_fputc('}', f);
+    } else {
+      Omb_fputc(c, f);
+    }
+  }
+}
+
+bool Omb_is_other_special(char c) {
+  return c != '\0' && std::strchr("\t\n \"&();<>\\^|", c) != nullptr;
+}
+
+string_t Omb_sh_escape_string(string_t s) {
+  std::size_t n = content_length(s), quotes = 0;
+  bool safe = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (s.curr[i] == '\'') ++quotes;
+    if (!shell_safe(s.curr[i])) safe = false;
+  }
+  if (safe) return s;
+  // 'text' with every ' written as '\'' (close, escaped quote, reopen).
+  string_t out = Omb_Core_new_string(static_cast<unsigned>(n + 3 * quotes + 3));
+  char *p = out.curr;
+  *p++ = '\'';
+  for (std::size_t i = 0; i < n; ++i) {
+    if (s.curr[i] == '\'') {
+      std::memcpy(p, "'\\''", 4);
+      p += 4;
+    } else {
+      *p++ = s.curr[i];
+    }
+  }
+  *p++ = '\'';
+  return out;
+}
+
+string_t *Omb_sh_escape_stringptr(string_t *s) { return Omb_new<string_t>(Omb_sh_escape_string(*s)); }

@@ -1,0 +1,26 @@
+// Documentation output: the fixed LaTeX/HEVEA blocks, comment texts with typewriter spans, shell quoting.
+#pragma once
+
+#include "core.h"
+#include "file.h"
+
+// The three fixed blocks around a documented declaration, each written with
+// the C library's puts (which adds a newline).
+void Omb_dump_begin();
+void Omb_dump_middle();
+void Omb_dump_end();
+
+// Writes t (up to its content length), each outermost [ ... ] span as
+// \texttt{ ... }; brackets nested inside a span are copied as they are, and a
+// span still open at the end of t is left without its closing brace.
+void Omb_pr_comment(file_t f, string_t t);
+
+// True for the characters other than the single quote that the shell treats
+// specially: TAB, newline, blank, '"', '&', '(', ')', ';', '<', '>', backslash, '^', '|'.
+bool Omb_is_other_special(char c);
+
+// s quoted for the shell: s itself when every character is a letter, a digit
+// or one of _-+=.,/:@% ; otherwise s in single quotes, each single quote in it
+// written as '\''.
+string_t Omb_sh_escape_string(string_t s);
+string_t *Omb_sh_escape_stringptr(string_t *s);
