@@ -1,0 +1,273 @@
+// Tests of the layout library: widths, breaks, memo tables, TeX line breaks, long sequences, links and file output.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "child.h"
+#include "pp.h"
+
+namespace {
+
+std::string str(string_t s) {
+  std::string r;
+  for (std::size_t i = 0; i < s.size() && s.curr[i]; ++i) r += s.curr[i];
+  return r;
+}
+
+std::string render(doc_t d, int w) { return str(Omb_PP_string_of_doc(d, w)); }
+
+list_t<doc_t> docs(std::initializer_list<doc_t> ds) {
+  list_t<doc_t> l = nullptr;
+  for (const doc_t *p = ds.end(); p != ds.begin();) l = Omb_new<Omb_List_List<doc_t>>(*--p, l);
+  return l;
+}
+
+// A text document over a collected copy of s: documents share their
+// characters, so they must not point into C++ temporaries.
+doc_t T(const std::string &s) {
+  string_t c = Omb_Core_new_string(static_cast<unsigned>(s.size() + 1));
+  for (std::size_t i = 0; i < s.size(); ++i) c[i] = s[i];
+  return Omb_PP_text(c);
+}
+
+// Line-break strings are memoised by indentation whatever the mode, so TeX
+// cases run alone in a fresh process of this binary with TeX output on.
+// Answers true inside that process; outside it runs the case and checks it.
+bool in_tex_process(const char *name) {
+  if (std::getenv("OMB_TEX_PROCESS")) {
+    Omb_PP_tex_output = 1;
+    return true;
+  }
+  ChildResult r = run_program({"/proc/self/exe", std::string("--gtest_filter=") + name}, "", "",
+                              {"OMB_TEX_PROCESS=1"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  return false;
+}
+
+TEST(PP, TextsAndEmptyDocuments) {
+  EXPECT_EQ(render(Omb_PP_text("abc"), 72), "abc");
+  EXPECT_EQ(render(Omb_PP_nil_doc(), 72), "");
+  EXPECT_EQ(Omb_PP_nil_doc(), Omb_PP_blank_doc()) << "blank and nil share the memoised empty text";
+  EXPECT_EQ(Omb_PP_nil_doc()->break_width, Omb_PP_infinity);
+  EXPECT_EQ(Omb_PP_line_doc()->first_line_width, 0);
+  EXPECT_EQ(Omb_PP_line_doc()->break_width, 0);
+  // A text is its content up to the first NUL within the bound.
+  char buf[] = {'a', 'b', 0, 'c'};
+  string_t s{buf, buf, buf + 4};
+  EXPECT_EQ(render(Omb_PP_text(s), 72), "ab");
+  EXPECT_EQ(Omb_PP_text(s)->first_line_width, 2);
+}
+
+TEST(PP, TextMemoIsByContent) {
+  std::string a = "memo-key";
+  std::string b = "memo-key";
+  doc_t d1 = T(a.c_str());
+  doc_t d2 = T(b.c_str());
+  EXPECT_EQ(d1, d2);
+  doc_t w1 = Omb_PP_text_width(Omb_cstring("width-key"), 1);
+  doc_t w5 = Omb_PP_text_width(Omb_cstring("width-key"), 5);
+  EXPECT_EQ(w1, w5) << "the first width wins";
+  EXPECT_EQ(w5->first_line_width, 1);
+  EXPECT_NE(w1, T("width-key")) << "the two memo tables are separate";
+}
+
+TEST(PP, PlainLineBreaks) {
+  struct Case { int indent; const char *want; };
+  const Case cases[] = {
+    {0, "\n"}, {8, "\n\t"}, {10, "\n\t  "}, {3, "\n   "}, {17, "\n\t\t "},
+  };
+  for (auto &c : cases) EXPECT_EQ(str(Omb_PP_nlblanks(c.indent)), c.want) << c.indent;
+  EXPECT_EQ(render(Omb_PP_cat({T("a"), Omb_PP_nest(10, Omb_PP_cat({Omb_PP_line_doc(), T("b")}))}), 72),
+            "a\n\t  b");
+}
+
+TEST(PP, NegativeIndentationFails) {
+  try {
+    Omb_PP_nlblanks(-1);
+    FAIL() << "no exception";
+  } catch (const Omb_Core_Failure &e) {
+    EXPECT_EQ(str(e.msg), "nlblanks");
+  }
+}
+
+TEST(PP, TexLineBreaks) {
+  if (!in_tex_process("PP.TexLineBreaks")) return;
+  EXPECT_EQ(str(Omb_PP_nlblanks(3)), "\\\\\n~~~");
+  EXPECT_EQ(str(Omb_PP_nlblanks(0)), "\\\\\n");
+  EXPECT_EQ(render(Omb_PP_cat({T("x"), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), T("y")}))}), 72),
+            "x\\\\\n~~y");
+}
+
+TEST(PP, ColumnAfterBreakIsIndentation) {
+  // Ten columns of indentation are a TAB and two blanks, yet the column
+  // after the break is 10, where the link records its start.
+  doc_t d = Omb_PP_nest(10, Omb_PP_cat({T("abc"), Omb_PP_line_doc(), Omb_PP_hyperlink(Omb_lit("f"), Omb_lit("g"))}));
+  auto *r = Omb_PP_string_and_links(d, 72);
+  EXPECT_EQ(str(r->f0), "abc\n\t  f");
+  ASSERT_NE(r->f1, nullptr);
+  EXPECT_EQ(r->f1->hd->line, 2);
+  EXPECT_EQ(r->f1->hd->column, 10);
+}
+
+TEST(PP, SeqBreaksOnlyPastTheWidth) {
+  auto abc = [] { return docs({T("a"), T("b"), T("c")}); };
+  EXPECT_EQ(render(Omb_PP_seq(Omb_lit(","), abc()), 4), "a,b,c");
+  EXPECT_EQ(render(Omb_PP_seq(Omb_lit(","), abc()), 3), "a,b,\nc");
+  // The break returns to the column where the sequence started.
+  EXPECT_EQ(render(Omb_PP_cat({T("f("), Omb_PP_seq(Omb_lit(","), abc()), T(")")}), 4), "f(a,b,\n  c)");
+  EXPECT_EQ(render(Omb_PP_seq(Omb_lit(","), docs({T("a")})), 72), "a");
+  EXPECT_EQ(render(Omb_PP_seq(Omb_lit(","), nullptr), 72), "");
+}
+
+TEST(PP, SeqRelinksTheGivenList) {
+  list_t<doc_t> l = docs({T("a"), T("b")});
+  Omb_PP_seq(Omb_lit(";"), l);
+  int n = 0;
+  for (list_t<doc_t> p = l; p; p = p->tl) ++n;
+  EXPECT_EQ(n, 4) << "[a, sep, break, b]";
+  EXPECT_EQ(l->tl->hd, T(";"));
+}
+
+TEST(PP, Groups) {
+  EXPECT_EQ(render(Omb_PP_egroup(Omb_lit("<"), Omb_lit(">"), Omb_lit(","), nullptr), 72), "");
+  EXPECT_EQ(render(Omb_PP_group(Omb_lit("("), Omb_lit(")"), Omb_lit(","), nullptr), 72), "()");
+  EXPECT_EQ(render(Omb_PP_egroup(Omb_lit("<"), Omb_lit(">"), Omb_lit(","), docs({T("a"), T("b")})), 72), "<a,b>");
+  EXPECT_EQ(render(Omb_PP_groupl(Omb_lit("{"), Omb_lit("}"), Omb_lit(";"), docs({T("a"), T("b")})), 72),
+            "{a;\n b}");
+  EXPECT_EQ(render(Omb_PP_seql(Omb_lit(""), docs({T("x"), T("y"), T("z")})), 72), "x\ny\nz");
+}
+
+doc_t id_doc(const char *s) { return T(s); }
+
+TEST(PP, PrintedSequences) {
+  list_t<const char *> l = nullptr;
+  for (const char *s : {"c", "b", "a"}) l = Omb_new<Omb_List_List<const char *>>(s, l);
+  EXPECT_EQ(render(Omb_PP_ppseq(&id_doc, Omb_lit(","), l), 72), "a,b,c");
+  EXPECT_EQ(render(Omb_PP_ppseq(&id_doc, Omb_lit(","), l), 3), "a,b,\nc");
+  EXPECT_EQ(render(Omb_PP_ppseql(&id_doc, Omb_lit(","), l), 72), "a,\nb,\nc");
+  EXPECT_EQ(std::string(l->hd) + l->tl->hd + l->tl->tl->hd, "abc") << "the list is not changed";
+  EXPECT_EQ(render(Omb_PP_ppseq(&id_doc, Omb_lit(","), static_cast<list_t<const char *>>(nullptr)), 72), "");
+}
+
+TEST(PP, UnionPrefersTheFirstThatFits) {
+  doc_t u = Omb_PP_doc_union(T("long-one"), T("short"));
+  EXPECT_EQ(render(u, 72), "long-one") << "both fit: the first";
+  EXPECT_EQ(render(u, 3), "short") << "neither fits: the second";
+  EXPECT_EQ(u->first_line_width, 5);
+  // A first alternative whose text up to its break fits the page is kept.
+  doc_t u2 = Omb_PP_doc_union(Omb_PP_cat({T("ab"), Omb_PP_line_doc(), T("cdefgh")}), T("z"));
+  EXPECT_EQ(render(u2, 3), "ab\ncdefgh");
+}
+
+TEST(PP, WidthArithmetic) {
+  doc_t ab = Omb_PP_concat(T("ab"), T("cde"));
+  EXPECT_EQ(ab->first_line_width, 5);
+  EXPECT_EQ(ab->break_width, Omb_PP_infinity);
+  doc_t brk = Omb_PP_concat(T("ab"), Omb_PP_concat(Omb_PP_line_doc(), T("xyz")));
+  EXPECT_EQ(brk->first_line_width, 2);
+  EXPECT_EQ(brk->break_width, 2);
+  EXPECT_EQ(Omb_PP_nest(4, brk)->break_width, 2);
+  EXPECT_EQ(Omb_PP_tab(brk)->first_line_width, 2);
+  EXPECT_EQ(Omb_PP_hyperlink(Omb_lit("f"), Omb_lit("full"))->first_line_width, 1);
+}
+
+TEST(PP, LongSequenceMatchesPairwiseNesting) {
+  // 31 documents go through the iterated concatenation; nested pairwise they
+  // give the same widths, and the same text when no choice is involved.
+  list_t<doc_t> l = nullptr;
+  doc_t nested = Omb_PP_nil_doc();
+  for (int i = 30; i >= 0; --i) {
+    doc_t d = (i % 7 == 3) ? Omb_PP_line_doc() : T(std::to_string(i));
+    l = Omb_new<Omb_List_List<doc_t>>(d, l);
+    nested = (i == 30) ? d : Omb_PP_concat(d, nested);
+  }
+  doc_t it = Omb_PP_cats(l);
+  EXPECT_EQ(it->first_line_width, nested->first_line_width);
+  EXPECT_EQ(it->break_width, nested->break_width);
+  EXPECT_EQ(render(it, 20), render(nested, 20));
+  doc_t arr[3] = {T("p"), T("q"), T("r")};
+  EXPECT_EQ(render(Omb_PP_cats_arr(Omb_bounded<doc_t>::of(arr, 3)), 72), "pqr");
+  EXPECT_EQ(render(Omb_PP_cat(Omb_bounded<doc_t>::of(arr, 3)), 72), "pqr");
+  EXPECT_EQ(render(Omb_PP_cat(Omb_bounded<doc_t>()), 72), "");
+}
+
+TEST(PP, EmptyArrayConcatenationFails) {
+  try {
+    Omb_PP_cats_arr(Omb_bounded<doc_t>());
+    FAIL() << "no exception";
+  } catch (const Omb_Core_Failure &e) {
+    EXPECT_EQ(str(e.msg), "cats_arr -- size zero array");
+  }
+}
+
+TEST(PP, VeryLongSequencesDoNotDeepenTheStack) {
+  // A hundred thousand elements through seq (iterated) and through ppseql
+  // (right-nested), laid out both to a string and to a file.
+  const int n = 100000;
+  list_t<doc_t> l = nullptr;
+  list_t<const char *> names = nullptr;
+  for (int i = 0; i < n; ++i) {
+    l = Omb_new<Omb_List_List<doc_t>>(T("x"), l);
+    names = Omb_new<Omb_List_List<const char *>>("y", names);
+  }
+  std::string s = render(Omb_PP_seq(Omb_lit(","), l), 80);
+  std::string flat;
+  std::size_t longest = 0, cur = 0;
+  for (char c : s) {
+    if (c == '\n') { longest = std::max(longest, cur); cur = 0; continue; }
+    flat += c;
+    ++cur;
+  }
+  EXPECT_EQ(flat.size(), static_cast<std::size_t>(2 * n - 1));
+  EXPECT_LE(longest, 81u) << "the optional breaks are taken";
+  doc_t lines = Omb_PP_ppseql(&id_doc, Omb_lit(""), names);
+  std::string s2 = render(lines, 80);
+  EXPECT_EQ(s2.size(), static_cast<std::size_t>(2 * n - 1));
+  std::string path = temp_dir() + "/out.txt";
+  file_t f = Omb_fopen(Omb_cstring(path.c_str()), Omb_lit("w"));
+  Omb_PP_file_of_doc(lines, 80, f);
+  Omb_fclose(f);
+  EXPECT_EQ(read_file(path), s2);
+}
+
+TEST(PP, Hyperlinks) {
+  doc_t d = Omb_PP_cat({T("ab"), Omb_PP_line_doc(), T("cdef"), Omb_PP_hyperlink(Omb_lit("f"), Omb_lit("full text")),
+                        T("g")});
+  auto *r = Omb_PP_string_and_links(d, 72);
+  EXPECT_EQ(str(r->f0), "ab\ncdeffg");
+  ASSERT_NE(r->f1, nullptr);
+  link_t l = r->f1->hd;
+  EXPECT_EQ(l->line, 2);
+  EXPECT_EQ(l->column, 4);
+  EXPECT_EQ(l->length, 1);
+  EXPECT_EQ(str(l->target), "full text");
+  EXPECT_EQ(r->f1->tl, nullptr);
+  EXPECT_EQ(render(Omb_PP_hyperlink(Omb_lit("f"), Omb_lit("x")), 72), "f");
+}
+
+TEST(PP, FileOutputWritesPiecesInOrder) {
+  std::string path = temp_dir() + "/doc.txt";
+  file_t f = Omb_fopen(Omb_cstring(path.c_str()), Omb_lit("w"));
+  Omb_PP_file_of_doc(Omb_PP_cat({T("one"), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), T("two")})), T("!")}),
+                     72, f);
+  Omb_fclose(f);
+  EXPECT_EQ(read_file(path), "one\n  two!");
+}
+
+TEST(PP, AppendListsSkipEmpties) {
+  alist_t<int> e = reinterpret_cast<alist_t<int>>(Omb_new<Omb_PP_Alist<int>>(0));
+  alist_t<int> one = Omb_new<Omb_PP_Single<int>>(Omb_PP_Alist<int>{1}, 1);
+  alist_t<int> two = Omb_new<Omb_PP_Single<int>>(Omb_PP_Alist<int>{1}, 2);
+  EXPECT_EQ(Omb_PP_append(e, one), one);
+  EXPECT_EQ(Omb_PP_append(one, e), one);
+  list_t<int> l = Omb_PP_list_of_alist(Omb_PP_append(Omb_PP_append(one, two), Omb_PP_append(two, one)));
+  std::string got;
+  for (; l; l = l->tl) got += std::to_string(l->hd);
+  EXPECT_EQ(got, "1221");
+  EXPECT_EQ(Omb_PP_min(3, 2), 2);
+  EXPECT_EQ(Omb_PP_max(3, 2), 3);
+}
+
+}  // namespace
