@@ -1,0 +1,37 @@
+// Documentation-comment scanner: runs the generated automaton and cuts each comment out of its match.
+#include "comment.h"
+
+#include "comment_lex.h"
+
+namespace {
+
+// The match without its first `open` and last two characters, NUL-terminated.
+string_t inner_text(lexbuf_t lb, int open) {
+  int start = lb->lex_start_pos + open, end = lb->lex_curr_pos - 2;
+  int n = end - start;
+  string_t s = Omb_Core_new_string(static_cast<unsigned>(n + 1));
+  for (int i = 0; i < n; ++i) s[i] = lb->lex_buffer[start + i];
+  return s;
+}
+
+comment_at_t found(lexbuf_t lb, int kind, int open) {
+  comment_t c = Omb_new<Omb_Comment>(kind, inner_text(lb, open));
+  return Omb_new<Omb_Core_pair<int, comment_t>>(Omb_Lexing_lexeme_start(lb), c);
+}
+
+}  // namespace
+
+comment_at_t Omb_token_rec(lexbuf_t lb, int state) {
+  // Skipped bytes loop here rather than recurse, so long files need no stack.
+  for (;;) {
+    switch (Omb_token_rule(lb, state)) {
+      case Omb_token_rule_free: return found(lb, 1, 5);
+      case Omb_token_rule_attached: return found(lb, 0, 4);
+      case Omb_token_rule_end: return nullptr;
+      case Omb_token_rule_skip: state = Omb_token_start; break;
+      default: throw Omb_Core_Impossible(Omb_lit("comment scanner: unknown rule"));
+    }
+  }
+}
+
+comment_at_t Omb_token(lexbuf_t lb) { return Omb_token_rec(lb, Omb_token_start); }
