@@ -6,6 +6,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "list.h"
 
@@ -208,30 +209,31 @@ string_t Omb_rstrconcat(region_t r, string_t s, string_t t) {
 string_t Omb_strconcat(string_t s, string_t t) { return Omb_rstrconcat(Omb_Core_heap_region, s, t); }
 
 namespace {
-// The content lengths of the elements, in a list of region tmp, and their sum.
-list_t<std::size_t> measure(region_t tmp, list_t<string_t *> strs, std::size_t *total, std::size_t *count) {
-  omb_list_detail::Builder<std::size_t> lens(tmp);
+// The content lengths of the elements, measured once in a first pass so that
+// the result is allocated once at its final size. Plain memory is enough: it
+// holds counts, never a collected pointer.
+using lengths_t = std::vector<std::size_t>;
+
+lengths_t measure(list_t<string_t *> strs, std::size_t *total) {
+  lengths_t lens;
   *total = 0;
-  *count = 0;
   for (; strs; strs = strs->tl) {
     std::size_t l = content_length(deref(strs->hd));
-    lens.add(l);
+    lens.push_back(l);
     *total += l;
-    ++*count;
   }
-  return lens.first;
+  return lens;
 }
 }  // namespace
 
 string_t Omb_rstrconcat_l(region_t r, list_t<string_t *> strs) {
-  Omb_Region_scope tmp;
-  std::size_t total, count;
-  list_t<std::size_t> lens = measure(tmp, strs, &total, &count);
+  std::size_t total;
+  lengths_t lens = measure(strs, &total);
   string_t ans = fresh(r, Omb_Core_aliasable_qual, total + 1);
   std::size_t at = 0;
-  for (; strs; strs = strs->tl, lens = lens->tl) {
-    Omb_strncpy(ans + static_cast<std::ptrdiff_t>(at), *strs->hd, lens->hd);
-    at += lens->hd;
+  for (std::size_t i = 0; strs; strs = strs->tl, ++i) {
+    Omb_strncpy(ans + static_cast<std::ptrdiff_t>(at), *strs->hd, lens[i]);
+    at += lens[i];
   }
   return ans;
 }
@@ -241,15 +243,14 @@ string_t Omb_strconcat_l(list_t<string_t *> strs) { return Omb_rstrconcat_l(Omb_
 string_t Omb_rstr_sepstr(region_t r, list_t<string_t *> strs, string_t separator) {
   if (strs == nullptr) return fresh(r, Omb_Core_aliasable_qual, 0);
   if (strs->tl == nullptr) return Omb_rstrdup(r, deref(strs->hd));
-  Omb_Region_scope tmp;
-  std::size_t total, count;
-  list_t<std::size_t> lens = measure(tmp, strs, &total, &count);
+  std::size_t total;
+  lengths_t lens = measure(strs, &total);
   std::size_t seplen = content_length(separator);
-  string_t ans = fresh(r, Omb_Core_aliasable_qual, total + (count - 1) * seplen + 1);
+  string_t ans = fresh(r, Omb_Core_aliasable_qual, total + (lens.size() - 1) * seplen + 1);
   std::size_t at = 0;
-  for (; strs; strs = strs->tl, lens = lens->tl) {
-    Omb_strncpy(ans + static_cast<std::ptrdiff_t>(at), *strs->hd, lens->hd);
-    at += lens->hd;
+  for (std::size_t i = 0; strs; strs = strs->tl, ++i) {
+    Omb_strncpy(ans + static_cast<std::ptrdiff_t>(at), *strs->hd, lens[i]);
+    at += lens[i];
     if (strs->tl) {
       Omb_strncpy(ans + static_cast<std::ptrdiff_t>(at), separator, seplen);
       at += seplen;
