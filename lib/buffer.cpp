@@ -33,7 +33,7 @@ void free_unique(string_t s) {
 // that very storage (a buffer appended to itself).
 string_t grow(buffer_t b, long long more) {
   long long want = static_cast<long long>(b->position) + more;
-  long long c = b->length == 0 ? 1 : b->length;
+  long long c = b->length <= 0 ? 1 : b->length;
   while (c < want) c *= 2;
   string_t fresh = new_storage(c);
   // The used bytes are copied as strncpy copies them: bytes after a NUL become NULs.
@@ -97,7 +97,9 @@ void Omb_Buffer_reset(buffer_t b) {
   if (!b->initial_storage.is_null()) {
     free_unique(b->storage);
     b->storage = b->initial_storage;
-    b->length = static_cast<int>(b->storage.size()) - 1;
+    // A set-aside storage of bound 0 (a restored empty string) has capacity 0, never less.
+    int bound = static_cast<int>(b->storage.size());
+    b->length = bound > 0 ? bound - 1 : 0;
     b->initial_storage = {};
   }
 }

@@ -179,3 +179,20 @@ TEST(Buffer, AppendingABufferToItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// A restored string of bound 0, set aside by the first growth and brought back
+// by reset, leaves a buffer that still grows.
+TEST(Buffer, ResetToAnEmptyRestoredStorageStillGrows) {
+  buffer_t b = Omb_Buffer_create(0);
+  ASSERT_TRUE(Omb_Buffer_restore(b, Omb_Core_new_string(0)));
+  Omb_Buffer_add_char(b, 'a');
+  Omb_Buffer_reset(b);
+  EXPECT_EQ(b->length, 0);
+  Omb_Buffer_add_string(b, Omb_lit("xyz"));
+  EXPECT_EQ(used(b), "xyz");
+  EXPECT_EQ(b->length, 4);
+}
+
+}  // namespace
