@@ -148,7 +148,9 @@ TEST(Graph, ClosuresAgreeWithReachability) {
     Edges tc = edges_of(Omb_Graph_tc(g));
     for (auto &[node, ts] : want) EXPECT_EQ(tc[node], ts) << "tc of node " << node << " in case " << t;
     for (auto &[node, ts] : tc) {
-      if (!e.count(node)) EXPECT_EQ(ts, want.count(node) ? want[node] : std::set<int>{}) << node;
+      if (!e.count(node)) {
+        EXPECT_EQ(ts, want.count(node) ? want[node] : std::set<int>{}) << node;
+      }
     }
     Edges slow = edges_of(Omb_Graph_tc_slow(g));
     EXPECT_EQ(slow, want) << "tc_slow in case " << t;
@@ -158,7 +160,9 @@ TEST(Graph, ClosuresAgreeWithReachability) {
       for (int x : ts) EXPECT_TRUE(e[node].count(x)) << "kernel edges come from the graph";
     Edges kc = edges_of(Omb_Graph_tc_slow(k));
     for (auto &[node, ts] : want) {
-      if (!ts.empty()) EXPECT_EQ(kc[node], ts) << "the kernel keeps the closure, node " << node;
+      if (!ts.empty()) {
+        EXPECT_EQ(kc[node], ts) << "the kernel keeps the closure, node " << node;
+      }
     }
   }
 }
@@ -186,7 +190,9 @@ TEST(Graph, TopologicalSort) {
     for (int i = 0; i < static_cast<int>(order.size()); ++i) pos[order[i]] = i;
     for (auto &[u, ts] : e) {
       for (int v : ts) {
-        if (!r[v].count(u)) EXPECT_LT(pos[u], pos[v]) << u << " -> " << v << " in case " << t;
+        if (!r[v].count(u)) {
+          EXPECT_LT(pos[u], pos[v]) << u << " -> " << v << " in case " << t;
+        }
       }
     }
     // The members of one component are adjacent.
