@@ -1,0 +1,160 @@
+// Lineno: offsets in a file resolved, through its line markers, to logical file, line, line text and column.
+#include "lineno.h"
+
+#include <cstring>
+
+namespace {
+
+// A fresh copy of s's text up to its first NUL (or its bound), NUL-terminated.
+string_t copy_string(string_t s) {
+  std::size_t bound = s.size();
+  std::size_t n = bound ? strnlen(s.curr, bound) : 0;
+  string_t c = Omb_Core_new_string(static_cast<unsigned>(n + 1));
+  if (n) std::memcpy(c.curr, s.curr, n);
+  return c;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Merge sort of a fresh copy of l by cmp, stable, whatever cmp answers.
+list_t<Omb_Lineno_place_t> sorted_copy(list_t<Omb_Lineno_place_t> l) {
+  using cell = Omb_List_List<Omb_Lineno_place_t>;
+  list_t<Omb_Lineno_place_t> copy = nullptr, *tail = &copy;
+  int n = 0;
+  for (; l; l = l->tl, ++n) {
+    *tail = Omb_new<cell>(l->hd, nullptr);
+    tail = &(*tail)->tl;
+  }
+  // Bottom-up: merge runs of width 1, 2, 4, ... until one run is left.
+  for (int width = 1; width < n; width *= 2) {
+    list_t<Omb_Lineno_place_t> rest = copy, out = nullptr, *end = &out;
+    while (rest) {
+      list_t<Omb_Lineno_place_t> a = rest, b = nullptr;
+      list_t<Omb_Lineno_place_t> *cut = &a;
+      for (int i = 0; i < width && *cut; ++i) cut = &(*cut)->tl;
+      b = *cut;
+      *cut = nullptr;
+      cut = &b;
+      for (int i = 0; i < width && *cut; ++i) cut = &(*cut)->tl;
+      rest = *cut;
+      *cut = nullptr;
+      while (a && b) {
+        if (Omb_Lineno_place_cmp(b->hd, a->hd) < 0) {
+          *end = b;
+          b = b->tl;
+        } else {
+          *end = a;
+          a = a->tl;
+        }
+        end = &(*end)->tl;
+      }
+      *end = a ? a : b;
+      while (*end) end = &(*end)->tl;
+    }
+    copy = out;
+  }
+  return copy;
+}
+
+}  // namespace
+
+int Omb_Lineno_token(lexbuf_t lb) { return Omb_Lineno_token_rec(lb, Omb_Lineno_token_start); }
+
+int Omb_Lineno_token_rec(lexbuf_t lb, int state) {
+  switch (Omb_Lineno_token_rule(lb, state)) {
+    case Omb_Lineno_token_rule_marker: return Omb_Lineno_LINEDEF;
+    case Omb_Lineno_token_rule_ordinary: return Omb_Lineno_NEXTLINE;
+    case Omb_Lineno_token_rule_last: return Omb_Lineno_END;
+  }
+  throw Omb_Core_Impossible(Omb_lit("Lineno: the line scanner returned no rule of its set"));
+}
+
+Omb_Lineno_Linedef *Omb_Lineno_parse_linedef(string_t line) {
+  try {
+    std::size_t bound = line.size();
+    std::size_t n = bound ? strnlen(line.curr, bound) : 0;
+    const char *p = line.curr;
+    std::size_t i = 0;
+    while (i < n && !is_digit(p[i])) ++i;
+    if (i == n) return nullptr;
+    // The digit run read as "%d" reads it: the value wraps to an int.
+    unsigned long long v = 0;
+    for (; i < n && is_digit(p[i]); ++i) {
+      unsigned d = static_cast<unsigned>(p[i] - '0');
+      v = v > (~0ULL - d) / 10 ? ~0ULL : v * 10 + d;
+    }
+    int number = static_cast<int>(static_cast<unsigned>(v));
+    while (i < n && p[i] != '"') ++i;
+    if (i == n) return nullptr;
+    std::size_t from = ++i;
+    while (i < n && p[i] != '"') ++i;
+    if (i == n) return nullptr;
+    string_t name = Omb_Core_new_string(static_cast<unsigned>(i - from + 1));
+    if (i > from) std::memcpy(name.curr, p + from, i - from);
+    return Omb_new<Omb_Lineno_Linedef>(name, number);
+  } catch (const Omb_Exn &) {
+    return nullptr;
+  }
+}
+
+int Omb_Lineno_place_cmp(Omb_Lineno_place_t a, Omb_Lineno_place_t b) { return Omb_Core_intcmp(a->f0, b->f0); }
+
+void Omb_Lineno_poss_of_abss(string_t filename, list_t<Omb_Lineno_place_t> places) {
+  list_t<Omb_Lineno_place_t> todo = sorted_copy(places);
+  file_t f = Omb_file_open(filename, Omb_lit("r"));
+  try {
+    lexbuf_t lb = Omb_Lexing_from_file(f);
+    string_t source = filename;
+    int line = 1;
+    while (todo) {
+      // Skip whole lines before the first remaining place, applying markers.
+      // Only lines that hold a place or a marker are copied out of the buffer.
+      int kind, end;
+      for (;;) {
+        kind = Omb_Lineno_token(lb);
+        end = Omb_Lexing_lexeme_end(lb);
+        if (kind == Omb_Lineno_END || todo->hd->f0 < end) break;
+        if (kind == Omb_Lineno_LINEDEF) {
+          if (Omb_Lineno_Linedef *d = Omb_Lineno_parse_linedef(Omb_Lexing_lexeme(lb))) {
+            source = d->fname;
+            line = d->line;
+            continue;
+          }
+        }
+        ++line;
+      }
+      string_t text = Omb_Lexing_lexeme(lb);
+      int start = Omb_Lexing_lexeme_start(lb);
+      for (; todo && (kind == Omb_Lineno_END || todo->hd->f0 < end); todo = todo->tl) {
+        lineno_pos_t p = todo->hd->f1;
+        p->logical_file = copy_string(source);
+        p->line = text;
+        p->line_no = line;
+        // Counted from the line's start rather than from the length of its
+        // text, so that a NUL byte inside the line does not shift the column.
+        int col = todo->hd->f0 - start;
+        p->col = col < 0 ? 0 : col;
+      }
+      // A marker line that holds a place gives that place the numbering in
+      // force before it, and still numbers the lines after it.
+      Omb_Lineno_Linedef *d = kind == Omb_Lineno_LINEDEF ? Omb_Lineno_parse_linedef(text) : nullptr;
+      if (d) {
+        source = d->fname;
+        line = d->line;
+      } else {
+        ++line;
+      }
+    }
+  } catch (...) {
+    Omb_fclose(f);
+    throw;
+  }
+  Omb_file_close(f);
+}
+
+lineno_pos_t Omb_Lineno_pos_of_abs(string_t filename, int abs) {
+  lineno_pos_t p = Omb_new<Omb_Lineno_Pos>(Omb_lit(""), Omb_Core_new_string(0), 0, 0);
+  auto *place = Omb_new<Omb_Core_pair<int, lineno_pos_t>>(abs, p);
+  Omb_Lineno_poss_of_abss(filename, Omb_new<Omb_List_List<Omb_Lineno_place_t>>(place, nullptr));
+  return p;
+}

@@ -1,0 +1,50 @@
+// Lineno: offsets in a file resolved, through its line markers, to logical file, line, line text and column.
+#pragma once
+
+#include "core.h"
+#include "lexing.h"
+#include "lineno_lex.h"
+
+// ---------------------------------------------------------------------------
+// Types
+
+// A resolved position, filled in place.
+struct Omb_Lineno_Pos {
+  string_t logical_file;  // the name the last marker before the line gives, or the file read
+  string_t line;          // the whole line holding the offset, its line end included
+  int line_no;            // its logical line number
+  int col;                // the offset's distance from the line's start, never negative
+};
+using lineno_pos_t = Omb_Lineno_Pos *;
+
+// A place to resolve: an offset and the record that receives its position.
+using Omb_Lineno_place_t = Omb_Core_pair<int, lineno_pos_t> *;
+
+// A parsed line marker.
+struct Omb_Lineno_Linedef {
+  string_t fname;
+  int line;
+};
+
+// The scanner's tokens: each covers one whole line, its line end included.
+inline constexpr int Omb_Lineno_NEXTLINE = 0;  // an ordinary line
+inline constexpr int Omb_Lineno_LINEDEF = 1;   // "#", blanks, a digit: a line marker
+inline constexpr int Omb_Lineno_END = 2;       // end of input, with a last line that has no line end
+
+// ---------------------------------------------------------------------------
+// The line scanner (its engine and tables are generated from lineno.rules)
+
+int Omb_Lineno_token(lexbuf_t lb);
+int Omb_Lineno_token_rec(lexbuf_t lb, int state);
+
+// ---------------------------------------------------------------------------
+// Resolving offsets
+
+// The marker's number and quoted name, or null when it has no digit run or no quoted name.
+Omb_Lineno_Linedef *Omb_Lineno_parse_linedef(string_t line);
+// Orders places by offset.
+int Omb_Lineno_place_cmp(Omb_Lineno_place_t a, Omb_Lineno_place_t b);
+// Fills every place's record in one pass over the file; the list is not reordered.
+void Omb_Lineno_poss_of_abss(string_t filename, list_t<Omb_Lineno_place_t> places);
+// The position of one offset, in a new record.
+lineno_pos_t Omb_Lineno_pos_of_abs(string_t filename, int abs);
