@@ -86,40 +86,40 @@ Omb_Absyn_ThinCon Omb_Absyn_ThinCon_val = {{Omb_Absyn_ThinCon::tag_value}};
 Omb_Absyn_JoinCon Omb_Absyn_JoinCon_val = {{Omb_Absyn_JoinCon::tag_value}};
 Omb_Absyn_AqualsCon Omb_Absyn_AqualsCon_val = {{Omb_Absyn_AqualsCon::tag_value}};
 
-#define OMB_ABSYN_DEF_TYPE(name, con, ...)                                              \
-  Omb_Absyn_##con Omb_Absyn_##name##_cval = {{Omb_Absyn_##con::tag_value}, ##__VA_ARGS__}; \
-  Omb_Absyn_AppType Omb_Absyn_##name##_tval = {{Omb_Absyn_AppType::tag_value}, &Omb_Absyn_##name##_cval, nullptr}; \
-  type_t Omb_Absyn_##name = &Omb_Absyn_##name##_tval
-OMB_ABSYN_DEF_TYPE(void_type, VoidCon);
-OMB_ABSYN_DEF_TYPE(heap_rgn_type, HeapCon);
-OMB_ABSYN_DEF_TYPE(unique_rgn_shorthand_type, UniqueCon);
-OMB_ABSYN_DEF_TYPE(refcnt_rgn_shorthand_type, RefCntCon);
-OMB_ABSYN_DEF_TYPE(true_type, TrueCon);
-OMB_ABSYN_DEF_TYPE(false_type, FalseCon);
-OMB_ABSYN_DEF_TYPE(fat_bound_type, FatCon);
-OMB_ABSYN_DEF_TYPE(empty_effect, JoinCon);
-OMB_ABSYN_DEF_TYPE(al_qual_type, AqualsConstCon, 0);
-OMB_ABSYN_DEF_TYPE(un_qual_type, AqualsConstCon, 1);
-OMB_ABSYN_DEF_TYPE(rc_qual_type, AqualsConstCon, 2);
-OMB_ABSYN_DEF_TYPE(rtd_qual_type, AqualsConstCon, 3);
-OMB_ABSYN_DEF_TYPE(schar_type, IntCon, Omb_Absyn_Signed, Omb_Absyn_Char_sz);
-OMB_ABSYN_DEF_TYPE(uchar_type, IntCon, Omb_Absyn_Unsigned, Omb_Absyn_Char_sz);
-OMB_ABSYN_DEF_TYPE(char_type, IntCon, Omb_Absyn_None, Omb_Absyn_Char_sz);
-OMB_ABSYN_DEF_TYPE(sshort_type, IntCon, Omb_Absyn_Signed, Omb_Absyn_Short_sz);
-OMB_ABSYN_DEF_TYPE(ushort_type, IntCon, Omb_Absyn_Unsigned, Omb_Absyn_Short_sz);
-OMB_ABSYN_DEF_TYPE(nshort_type, IntCon, Omb_Absyn_None, Omb_Absyn_Short_sz);
-OMB_ABSYN_DEF_TYPE(sint_type, IntCon, Omb_Absyn_Signed, Omb_Absyn_Int_sz);
-OMB_ABSYN_DEF_TYPE(uint_type, IntCon, Omb_Absyn_Unsigned, Omb_Absyn_Int_sz);
-OMB_ABSYN_DEF_TYPE(nint_type, IntCon, Omb_Absyn_None, Omb_Absyn_Int_sz);
-OMB_ABSYN_DEF_TYPE(slong_type, IntCon, Omb_Absyn_Signed, Omb_Absyn_Long_sz);
-OMB_ABSYN_DEF_TYPE(ulong_type, IntCon, Omb_Absyn_Unsigned, Omb_Absyn_Long_sz);
-OMB_ABSYN_DEF_TYPE(nlong_type, IntCon, Omb_Absyn_None, Omb_Absyn_Long_sz);
-OMB_ABSYN_DEF_TYPE(slonglong_type, IntCon, Omb_Absyn_Signed, Omb_Absyn_LongLong_sz);
-OMB_ABSYN_DEF_TYPE(ulonglong_type, IntCon, Omb_Absyn_Unsigned, Omb_Absyn_LongLong_sz);
-OMB_ABSYN_DEF_TYPE(nlonglong_type, IntCon, Omb_Absyn_None, Omb_Absyn_LongLong_sz);
-OMB_ABSYN_DEF_TYPE(float_type, FloatCon, 0);
-OMB_ABSYN_DEF_TYPE(double_type, FloatCon, 1);
-OMB_ABSYN_DEF_TYPE(long_double_type, FloatCon, 2);
+#define OMB_ABSYN_DEF_TYPE(stem, name, con, ...)                                          \
+  Omb_Absyn_##con Omb_Absyn_##stem##_cval = {{Omb_Absyn_##con::tag_value}, ##__VA_ARGS__}; \
+  Omb_Absyn_AppType Omb_Absyn_##stem##_tval = {{Omb_Absyn_AppType::tag_value}, &Omb_Absyn_##stem##_cval, nullptr}; \
+  type_t Omb_Absyn_##name = &Omb_Absyn_##stem##_tval
+OMB_ABSYN_DEF_TYPE(void, void_type, VoidCon);
+OMB_ABSYN_DEF_TYPE(heap_rgn, heap_rgn_type, HeapCon);
+OMB_ABSYN_DEF_TYPE(unique_rgn_shorthand, unique_rgn_shorthand_type, UniqueCon);
+OMB_ABSYN_DEF_TYPE(refcnt_rgn_shorthand, refcnt_rgn_shorthand_type, RefCntCon);
+OMB_ABSYN_DEF_TYPE(true, true_type, TrueCon);
+OMB_ABSYN_DEF_TYPE(false, false_type, FalseCon);
+OMB_ABSYN_DEF_TYPE(fat_bound, fat_bound_type, FatCon);
+OMB_ABSYN_DEF_TYPE(empty_effect, empty_effect, JoinCon);
+OMB_ABSYN_DEF_TYPE(al_qual, al_qual_type, AqualsConstCon, 0);
+OMB_ABSYN_DEF_TYPE(un_qual, un_qual_type, AqualsConstCon, 1);
+OMB_ABSYN_DEF_TYPE(rc_qual, rc_qual_type, AqualsConstCon, 2);
+OMB_ABSYN_DEF_TYPE(rtd_qual, rtd_qual_type, AqualsConstCon, 3);
+OMB_ABSYN_DEF_TYPE(schar, schar_type, IntCon, Omb_Absyn_Signed, Omb_Absyn_Char_sz);
+OMB_ABSYN_DEF_TYPE(uchar, uchar_type, IntCon, Omb_Absyn_Unsigned, Omb_Absyn_Char_sz);
+OMB_ABSYN_DEF_TYPE(char, char_type, IntCon, Omb_Absyn_None, Omb_Absyn_Char_sz);
+OMB_ABSYN_DEF_TYPE(sshort, sshort_type, IntCon, Omb_Absyn_Signed, Omb_Absyn_Short_sz);
+OMB_ABSYN_DEF_TYPE(ushort, ushort_type, IntCon, Omb_Absyn_Unsigned, Omb_Absyn_Short_sz);
+OMB_ABSYN_DEF_TYPE(nshort, nshort_type, IntCon, Omb_Absyn_None, Omb_Absyn_Short_sz);
+OMB_ABSYN_DEF_TYPE(sint, sint_type, IntCon, Omb_Absyn_Signed, Omb_Absyn_Int_sz);
+OMB_ABSYN_DEF_TYPE(uint, uint_type, IntCon, Omb_Absyn_Unsigned, Omb_Absyn_Int_sz);
+OMB_ABSYN_DEF_TYPE(nint, nint_type, IntCon, Omb_Absyn_None, Omb_Absyn_Int_sz);
+OMB_ABSYN_DEF_TYPE(slong, slong_type, IntCon, Omb_Absyn_Signed, Omb_Absyn_Long_sz);
+OMB_ABSYN_DEF_TYPE(ulong, ulong_type, IntCon, Omb_Absyn_Unsigned, Omb_Absyn_Long_sz);
+OMB_ABSYN_DEF_TYPE(nlong, nlong_type, IntCon, Omb_Absyn_None, Omb_Absyn_Long_sz);
+OMB_ABSYN_DEF_TYPE(slonglong, slonglong_type, IntCon, Omb_Absyn_Signed, Omb_Absyn_LongLong_sz);
+OMB_ABSYN_DEF_TYPE(ulonglong, ulonglong_type, IntCon, Omb_Absyn_Unsigned, Omb_Absyn_LongLong_sz);
+OMB_ABSYN_DEF_TYPE(nlonglong, nlonglong_type, IntCon, Omb_Absyn_None, Omb_Absyn_LongLong_sz);
+OMB_ABSYN_DEF_TYPE(float, float_type, FloatCon, 0);
+OMB_ABSYN_DEF_TYPE(double, double_type, FloatCon, 1);
+OMB_ABSYN_DEF_TYPE(long_double, long_double_type, FloatCon, 2);
 #undef OMB_ABSYN_DEF_TYPE
 
 Omb_Absyn_Const_e Omb_Absyn_null_const_val = {{Omb_Absyn_Const_e::tag_value}, {Omb_Absyn_Null_c_tag, Omb_Absyn_Signed, 0, 0, 0, 0, {}, 0}};

@@ -1243,41 +1243,42 @@ extern Omb_Absyn_ThinCon Omb_Absyn_ThinCon_val;
 extern Omb_Absyn_JoinCon Omb_Absyn_JoinCon_val;
 extern Omb_Absyn_AqualsCon Omb_Absyn_AqualsCon_val;
 
-// Constant types: a static AppType record (_tval) over a static tycon (_cval).
-#define OMB_ABSYN_CONST_TYPE(name, con)          \
-  extern Omb_Absyn_##con Omb_Absyn_##name##_cval; \
-  extern Omb_Absyn_AppType Omb_Absyn_##name##_tval; \
+// Constant types: a static AppType record (the name less "_type", then _tval) over a
+// static tycon (_cval); Omb_Absyn_void_type points to Omb_Absyn_void_tval.
+#define OMB_ABSYN_CONST_TYPE(stem, name, con)     \
+  extern Omb_Absyn_##con Omb_Absyn_##stem##_cval;   \
+  extern Omb_Absyn_AppType Omb_Absyn_##stem##_tval; \
   extern type_t Omb_Absyn_##name
-OMB_ABSYN_CONST_TYPE(void_type, VoidCon);
-OMB_ABSYN_CONST_TYPE(heap_rgn_type, HeapCon);
-OMB_ABSYN_CONST_TYPE(unique_rgn_shorthand_type, UniqueCon);
-OMB_ABSYN_CONST_TYPE(refcnt_rgn_shorthand_type, RefCntCon);
-OMB_ABSYN_CONST_TYPE(true_type, TrueCon);
-OMB_ABSYN_CONST_TYPE(false_type, FalseCon);
-OMB_ABSYN_CONST_TYPE(fat_bound_type, FatCon);
-OMB_ABSYN_CONST_TYPE(empty_effect, JoinCon);
-OMB_ABSYN_CONST_TYPE(al_qual_type, AqualsConstCon);
-OMB_ABSYN_CONST_TYPE(un_qual_type, AqualsConstCon);
-OMB_ABSYN_CONST_TYPE(rc_qual_type, AqualsConstCon);
-OMB_ABSYN_CONST_TYPE(rtd_qual_type, AqualsConstCon);
-OMB_ABSYN_CONST_TYPE(schar_type, IntCon);
-OMB_ABSYN_CONST_TYPE(uchar_type, IntCon);
-OMB_ABSYN_CONST_TYPE(char_type, IntCon);
-OMB_ABSYN_CONST_TYPE(sshort_type, IntCon);
-OMB_ABSYN_CONST_TYPE(ushort_type, IntCon);
-OMB_ABSYN_CONST_TYPE(nshort_type, IntCon);
-OMB_ABSYN_CONST_TYPE(sint_type, IntCon);
-OMB_ABSYN_CONST_TYPE(uint_type, IntCon);
-OMB_ABSYN_CONST_TYPE(nint_type, IntCon);
-OMB_ABSYN_CONST_TYPE(slong_type, IntCon);
-OMB_ABSYN_CONST_TYPE(ulong_type, IntCon);
-OMB_ABSYN_CONST_TYPE(nlong_type, IntCon);
-OMB_ABSYN_CONST_TYPE(slonglong_type, IntCon);
-OMB_ABSYN_CONST_TYPE(ulonglong_type, IntCon);
-OMB_ABSYN_CONST_TYPE(nlonglong_type, IntCon);
-OMB_ABSYN_CONST_TYPE(float_type, FloatCon);
-OMB_ABSYN_CONST_TYPE(double_type, FloatCon);
-OMB_ABSYN_CONST_TYPE(long_double_type, FloatCon);
+OMB_ABSYN_CONST_TYPE(void, void_type, VoidCon);
+OMB_ABSYN_CONST_TYPE(heap_rgn, heap_rgn_type, HeapCon);
+OMB_ABSYN_CONST_TYPE(unique_rgn_shorthand, unique_rgn_shorthand_type, UniqueCon);
+OMB_ABSYN_CONST_TYPE(refcnt_rgn_shorthand, refcnt_rgn_shorthand_type, RefCntCon);
+OMB_ABSYN_CONST_TYPE(true, true_type, TrueCon);
+OMB_ABSYN_CONST_TYPE(false, false_type, FalseCon);
+OMB_ABSYN_CONST_TYPE(fat_bound, fat_bound_type, FatCon);
+OMB_ABSYN_CONST_TYPE(empty_effect, empty_effect, JoinCon);
+OMB_ABSYN_CONST_TYPE(al_qual, al_qual_type, AqualsConstCon);
+OMB_ABSYN_CONST_TYPE(un_qual, un_qual_type, AqualsConstCon);
+OMB_ABSYN_CONST_TYPE(rc_qual, rc_qual_type, AqualsConstCon);
+OMB_ABSYN_CONST_TYPE(rtd_qual, rtd_qual_type, AqualsConstCon);
+OMB_ABSYN_CONST_TYPE(schar, schar_type, IntCon);
+OMB_ABSYN_CONST_TYPE(uchar, uchar_type, IntCon);
+OMB_ABSYN_CONST_TYPE(char, char_type, IntCon);
+OMB_ABSYN_CONST_TYPE(sshort, sshort_type, IntCon);
+OMB_ABSYN_CONST_TYPE(ushort, ushort_type, IntCon);
+OMB_ABSYN_CONST_TYPE(nshort, nshort_type, IntCon);
+OMB_ABSYN_CONST_TYPE(sint, sint_type, IntCon);
+OMB_ABSYN_CONST_TYPE(uint, uint_type, IntCon);
+OMB_ABSYN_CONST_TYPE(nint, nint_type, IntCon);
+OMB_ABSYN_CONST_TYPE(slong, slong_type, IntCon);
+OMB_ABSYN_CONST_TYPE(ulong, ulong_type, IntCon);
+OMB_ABSYN_CONST_TYPE(nlong, nlong_type, IntCon);
+OMB_ABSYN_CONST_TYPE(slonglong, slonglong_type, IntCon);
+OMB_ABSYN_CONST_TYPE(ulonglong, ulonglong_type, IntCon);
+OMB_ABSYN_CONST_TYPE(nlonglong, nlonglong_type, IntCon);
+OMB_ABSYN_CONST_TYPE(float, float_type, FloatCon);
+OMB_ABSYN_CONST_TYPE(double, double_type, FloatCon);
+OMB_ABSYN_CONST_TYPE(long_double, long_double_type, FloatCon);
 #undef OMB_ABSYN_CONST_TYPE
 
 // Raw expressions of the five shared constants; never changed in place.
