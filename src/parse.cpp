@@ -1,0 +1,356 @@
+// Parser: the LALR(1) driver over the grammar's tables, the entry points for programs and constraint files, and the parse-error reporter.
+#include "parse.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "absynpp.h"
+#include "flags.h"
+#include "lexing.h"
+#include "parse_errors.h"
+#include "position.h"
+#include "printf.h"
+#include "warn.h"
+
+// The lexer's values of the token just scanned (lex.cpp), linked in with it.
+extern string_t Omb_Lex_token_string __attribute__((weak));
+extern qvar_t Omb_Lex_token_qvar __attribute__((weak));
+
+list_t<decl_t> Omb_Parse_parse_result = nullptr;
+list_t<Omb_Core_pair<type_t, list_t<constraint_t>> *> Omb_Parse_constraint_graph = nullptr;
+int Omb_Parse_parsing_sarquel = 0;
+int Omb_Parse_inside_noinference_block = 0;
+int Omb_Parse_stack_limit = Omb_Parse_default_stack_limit;
+YYLTYPE Omb_yylloc = {0, 0, 0, 0, 0};
+
+const Omb_Yystack_overflow Omb_Yystack_overflow_val;
+
+// ---------------------------------------------------------------------------
+// Semantic values
+
+void Omb_yythrowfail(string_t text) { throw Omb_Core_Failure(text); }
+
+#define OMB_YY_DEFINE(n, name, T, text)                   \
+  YYSTYPE Omb_##name(OMB_YY_TYPE(T) x) {                  \
+    YYSTYPE v;                                            \
+    v.tag = n;                                            \
+    v.u.name = x;                                         \
+    return v;                                             \
+  }                                                       \
+  OMB_YY_TYPE(T) Omb_yyget_##name(const YYSTYPE &yy) {    \
+    if (yy.tag != n) Omb_yythrowfail(Omb_lit(text));      \
+    return yy.u.name;                                     \
+  }
+OMB_YYSTYPE_VARIANTS(OMB_YY_DEFINE)
+#undef OMB_YY_DEFINE
+
+YYLTYPE Omb_yynewloc() { return YYLTYPE{0, 0, 0, 0, 0}; }
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Table lookups
+
+inline constexpr int initial_stack_size = 200;
+// Room kept above the top: the longest right-hand side (13 symbols) and the
+// entry of its result always lie inside the stacks.
+inline constexpr int stack_margin = 15;
+inline constexpr int error_symbol = 1;
+inline constexpr int no_token = -2;
+
+// The explicit action of state on terminal sym, or 0 when there is none.
+// Sets *explicit_action to whether one was found.
+int action_of(int state, int sym, bool *explicit_action) {
+  *explicit_action = false;
+  int n = Omb_yypact[state];
+  if (n == Omb_yyflag) return 0;
+  n += sym;
+  if (n < 0 || n > Omb_yylast || Omb_yycheck[n] != sym) return 0;
+  *explicit_action = true;
+  return Omb_yytable[n];
+}
+
+int goto_of(int state, int nonterminal) {
+  int k = nonterminal - Omb_yyntokens;
+  int j = Omb_yypgoto[k] + state;
+  if (j >= 0 && j <= Omb_yylast && Omb_yycheck[j] == state) return Omb_yytable[j];
+  return Omb_yydefgoto[k];
+}
+
+// The text of a syntax error before the message table is consulted: "parse
+// error", followed by the expected tokens when the state has one to four
+// explicit actions. Built in the driver's region r.
+string_t default_error_text(region_t r, int state) {
+  static const char base[] = "parse error";
+  int n = Omb_yypact[state];
+  if (n == Omb_yyflag || n >= Omb_yylast) return Omb_lit(base);
+  int candidates[4];
+  int count = 0;
+  for (int x = (n < 0 ? -n : 0); x < Omb_yyntokens; ++x) {
+    if (n + x > Omb_yylast || Omb_yycheck[n + x] != x) continue;
+    if (count == 4) return Omb_lit(base);  // five or more
+    candidates[count++] = x;
+  }
+  std::size_t len = sizeof base - 1;
+  for (int i = 0; i < count; ++i) len += std::strlen(i == 0 ? ", expecting `" : " or `") + std::strlen(Omb_yytname[candidates[i]]) + 1;
+  string_t s = Omb_Core_rnew_string(r, static_cast<unsigned>(len + 1));
+  char *p = s.check(len + 1);
+  std::memcpy(p, base, sizeof base - 1);
+  p += sizeof base - 1;
+  for (int i = 0; i < count; ++i) {
+    const char *lead = i == 0 ? ", expecting `" : " or `";
+    std::size_t l = std::strlen(lead);
+    std::memcpy(p, lead, l);
+    p += l;
+    const char *name = Omb_yytname[candidates[i]];
+    l = std::strlen(name);
+    std::memcpy(p, name, l);
+    p += l;
+    *p++ = '\'';
+  }
+  *p = '\0';
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// The stacks: states, values and locations, with equal top indices whenever
+// a state has been pushed. They live in the driver's region.
+
+struct Stacks {
+  region_t r;
+  int size;
+  short *states;
+  YYSTYPE *values;
+  YYLTYPE *locs;
+};
+
+void allocate(Stacks &s, int size) {
+  s.size = size;
+  s.states = static_cast<short *>(Omb_Region_malloc_atomic(s.r, sizeof(short) * size));
+  s.values = static_cast<YYSTYPE *>(Omb_Region_malloc(s.r, sizeof(YYSTYPE) * size));
+  s.locs = static_cast<YYLTYPE *>(Omb_Region_malloc_atomic(s.r, sizeof(YYLTYPE) * size));
+}
+
+// New stacks of twice the size (at most the limit), holding the elements up
+// to top; the new elements above it are state 0 and copies of the bottom entry.
+void grow(Stacks &s, int top) {
+  int limit = Omb_Parse_stack_limit;
+  int size = s.size > limit / 2 ? limit : s.size * 2;
+  Stacks n{s.r, 0, nullptr, nullptr, nullptr};
+  allocate(n, size);
+  std::memcpy(n.states, s.states, sizeof(short) * (top + 1));
+  std::memcpy(n.locs, s.locs, sizeof(YYLTYPE) * (top + 1));
+  for (int i = 0; i <= top; ++i) n.values[i] = s.values[i];
+  for (int i = top + 1; i < size; ++i) {
+    n.values[i] = s.values[0];
+    n.locs[i] = s.locs[0];
+  }
+  s = n;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The driver
+
+int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
+  Omb_Region_scope region;
+  Stacks st{region, 0, nullptr, nullptr, nullptr};
+  allocate(st, initial_stack_size);
+  for (int i = 0; i < st.size; ++i) {
+    st.values[i] = YYSTYPE{};
+    st.locs[i] = Omb_yynewloc();
+  }
+
+  int ssp = -1;  // top of the state stack
+  int esp = 0;   // top of the entry stack; entry 0 pairs with state 0
+  int state = 0;
+  int token = no_token;  // the lookahead's code
+  int sym = 0;           // the lookahead's terminal
+  YYSTYPE lval;          // the pending value and location, filled by the lexer
+  YYLTYPE lloc = Omb_yynewloc();
+  YYSTYPE yyval;         // the result of the reduction under way
+  int errstatus = 0;     // tokens still to shift before errors are reported again
+  int rule = 0;
+
+  for (;;) {
+    // A new state.
+    ++ssp;
+    st.states[ssp] = static_cast<short>(state);
+    if (ssp >= st.size - stack_margin) {
+      if (st.size >= Omb_Parse_stack_limit) {
+        Omb_yyerror(Omb_lit("parser stack overflow"), state, token);
+        throw Omb_Yystack_overflow();
+      }
+      grow(st, ssp);
+    }
+
+    // Choose the action. A state with only a default reduction reduces
+    // without reading a token: the actions that change how identifiers lex
+    // (typedef names, namespaces, extern "C") rely on it.
+    bool explicit_action = false;
+    int action = 0;
+    if (Omb_yypact[state] != Omb_yyflag) {
+      if (token == no_token) {
+        token = lex(lb, &lval, &lloc);
+        if (token <= 0) token = 0;
+        sym = token <= Omb_yymaxutok ? Omb_yytranslate[token] : -1;
+      }
+      // A code above the highest token names no terminal: no action matches it.
+      if (sym >= 0) action = action_of(state, sym, &explicit_action);
+    }
+
+    bool error = false;
+    if (explicit_action) {
+      if (action == 0 || action == Omb_yyflag) {
+        error = true;
+      } else if (action < 0) {
+        rule = -action;
+      } else {
+        // Shift.
+        if (action == Omb_yyfinal) return 0;
+        if (token != 0) token = no_token;
+        ++esp;
+        st.values[esp] = lval;
+        st.locs[esp] = lloc;
+        if (errstatus > 0) --errstatus;
+        state = action;
+        continue;
+      }
+    } else {
+      rule = Omb_yydefact[state];
+      if (rule == 0) error = true;
+    }
+
+    if (error) {
+      if (errstatus == 0) Omb_yyerror(default_error_text(region, state), state, token);
+      if (errstatus == 3) {
+        if (token == 0) return 1;
+        token = no_token;
+      }
+      errstatus = 3;
+      // Unwind to a state that acts on the error token.
+      rule = 0;
+      for (;;) {
+        bool has = false;
+        int a = action_of(state, error_symbol, &has);
+        if (has && a != 0 && a != Omb_yyflag) {
+          if (a < 0) {
+            rule = -a;  // reduce; the lookahead stays pending
+            break;
+          }
+          if (a == Omb_yyfinal) return 0;
+          ++esp;
+          st.values[esp] = lval;
+          st.locs[esp] = lloc;
+          state = a;
+          break;
+        }
+        if (ssp == 0) return 1;
+        --ssp;
+        --esp;
+        state = st.states[ssp];
+      }
+      if (rule == 0) continue;  // the error token was shifted
+    }
+
+    // Reduce by rule: the right-hand side is the top len entries.
+    int len = Omb_yyr2[rule];
+    if (len > 0) yyval = st.values[esp + 1 - len];
+    Omb_yyaction(rule, yyval, st.values + esp, st.locs + esp, yyr, lb);
+    YYLTYPE loc;
+    if (len > 0) {
+      loc = st.locs[esp + 1 - len];
+      loc.last_line = st.locs[esp].last_line;
+      loc.last_column = st.locs[esp].last_column;
+    } else {
+      // An empty rule: the start comes from the last token scanned, the end
+      // from the entry below; word 0 keeps the slot's old contents.
+      loc = st.locs[esp + 1];
+      loc.first_line = lloc.first_line;
+      loc.first_column = lloc.first_column;
+      loc.last_line = st.locs[esp].last_line;
+      loc.last_column = st.locs[esp].last_column;
+    }
+    esp -= len;
+    ssp -= len;
+    ++esp;
+    st.values[esp] = yyval;
+    st.locs[esp] = loc;
+    state = goto_of(st.states[ssp], Omb_yyr1[rule]);
+  }
+}
+
+int Omb_yyparse(region_t yyr, lexbuf_t lb) {
+  if (Omb_yylex == nullptr) throw Omb_Core_Impossible(Omb_lit("Omb_yyparse: the lexer (Omb_yylex) is not built yet"));
+  return Omb_Parse_yyparse_from(yyr, lb, Omb_yylex);
+}
+
+list_t<decl_t> Omb_Parse_parse_file(file_t f) {
+  Omb_Parse_parse_result = nullptr;
+  Omb_Region_scope yyr;
+  lexbuf_t lb = Omb_Lexing_from_file(f);
+  Omb_yyparse(yyr, lb);
+  return Omb_Parse_parse_result;
+}
+
+list_t<Omb_Core_pair<type_t, list_t<constraint_t>> *> Omb_Parse_parse_constraint_file(file_t f) {
+  Omb_Parse_constraint_graph = nullptr;
+  Omb_Region_scope yyr;
+  lexbuf_t lb = Omb_Lexing_from_file(f);
+  Omb_yyparse(yyr, lb);
+  return Omb_Parse_constraint_graph;
+}
+
+// ---------------------------------------------------------------------------
+// Syntax errors and token names
+
+int Omb_yyerror(string_t msg, int state, int token) {
+  if (Omb_Flags_print_parser_state_and_token) {
+    std::fprintf(Omb_stdout->stream, "parse error: state [%d], token [%d]\n", state, token);
+    std::fflush(Omb_stdout->stream);
+    std::exit(1);
+  }
+  // An exact state and token wins; otherwise the last entry of the state.
+  for (int i = 0; i < Omb_ParseErrors_msg_count; ++i) {
+    const Omb_ParseErrors_entry &e = Omb_ParseErrors_msg_table[i];
+    if (e.state != state) continue;
+    msg = Omb_cstring(e.msg);
+    if (e.token == token) break;
+  }
+  string_t t = Omb_token2string(token);
+  seg_t loc = Omb_Position_loc_to_seg(Omb_yylloc.first_line);
+  if (t) Omb_Warn_err(loc, Omb_lit("%s (found %s instead)"), Omb_String_pa(msg), Omb_String_pa(t));
+  else Omb_Warn_err(loc, Omb_lit("%s "), Omb_String_pa(msg));
+  return 0;
+}
+
+string_t Omb_token2string(int token) {
+  if (token <= 0) return Omb_lit("end-of-file");
+  if (token == Omb_yyidentifier) {
+    if (&Omb_Lex_token_string == nullptr)
+      throw Omb_Core_Impossible(Omb_lit("Omb_token2string: the lexer (Omb_Lex_token_string) is not built yet"));
+    return Omb_Lex_token_string;
+  }
+  if (token == Omb_yyqual_identifier) {
+    if (&Omb_Lex_token_qvar == nullptr)
+      throw Omb_Core_Impossible(Omb_lit("Omb_token2string: the lexer (Omb_Lex_token_qvar) is not built yet"));
+    return Omb_Absynpp_qvar2string(Omb_Lex_token_qvar);
+  }
+  if (token <= Omb_yymaxutok) return Omb_cstring(Omb_yytname[Omb_yytranslate[token]]);
+  return string_t();
+}
+
+void Omb_yyprint(int token, YYSTYPE v) {
+  (void)token;
+  switch (v.tag) {
+    case 1: Omb_fprintf(Omb_stderr, Omb_lit("%s"), Omb_String_pa(Omb_Absynpp_cnst2string(v.u.Int_tok))); break;
+    case 2: Omb_fprintf(Omb_stderr, Omb_lit("%c"), Omb_Int_pa(v.u.Char_tok)); break;
+    case 3: Omb_fprintf(Omb_stderr, Omb_lit("\"%s\""), Omb_String_pa(v.u.String_tok)); break;
+    case 4: Omb_fprintf(Omb_stderr, Omb_lit("%s"), Omb_String_pa(Omb_Absynpp_qvar2string(v.u.QualId_tok))); break;
+    case 5: Omb_fprintf(Omb_stderr, Omb_lit("%s"), Omb_String_pa(Omb_Absynpp_exp2string(v.u.Exp_tok))); break;
+    case 6: Omb_fprintf(Omb_stderr, Omb_lit("%s"), Omb_String_pa(Omb_Absynpp_stmt2string(v.u.Stmt_tok))); break;
+    default: Omb_fprintf(Omb_stderr, Omb_lit("?")); break;
+  }
+}
