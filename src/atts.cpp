@@ -51,14 +51,13 @@ int exp_cmp(exp_t, exp_t) { throw Omb_Core_Impossible(Omb_lit("Omb_Evexp_exp_cmp
 #endif
 
 }  // namespace
-bool Omb_Tcutil_force_type2bool(bool def, type_t t) __attribute__((weak));
+int Omb_Tcutil_force_type2bool(int def, type_t t) __attribute__((weak));
 int Omb_Tcutil_is_bound_one(type_t b, int constrain) __attribute__((weak));
-bool Omb_Tcutil_is_noalias_pointer(list_t<Omb_Absyn_qualbnd_t> qb, type_t t, bool must_be_unique)
-    __attribute__((weak));
+int Omb_Tcutil_is_noalias_pointer(list_t<Omb_Absyn_qualbnd_t> qb, type_t t, int unique_only) __attribute__((weak));
 namespace {
 
 bool force_type2bool(bool def, type_t t) {
-  if (&Omb_Tcutil_force_type2bool != nullptr) return Omb_Tcutil_force_type2bool(def, t);
+  if (&Omb_Tcutil_force_type2bool != nullptr) return Omb_Tcutil_force_type2bool(def, t) != 0;
   throw Omb_Core_Impossible(Omb_lit("Omb_Tcutil_force_type2bool is not built yet"));
 }
 bool is_bound_one(type_t b) {
@@ -66,7 +65,7 @@ bool is_bound_one(type_t b) {
   throw Omb_Core_Impossible(Omb_lit("Omb_Tcutil_is_bound_one is not built yet"));
 }
 bool is_noalias_pointer(list_t<Omb_Absyn_qualbnd_t> qb, type_t t) {
-  if (&Omb_Tcutil_is_noalias_pointer != nullptr) return Omb_Tcutil_is_noalias_pointer(qb, t, false);
+  if (&Omb_Tcutil_is_noalias_pointer != nullptr) return Omb_Tcutil_is_noalias_pointer(qb, t, 0) != 0;
   throw Omb_Core_Impossible(Omb_lit("Omb_Tcutil_is_noalias_pointer is not built yet"));
 }
 
