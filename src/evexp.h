@@ -1,0 +1,39 @@
+// Constant-expression evaluation: the values known at compile time, folded into the tree in place.
+#pragma once
+
+#include "absyn.h"
+
+// The result of evaluating an expression; cnst carries nothing when known is false.
+struct Omb_Evexp_ConstEval {
+  cnst_t cnst;
+  bool known;
+};
+using const_eval_t = Omb_Evexp_ConstEval;
+
+// The result of evaluating an expression as an unsigned int; value is 0 when not known.
+struct Omb_Evexp_UintEval {
+  unsigned value;
+  bool known;
+};
+using uint_eval_t = Omb_Evexp_UintEval;
+
+// The result of evaluating an expression as a condition.
+struct Omb_Evexp_BoolEval {
+  bool value;
+  bool known;
+};
+using bool_eval_t = Omb_Evexp_BoolEval;
+
+// Evaluation; each folds every evaluable sub-expression in place.
+uint_eval_t Omb_Evexp_eval_const_uint_exp(exp_t e);
+const_eval_t Omb_Evexp_eval_const_exp(exp_t e);
+bool_eval_t Omb_Evexp_eval_const_bool_exp(exp_t e);
+const_eval_t Omb_Evexp_eval_const_unprimop(primop_t p, exp_t e);
+const_eval_t Omb_Evexp_eval_const_binprimop(primop_t p, exp_t e1, exp_t e2);
+// Char_c and Short_c become Int_c, sign-extended; other constants stay.
+cnst_t Omb_Evexp_promote_const(cnst_t c);
+
+// Whether a C compiler can evaluate e; no effect.
+bool Omb_Evexp_c_can_eval(exp_t e);
+// Whether sizeof of t is meaningful.
+bool Omb_Evexp_okay_szofarg(type_t t);
