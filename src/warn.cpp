@@ -17,27 +17,14 @@ list_t<string_t *> Omb_Warn_warning_msgs = nullptr;
 namespace {
 
 // ---------------------------------------------------------------------------
-// The position module's services: rendering locations and the error record.
+// The position module: rendering locations and the error record.
 
-#ifdef OMB_WARN_NO_POSITION_MODULE
-[[noreturn]] void position_missing(const char *op) {
-  string_t msg = Omb_aprintf(Omb_lit("%s is not built yet"), Omb_String_pa(op));
-  throw Omb_Core_Impossible(msg);
-}
-void reset_position(string_t) { position_missing("Omb_Position_reset_position"); }
-string_t string_of_segment(seg_t) { position_missing("Omb_Position_string_of_segment"); }
-list_t<string_t *> strings_of_segments(list_t<seg_t>) { position_missing("Omb_Position_strings_of_segments"); }
-err_t mk_err(seg_t, string_t) { position_missing("Omb_Position_mk_err"); }
-seg_t err_seg(err_t e) { return e->seg; }
-string_t err_desc(err_t e) { return e->desc; }
-#else
 void reset_position(string_t f) { Omb_Position_reset_position(f); }
 string_t string_of_segment(seg_t s) { return Omb_Position_string_of_segment(s); }
 list_t<string_t *> strings_of_segments(list_t<seg_t> l) { return Omb_Position_strings_of_segments(l); }
 err_t mk_err(seg_t s, string_t d) { return Omb_Position_mk_err(s, d); }
 seg_t err_seg(err_t e) { return Omb_Position_get_seg(e); }
 string_t err_desc(err_t e) { return Omb_Position_get_desc(e); }
-#endif
 
 string_t *heap_ptr(string_t s) { return Omb_new<string_t>(s); }
 

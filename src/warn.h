@@ -6,18 +6,7 @@
 #include "absyn.h"
 #include "printf.h"
 
-#if __has_include("position.h")
 #include "position.h"
-#else
-// Until the position module is built: its error record {source, location, description}.
-struct Omb_Position_Error {
-  string_t source;
-  seg_t seg;
-  string_t desc;
-};
-using err_t = Omb_Position_Error *;
-#define OMB_WARN_NO_POSITION_MODULE 1
-#endif
 
 // ---------------------------------------------------------------------------
 // State (one set per process)
