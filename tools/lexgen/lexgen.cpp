@@ -610,7 +610,7 @@ Tables build_tables(const LexerSpec &spec) {
         }
     }
     for (std::size_t r = 0; r < wins.size(); ++r)
-      if (!wins[r])
+      if (!wins[r] && !spec.allow_unused)
         fail_at(spec.file, spec.sets[set].rules[r].line,
                 "rule " + std::to_string(r) + " of set " + spec.sets[set].name + " never matches: earlier rules always win");
   }

@@ -54,6 +54,7 @@ struct LexerSpec {
   int expect_states = -1;          // -1: not checked
   int expect_entries = -1;
   std::string file;                // the rule file's name, for messages
+  bool allow_unused = false;       // accept rules that never win (generated rule sets only)
 };
 
 // A fault in a rule file or in the automaton it asks for: the message names

@@ -1,0 +1,287 @@
+// Line-number mapping tests: line classification, marker parsing and offsets resolved in one pass.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "child.h"
+#include "lineno.h"
+
+namespace {
+
+std::string str(string_t s) {
+  if (s.size() == 0) return "";
+  return std::string(s.curr, strnlen(s.curr, s.size()));
+}
+
+string_t cstr(const std::string &s) {
+  string_t c = Omb_Core_new_string(static_cast<unsigned>(s.size() + 1));
+  std::memcpy(c.curr, s.data(), s.size());
+  return c;
+}
+
+// A file holding text, in a fresh directory.
+std::string file_with(const std::string &text) {
+  std::string path = temp_dir() + "/f.omp";
+  write_file(path, text);
+  return path;
+}
+
+struct Resolved {
+  std::string file, line;
+  int line_no, col;
+};
+
+Resolved resolve(const std::string &path, int offset) {
+  lineno_pos_t p = Omb_Lineno_pos_of_abs(cstr(path), offset);
+  return {str(p->logical_file), str(p->line), p->line_no, p->col};
+}
+
+TEST(Lineno, TokenKindsOfWholeLines) {
+  struct Case {
+    const char *in;
+    int want;
+  } cases[] = {
+      {"# 1 \"a.omb\"\n", Omb_Lineno_LINEDEF},
+      {"#1\n", Omb_Lineno_LINEDEF},                // no blank is needed
+      {"# \t 12 anything at all\r\n", Omb_Lineno_LINEDEF},
+      {"#line 3 \"a\"\n", Omb_Lineno_NEXTLINE},  // a word after the hash
+      {"#pragma once\n", Omb_Lineno_NEXTLINE},
+      {"#  \n", Omb_Lineno_NEXTLINE},            // blanks only
+      {"#\n", Omb_Lineno_NEXTLINE},
+      {"x # 1\n", Omb_Lineno_NEXTLINE},          // the hash must begin the line
+      {"\n", Omb_Lineno_NEXTLINE},
+      {"\r", Omb_Lineno_NEXTLINE},
+      {"# 1 \"a\"", Omb_Lineno_END},             // no line end: the last line
+      {"", Omb_Lineno_END},
+  };
+  for (auto &c : cases) {
+    Omb_Region_scope r;
+    lexbuf_t lb = Omb_Lexing_from_string(Omb_cstring(c.in));
+    // A string buffer also scans its terminating NUL; the kind is that of the first token.
+    EXPECT_EQ(Omb_Lineno_token(lb), c.want) << "'" << c.in << "'";
+  }
+}
+
+TEST(Lineno, LineEndsOfEveryKindEndExactlyOneLine) {
+  std::string path = file_with("a\r\nb\rc\nd");
+  struct Case {
+    int offset;
+    const char *line;
+    int line_no, col;
+  } cases[] = {
+      {0, "a\r\n", 1, 0}, {1, "a\r\n", 1, 1}, {2, "a\r\n", 1, 2},  // CR LF is one line end
+      {3, "b\r", 2, 0},   {4, "b\r", 2, 1},                          // a lone CR
+      {5, "c\n", 3, 0},   {7, "d", 4, 0},  {8, "d", 4, 1},           // the last line has no end
+      {20, "d", 4, 13},                                              // past the end of the file
+  };
+  for (auto &c : cases) {
+    Resolved got = resolve(path, c.offset);
+    EXPECT_EQ(got.line, c.line) << "offset " << c.offset;
+    EXPECT_EQ(got.line_no, c.line_no) << "offset " << c.offset;
+    EXPECT_EQ(got.col, c.col) << "offset " << c.offset;
+    EXPECT_EQ(got.file, path) << "no marker: the file read";
+  }
+}
+
+TEST(Lineno, TwoLinesThreePlaces) {
+  std::string path = file_with("a\nb\n");
+  Resolved r0 = resolve(path, 0), r1 = resolve(path, 1), r2 = resolve(path, 2);
+  EXPECT_EQ(r0.line_no, 1);
+  EXPECT_EQ(r0.col, 0);
+  EXPECT_EQ(r1.line_no, 1);
+  EXPECT_EQ(r1.col, 1) << "the newline belongs to its line";
+  EXPECT_EQ(r2.line_no, 2);
+  EXPECT_EQ(r2.col, 0);
+  EXPECT_EQ(r0.line, "a\n");
+  EXPECT_EQ(r2.line, "b\n");
+  Resolved end = resolve(path, 4);
+  EXPECT_EQ(end.line_no, 3) << "the line number reached at the end of input";
+  EXPECT_EQ(end.line, "");
+}
+
+TEST(Lineno, MarkersNameTheLogicalFileAndTheNextLinesNumber) {
+  const std::string text =
+      "# 1 \"top.omb\"\n"     // 0
+      "int a;\n"              // 14: top.omb 1
+      "# 7 \"src.omb\"\n"     // 21
+      "int x;\n"              // 35: src.omb 7
+      "#line 40 \"no.omb\"\n" // 42: ordinary, src.omb 8
+      "  y;\n"                // 60: src.omb 9
+      "# 2 \"\"\n"            // 65
+      "z\n"                   // 72: "" 2
+      "# 5\n"                 // 74: no name: ordinary, "" 3
+      "w\n";                  // 78: "" 4
+  std::string path = file_with(text);
+  struct Case {
+    int offset;
+    const char *file;
+    int line_no, col;
+  } cases[] = {
+      {14, "top.omb", 1, 0}, {35, "src.omb", 7, 0}, {38, "src.omb", 7, 3}, {42, "src.omb", 8, 0},
+      {62, "src.omb", 9, 2}, {72, "", 2, 0},        {74, "", 3, 0},        {78, "", 4, 0},
+  };
+  for (auto &c : cases) {
+    Resolved got = resolve(path, c.offset);
+    EXPECT_EQ(got.file, c.file) << "offset " << c.offset;
+    EXPECT_EQ(got.line_no, c.line_no) << "offset " << c.offset;
+    EXPECT_EQ(got.col, c.col) << "offset " << c.offset;
+  }
+  // A place inside a marker line keeps the numbering in force before it.
+  Resolved in_marker = resolve(path, 25);
+  EXPECT_EQ(in_marker.file, "top.omb");
+  EXPECT_EQ(in_marker.line_no, 2);
+  EXPECT_EQ(in_marker.line, "# 7 \"src.omb\"\n");
+  EXPECT_EQ(resolve(path, 0).file, path) << "offset 0 lies in the first marker: the file read, line 1";
+  EXPECT_EQ(resolve(path, 0).line_no, 1);
+}
+
+TEST(Lineno, OnePassFillsUnorderedPlacesAndKeepsTheList) {
+  const std::string text = "# 10 \"m.omb\"\nalpha\nbeta\r\ngamma";
+  std::string path = file_with(text);
+  const int offsets[] = {30, 13, 19, 0, 21, 13, 200};
+  list_t<Omb_Lineno_place_t> places = nullptr;
+  std::vector<lineno_pos_t> recs;
+  for (int i = 6; i >= 0; --i) {
+    lineno_pos_t p = Omb_new<Omb_Lineno_Pos>(Omb_lit(""), Omb_Core_new_string(0), 0, 0);
+    recs.insert(recs.begin(), p);
+    places = Omb_new<Omb_List_List<Omb_Lineno_place_t>>(Omb_new<Omb_Core_pair<int, lineno_pos_t>>(offsets[i], p), places);
+  }
+  list_t<Omb_Lineno_place_t> before = places;
+  Omb_Lineno_poss_of_abss(cstr(path), places);
+  int i = 0;
+  for (list_t<Omb_Lineno_place_t> l = before; l; l = l->tl, ++i) {
+    EXPECT_EQ(l->hd->f0, offsets[i]) << "the caller's list keeps its order";
+    Resolved alone = resolve(path, offsets[i]);
+    EXPECT_EQ(str(recs[static_cast<std::size_t>(i)]->logical_file), alone.file) << "offset " << offsets[i];
+    EXPECT_EQ(recs[static_cast<std::size_t>(i)]->line_no, alone.line_no) << "offset " << offsets[i];
+    EXPECT_EQ(recs[static_cast<std::size_t>(i)]->col, alone.col) << "offset " << offsets[i];
+    EXPECT_EQ(str(recs[static_cast<std::size_t>(i)]->line), alone.line) << "offset " << offsets[i];
+  }
+  EXPECT_EQ(i, 7);
+  EXPECT_EQ(recs[0]->line_no, 12);  // 30: in "gamma"
+  EXPECT_EQ(recs[0]->col, 5);
+  EXPECT_EQ(recs[1]->line_no, 10);  // 13: "alpha"
+  EXPECT_EQ(recs[6]->line_no, 12);  // 200: past the end
+  EXPECT_NE(recs[1]->logical_file.curr, recs[5]->logical_file.curr) << "a fresh name per record";
+}
+
+TEST(Lineno, PlaceInsideAMarkerStillLetsTheMarkerNumberLaterLines) {
+  // Resolving a set of places gives each the same answer as resolving it alone.
+  std::string path = file_with("# 7 \"src.omb\"\nint x;\n");
+  lineno_pos_t a = Omb_new<Omb_Lineno_Pos>(), b = Omb_new<Omb_Lineno_Pos>();
+  auto *pa = Omb_new<Omb_Core_pair<int, lineno_pos_t>>(0, a);
+  auto *pb = Omb_new<Omb_Core_pair<int, lineno_pos_t>>(14, b);
+  Omb_Lineno_poss_of_abss(cstr(path), Omb_new<Omb_List_List<Omb_Lineno_place_t>>(
+                                          pa, Omb_new<Omb_List_List<Omb_Lineno_place_t>>(pb, nullptr)));
+  EXPECT_EQ(str(a->logical_file), path);
+  EXPECT_EQ(a->line_no, 1);
+  EXPECT_EQ(str(b->logical_file), "src.omb");
+  EXPECT_EQ(b->line_no, 7);
+}
+
+TEST(Lineno, NulInsideALineDoesNotShiftTheColumn) {
+  std::string path = file_with(std::string("ab\0cd\nx\n", 8));
+  Resolved r = resolve(path, 4);
+  EXPECT_EQ(r.line_no, 1);
+  EXPECT_EQ(r.col, 4);
+  EXPECT_EQ(resolve(path, 6).col, 0);
+}
+
+TEST(Lineno, EmptyFile) {
+  std::string path = file_with("");
+  for (int off : {0, 5}) {
+    Resolved r = resolve(path, off);
+    EXPECT_EQ(r.line_no, 1);
+    EXPECT_EQ(r.line, "");
+    EXPECT_EQ(r.file, path);
+    EXPECT_EQ(r.col, off);
+  }
+}
+
+TEST(Lineno, LongLinesAndManyLinesAcrossRefills) {
+  std::string text;
+  std::vector<int> starts;
+  for (int i = 0; i < 4000; ++i) {
+    starts.push_back(static_cast<int>(text.size()));
+    text += std::string(static_cast<std::size_t>(i % 97 == 0 ? 9000 : i % 13 + 1), 'q') + "\n";
+  }
+  std::string path = file_with(text);
+  list_t<Omb_Lineno_place_t> places = nullptr;
+  std::vector<lineno_pos_t> recs;
+  for (int i = 0; i < 4000; i += 37) {
+    lineno_pos_t p = Omb_new<Omb_Lineno_Pos>();
+    recs.push_back(p);
+    places = Omb_new<Omb_List_List<Omb_Lineno_place_t>>(
+        Omb_new<Omb_Core_pair<int, lineno_pos_t>>(starts[static_cast<std::size_t>(i)] + 1, p), places);
+  }
+  Omb_Lineno_poss_of_abss(cstr(path), places);
+  for (std::size_t k = 0; k < recs.size(); ++k) {
+    int i = static_cast<int>(k) * 37;
+    EXPECT_EQ(recs[k]->line_no, i + 1) << "line " << i;
+    EXPECT_EQ(recs[k]->col, 1);
+    EXPECT_EQ(recs[k]->line.size() - 1, (i % 97 == 0 ? 9000u : static_cast<unsigned>(i % 13 + 1)) + 1);
+  }
+}
+
+TEST(Lineno, ParseLinedef) {
+  struct Case {
+    const char *in;
+    bool parses;
+    const char *name;
+    int number;
+  } cases[] = {
+      {"# 12\n", false, "", 0},                      // no quotes
+      {"# 12 \"\"\n", true, "", 12},                 // an empty name
+      {"# 7 \"src.omb\" 2 3\n", true, "src.omb", 7}, // what follows the name is ignored
+      {"#7\"a\"", true, "a", 7},
+      {"# x 12 \"a\"\n", true, "a", 12},             // the first digit anywhere
+      {"# 12 \"abc\n", false, "", 0},                // no closing quote
+      {"# \"a\" 3\n", false, "", 0},                 // the name must follow the number
+      {"#line \"a\"\n", false, "", 0},               // no digit
+      {"", false, "", 0},
+  };
+  for (auto &c : cases) {
+    Omb_Lineno_Linedef *d = Omb_Lineno_parse_linedef(Omb_cstring(c.in));
+    ASSERT_EQ(d != nullptr, c.parses) << c.in;
+    if (!d) continue;
+    EXPECT_EQ(str(d->fname), c.name) << c.in;
+    EXPECT_EQ(d->line, c.number) << c.in;
+  }
+  EXPECT_EQ(Omb_Lineno_parse_linedef(string_t{}), nullptr);
+}
+
+TEST(Lineno, PlaceCmpOrdersByOffset) {
+  Omb_Core_pair<int, lineno_pos_t> a{3, nullptr}, b{9, nullptr};
+  EXPECT_LT(Omb_Lineno_place_cmp(&a, &b), 0);
+  EXPECT_GT(Omb_Lineno_place_cmp(&b, &a), 0);
+  EXPECT_EQ(Omb_Lineno_place_cmp(&a, &a), 0);
+}
+
+TEST(Lineno, MissingFileRaisesAndChangesNothing) {
+  lineno_pos_t p = Omb_new<Omb_Lineno_Pos>(Omb_lit("keep"), Omb_Core_new_string(0), 5, 6);
+  auto *place = Omb_new<Omb_Core_pair<int, lineno_pos_t>>(0, p);
+  std::string path = temp_dir() + "/absent.omp";
+  EXPECT_THROW(Omb_Lineno_poss_of_abss(cstr(path), Omb_new<Omb_List_List<Omb_Lineno_place_t>>(place, nullptr)),
+               Omb_FileOpenError);
+  EXPECT_EQ(str(p->logical_file), "keep");
+  EXPECT_EQ(p->line_no, 5);
+  EXPECT_EQ(p->col, 6);
+}
+
+TEST(Lineno, EveryCallClosesItsFile) {
+  // More calls than a process may hold open descriptors.
+  std::string path = file_with("a\nb\n");
+  for (int i = 0; i < 1500; ++i) ASSERT_EQ(resolve(path, 2).line_no, 2) << "call " << i;
+}
+
+TEST(Lineno, TablesHaveTheSizesTheScannerPromises) {
+  EXPECT_EQ(std::size(Omb_Lineno_lex_base), 10u);
+  EXPECT_EQ(std::size(Omb_Lineno_lex_backtrk), 10u);
+  EXPECT_EQ(std::size(Omb_Lineno_lex_default), 10u);
+  EXPECT_EQ(std::size(Omb_Lineno_lex_trans), 273u);
+  EXPECT_EQ(std::size(Omb_Lineno_lex_check), 273u);
+}
+
+}  // namespace
