@@ -10,13 +10,7 @@
 #include "string.h"
 #include "warn.h"
 
-#if __has_include("evexp.h")
 #include "evexp.h"
-// The constant evaluator is linked in only when some module of the program
-// uses it; compression asks for it weakly and fails loudly without it.
-uint_eval_t Omb_Evexp_eval_const_uint_exp(exp_t e) __attribute__((weak));
-#define OMB_ABSYN_HAVE_EVEXP 1
-#endif
 
 namespace {
 
@@ -615,16 +609,8 @@ bool is_uint_or_ulong(type_t t) {
          (ic->size == Omb_Absyn_Int_sz || ic->size == Omb_Absyn_Long_sz);
 }
 
-void fold_constant(exp_t e) {
-#ifdef OMB_ABSYN_HAVE_EVEXP
-  if (&Omb_Evexp_eval_const_uint_exp != nullptr) {
-    (void)Omb_Evexp_eval_const_uint_exp(e);
-    return;
-  }
-#endif
-  (void)e;
-  throw Omb_Core_Impossible(Omb_lit("Omb_Evexp_eval_const_uint_exp is not built yet"));
-}
+// Folds the evaluable parts of e in place; the value itself is not needed here.
+void fold_constant(exp_t e) { (void)Omb_Evexp_eval_const_uint_exp(e); }
 }  // namespace
 
 type_t Omb_Absyn_compress(type_t t) {
