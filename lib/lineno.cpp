@@ -1,7 +1,12 @@
 // Lineno: offsets in a file resolved, through its line markers, to logical file, line, line text and column.
 #include "lineno.h"
 
+#include <gc/gc_allocator.h>
+
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -16,44 +21,18 @@ string_t copy_string(string_t s) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Merge sort of a fresh copy of l by cmp, stable, whatever cmp answers.
-list_t<Omb_Lineno_place_t> sorted_copy(list_t<Omb_Lineno_place_t> l) {
-  using cell = Omb_List_List<Omb_Lineno_place_t>;
-  list_t<Omb_Lineno_place_t> copy = nullptr, *tail = &copy;
-  int n = 0;
-  for (; l; l = l->tl, ++n) {
-    *tail = Omb_new<cell>(l->hd, nullptr);
-    tail = &(*tail)->tl;
-  }
-  // Bottom-up: merge runs of width 1, 2, 4, ... until one run is left.
-  for (int width = 1; width < n; width *= 2) {
-    list_t<Omb_Lineno_place_t> rest = copy, out = nullptr, *end = &out;
-    while (rest) {
-      list_t<Omb_Lineno_place_t> a = rest, b = nullptr;
-      list_t<Omb_Lineno_place_t> *cut = &a;
-      for (int i = 0; i < width && *cut; ++i) cut = &(*cut)->tl;
-      b = *cut;
-      *cut = nullptr;
-      cut = &b;
-      for (int i = 0; i < width && *cut; ++i) cut = &(*cut)->tl;
-      rest = *cut;
-      *cut = nullptr;
-      while (a && b) {
-        if (Omb_Lineno_place_cmp(b->hd, a->hd) < 0) {
-          *end = b;
-          b = b->tl;
-        } else {
-          *end = a;
-          a = a->tl;
-        }
-        end = &(*end)->tl;
-      }
-      *end = a ? a : b;
-      while (*end) end = &(*end)->tl;
-    }
-    copy = out;
-  }
-  return copy;
+// The places of l in offset order, stable, as (offset, place) pairs in one
+// array, so that sorting does not chase list cells. The array lives in the
+// collected heap and is scanned, so it keeps the places alive.
+using sorted_places = std::vector<std::pair<int, Omb_Lineno_place_t>, gc_allocator<std::pair<int, Omb_Lineno_place_t>>>;
+
+sorted_places sorted_copy(list_t<Omb_Lineno_place_t> l) {
+  sorted_places v;
+  for (; l; l = l->tl) v.emplace_back(l->hd->f0, l->hd);
+  // Offsets compare as numbers; unlike a wrapping difference, this order
+  // stays consistent for any pair of offsets.
+  std::stable_sort(v.begin(), v.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  return v;
 }
 
 }  // namespace
@@ -100,20 +79,21 @@ Omb_Lineno_Linedef *Omb_Lineno_parse_linedef(string_t line) {
 int Omb_Lineno_place_cmp(Omb_Lineno_place_t a, Omb_Lineno_place_t b) { return Omb_Core_intcmp(a->f0, b->f0); }
 
 void Omb_Lineno_poss_of_abss(string_t filename, list_t<Omb_Lineno_place_t> places) {
-  list_t<Omb_Lineno_place_t> todo = sorted_copy(places);
+  sorted_places todo = sorted_copy(places);
+  std::size_t next = 0;
   file_t f = Omb_file_open(filename, Omb_lit("r"));
   try {
     lexbuf_t lb = Omb_Lexing_from_file(f);
     string_t source = filename;
     int line = 1;
-    while (todo) {
+    while (next < todo.size()) {
       // Skip whole lines before the first remaining place, applying markers.
       // Only lines that hold a place or a marker are copied out of the buffer.
       int kind, end;
       for (;;) {
         kind = Omb_Lineno_token(lb);
         end = Omb_Lexing_lexeme_end(lb);
-        if (kind == Omb_Lineno_END || todo->hd->f0 < end) break;
+        if (kind == Omb_Lineno_END || todo[next].first < end) break;
         if (kind == Omb_Lineno_LINEDEF) {
           if (Omb_Lineno_Linedef *d = Omb_Lineno_parse_linedef(Omb_Lexing_lexeme(lb))) {
             source = d->fname;
@@ -125,14 +105,14 @@ void Omb_Lineno_poss_of_abss(string_t filename, list_t<Omb_Lineno_place_t> place
       }
       string_t text = Omb_Lexing_lexeme(lb);
       int start = Omb_Lexing_lexeme_start(lb);
-      for (; todo && (kind == Omb_Lineno_END || todo->hd->f0 < end); todo = todo->tl) {
-        lineno_pos_t p = todo->hd->f1;
+      for (; next < todo.size() && (kind == Omb_Lineno_END || todo[next].first < end); ++next) {
+        lineno_pos_t p = todo[next].second->f1;
         p->logical_file = copy_string(source);
         p->line = text;
         p->line_no = line;
         // Counted from the line's start rather than from the length of its
         // text, so that a NUL byte inside the line does not shift the column.
-        int col = todo->hd->f0 - start;
+        int col = todo[next].first - start;
         p->col = col < 0 ? 0 : col;
       }
       // A marker line that holds a place gives that place the numbering in

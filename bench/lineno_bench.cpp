@@ -1,0 +1,130 @@
+// Line-number mapping benchmark: the line scanner and one-pass offset resolution over 10 MB, against the C preprocessor.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "file.h"
+#include "lineno.h"
+
+namespace {
+
+std::string bench_file;
+long long bench_bytes = 0;
+double best_mbps_scan = 0, best_mbps_resolve = 0, best_mbps_cpp = 0;
+
+// About 10 MB of declarations in the preprocessor's output form, with a
+// line marker every 200 lines.
+void make_file() {
+  char dir[] = "/tmp/omb_lineno_bench_XXXXXX";
+  if (!mkdtemp(dir)) std::abort();
+  bench_file = std::string(dir) + "/big.c";
+  FILE *f = std::fopen(bench_file.c_str(), "w");
+  if (!f) std::abort();
+  long long n = 0;
+  for (int line = 0; n < 10 * 1000 * 1000; ++line) {
+    char buf[160];
+    int k;
+    if (line % 200 == 0)
+      k = std::snprintf(buf, sizeof buf, "# %d \"src/part%d.omb\"\n", line + 1, line / 200);
+    else if (line % 7 == 0)
+      k = std::snprintf(buf, sizeof buf, "\n");
+    else
+      k = std::snprintf(buf, sizeof buf, "static int value_%d = %d * (%d + 1);  /* note %d */\n", line, line % 97,
+                        line % 13, line);
+    std::fputs(buf, f);
+    n += k;
+  }
+  std::fclose(f);
+  bench_bytes = n;
+}
+
+double mbps(double bytes, double seconds) { return bytes / seconds / 1e6; }
+
+void BM_LinenoScan(benchmark::State &state) {
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    file_t f = Omb_file_open(Omb_cstring(bench_file.c_str()), Omb_lit("r"));
+    lexbuf_t lb = Omb_Lexing_from_file(f);
+    long lines = 0;
+    while (Omb_Lineno_token(lb) != Omb_Lineno_END) ++lines;
+    Omb_file_close(f);
+    benchmark::DoNotOptimize(lines);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    best_mbps_scan = std::max(best_mbps_scan, mbps(static_cast<double>(bench_bytes), s));
+  }
+  state.SetBytesProcessed(state.iterations() * bench_bytes);
+}
+BENCHMARK(BM_LinenoScan)->Unit(benchmark::kMillisecond);
+
+void BM_LinenoPossOfAbss(benchmark::State &state) {
+  const int places = static_cast<int>(state.range(0));
+  list_t<Omb_Lineno_place_t> l = nullptr;
+  for (int i = 0; i < places; ++i) {
+    int off = static_cast<int>((bench_bytes - 1) * (static_cast<long long>(i) * 7919 % places) / places);
+    l = Omb_new<Omb_List_List<Omb_Lineno_place_t>>(
+        Omb_new<Omb_Core_pair<int, lineno_pos_t>>(off, Omb_new<Omb_Lineno_Pos>()), l);
+  }
+  // The last place lies at the end, so every call reads the whole file.
+  l = Omb_new<Omb_List_List<Omb_Lineno_place_t>>(
+      Omb_new<Omb_Core_pair<int, lineno_pos_t>>(static_cast<int>(bench_bytes - 1), Omb_new<Omb_Lineno_Pos>()), l);
+  string_t name = Omb_cstring(bench_file.c_str());
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    Omb_Lineno_poss_of_abss(name, l);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    best_mbps_resolve = std::max(best_mbps_resolve, mbps(static_cast<double>(bench_bytes), s));
+  }
+  state.SetBytesProcessed(state.iterations() * bench_bytes);
+}
+BENCHMARK(BM_LinenoPossOfAbss)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The system C preprocessor over the same file, its output discarded.
+void BM_CppSameFile(benchmark::State &state) {
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+      execlp("cpp", "cpp", "-P", bench_file.c_str(), "-o", "/dev/null", static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("cpp failed");
+      return;
+    }
+    best_mbps_cpp = std::max(best_mbps_cpp, mbps(static_cast<double>(bench_bytes), s));
+  }
+  state.SetBytesProcessed(state.iterations() * bench_bytes);
+}
+BENCHMARK(BM_CppSameFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  Omb_Runtime_init();
+  Omb_File_bind_std_streams();
+  make_file();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("\nfile: %.1f MB\n", static_cast<double>(bench_bytes) / 1e6);
+  std::printf("line scanner:          %8.1f MB/s\n", best_mbps_scan);
+  std::printf("poss_of_abss:          %8.1f MB/s\n", best_mbps_resolve);
+  std::printf("cpp:                   %8.1f MB/s\n", best_mbps_cpp);
+  if (best_mbps_cpp > 0) {
+    std::printf("ratio scanner / cpp:   %8.1f\n", best_mbps_scan / best_mbps_cpp);
+    std::printf("ratio resolve / cpp:   %8.1f\n", best_mbps_resolve / best_mbps_cpp);
+  }
+  std::remove(bench_file.c_str());
+  std::remove(bench_file.substr(0, bench_file.rfind('/')).c_str());
+  return 0;
+}
