@@ -1,0 +1,1179 @@
+// Lexer: the tokens of preprocessed Ombrane text, keywords and typedef names across namespaces, and line markers.
+#include "lex.h"
+
+#include <cstdint>
+
+#include "flags.h"
+#include "lex_lex.h"
+#include "list.h"
+#include "printf.h"
+#include "scanf.h"
+#include "string.h"
+#include "warn.h"
+
+#if __has_include("parse.h")
+#include "parse.h"
+#define OMB_LEX_HAVE_VALUES 1
+#else
+// Until the parser's semantic-value module is built: its location record,
+// five words of which the lexer writes words 1 and 3.
+struct YYLTYPE {
+  int words[5];
+};
+#endif
+
+static_assert(sizeof(YYLTYPE) == 5 * sizeof(int), "the location record is five words");
+
+// ---------------------------------------------------------------------------
+// State
+
+YYLTYPE Omb_yylloc = {};
+
+namespace {
+// The 32-bit words of a location record.
+int *loc_words(YYLTYPE *l) { return reinterpret_cast<int *>(l); }
+
+cnst_t int_c(sign_t sn, int i) {
+  cnst_t c{};
+  c.tag = Omb_Absyn_Int_c_tag;
+  c.sign = sn;
+  c.i = i;
+  return c;
+}
+cnst_t longlong_c(sign_t sn, long long ll) {
+  cnst_t c{};
+  c.tag = Omb_Absyn_LongLong_c_tag;
+  c.sign = sn;
+  c.ll = ll;
+  return c;
+}
+
+// The literal buffer's first storage: ten characters and a NUL, writable.
+char initial_string_buffer[11] = "xxxxxxxxxx";
+}  // namespace
+
+cnst_t Omb_Lex_token_int = int_c(Omb_Absyn_Signed, 0);
+char Omb_Lex_token_char = 0;
+string_t Omb_Lex_token_string = Omb_lit("");
+string_t Omb_Lex_bogus_string = Omb_lit("*bogus*");
+Omb_Absyn_Qvar Omb_Lex_token_id_pair = {{Omb_Absyn_Loc_n_tag, nullptr}, &Omb_Lex_bogus_string};
+qvar_t Omb_Lex_token_qvar = &Omb_Lex_token_id_pair;
+
+int Omb_Lex_comment_depth = 0;
+int Omb_Lex_runaway_start = 0;
+int Omb_Lex_expand_specials = 0;
+
+string_t Omb_Lex_string_buffer = string_t::of(initial_string_buffer, sizeof initial_string_buffer);
+int Omb_Lex_string_pos = 0;
+
+int Omb_Lex_linenumber = 1;
+pos_info_t Omb_Lex_pos_info = nullptr;
+
+Omb_Lex_DynTrieSymbols *Omb_Lex_ids_trie = nullptr;
+Omb_Lex_DynTrie *Omb_Lex_typedefs_trie = nullptr;
+
+int Omb_Lex_num_kws = 0;
+Omb_bounded<Omb_Lex_KeyWordInfo> Omb_Lex_kw_nums = {};
+
+NSCtxt<Omb_Lex_Ldecls *> *Omb_Lex_lstate = nullptr;
+int Omb_Lex_in_extern_c = 0;
+list_t<int> Omb_Lex_prev_extern_c = nullptr;
+
+
+// ---------------------------------------------------------------------------
+// Error reporters
+
+void Omb_Lex_err(string_t msg, lexbuf_t lb) { Omb_Warn_err(Omb_Lexing_lexeme_start(lb), msg); }
+
+void Omb_Lex_runaway_err(string_t msg) { Omb_Warn_err(Omb_Lex_runaway_start, msg); }
+
+// ---------------------------------------------------------------------------
+// Integer conversion
+
+int Omb_Lex_int_of_char(char c) {
+  if ('0' <= c && c <= '9') return c - '0';
+  if ('a' <= c && c <= 'f') return 10 + c - 'a';
+  if ('A' <= c && c <= 'F') return 10 + c - 'A';
+  throw Omb_Core_Invalid_argument(Omb_lit("string to integer conversion"));
+}
+
+cnst_t Omb_Lex_intconst(lexbuf_t lb, int front_skip, int back_skip, int base) {
+  const int start = lb->lex_start_pos + front_skip;
+  int n = lb->lex_curr_pos - lb->lex_start_pos - front_skip - back_skip;
+  auto at = [&](int i) { return lb->lex_buffer[start + i]; };
+  auto is_u = [](char c) { return c == 'u' || c == 'U'; };
+  auto is_l = [](char c) { return c == 'l' || c == 'L'; };
+
+  // The suffix: a 'u' after or before at most two l's.
+  sign_t sn = Omb_Absyn_None;
+  size_of_t sz = Omb_Absyn_Int_sz;
+  bool declared_long = false;
+  if (n > 0 && is_u(at(n - 1))) {
+    --n;
+    sn = Omb_Absyn_Unsigned;
+  }
+  if (n > 0 && is_l(at(n - 1))) {
+    --n;
+    declared_long = true;
+    if (n > 0 && is_l(at(n - 1))) {
+      --n;
+      sz = Omb_Absyn_LongLong_sz;
+    }
+  }
+  if (sn != Omb_Absyn_Unsigned && n > 0 && is_u(at(n - 1))) {
+    --n;
+    sn = Omb_Absyn_Unsigned;
+  }
+
+  // The digits, wrapping at 64 bits; they are not compared with the base.
+  std::uint64_t v = 0;
+  for (int i = 0; i < n; ++i)
+    v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(Omb_Lex_int_of_char(at(i)));
+
+  const std::uint32_t high = static_cast<std::uint32_t>(v >> 32);
+  const bool wide = sn == Omb_Absyn_Unsigned ? high != 0 : (high != 0 && high != 0xFFFFFFFFu);
+  if (wide) {
+    if (declared_long && sz == Omb_Absyn_Int_sz) Omb_Lex_err(Omb_lit("integer constant too large"), lb);
+    sz = Omb_Absyn_LongLong_sz;
+  }
+  if (sz == Omb_Absyn_Int_sz) return int_c(sn, static_cast<int>(static_cast<std::uint32_t>(v)));
+  return longlong_c(sn, static_cast<long long>(v));
+}
+
+char Omb_Lex_cnst2char(cnst_t c, lexbuf_t lb) {
+  switch (c.tag) {
+    case Omb_Absyn_Int_c_tag:
+      return static_cast<char>(c.i);
+    case Omb_Absyn_LongLong_c_tag:
+      return static_cast<char>(c.ll);
+    case Omb_Absyn_Char_c_tag:
+      return c.c;
+    default:
+      Omb_Lex_err(Omb_lit("couldn't convert constant to char!"), lb);
+      return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The literal buffer
+
+void Omb_Lex_store_string_char(char c) {
+  std::size_t capacity = Omb_Lex_string_buffer.size() - 1;
+  std::size_t pos = static_cast<std::size_t>(Omb_Lex_string_pos);
+  if (pos >= capacity) {
+    std::size_t grown = capacity;
+    while (grown <= pos) grown = grown ? 2 * grown : 1;
+    if (grown + 1 > 0x10000000) throw Omb_Bad_alloc();
+    string_t fresh = Omb_Core_new_string(static_cast<unsigned>(grown + 1));
+    for (std::size_t i = 0; i < pos; ++i) fresh.curr[i] = Omb_Lex_string_buffer.curr[i];
+    Omb_Lex_string_buffer = fresh;
+  }
+  Omb_Lex_string_buffer[Omb_Lex_string_pos] = c;
+  ++Omb_Lex_string_pos;
+}
+
+void Omb_Lex_store_string(string_t s) {
+  std::size_t n = s.size();
+  for (std::size_t i = 0; i < n && s.curr[i] != '\0'; ++i) Omb_Lex_store_string_char(s.curr[i]);
+}
+
+string_t Omb_Lex_get_stored_string() {
+  unsigned n = static_cast<unsigned>(Omb_Lex_string_pos);
+  string_t s = Omb_Core_new_string(n + 1);
+  Omb_Lex_string_buffer.check(n);
+  for (unsigned i = 0; i < n; ++i) s.curr[i] = Omb_Lex_string_buffer.curr[i];
+  Omb_Lex_string_pos = 0;
+  return s;
+}
+
+namespace {
+// Stores the current lexeme's bytes up to its first NUL, without copying it out first.
+void store_lexeme(lexbuf_t lb) {
+  const int from = lb->lex_start_pos, to = lb->lex_curr_pos;
+  lb->lex_buffer.check(static_cast<std::size_t>(to));
+  for (int i = from; i < to; ++i) {
+    char c = lb->lex_buffer.curr[i];
+    if (c == '\0') return;
+    Omb_Lex_store_string_char(c);
+  }
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Line bookkeeping
+
+pos_info_t Omb_Lex_rnew_filepos(region_t r, string_t filename, int starting_line, pos_info_t next) {
+  auto *slots = static_cast<int *>(Omb_Runtime_gc_malloc_atomic(10 * sizeof(int)));
+  Omb_bounded<int> linenumpos = Omb_bounded<int>::of(slots, 10);
+  linenumpos[0] = loc_words(&Omb_yylloc)[1];
+  return Omb_rnew<Omb_Lex_PosInfo>(r, next, starting_line, filename, linenumpos, 1);
+}
+
+void Omb_Lex_inc_linenumber() {
+  pos_info_t p = Omb_Lex_pos_info;
+  if (p == nullptr) Omb_Warn_impos2(Omb_lit("empty position info!"));
+  std::size_t cap = p->linenumpos.size();
+  if (static_cast<std::size_t>(p->linenumpos_offset) >= cap) {
+    auto *slots = static_cast<int *>(Omb_Runtime_gc_malloc_atomic(2 * cap * sizeof(int)));
+    for (std::size_t i = 0; i < cap; ++i) slots[i] = p->linenumpos.curr[i];
+    void *old = p->linenumpos.base;
+    p->linenumpos = Omb_bounded<int>::of(slots, 2 * cap);
+    GC_FREE(old);
+  }
+  p->linenumpos[p->linenumpos_offset] = loc_words(&Omb_yylloc)[1];
+  ++p->linenumpos_offset;
+  ++Omb_Lex_linenumber;
+}
+
+void Omb_Lex_process_directive(string_t line) {
+  int number = 0;
+  char name_buffer[100] = {};
+  string_t name = string_t::of(name_buffer, sizeof name_buffer);
+  if (Omb_sscanf(line, Omb_lit("# %d \"%s"), Omb_IntPtr_sa(&number), Omb_StringPtr_sa(name)) == 2) {
+    string_t base = name;
+    if (Omb_Flags_compile_for_boot) {
+      std::size_t n = Omb_strlen(name);
+      for (std::size_t i = n; i > 0; --i)
+        if (name[i - 1] == '/') {
+          base = name + static_cast<std::ptrdiff_t>(i);
+          break;
+        }
+    }
+    string_t filename = Omb_strconcat(Omb_lit("\""), base);
+    if (number == Omb_Lex_linenumber && Omb_Lex_pos_info != nullptr &&
+        Omb_strcmp(Omb_Lex_pos_info->filename, filename) == 0)
+      return;
+    Omb_Lex_linenumber = number;
+    Omb_Lex_pos_info = Omb_Lex_rnew_filepos(Omb_Core_heap_region, filename, Omb_Lex_linenumber, Omb_Lex_pos_info);
+    return;
+  }
+  if (Omb_sscanf(line, Omb_lit("# %d"), Omb_IntPtr_sa(&number)) == 1) {
+    if (number == Omb_Lex_linenumber) return;
+    Omb_Lex_linenumber = number;
+    string_t filename = Omb_Lex_pos_info ? Omb_Lex_pos_info->filename : Omb_lit("");
+    Omb_Lex_pos_info = Omb_Lex_rnew_filepos(Omb_Core_heap_region, filename, Omb_Lex_linenumber, Omb_Lex_pos_info);
+    return;
+  }
+  ++Omb_Lex_linenumber;
+}
+
+Omb_Core_pair<string_t, int> Omb_Lex_xlate_pos(int offset) {
+  if (Omb_Lex_pos_info == nullptr) return {Omb_lit(""), 0};
+  pos_info_t p = Omb_Lex_pos_info;
+  while (p->next != nullptr && p->linenumpos[0] > offset) p = p->next;
+  int n = p->linenumpos_offset, i = 0;
+  while (n > 1) {
+    int h = n / 2;
+    if (p->linenumpos[i + h] < offset) {
+      i += h;
+      n -= h;
+    } else {
+      n = h;
+    }
+  }
+  return {p->filename, p->starting_line + i};
+}
+
+void Omb_Lex_pos_init() {
+  Omb_Lex_linenumber = 1;
+  Omb_Lex_pos_info = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Arenas: collected blocks, each linked to the one before, handed out in
+// pieces and freed together.
+
+struct Omb_Lex_Arena {
+  char *block;        // the newest block; its first word links the older ones
+  std::size_t used;   // bytes of the newest block handed out
+  std::size_t size;   // bytes of the newest block
+};
+
+namespace {
+constexpr std::size_t arena_block = 64 * 1024;
+
+Omb_Lex_Arena *arena_new() { return Omb_new<Omb_Lex_Arena>(nullptr, std::size_t{0}, std::size_t{0}); }
+
+void *arena_alloc(Omb_Lex_Arena *a, std::size_t n) {
+  n = (n + 7) & ~std::size_t{7};
+  if (a->block == nullptr || a->used + n > a->size) {
+    std::size_t size = n + sizeof(void *) > arena_block ? n + sizeof(void *) : arena_block;
+    auto *b = static_cast<char *>(Omb_Runtime_gc_malloc(size));
+    *reinterpret_cast<char **>(b) = a->block;
+    a->block = b;
+    a->used = sizeof(void *);
+    a->size = size;
+  }
+  void *p = a->block + a->used;
+  a->used += n;
+  return p;
+}
+
+void arena_free(Omb_Lex_Arena *a) {
+  char *b = a->block;
+  while (b != nullptr) {
+    char *older = *reinterpret_cast<char **>(b);
+    GC_FREE(b);
+    b = older;
+  }
+  a->block = nullptr;
+  a->used = a->size = 0;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Tries
+
+Omb_Lex_TrieChildren Omb_Lex_Zero() { return {Omb_Lex_Zero_tag, 0, nullptr, {}}; }
+Omb_Lex_TrieChildren Omb_Lex_One(char c, trie_t child) { return {Omb_Lex_One_tag, c, child, {}}; }
+Omb_Lex_TrieChildren Omb_Lex_Many(Omb_bounded<trie_t> slots) { return {Omb_Lex_Many_tag, 0, nullptr, slots}; }
+
+trie_t Omb_Lex_empty_trie(Omb_Lex_Arena *a) {
+  auto *t = static_cast<trie_t>(arena_alloc(a, sizeof(Omb_Lex_Trie)));
+  t->children = Omb_Lex_Zero();
+  t->shared_str = 0;
+  return t;
+}
+
+int Omb_Lex_trie_char(int c) {
+  if (c >= 95) return c - 58;  // '_' 37, '`' 38, 'a'-'z' 39-64
+  if (c == '\\') return 36;
+  if (c > 64) return c - 55;   // 'A'-'Z' 10-35
+  return c - 48;               // '0'-'9'
+}
+
+namespace {
+constexpr int many_slots = 65;
+
+// The node for n bytes at p, made in the arena where missing.
+trie_t trie_walk_make(Omb_Lex_Arena *a, trie_t t, const char *p, int n) {
+  for (int i = 0; i < n; ++i) {
+    char b = p[i];
+    Omb_Lex_TrieChildren &ch = t->children;
+    switch (ch.tag) {
+      case Omb_Lex_Zero_tag: {
+        // A fresh chain for the rest of the bytes.
+        for (; i < n; ++i) {
+          trie_t x = Omb_Lex_empty_trie(a);
+          t->children = Omb_Lex_One(p[i], x);
+          t = x;
+        }
+        return t;
+      }
+      case Omb_Lex_One_tag:
+        if (ch.c == b) {
+          t = ch.child;
+        } else {
+          auto *mem = static_cast<trie_t *>(arena_alloc(a, many_slots * sizeof(trie_t)));
+          for (int k = 0; k < many_slots; ++k) mem[k] = nullptr;
+          Omb_bounded<trie_t> slots = Omb_bounded<trie_t>::of(mem, many_slots);
+          slots[Omb_Lex_trie_char(static_cast<unsigned char>(ch.c))] = ch.child;
+          trie_t x = Omb_Lex_empty_trie(a);
+          slots[Omb_Lex_trie_char(static_cast<unsigned char>(b))] = x;
+          t->children = Omb_Lex_Many(slots);
+          t = x;
+        }
+        break;
+      default: {
+        trie_t &slot = ch.slots[Omb_Lex_trie_char(static_cast<unsigned char>(b))];
+        if (slot == nullptr) slot = Omb_Lex_empty_trie(a);
+        t = slot;
+        break;
+      }
+    }
+  }
+  return t;
+}
+
+// The node for n bytes at p, or null when the trie holds no such path.
+trie_t trie_walk(trie_t t, const char *p, int n) {
+  for (int i = 0; i < n && t != nullptr; ++i) {
+    const Omb_Lex_TrieChildren &ch = t->children;
+    switch (ch.tag) {
+      case Omb_Lex_Zero_tag:
+        return nullptr;
+      case Omb_Lex_One_tag:
+        t = ch.c == p[i] ? ch.child : nullptr;
+        break;
+      default: {
+        int k = Omb_Lex_trie_char(static_cast<unsigned char>(p[i]));
+        t = (k >= 0 && k < many_slots) ? ch.slots[k] : nullptr;
+        break;
+      }
+    }
+  }
+  return t;
+}
+
+// The bytes of s from offset, len of them, after the check that they lie
+// within s with at least one byte to spare.
+const char *trie_bytes(string_t s, int offset, int len) {
+  if (offset < 0 || len < 0 || s.curr == nullptr || static_cast<std::size_t>(len) >= s.size() ||
+      static_cast<std::size_t>(offset) >= s.size() - static_cast<std::size_t>(len))
+    Omb_Warn_impos(Omb_lit("array bounds in trie_lookup"));
+  return s.curr + offset;
+}
+}  // namespace
+
+trie_t Omb_Lex_trie_lookup(Omb_Lex_Arena *a, trie_t t, string_t s, int offset, int len) {
+  return trie_walk_make(a, t, trie_bytes(s, offset, len), len);
+}
+
+// ---------------------------------------------------------------------------
+// The symbol table
+
+xarray_t<string_t> Omb_Lex_empty_xarray(region_t r, int n) {
+  xarray_t<string_t> x = Omb_Xarray_rcreate(r, n, Omb_Lex_bogus_string);
+  Omb_Xarray_add(x, Omb_Lex_bogus_string);
+  return x;
+}
+
+namespace {
+// The symbol number of n bytes at p, interned when new.
+int intern(const char *p, int n) {
+  Omb_Lex_DynTrieSymbols *ids = Omb_Lex_ids_trie;
+  if (ids == nullptr) throw Omb_Null_Exception();
+  trie_t t = trie_walk_make(ids->arena, ids->t, p, n);
+  if (t->shared_str != 0) return t->shared_str;
+  string_t text = Omb_Core_new_string(static_cast<unsigned>(n) + 1);
+  for (int i = 0; i < n; ++i) text.curr[i] = p[i];
+  int k = Omb_Xarray_add_ind(ids->symbols, text);
+  t->shared_str = k;
+  return k;
+}
+}  // namespace
+
+int Omb_Lex_str_index(string_t s, int offset, int len) { return intern(trie_bytes(s, offset, len), len); }
+
+int Omb_Lex_str_index_lbuf(lexbuf_t lb) {
+  return Omb_Lex_str_index(lb->lex_buffer, lb->lex_start_pos, lb->lex_curr_pos - lb->lex_start_pos);
+}
+
+string_t Omb_Lex_get_symbol(int symbol_num) { return Omb_Xarray_get(Omb_Lex_ids_trie->symbols, symbol_num); }
+
+// ---------------------------------------------------------------------------
+// Keywords
+
+const Omb_Lex_RwEntry Omb_Lex_rw_array[99] = {
+    {Omb_lit("ALIASABLE"), AQ_ALIASABLE, 0},
+    {Omb_lit("aqual_t"), AQUAL_T, 0},
+    {Omb_lit("aquals"), AQUALS, 0},
+    {Omb_lit("__attribute__"), ATTRIBUTE, 1},
+    {Omb_lit("__attribute"), ATTRIBUTE, 1},
+    {Omb_lit("__asm__"), ASM_TOK, 1},
+    {Omb_lit("__asm"), ASM_TOK, 1},
+    {Omb_lit("assert"), ASSERT, 0},
+    {Omb_lit("asm"), ASM_TOK, 1},
+    {Omb_lit("abstract"), ABSTRACT, 0},
+    {Omb_lit("auto"), AUTO, 1},
+    {Omb_lit("break"), BREAK, 1},
+    {Omb_lit("__builtin_va_list"), BUILTIN_VA_LIST, 1},
+    {Omb_lit("calloc"), CALLOC, 0},
+    {Omb_lit("case"), CASE, 1},
+    {Omb_lit("catch"), CATCH, 1},
+    {Omb_lit("char"), CHAR, 1},
+    {Omb_lit("_Complex"), COMPLEX, 1},
+    {Omb_lit("__complex__"), COMPLEX, 1},
+    {Omb_lit("const"), CONST, 1},
+    {Omb_lit("__const__"), CONST, 1},
+    {Omb_lit("continue"), CONTINUE, 1},
+    {Omb_lit("ombrane_override"), OVERRIDE, 0},
+    {Omb_lit("datatype"), DATATYPE, 0},
+    {Omb_lit("default"), DEFAULT, 1},
+    {Omb_lit("do"), DO, 1},
+    {Omb_lit("double"), DOUBLE, 1},
+    {Omb_lit("else"), ELSE, 1},
+    {Omb_lit("enum"), ENUM, 1},
+    {Omb_lit("export"), EXPORT, 0},
+    {Omb_lit("ombrane_hide"), HIDE, 0},
+    {Omb_lit("__extension__"), EXTENSION, 1},
+    {Omb_lit("extern"), EXTERN, 1},
+    {Omb_lit("fallthru"), FALLTHRU, 0},
+    {Omb_lit("float"), FLOAT, 1},
+    {Omb_lit("for"), FOR, 1},
+    {Omb_lit("goto"), GOTO, 1},
+    {Omb_lit("if"), IF, 1},
+    {Omb_lit("inline"), INLINE, 1},
+    {Omb_lit("__inline__"), INLINE, 1},
+    {Omb_lit("__inline"), INLINE, 1},
+    {Omb_lit("int"), INT, 1},
+    {Omb_lit("let"), LET, 0},
+    {Omb_lit("long"), LONG, 1},
+    {Omb_lit("malloc"), MALLOC, 0},
+    {Omb_lit("namespace"), NAMESPACE, 0},
+    {Omb_lit("new"), NEW, 0},
+    {Omb_lit("NULL"), NULL_kw, 0},
+    {Omb_lit("numelts"), NUMELTS, 0},
+    {Omb_lit("__noinference__"), NOINFERENCE, 0},
+    {Omb_lit("offsetof"), OFFSETOF, 1},
+    {Omb_lit("__ombrane_port_on__"), PORTON, 0},
+    {Omb_lit("__ombrane_port_off__"), PORTOFF, 0},
+    {Omb_lit("__ombrane_pragma__"), PRAGMA, 0},
+    {Omb_lit("qcalloc"), QCALLOC, 0},
+    {Omb_lit("qmalloc"), QMALLOC, 0},
+    {Omb_lit("qnew"), QNEW, 0},
+    {Omb_lit("rcalloc"), RCALLOC, 0},
+    {Omb_lit("REFCNT"), AQ_REFCNT, 0},
+    {Omb_lit("region_t"), REGION_T, 0},
+    {Omb_lit("region"), REGION, 0},
+    {Omb_lit("regions"), REGIONS, 0},
+    {Omb_lit("register"), REGISTER, 1},
+    {Omb_lit("restrict"), RESTRICT, 1},
+    {Omb_lit("__restrict"), RESTRICT, 1},
+    {Omb_lit("RESTRICTED"), AQ_RESTRICTED, 0},
+    {Omb_lit("return"), RETURN, 1},
+    {Omb_lit("rmalloc"), RMALLOC, 0},
+    {Omb_lit("rmalloc_inline"), RMALLOC_INLINE, 0},
+    {Omb_lit("rvmalloc"), RVMALLOC, 0},
+    {Omb_lit("rnew"), RNEW, 0},
+    {Omb_lit("short"), SHORT, 1},
+    {Omb_lit("signed"), SIGNED, 1},
+    {Omb_lit("__signed__"), SIGNED, 1},
+    {Omb_lit("sizeof"), SIZEOF, 1},
+    {Omb_lit("static"), STATIC, 1},
+    {Omb_lit("struct"), STRUCT, 1},
+    {Omb_lit("switch"), SWITCH, 1},
+    {Omb_lit("tagcheck"), TAGCHECK, 0},
+    {Omb_lit("tagof"), TAGOF, 0},
+    {Omb_lit("tag_t"), TAG_T, 0},
+    {Omb_lit("__sarquel_on__"), SARQUELON, 0},
+    {Omb_lit("__sarquel_off__"), SARQUELOFF, 0},
+    {Omb_lit("throw"), THROW, 0},
+    {Omb_lit("try"), TRY, 0},
+    {Omb_lit("typedef"), TYPEDEF, 1},
+    {Omb_lit("typeof"), TYPEOF, 1},
+    {Omb_lit("__typeof__"), TYPEOF, 1},
+    {Omb_lit("UNIQUE"), AQ_UNIQUE, 0},
+    {Omb_lit("union"), UNION, 1},
+    {Omb_lit("unsigned"), UNSIGNED, 1},
+    {Omb_lit("__unsigned__"), UNSIGNED, 1},
+    {Omb_lit("using"), USING, 0},
+    {Omb_lit("valueof"), VALUEOF, 0},
+    {Omb_lit("valueof_t"), VALUEOF_T, 0},
+    {Omb_lit("void"), VOID, 1},
+    {Omb_lit("volatile"), VOLATILE, 1},
+    {Omb_lit("__volatile__"), VOLATILE, 1},
+    {Omb_lit("while"), WHILE, 1},
+};
+
+int Omb_Lex_num_keywords(int include_ombrane_keywords) {
+  int n = 0;
+  for (const Omb_Lex_RwEntry &e : Omb_Lex_rw_array)
+    if (include_ombrane_keywords || e.is_c_keyword) ++n;
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// The namespace context of the typedef names
+
+Omb_Lex_Ldecls *Omb_Lex_mk_empty_ldecls(int) { return Omb_new<Omb_Lex_Ldecls>(Omb_Set_empty<var_t>(Omb_zstrptrcmp)); }
+
+namespace {
+using path_t = list_t<var_t>;
+
+NSCtxt<Omb_Lex_Ldecls *> *ctx() {
+  if (Omb_Lex_lstate == nullptr) throw Omb_Null_Exception();
+  return Omb_Lex_lstate;
+}
+
+// The names of an entered namespace, or null for a path never entered.
+Omb_Lex_Ldecls *ns_data(path_t p) {
+  Omb_Lex_Ldecls **d = Omb_Dict_lookup_opt(ctx()->ns_data, p);
+  return d ? *d : nullptr;
+}
+
+// Puts the typedef names of a namespace into the trie. A namespace opened by
+// an absolute `using` may never have been entered: it has no names.
+void insert_all(Omb_Lex_Ldecls *d) {
+  if (d == nullptr) return;
+  for (list_t<var_t> l = d->typedefs->elements; l != nullptr; l = l->tl) Omb_Lex_insert_typedef(l->hd);
+}
+
+// The bytes of a name before the NUL or the bound.
+int name_length(var_t name) { return static_cast<int>(Omb_strlen(*name)); }
+}  // namespace
+
+void Omb_Lex_typedef_init() { Omb_Lex_lstate = Omb_Binding_mt_nsctxt<Omb_Lex_Ldecls *, int>(0, Omb_Lex_mk_empty_ldecls); }
+
+void Omb_Lex_insert_typedef(var_t name) {
+  Omb_Lex_DynTrie *td = Omb_Lex_typedefs_trie;
+  if (td == nullptr) throw Omb_Null_Exception();
+  trie_t t = trie_walk_make(td->arena, td->t, name->check(0), name_length(name));
+  t->shared_str = 1;
+}
+
+bool Omb_Lex_is_typedef_in_namespace(list_t<var_t> path, var_t name) {
+  Omb_Lex_Ldecls *d = ns_data(Omb_Binding_resolve_rel_ns(0, ctx(), path));
+  return d != nullptr && Omb_Set_member(d->typedefs, name);
+}
+
+bool Omb_Lex_is_typedef(list_t<var_t> path, var_t name) {
+  if (path != nullptr) return Omb_Lex_is_typedef_in_namespace(path, name);
+  Omb_Lex_DynTrie *td = Omb_Lex_typedefs_trie;
+  if (td == nullptr) throw Omb_Null_Exception();
+  trie_t t = trie_walk(td->t, name->check(0), name_length(name));
+  return t != nullptr && t->shared_str != 0;
+}
+
+void Omb_Lex_recompute_typedefs() {
+  Omb_Lex_DynTrie *td = Omb_Lex_typedefs_trie;
+  if (td == nullptr) throw Omb_Null_Exception();
+  arena_free(td->arena);
+  td->t = Omb_Lex_empty_trie(td->arena);
+  for (list_t<nsdirective_t> d = ctx()->availables; d != nullptr; d = d->tl) insert_all(ns_data(d->hd->path));
+}
+
+void Omb_Lex_register_typedef(qvar_t q) {
+  Omb_Lex_Ldecls *d = ns_data(ctx()->curr_ns);
+  if (d == nullptr) Omb_Warn_impos(Omb_lit("register_typedef: the current namespace has no table"));
+  d->typedefs = Omb_Set_insert(d->typedefs, q->name);
+  Omb_Lex_insert_typedef(q->name);
+}
+
+void Omb_Lex_enter_namespace(var_t name) {
+  Omb_Binding_enter_ns(ctx(), name, 0, Omb_Lex_mk_empty_ldecls);
+  insert_all(ns_data(ctx()->curr_ns));
+}
+
+void Omb_Lex_leave_namespace() {
+  Omb_Binding_leave_ns(ctx());
+  Omb_Lex_recompute_typedefs();
+}
+
+void Omb_Lex_enter_using(qvar_t q) { insert_all(ns_data(Omb_Binding_enter_using(0, ctx(), q))); }
+
+void Omb_Lex_leave_using() {
+  Omb_Binding_leave_using(ctx());
+  Omb_Lex_recompute_typedefs();
+}
+
+void Omb_Lex_enter_extern_c() {
+  Omb_Lex_prev_extern_c = Omb_new<Omb_List_List<int>>(Omb_Lex_in_extern_c, Omb_Lex_prev_extern_c);
+  Omb_Lex_in_extern_c = 1;
+}
+
+void Omb_Lex_leave_extern_c() {
+  list_t<int> top = Omb_Lex_prev_extern_c;
+  if (top == nullptr) throw Omb_Null_Exception();
+  Omb_Lex_in_extern_c = top->hd;
+  Omb_Lex_prev_extern_c = top->tl;
+  GC_FREE(top);
+}
+
+// ---------------------------------------------------------------------------
+// Classification of names
+
+namespace {
+// The typedef test of the current lexeme's symbol text.
+int plain_name_token(string_t text) {
+  Omb_Lex_token_string = text;
+  return Omb_Lex_is_typedef(nullptr, &Omb_Lex_token_string) ? TYPEDEF_NAME : IDENTIFIER;
+}
+}  // namespace
+
+int Omb_Lex_process_id(lexbuf_t lb) {
+  int k = Omb_Lex_str_index_lbuf(lb);
+  if (k <= Omb_Lex_num_kws) {
+    Omb_Lex_KeyWordInfo kw = Omb_Lex_kw_nums[k - 1];
+    if (!Omb_Lex_in_extern_c || kw.is_c_keyword) return kw.token_index;
+  }
+  return plain_name_token(Omb_Lex_get_symbol(k));
+}
+
+int Omb_Lex_process_qual_id(lexbuf_t lb) {
+  if (Omb_Lex_in_extern_c) Omb_Lex_err(Omb_lit("qualified identifiers not allowed in C code"), lb);
+  const int end = lb->lex_curr_pos;
+  lb->lex_buffer.check(static_cast<std::size_t>(end));
+  path_t parts = nullptr;
+  for (int i = lb->lex_start_pos;;) {
+    int j = i;
+    while (j < end && lb->lex_buffer.curr[j] != ':') ++j;
+    if (j == i) Omb_Warn_impos(Omb_lit("bad namespace"));
+    var_t part = Omb_new<string_t>(Omb_Lex_get_symbol(Omb_Lex_str_index(lb->lex_buffer, i, j - i)));
+    parts = Omb_new<Omb_List_List<var_t>>(part, parts);
+    if (j >= end) break;
+    i = j + 2;
+  }
+  var_t name = parts->hd;
+  path_t path = Omb_List_imp_rev(parts->tl);
+  nmspace_t ns;
+  if (path != nullptr && Omb_strcmp(*path->hd, Omb_lit("Omb")) == 0) {
+    path = path->tl;
+    ns = nmspace_t{Omb_Absyn_Abs_n_tag, path};
+  } else if (path != nullptr && Omb_strcmp(*path->hd, Omb_lit("C")) == 0) {
+    path = path->tl;
+    ns = nmspace_t{Omb_Absyn_C_n_tag, path};
+  } else {
+    ns = nmspace_t{Omb_Absyn_Rel_n_tag, path};
+  }
+  Omb_Lex_token_qvar = Omb_new<Omb_Absyn_Qvar>(ns, name);
+  return Omb_Lex_is_typedef(path, name) ? QUAL_TYPEDEF_NAME : QUAL_IDENTIFIER;
+}
+
+namespace {
+struct qualifier_word {
+  const char *text;
+  int token;
+};
+const qualifier_word qualifier_words[] = {
+    {"numelts", NUMELTS_QUAL},     {"thin", THIN_QUAL},
+    {"fat", FAT_QUAL},             {"notnull", NOTNULL_QUAL},
+    {"nullable", NULLABLE_QUAL},   {"requires", REQUIRES_QUAL},
+    {"ensures", ENSURES_QUAL},     {"effect", EFFECT_QUAL},
+    {"throws", THROWS_QUAL},       {"region", REGION_QUAL},
+    {"nozeroterm", NOZEROTERM_QUAL}, {"zeroterm", ZEROTERM_QUAL},
+    {"tagged", TAGGED_QUAL},       {"assert", ASSERT_QUAL},
+    {"assert__", ASSERT_QUAL},     {"assert_false", ASSERT_FALSE_QUAL},
+    {"aqual", ALIAS_QUAL},         {"checks", CHECKS_QUAL},
+    {"extensible", EXTENSIBLE_QUAL}, {"autoreleased", AUTORELEASED_QUAL},
+};
+}  // namespace
+
+int Omb_Lex_do_possible_qualifier(lexbuf_t lb) {
+  const int from = lb->lex_start_pos + 1, to = lb->lex_curr_pos;
+  lb->lex_buffer.check(static_cast<std::size_t>(to));
+  const char *word = lb->lex_buffer.curr + from;
+  const int n = to - from;
+  for (const qualifier_word &q : qualifier_words) {
+    int i = 0;
+    while (i < n && q.text[i] == word[i]) ++i;
+    if (i == n && q.text[n] == '\0') return q.token;
+  }
+  lb->lex_curr_pos = from;
+  return '@';
+}
+
+// ---------------------------------------------------------------------------
+// The token scanner
+
+namespace {
+// Runs one construct's scanner from its start until it says it is complete,
+// and hands out what it stored.
+string_t scan_literal(lexbuf_t lb, int (*piece)(lexbuf_t)) {
+  Omb_Lex_string_pos = 0;
+  Omb_Lex_runaway_start = Omb_Lexing_lexeme_start(lb);
+  while (piece(lb) != 0) {
+  }
+  return Omb_Lex_get_stored_string();
+}
+
+int char_token(char c) {
+  Omb_Lex_token_char = c;
+  return CHARACTER_CONSTANT;
+}
+}  // namespace
+
+int Omb_Lex_token_rec(lexbuf_t lb, int state) {
+  for (;;) {
+    const int rule = Omb_Lex_token_rule(lb, state);
+    state = Omb_Lex_token_start;
+    switch (rule) {
+      case Omb_Lex_token_rule_ident:
+        return Omb_Lex_process_id(lb);
+      case Omb_Lex_token_rule_qual_ident:
+        return Omb_Lex_process_qual_id(lb);
+      case Omb_Lex_token_rule_type_var:
+        Omb_Lex_token_string = Omb_Lex_get_symbol(Omb_Lex_str_index_lbuf(lb));
+        return TYPE_VAR;
+      case Omb_Lex_token_rule_aqual_const:
+        Omb_Lex_token_string = Omb_Lex_get_symbol(Omb_Lex_str_index_lbuf(lb));
+        return AQUAL_SHORT_CONST;
+      case Omb_Lex_token_rule_at_word:
+        return Omb_Lex_do_possible_qualifier(lb);
+      case Omb_Lex_token_rule_hex_int:
+        Omb_Lex_token_int = Omb_Lex_intconst(lb, 2, 0, 16);
+        return INTEGER_CONSTANT;
+      case Omb_Lex_token_rule_octal_int:
+        Omb_Lex_token_int = Omb_Lex_intconst(lb, 0, 0, 8);
+        return INTEGER_CONSTANT;
+      case Omb_Lex_token_rule_zero_decimal:
+      case Omb_Lex_token_rule_decimal_int:
+        Omb_Lex_token_int = Omb_Lex_intconst(lb, 0, 0, 10);
+        return INTEGER_CONSTANT;
+      case Omb_Lex_token_rule_float:
+        Omb_Lex_token_string = Omb_Lexing_lexeme(lb);
+        return FLOATING_CONSTANT;
+      case Omb_Lex_token_rule_eq_op: return EQ_OP;
+      case Omb_Lex_token_rule_ne_op: return NE_OP;
+      case Omb_Lex_token_rule_le_op: return LE_OP;
+      case Omb_Lex_token_rule_ge_op: return GE_OP;
+      case Omb_Lex_token_rule_inc_op: return INC_OP;
+      case Omb_Lex_token_rule_dec_op: return DEC_OP;
+      case Omb_Lex_token_rule_add_assign: return ADD_ASSIGN;
+      case Omb_Lex_token_rule_sub_assign: return SUB_ASSIGN;
+      case Omb_Lex_token_rule_mul_assign: return MUL_ASSIGN;
+      case Omb_Lex_token_rule_div_assign: return DIV_ASSIGN;
+      case Omb_Lex_token_rule_mod_assign: return MOD_ASSIGN;
+      case Omb_Lex_token_rule_or_assign: return OR_ASSIGN;
+      case Omb_Lex_token_rule_xor_assign: return XOR_ASSIGN;
+      case Omb_Lex_token_rule_and_assign: return AND_ASSIGN;
+      case Omb_Lex_token_rule_left_assign: return LEFT_ASSIGN;
+      case Omb_Lex_token_rule_right_assign: return RIGHT_ASSIGN;
+      case Omb_Lex_token_rule_and_op: return AND_OP;
+      case Omb_Lex_token_rule_or_op: return OR_OP;
+      case Omb_Lex_token_rule_left_op: return LEFT_OP;
+      case Omb_Lex_token_rule_right_op: return RIGHT_OP;
+      case Omb_Lex_token_rule_left_right: return LEFT_RIGHT;
+      case Omb_Lex_token_rule_ptr_op: return PTR_OP;
+      case Omb_Lex_token_rule_ellipsis: return ELLIPSIS;
+      case Omb_Lex_token_rule_colon_colon: return COLON_COLON;
+      case Omb_Lex_token_rule_swap: return SWAP;
+      case Omb_Lex_token_rule_directive:
+        Omb_Lex_process_directive(Omb_Lexing_lexeme(lb));
+        continue;
+      case Omb_Lex_token_rule_blanks:
+        continue;
+      case Omb_Lex_token_rule_line_end:
+        Omb_Lex_inc_linenumber();
+        continue;
+      case Omb_Lex_token_rule_comment:
+        Omb_Lex_comment_depth = 1;
+        Omb_Lex_runaway_start = Omb_Lexing_lexeme_start(lb);
+        Omb_Lex_comment(lb);
+        continue;
+      case Omb_Lex_token_rule_string:
+        Omb_Lex_token_string = scan_literal(lb, Omb_Lex_strng);
+        return STRING;
+      case Omb_Lex_token_rule_wstring:
+        Omb_Lex_token_string = scan_literal(lb, Omb_Lex_wstrng);
+        return WSTRING;
+      case Omb_Lex_token_rule_wchar:
+        Omb_Lex_token_string = scan_literal(lb, Omb_Lex_scan_charconst);
+        return WCHARACTER_CONSTANT;
+      case Omb_Lex_token_rule_char_a: return char_token(7);
+      case Omb_Lex_token_rule_char_b: return char_token(8);
+      case Omb_Lex_token_rule_char_f: return char_token(12);
+      case Omb_Lex_token_rule_char_n: return char_token(10);
+      case Omb_Lex_token_rule_char_r: return char_token(13);
+      case Omb_Lex_token_rule_char_t: return char_token(9);
+      case Omb_Lex_token_rule_char_v: return char_token(11);
+      case Omb_Lex_token_rule_char_backslash: return char_token(92);
+      case Omb_Lex_token_rule_char_quote: return char_token(39);
+      case Omb_Lex_token_rule_char_dquote: return char_token(34);
+      case Omb_Lex_token_rule_char_question: return char_token(63);
+      case Omb_Lex_token_rule_char_octal:
+        return char_token(Omb_Lex_cnst2char(Omb_Lex_intconst(lb, 2, 1, 8), lb));
+      case Omb_Lex_token_rule_char_hex: {
+        // The pattern admits any letters after \x; what is left after the
+        // integer suffix must be hexadecimal digits, else the constant is
+        // reported here and scanning goes on with the character 0.
+        char c = 0;
+        try {
+          c = Omb_Lex_cnst2char(Omb_Lex_intconst(lb, 3, 1, 16), lb);
+        } catch (const Omb_Core_Invalid_argument &) {
+          Omb_Lex_err(Omb_lit("bad hexadecimal escape in character constant"), lb);
+        }
+        return char_token(c);
+      }
+      case Omb_Lex_token_rule_char_plain:
+        return char_token(Omb_Lexing_lexeme_char(lb, 1));
+      case Omb_Lex_token_rule_end:
+        return -1;
+      case Omb_Lex_token_rule_any:
+        return static_cast<signed char>(Omb_Lexing_lexeme_char(lb, 0));
+      default:
+        Omb_Warn_impos(Omb_lit("token: no action for rule %d"), Omb_Int_pa(rule));
+    }
+  }
+}
+
+int Omb_Lex_token(lexbuf_t lb) { return Omb_Lex_token_rec(lb, Omb_Lex_token_start); }
+
+int Omb_Lex_strng_rec(lexbuf_t lb, int state) {
+  switch (Omb_Lex_strng_rule(lb, state)) {
+    case Omb_Lex_strng_rule_close:
+      return Omb_Lex_strng_next(lb);
+    case Omb_Lex_strng_rule_continuation:
+      Omb_Lex_inc_linenumber();
+      return 1;
+    case Omb_Lex_strng_rule_esc_a: Omb_Lex_store_string_char(7); return 1;
+    case Omb_Lex_strng_rule_esc_b: Omb_Lex_store_string_char(8); return 1;
+    case Omb_Lex_strng_rule_esc_f: Omb_Lex_store_string_char(12); return 1;
+    case Omb_Lex_strng_rule_esc_n:
+      if (Omb_Lex_expand_specials) {
+        Omb_Lex_store_string_char('\\');
+        Omb_Lex_store_string_char('n');
+      } else {
+        Omb_Lex_store_string_char(10);
+      }
+      return 1;
+    case Omb_Lex_strng_rule_esc_r: Omb_Lex_store_string_char(13); return 1;
+    case Omb_Lex_strng_rule_esc_t:
+      if (Omb_Lex_expand_specials) {
+        Omb_Lex_store_string_char('\\');
+        Omb_Lex_store_string_char('t');
+      } else {
+        Omb_Lex_store_string_char(9);
+      }
+      return 1;
+    case Omb_Lex_strng_rule_esc_v: Omb_Lex_store_string_char(11); return 1;
+    case Omb_Lex_strng_rule_esc_backslash: Omb_Lex_store_string_char(92); return 1;
+    case Omb_Lex_strng_rule_esc_quote: Omb_Lex_store_string_char(39); return 1;
+    case Omb_Lex_strng_rule_esc_dquote: Omb_Lex_store_string_char(34); return 1;
+    case Omb_Lex_strng_rule_esc_question: Omb_Lex_store_string_char(63); return 1;
+    case Omb_Lex_strng_rule_esc_octal:
+      Omb_Lex_store_string_char(Omb_Lex_cnst2char(Omb_Lex_intconst(lb, 1, 0, 8), lb));
+      return 1;
+    case Omb_Lex_strng_rule_esc_hex:
+      Omb_Lex_store_string_char(Omb_Lex_cnst2char(Omb_Lex_intconst(lb, 2, 0, 16), lb));
+      return 1;
+    case Omb_Lex_strng_rule_run:
+      store_lexeme(lb);
+      return 1;
+    case Omb_Lex_strng_rule_line_end:
+      Omb_Lex_inc_linenumber();
+      Omb_Lex_runaway_err(Omb_lit("string ends in newline"));
+      return 0;
+    case Omb_Lex_strng_rule_end:
+      Omb_Lex_runaway_err(Omb_lit("unterminated string"));
+      return 0;
+    case Omb_Lex_strng_rule_backslash:
+      Omb_Lex_err(Omb_lit("bad character following backslash in string"), lb);
+      return 1;
+    default:
+      Omb_Warn_impos(Omb_lit("strng: no action for a rule"));
+  }
+}
+
+int Omb_Lex_strng(lexbuf_t lb) { return Omb_Lex_strng_rec(lb, Omb_Lex_strng_start); }
+
+int Omb_Lex_strng_next_rec(lexbuf_t lb, int state) {
+  for (;;) {
+    switch (Omb_Lex_strng_next_rule(lb, state)) {
+      case Omb_Lex_strng_next_rule_quote:
+        return 1;
+      case Omb_Lex_strng_next_rule_line_end:
+        Omb_Lex_inc_linenumber();
+        break;
+      case Omb_Lex_strng_next_rule_blank:
+        break;
+      case Omb_Lex_strng_next_rule_other:
+        lb->lex_curr_pos -= 1;
+        return 0;
+      case Omb_Lex_strng_next_rule_end:
+        // End of input after the string: it is complete, and the main scanner
+        // meets the end of input next (a byte 0xFF read here is given back).
+        lb->lex_curr_pos = lb->lex_start_pos;
+        return 0;
+      default:
+        Omb_Warn_impos(Omb_lit("strng_next: no action for a rule"));
+    }
+    state = Omb_Lex_strng_next_start;
+  }
+}
+
+int Omb_Lex_strng_next(lexbuf_t lb) { return Omb_Lex_strng_next_rec(lb, Omb_Lex_strng_next_start); }
+
+int Omb_Lex_wstrng_rec(lexbuf_t lb, int state) {
+  switch (Omb_Lex_wstrng_rule(lb, state)) {
+    case Omb_Lex_wstrng_rule_close:
+      return Omb_Lex_wstrng_next(lb);
+    case Omb_Lex_wstrng_rule_simple:
+      Omb_Lex_store_string_char('\\');
+      Omb_Lex_store_string_char(Omb_Lexing_lexeme_char(lb, 1));
+      return 1;
+    case Omb_Lex_wstrng_rule_text:
+      store_lexeme(lb);
+      return 1;
+    case Omb_Lex_wstrng_rule_line_end:
+      Omb_Lex_inc_linenumber();
+      Omb_Lex_runaway_err(Omb_lit("string ends in newline"));
+      return 0;
+    case Omb_Lex_wstrng_rule_end:
+      Omb_Lex_runaway_err(Omb_lit("unterminated string"));
+      return 0;
+    case Omb_Lex_wstrng_rule_backslash:
+      Omb_Lex_err(Omb_lit("bad character following backslash in string"), lb);
+      return 1;
+    default:
+      Omb_Warn_impos(Omb_lit("wstrng: no action for a rule"));
+  }
+}
+
+int Omb_Lex_wstrng(lexbuf_t lb) { return Omb_Lex_wstrng_rec(lb, Omb_Lex_wstrng_start); }
+
+int Omb_Lex_wstrng_next_rec(lexbuf_t lb, int state) {
+  for (;;) {
+    switch (Omb_Lex_wstrng_next_rule(lb, state)) {
+      case Omb_Lex_wstrng_next_rule_wquote:
+        // The joined text keeps the boundary of the pieces.
+        Omb_Lex_store_string(Omb_lit("\" L\""));
+        return 1;
+      case Omb_Lex_wstrng_next_rule_line_end:
+        Omb_Lex_inc_linenumber();
+        break;
+      case Omb_Lex_wstrng_next_rule_blank:
+        break;
+      case Omb_Lex_wstrng_next_rule_other:
+        lb->lex_curr_pos -= 1;
+        return 0;
+      case Omb_Lex_wstrng_next_rule_end:
+        lb->lex_curr_pos = lb->lex_start_pos;
+        return 0;
+      default:
+        Omb_Warn_impos(Omb_lit("wstrng_next: no action for a rule"));
+    }
+    state = Omb_Lex_wstrng_next_start;
+  }
+}
+
+int Omb_Lex_wstrng_next(lexbuf_t lb) { return Omb_Lex_wstrng_next_rec(lb, Omb_Lex_wstrng_next_start); }
+
+int Omb_Lex_scan_charconst_rec(lexbuf_t lb, int state) {
+  switch (Omb_Lex_wchar_rule(lb, state)) {
+    case Omb_Lex_wchar_rule_close:
+      return 0;
+    case Omb_Lex_wchar_rule_esc_a: Omb_Lex_store_string_char(7); return 1;
+    case Omb_Lex_wchar_rule_esc_b: Omb_Lex_store_string_char(8); return 1;
+    case Omb_Lex_wchar_rule_esc_f: Omb_Lex_store_string_char(12); return 1;
+    case Omb_Lex_wchar_rule_esc_n: Omb_Lex_store_string_char(10); return 1;
+    case Omb_Lex_wchar_rule_esc_r: Omb_Lex_store_string_char(13); return 1;
+    case Omb_Lex_wchar_rule_esc_t: Omb_Lex_store_string_char(9); return 1;
+    case Omb_Lex_wchar_rule_esc_v: Omb_Lex_store_string_char(11); return 1;
+    case Omb_Lex_wchar_rule_esc_backslash: Omb_Lex_store_string_char(92); return 1;
+    case Omb_Lex_wchar_rule_esc_quote: Omb_Lex_store_string_char(39); return 1;
+    case Omb_Lex_wchar_rule_esc_dquote: Omb_Lex_store_string_char(34); return 1;
+    case Omb_Lex_wchar_rule_esc_question: Omb_Lex_store_string_char(63); return 1;
+    case Omb_Lex_wchar_rule_esc_octal:
+    case Omb_Lex_wchar_rule_esc_hex:
+      store_lexeme(lb);
+      return 1;
+    case Omb_Lex_wchar_rule_plain:
+      Omb_Lex_store_string_char(Omb_Lexing_lexeme_char(lb, 0));
+      return 1;
+    case Omb_Lex_wchar_rule_line_end:
+      Omb_Lex_inc_linenumber();
+      Omb_Lex_runaway_err(Omb_lit("wide character ends in newline"));
+      return 0;
+    case Omb_Lex_wchar_rule_end:
+      Omb_Lex_runaway_err(Omb_lit("unterminated wide character"));
+      return 0;
+    case Omb_Lex_wchar_rule_backslash:
+      Omb_Lex_err(Omb_lit("bad character following backslash in wide character"), lb);
+      return 1;
+    default:
+      Omb_Warn_impos(Omb_lit("scan_charconst: no action for a rule"));
+  }
+}
+
+int Omb_Lex_scan_charconst(lexbuf_t lb) { return Omb_Lex_scan_charconst_rec(lb, Omb_Lex_wchar_start); }
+
+int Omb_Lex_comment_rec(lexbuf_t lb, int state) {
+  for (;;) {
+    switch (Omb_Lex_comment_rule(lb, state)) {
+      case Omb_Lex_comment_rule_open:
+        ++Omb_Lex_comment_depth;
+        break;
+      case Omb_Lex_comment_rule_close:
+        if (--Omb_Lex_comment_depth <= 0) return 0;
+        break;
+      case Omb_Lex_comment_rule_end:
+        Omb_Lex_runaway_err(Omb_lit("unterminated comment"));
+        return 0;
+      case Omb_Lex_comment_rule_star:
+      case Omb_Lex_comment_rule_slash:
+      case Omb_Lex_comment_rule_text:
+        break;
+      case Omb_Lex_comment_rule_line_end:
+        Omb_Lex_inc_linenumber();
+        break;
+      default:
+        Omb_Warn_impos(Omb_lit("comment: no action for a rule"));
+    }
+    state = Omb_Lex_comment_start;
+  }
+}
+
+int Omb_Lex_comment(lexbuf_t lb) { return Omb_Lex_comment_rec(lb, Omb_Lex_comment_start); }
+
+// ---------------------------------------------------------------------------
+// The lexer interface
+
+void Omb_Lex_lex_init(int include_ombrane_keywords) {
+  // C mode off, with no saved flags.
+  Omb_Lex_in_extern_c = 0;
+  while (Omb_Lex_prev_extern_c != nullptr) {
+    list_t<int> top = Omb_Lex_prev_extern_c;
+    Omb_Lex_prev_extern_c = top->tl;
+    GC_FREE(top);
+  }
+
+  // The old tables go at once.
+  if (Omb_Lex_ids_trie != nullptr) arena_free(Omb_Lex_ids_trie->arena);
+  if (Omb_Lex_typedefs_trie != nullptr) arena_free(Omb_Lex_typedefs_trie->arena);
+
+  Omb_Lex_Arena *ids_arena = arena_new();
+  Omb_Lex_ids_trie =
+      Omb_new<Omb_Lex_DynTrieSymbols>(ids_arena, Omb_Lex_empty_trie(ids_arena), Omb_Lex_empty_xarray(nullptr, 101));
+  Omb_Lex_Arena *td_arena = arena_new();
+  Omb_Lex_typedefs_trie = Omb_new<Omb_Lex_DynTrie>(td_arena, Omb_Lex_empty_trie(td_arena));
+
+  // The keywords first, so that symbol k is the k-th keyword kept.
+  Omb_Lex_num_kws = Omb_Lex_num_keywords(include_ombrane_keywords);
+  auto *infos = static_cast<Omb_Lex_KeyWordInfo *>(
+      Omb_Runtime_gc_malloc_atomic(static_cast<std::size_t>(Omb_Lex_num_kws) * sizeof(Omb_Lex_KeyWordInfo)));
+  Omb_Lex_kw_nums = Omb_bounded<Omb_Lex_KeyWordInfo>::of(infos, static_cast<std::size_t>(Omb_Lex_num_kws));
+  for (const Omb_Lex_RwEntry &e : Omb_Lex_rw_array) {
+    if (!include_ombrane_keywords && !e.is_c_keyword) continue;
+    int k = Omb_Lex_str_index(e.text, 0, static_cast<int>(Omb_strlen(e.text)));
+    Omb_Lex_kw_nums[k - 1] = Omb_Lex_KeyWordInfo{e.token, e.is_c_keyword};
+  }
+
+  Omb_Lex_typedef_init();
+  Omb_Lex_comment_depth = 0;
+}
+
+int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc) {
+  const int tok = Omb_Lex_token(lb);
+  const int start = Omb_Lexing_lexeme_start(lb), end = Omb_Lexing_lexeme_end(lb);
+  for (int *w : {loc_words(yylloc), loc_words(&Omb_yylloc)}) {
+    w[1] = start;
+    w[3] = end;
+  }
+  if (yylval == nullptr) return tok;
+#ifdef OMB_LEX_HAVE_VALUES
+  switch (tok) {
+    case INTEGER_CONSTANT:
+      *yylval = Omb_Int_tok(Omb_Lex_token_int);
+      break;
+    case CHARACTER_CONSTANT:
+      *yylval = Omb_Char_tok(Omb_Lex_token_char);
+      break;
+    case QUAL_IDENTIFIER:
+    case QUAL_TYPEDEF_NAME:
+      *yylval = Omb_QualId_tok(Omb_Lex_token_qvar);
+      break;
+    case IDENTIFIER:
+    case STRING:
+    case WSTRING:
+    case WCHARACTER_CONSTANT:
+    case FLOATING_CONSTANT:
+    case TYPE_VAR:
+    case TYPEDEF_NAME:
+    case AQUAL_SHORT_CONST:
+      *yylval = Omb_String_tok(Omb_Lex_token_string);
+      break;
+    default:
+      break;
+  }
+#else
+  switch (tok) {
+    case INTEGER_CONSTANT:
+    case CHARACTER_CONSTANT:
+    case QUAL_IDENTIFIER:
+    case QUAL_TYPEDEF_NAME:
+    case IDENTIFIER:
+    case STRING:
+    case WSTRING:
+    case WCHARACTER_CONSTANT:
+    case FLOATING_CONSTANT:
+    case TYPE_VAR:
+    case TYPEDEF_NAME:
+    case AQUAL_SHORT_CONST:
+      throw Omb_Core_Impossible(Omb_lit("yylex: the parser's token value constructors (Omb_Int_tok, Omb_String_tok ...) are not built"));
+    default:
+      break;
+  }
+#endif
+  return tok;
+}

@@ -1,0 +1,411 @@
+// Lexer: the tokens of preprocessed Ombrane text, keywords and typedef names across namespaces, and line markers.
+#pragma once
+
+#include "absyn.h"
+#include "binding.h"
+#include "dict.h"
+#include "lexing.h"
+#include "set.h"
+#include "xarray.h"
+
+// ---------------------------------------------------------------------------
+// Token codes, shared with the grammar and its messages. Codes 1 to 255 are
+// single characters and stand for themselves; 0 and every negative code mean
+// end of input; 256 is the parser's error token, which the lexer never returns.
+
+enum : int {
+  AUTO = 258,
+  REGISTER = 259,
+  STATIC = 260,
+  EXTERN = 261,
+  TYPEDEF = 262,
+  VOID = 263,
+  CHAR = 264,
+  SHORT = 265,
+  INT = 266,
+  LONG = 267,
+  FLOAT = 268,
+  DOUBLE = 269,
+  SIGNED = 270,
+  UNSIGNED = 271,
+  CONST = 272,
+  VOLATILE = 273,
+  RESTRICT = 274,
+  STRUCT = 275,
+  UNION = 276,
+  CASE = 277,
+  DEFAULT = 278,
+  INLINE = 279,
+  SIZEOF = 280,
+  OFFSETOF = 281,
+  IF = 282,
+  ELSE = 283,
+  SWITCH = 284,
+  WHILE = 285,
+  DO = 286,
+  FOR = 287,
+  GOTO = 288,
+  CONTINUE = 289,
+  BREAK = 290,
+  RETURN = 291,
+  ENUM = 292,
+  TYPEOF = 293,
+  BUILTIN_VA_LIST = 294,
+  EXTENSION = 295,
+  COMPLEX = 296,
+  NULL_kw = 297,
+  LET = 298,
+  THROW = 299,
+  TRY = 300,
+  CATCH = 301,
+  EXPORT = 302,
+  OVERRIDE = 303,
+  HIDE = 304,
+  NEW = 305,
+  QNEW = 306,
+  ABSTRACT = 307,
+  FALLTHRU = 308,
+  USING = 309,
+  NAMESPACE = 310,
+  NOINFERENCE = 311,
+  DATATYPE = 312,
+  MALLOC = 313,
+  RMALLOC = 314,
+  RVMALLOC = 315,
+  RMALLOC_INLINE = 316,
+  QMALLOC = 317,
+  CALLOC = 318,
+  QCALLOC = 319,
+  RCALLOC = 320,
+  SWAP = 321,
+  ASSERT = 322,
+  REGION_T = 323,
+  TAG_T = 324,
+  REGION = 325,
+  RNEW = 326,
+  REGIONS = 327,
+  PORTON = 328,
+  PORTOFF = 329,
+  PRAGMA = 330,
+  SARQUELON = 331,
+  SARQUELOFF = 332,
+  AQ_ALIASABLE = 333,
+  AQ_REFCNT = 334,
+  AQ_RESTRICTED = 335,
+  AQ_UNIQUE = 336,
+  AQUAL_T = 337,
+  NUMELTS = 338,
+  TAGOF = 339,
+  VALUEOF = 340,
+  VALUEOF_T = 341,
+  TAGCHECK = 342,
+  NUMELTS_QUAL = 343,
+  THIN_QUAL = 344,
+  FAT_QUAL = 345,
+  NOTNULL_QUAL = 346,
+  NULLABLE_QUAL = 347,
+  REQUIRES_QUAL = 348,
+  ENSURES_QUAL = 349,
+  EFFECT_QUAL = 350,
+  THROWS_QUAL = 351,
+  REGION_QUAL = 352,
+  NOZEROTERM_QUAL = 353,
+  ZEROTERM_QUAL = 354,
+  TAGGED_QUAL = 355,
+  ASSERT_QUAL = 356,
+  ASSERT_FALSE_QUAL = 357,
+  ALIAS_QUAL = 358,
+  AQUALS = 359,
+  CHECKS_QUAL = 360,
+  EXTENSIBLE_QUAL = 361,
+  AUTORELEASED_QUAL = 362,
+  PTR_OP = 363,
+  INC_OP = 364,
+  DEC_OP = 365,
+  LEFT_OP = 366,
+  RIGHT_OP = 367,
+  LE_OP = 368,
+  GE_OP = 369,
+  EQ_OP = 370,
+  NE_OP = 371,
+  AND_OP = 372,
+  OR_OP = 373,
+  MUL_ASSIGN = 374,
+  DIV_ASSIGN = 375,
+  MOD_ASSIGN = 376,
+  ADD_ASSIGN = 377,
+  SUB_ASSIGN = 378,
+  LEFT_ASSIGN = 379,
+  RIGHT_ASSIGN = 380,
+  AND_ASSIGN = 381,
+  XOR_ASSIGN = 382,
+  OR_ASSIGN = 383,
+  ELLIPSIS = 384,
+  LEFT_RIGHT = 385,
+  COLON_COLON = 386,
+  IDENTIFIER = 387,
+  INTEGER_CONSTANT = 388,
+  STRING = 389,
+  WSTRING = 390,
+  CHARACTER_CONSTANT = 391,
+  WCHARACTER_CONSTANT = 392,
+  FLOATING_CONSTANT = 393,
+  TYPE_VAR = 394,
+  TYPEDEF_NAME = 395,
+  QUAL_IDENTIFIER = 396,
+  QUAL_TYPEDEF_NAME = 397,
+  AQUAL_SHORT_CONST = 398,
+  ATTRIBUTE = 399,
+  ASM_TOK = 400,
+};
+
+// ---------------------------------------------------------------------------
+// The parser's records the lexer fills: the semantic value and the five-word
+// location (word 1 the start offset, word 3 the offset just past the end).
+// Both belong to the parser's semantic-value module.
+
+struct YYSTYPE;
+struct YYLTYPE;
+
+// The location of the last token handed to the parser.
+extern YYLTYPE Omb_yylloc;
+
+// The next token code. Stores the token's start and end offsets in words 1 and
+// 3 of *yylloc and of Omb_yylloc, and its value (integer, character, qualified
+// name or string) in *yylval; other tokens leave *yylval as it was. A null
+// yylval takes no value, for callers that read the token globals below.
+int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc);
+
+// Resets the lexer for a new input: the symbol table, the keywords (all of
+// them with a nonzero flag, else only the C keywords), the typedef names and
+// their namespaces, C mode and the comment depth. Line numbers, line-marker
+// records, the literal buffer and the token globals keep their contents.
+void Omb_Lex_lex_init(int include_ombrane_keywords);
+
+// ---------------------------------------------------------------------------
+// Token values: the scanner leaves a token's value in one of these.
+
+extern cnst_t Omb_Lex_token_int;       // integer constants
+extern char Omb_Lex_token_char;        // character constants
+extern string_t Omb_Lex_token_string;  // names, type variables, literals' texts
+extern qvar_t Omb_Lex_token_qvar;      // qualified names
+
+// The name of no symbol, "*bogus*": entry 0 of every symbol table, and the
+// name of the initial qualified-name value.
+extern string_t Omb_Lex_bogus_string;
+extern Omb_Absyn_Qvar Omb_Lex_token_id_pair;
+
+// ---------------------------------------------------------------------------
+// The token scanner: each entry consumes one piece of its construct. The
+// scanner rules themselves are in lex.rules; the generated automaton is run
+// through Omb_Lex_lex_engine.
+
+// The next token, blanks, line ends, comments and directives skipped.
+int Omb_Lex_token(lexbuf_t lb);
+// One piece of a string, its joining with a following one, of a wide string,
+// its joining, of a wide character: nonzero while the construct goes on.
+int Omb_Lex_strng(lexbuf_t lb);
+int Omb_Lex_strng_next(lexbuf_t lb);
+int Omb_Lex_wstrng(lexbuf_t lb);
+int Omb_Lex_wstrng_next(lexbuf_t lb);
+int Omb_Lex_scan_charconst(lexbuf_t lb);
+// The rest of a comment after its "/*", nested comments included; returns 0.
+int Omb_Lex_comment(lexbuf_t lb);
+
+// The rule procedures: run the automaton from the state and perform the action.
+int Omb_Lex_token_rec(lexbuf_t lb, int state);
+int Omb_Lex_strng_rec(lexbuf_t lb, int state);
+int Omb_Lex_strng_next_rec(lexbuf_t lb, int state);
+int Omb_Lex_wstrng_rec(lexbuf_t lb, int state);
+int Omb_Lex_wstrng_next_rec(lexbuf_t lb, int state);
+int Omb_Lex_scan_charconst_rec(lexbuf_t lb, int state);
+int Omb_Lex_comment_rec(lexbuf_t lb, int state);
+
+// The nesting depth of the comment being skipped.
+extern int Omb_Lex_comment_depth;
+// The offset of the first byte of the literal or comment being scanned, where
+// errors about unterminated constructs are reported.
+extern int Omb_Lex_runaway_start;
+// When set, the escapes \n and \t of strings are kept as a backslash and the letter.
+extern int Omb_Lex_expand_specials;
+
+// ---------------------------------------------------------------------------
+// Integer conversion
+
+// The constant written by the current lexeme without its first front_skip and
+// last back_skip bytes, in the base; an integer suffix sets sign and size.
+cnst_t Omb_Lex_intconst(lexbuf_t lb, int front_skip, int back_skip, int base);
+// The digit value of '0'-'9', 'a'-'f', 'A'-'F'; Omb_Core_Invalid_argument otherwise.
+int Omb_Lex_int_of_char(char c);
+// The low byte of an Int_c, Char_c or LongLong_c constant.
+char Omb_Lex_cnst2char(cnst_t c, lexbuf_t lb);
+
+// ---------------------------------------------------------------------------
+// The literal buffer: literals are assembled here and copied out when complete.
+
+extern string_t Omb_Lex_string_buffer;  // zero-terminated, never shrunk
+extern int Omb_Lex_string_pos;          // characters stored for the current literal
+
+void Omb_Lex_store_string_char(char c);
+// Stores each character of s up to its first NUL.
+void Omb_Lex_store_string(string_t s);
+// A new heap string of the stored characters and a NUL; the count starts again at 0.
+string_t Omb_Lex_get_stored_string();
+
+// ---------------------------------------------------------------------------
+// Error reporters: the message is posted as an error and scanning goes on.
+
+// At the current lexeme's start.
+void Omb_Lex_err(string_t msg, lexbuf_t lb);
+// At Omb_Lex_runaway_start.
+void Omb_Lex_runaway_err(string_t msg);
+
+// ---------------------------------------------------------------------------
+// Line bookkeeping: line markers and line ends, kept for the whole run.
+
+// One stretch of lines that starts at a line marker.
+struct Omb_Lex_PosInfo {
+  Omb_Lex_PosInfo *next;       // the older record
+  int starting_line;           // the logical line at the record's start
+  string_t filename;           // a double quote, then the marker's name as read
+  Omb_bounded<int> linenumpos; // offsets of the lines, unique to the record
+  int linenumpos_offset;       // slots used, at least 1
+};
+using pos_info_t = Omb_Lex_PosInfo *;
+
+extern int Omb_Lex_linenumber;       // the logical line number
+extern pos_info_t Omb_Lex_pos_info;  // the newest record, or null
+
+// Reads a directive (from '#' through its line end): a line marker sets the
+// line number and may start a record; any other directive counts one line.
+void Omb_Lex_process_directive(string_t line);
+// Counts a line end, recording the start of the last token handed over.
+void Omb_Lex_inc_linenumber();
+// A new record of the name and starting line, before next.
+pos_info_t Omb_Lex_rnew_filepos(region_t r, string_t filename, int starting_line, pos_info_t next);
+// The file name and line of an offset, through the records.
+Omb_Core_pair<string_t, int> Omb_Lex_xlate_pos(int offset);
+// Line 1 and no records.
+void Omb_Lex_pos_init();
+
+// ---------------------------------------------------------------------------
+// The symbol table: a byte trie whose nodes lie in an arena released whole.
+
+// An arena of the lexer's tables: collected blocks handed out in pieces and
+// freed together when the table they hold is replaced.
+struct Omb_Lex_Arena;
+
+struct Omb_Lex_Trie;
+using trie_t = Omb_Lex_Trie *;
+
+// The children of a trie node (held inline).
+enum : int { Omb_Lex_Zero_tag = 0, Omb_Lex_One_tag = 1, Omb_Lex_Many_tag = 2 };
+struct Omb_Lex_TrieChildren {
+  int tag;
+  char c;                        // One: the byte of the only child
+  trie_t child;                  // One: the only child
+  Omb_bounded<trie_t> slots;     // Many: 65 slots, indexed by Omb_Lex_trie_char
+};
+struct Omb_Lex_Trie {
+  Omb_Lex_TrieChildren children;
+  int shared_str;  // identifiers: the symbol number, 0 for none; typedef names: 1 for a name
+};
+
+// The three forms of children, and a new childless node without data.
+Omb_Lex_TrieChildren Omb_Lex_Zero();
+Omb_Lex_TrieChildren Omb_Lex_One(char c, trie_t child);
+Omb_Lex_TrieChildren Omb_Lex_Many(Omb_bounded<trie_t> slots);
+trie_t Omb_Lex_empty_trie(Omb_Lex_Arena *a);
+
+// The child slot of a byte of a name: digits 0-9, capitals 10-35, the
+// backslash 36, '_' 37, the backquote 38, small letters 39-64.
+int Omb_Lex_trie_char(int c);
+// The node for len bytes of s from offset, made in the arena where missing.
+trie_t Omb_Lex_trie_lookup(Omb_Lex_Arena *a, trie_t t, string_t s, int offset, int len);
+
+// The identifier table: its trie and its symbol array (entry k the text of symbol k).
+struct Omb_Lex_DynTrieSymbols {
+  Omb_Lex_Arena *arena;
+  trie_t t;
+  xarray_t<string_t> symbols;
+};
+// The typedef-name trie: exactly the typedef names visible at this point.
+struct Omb_Lex_DynTrie {
+  Omb_Lex_Arena *arena;
+  trie_t t;
+};
+extern Omb_Lex_DynTrieSymbols *Omb_Lex_ids_trie;
+extern Omb_Lex_DynTrie *Omb_Lex_typedefs_trie;
+
+// A new symbol array of n slots whose entry 0 is Omb_Lex_bogus_string.
+xarray_t<string_t> Omb_Lex_empty_xarray(region_t r, int n);
+// The symbol number of len bytes of s from offset, interned when new.
+int Omb_Lex_str_index(string_t s, int offset, int len);
+// The same for the current lexeme.
+int Omb_Lex_str_index_lbuf(lexbuf_t lb);
+// The text of a symbol.
+string_t Omb_Lex_get_symbol(int symbol_num);
+
+// ---------------------------------------------------------------------------
+// Keywords
+
+struct Omb_Lex_KeyWordInfo {
+  int token_index;
+  int is_c_keyword;
+};
+// The keyword table in the order of interning: text, token, C keyword or not.
+struct Omb_Lex_RwEntry {
+  string_t text;
+  int token;
+  int is_c_keyword;
+};
+extern const Omb_Lex_RwEntry Omb_Lex_rw_array[99];
+
+// The keywords interned by the last Omb_Lex_lex_init: symbol k (1 <= k <=
+// Omb_Lex_num_kws) is a keyword, described by entry k - 1.
+extern int Omb_Lex_num_kws;
+extern Omb_bounded<Omb_Lex_KeyWordInfo> Omb_Lex_kw_nums;
+// 99 with a nonzero flag, else the number of C keywords.
+int Omb_Lex_num_keywords(int include_ombrane_keywords);
+
+// ---------------------------------------------------------------------------
+// Classification of names
+
+// A plain name (scanner rule 0): its keyword token, TYPEDEF_NAME or IDENTIFIER.
+int Omb_Lex_process_id(lexbuf_t lb);
+// A name with "::" parts (rule 1): QUAL_TYPEDEF_NAME or QUAL_IDENTIFIER.
+int Omb_Lex_process_qual_id(lexbuf_t lb);
+// An at-sign word (rule 4): its qualifier token, or '@' with the word given back.
+int Omb_Lex_do_possible_qualifier(lexbuf_t lb);
+
+// ---------------------------------------------------------------------------
+// Typedef names across namespaces, `using` and extern "C"
+
+// The typedef names declared directly in one namespace.
+struct Omb_Lex_Ldecls {
+  set_t<var_t> typedefs;
+};
+Omb_Lex_Ldecls *Omb_Lex_mk_empty_ldecls(int ignored);
+
+// The namespace context of the typedef names: per namespace, the cell of its names.
+extern NSCtxt<Omb_Lex_Ldecls *> *Omb_Lex_lstate;
+
+// C mode: inside extern "C" the dialect's own keywords are plain names.
+extern int Omb_Lex_in_extern_c;
+extern list_t<int> Omb_Lex_prev_extern_c;  // saved flags, newest first
+
+// For grammar actions: a typedef declared in the current namespace.
+void Omb_Lex_register_typedef(qvar_t q);
+void Omb_Lex_enter_namespace(var_t name);
+void Omb_Lex_leave_namespace();
+void Omb_Lex_enter_using(qvar_t q);
+void Omb_Lex_leave_using();
+void Omb_Lex_enter_extern_c();
+void Omb_Lex_leave_extern_c();
+
+// The typedef-name bookkeeping behind them.
+void Omb_Lex_insert_typedef(var_t name);
+bool Omb_Lex_is_typedef(list_t<var_t> path, var_t name);
+bool Omb_Lex_is_typedef_in_namespace(list_t<var_t> path, var_t name);
+void Omb_Lex_recompute_typedefs();
+void Omb_Lex_typedef_init();
