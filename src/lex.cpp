@@ -449,7 +449,11 @@ int Omb_Lex_str_index_lbuf(lexbuf_t lb) {
   return Omb_Lex_str_index(lb->lex_buffer, lb->lex_start_pos, lb->lex_curr_pos - lb->lex_start_pos);
 }
 
-string_t Omb_Lex_get_symbol(int symbol_num) { return Omb_Xarray_get(Omb_Lex_ids_trie->symbols, symbol_num); }
+string_t Omb_Lex_get_symbol(int symbol_num) {
+  xarray_t<string_t> symbols = Omb_Lex_ids_trie->symbols;
+  if (symbol_num < 0 || symbol_num >= symbols->count) return Omb_Xarray_get(symbols, symbol_num);  // its failure
+  return symbols->elements[symbol_num];
+}
 
 // ---------------------------------------------------------------------------
 // Keywords
@@ -663,21 +667,20 @@ void Omb_Lex_leave_extern_c() {
 // ---------------------------------------------------------------------------
 // Classification of names
 
-namespace {
-// The typedef test of the current lexeme's symbol text.
-int plain_name_token(string_t text) {
-  Omb_Lex_token_string = text;
-  return Omb_Lex_is_typedef(nullptr, &Omb_Lex_token_string) ? TYPEDEF_NAME : IDENTIFIER;
-}
-}  // namespace
-
 int Omb_Lex_process_id(lexbuf_t lb) {
-  int k = Omb_Lex_str_index_lbuf(lb);
+  const int start = lb->lex_start_pos, n = lb->lex_curr_pos - start;
+  const char *p = trie_bytes(lb->lex_buffer, start, n);
+  const int k = intern(p, n);
   if (k <= Omb_Lex_num_kws) {
     Omb_Lex_KeyWordInfo kw = Omb_Lex_kw_nums[k - 1];
     if (!Omb_Lex_in_extern_c || kw.is_c_keyword) return kw.token_index;
   }
-  return plain_name_token(Omb_Lex_get_symbol(k));
+  Omb_Lex_token_string = Omb_Lex_get_symbol(k);
+  // The typedef test walks the lexeme's own bytes, which are the name's.
+  Omb_Lex_DynTrie *td = Omb_Lex_typedefs_trie;
+  if (td == nullptr) throw Omb_Null_Exception();
+  trie_t t = trie_walk(td->t, p, n);
+  return t != nullptr && t->shared_str != 0 ? TYPEDEF_NAME : IDENTIFIER;
 }
 
 int Omb_Lex_process_qual_id(lexbuf_t lb) {
@@ -763,8 +766,33 @@ int char_token(char c) {
 }
 }  // namespace
 
+namespace {
+// Skips the blanks, tabs, vertical tabs, form feeds and line feeds in the
+// window before the next lexeme. The automaton would read each such run as
+// rule 36 or each line feed as rule 37, whose actions only count the line and
+// scan on, and no longer token begins with these bytes; doing it here spares
+// an automaton run per separator and gives the same tokens and line numbers.
+void skip_separators(lexbuf_t lb) {
+  int p = lb->lex_curr_pos;
+  const int len = lb->lex_buffer_len;
+  if (p < 0 || p >= len) return;
+  const char *buf = lb->lex_buffer.check(static_cast<std::size_t>(len));
+  for (; p < len; ++p) {
+    const char c = buf[p];
+    if (c == '\n') {
+      lb->lex_start_pos = lb->lex_curr_pos = p + 1;
+      Omb_Lex_inc_linenumber();
+    } else if (c != ' ' && c != '\t' && c != '\v' && c != '\f') {
+      break;
+    }
+  }
+  lb->lex_start_pos = lb->lex_last_pos = lb->lex_curr_pos = p;
+}
+}  // namespace
+
 int Omb_Lex_token_rec(lexbuf_t lb, int state) {
   for (;;) {
+    if (state == Omb_Lex_token_start) skip_separators(lb);
     const int rule = Omb_Lex_token_rule(lb, state);
     state = Omb_Lex_token_start;
     switch (rule) {
@@ -1126,7 +1154,11 @@ void Omb_Lex_lex_init(int include_ombrane_keywords) {
 int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc) {
   const int tok = Omb_Lex_token(lb);
   const int start = Omb_Lexing_lexeme_start(lb), end = Omb_Lexing_lexeme_end(lb);
-  for (int *w : {loc_words(yylloc), loc_words(&Omb_yylloc)}) {
+  int *global = loc_words(&Omb_yylloc);
+  global[1] = start;
+  global[3] = end;
+  if (yylloc != nullptr) {
+    int *w = loc_words(yylloc);
     w[1] = start;
     w[3] = end;
   }

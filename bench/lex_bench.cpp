@@ -1,0 +1,126 @@
+// Lexer benchmark: every token of a generated 10 MB preprocessed file, against the C preprocessor on the same file.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "file.h"
+#include "lex.h"
+#include "parse.h"
+#include "warn.h"
+
+namespace {
+
+std::string bench_file;
+long long bench_bytes = 0;
+long long bench_tokens = 0;
+double best_mbps_lex = 0, best_mbps_cpp = 0;
+
+// About 10 MB of preprocessed declarations: a line marker every few
+// functions, comments, strings that join, numbers of every base, character
+// constants, operators, type variables, at-sign qualifiers and typedef names.
+void make_file() {
+  char dir[] = "/tmp/omb_lex_bench_XXXXXX";
+  if (!mkdtemp(dir)) std::abort();
+  bench_file = std::string(dir) + "/big.omp";
+  FILE *f = std::fopen(bench_file.c_str(), "w");
+  if (!f) std::abort();
+  long long n = 0;
+  for (int i = 0; n < 10 * 1000 * 1000; ++i) {
+    char buf[1024];
+    int k = 0;
+    if (i % 20 == 0) k += std::snprintf(buf + k, sizeof buf - k, "# %d \"src/part%d.omb\"\n", i * 9 + 1, i / 20);
+    k += std::snprintf(
+        buf + k, sizeof buf - k,
+        "/* Function number %d: adds the elements of x,\n"
+        "   a bounded array of counters. */\n"
+        "static int func_%d(int *@notnull @fat x, string_t<`H> name, counter_t n) {\n"
+        "  int total_%d = 0x%x + %d * 3 - 017UL;  // the start\n"
+        "  for (int k = 0; k < %d; k++) {\n"
+        "    total_%d += x[k] << 2; if (total_%d >= 1000 && name[0] != '\\n') total_%d -= 1.5e3f;\n"
+        "    printf(\"value %%d of %%s\\n\" \" and more\", total_%d, Omb::name_of(k, 'x'));\n"
+        "  }\n"
+        "  return total_%d->count == NULL ? -1 : total_%d;\n"
+        "}\n",
+        i, i, i, i, i, i % 100, i, i, i, i, i, i);
+    std::fwrite(buf, 1, static_cast<std::size_t>(k), f);
+    n += k;
+  }
+  std::fclose(f);
+  bench_bytes = n;
+}
+
+double mbps(double bytes, double seconds) { return bytes / seconds / 1e6; }
+
+qvar_t name(const char *s) {
+  return Omb_new<Omb_Absyn_Qvar>(nmspace_t{Omb_Absyn_Rel_n_tag, nullptr}, Omb_new<string_t>(Omb_cstring(s)));
+}
+
+void BM_LexWholeFile(benchmark::State &state) {
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    file_t f = Omb_file_open(Omb_cstring(bench_file.c_str()), Omb_lit("r"));
+    Omb_Lex_lex_init(1);
+    Omb_Lex_register_typedef(name("counter_t"));
+    Omb_Lex_register_typedef(name("string_t"));
+    lexbuf_t lb = Omb_Lexing_from_file(f);
+    YYSTYPE value;
+    YYLTYPE loc = {};
+    long long tokens = 0;
+    while (Omb_yylex(lb, &value, &loc) > 0) ++tokens;
+    Omb_file_close(f);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    bench_tokens = tokens;
+    best_mbps_lex = std::max(best_mbps_lex, mbps(static_cast<double>(bench_bytes), s));
+  }
+  state.SetBytesProcessed(state.iterations() * bench_bytes);
+}
+BENCHMARK(BM_LexWholeFile)->Unit(benchmark::kMillisecond);
+
+// The system C preprocessor over the same file, its output discarded.
+void BM_CppSameFile(benchmark::State &state) {
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
+      execlp("cpp", "cpp", "-P", bench_file.c_str(), "-o", "/dev/null", static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("cpp failed");
+      return;
+    }
+    best_mbps_cpp = std::max(best_mbps_cpp, mbps(static_cast<double>(bench_bytes), s));
+  }
+  state.SetBytesProcessed(state.iterations() * bench_bytes);
+}
+BENCHMARK(BM_CppSameFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  Omb_Runtime_init();
+  Omb_File_bind_std_streams();
+  make_file();
+  Omb_Warn_reset(Omb_cstring(bench_file.c_str()));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("\nfile: %.1f MB, %lld tokens\n", static_cast<double>(bench_bytes) / 1e6, bench_tokens);
+  std::printf("lexer:               %8.1f MB/s\n", best_mbps_lex);
+  std::printf("cpp:                 %8.1f MB/s\n", best_mbps_cpp);
+  if (best_mbps_cpp > 0) std::printf("ratio lexer / cpp:   %8.1f\n", best_mbps_lex / best_mbps_cpp);
+  std::remove(bench_file.c_str());
+  std::remove(bench_file.substr(0, bench_file.rfind('/')).c_str());
+  return 0;
+}
