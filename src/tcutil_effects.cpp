@@ -1,0 +1,591 @@
+// Type utilities, effects: regions of types, normal and canonical forms, inclusion with solving, closure and constraint checks.
+#include "tcutil_algebra.h"
+
+#include "kinds.h"
+#include "list.h"
+#include "tcutil.h"
+#include "unify.h"
+#include "warn.h"
+
+namespace {
+
+template <class T>
+list_t<T> cons(T x, list_t<T> l) { return Omb_new<Omb_List_List<T>>(x, l); }
+
+template <class T>
+T must(opt_t<T> o) {
+  if (o == nullptr) throw Omb_Null_Exception();
+  return o->v;
+}
+
+template <class C>
+Omb_Absyn_AppType *app_of(type_t t) {
+  auto *a = Omb_Absyn_dyn<Omb_Absyn_AppType>(t);
+  return a != nullptr && a->con->tag == C::tag_value ? a : nullptr;
+}
+
+Omb_Absyn_AppType *as_join(type_t t) { return app_of<Omb_Absyn_JoinCon>(t); }
+bool is_heap(type_t t) { return app_of<Omb_Absyn_HeapCon>(t) != nullptr; }
+
+// The argument of regions(a), or nullptr when t is not of that form.
+type_t regions_arg(type_t t) {
+  auto *a = app_of<Omb_Absyn_RgnsCon>(t);
+  return a != nullptr && a->args != nullptr ? a->args->hd : nullptr;
+}
+
+type_t join2(type_t a, type_t b) { return Omb_Absyn_join_eff(cons(a, cons(b, static_cast<types_t>(nullptr)))); }
+
+type_t join_of_rgns(types_t ts) {
+  types_t out = nullptr;
+  types_t *link = &out;
+  for (; ts; ts = ts->tl) {
+    *link = cons(Omb_Tcutil_rgns_of(ts->hd), static_cast<types_t>(nullptr));
+    link = &(*link)->tl;
+  }
+  return Omb_Tcutil_normalize_effect(Omb_Absyn_join_eff(out));
+}
+
+// Unlinks in place every later cell equal to an earlier one; the first occurrences stay in order.
+void imp_remove_dups(int (*cmp)(type_t, type_t), types_t l) {
+  for (; l; l = l->tl) {
+    types_t prev = l;
+    for (types_t p = l->tl; p;) {
+      types_t next = p->tl;
+      if (cmp(l->hd, p->hd) == 0) {
+        prev->tl = next;
+        p->tl = nullptr;
+      } else {
+        prev = p;
+      }
+      p = next;
+    }
+  }
+}
+
+// The effect inference variable e, checked to be of the effect kind.
+Omb_Absyn_Evar *effect_evar(type_t e) {
+  auto *ev = static_cast<Omb_Absyn_Evar *>(e);
+  if (must(ev->kind)->kind != Omb_Absyn_EffKind) Omb_Warn_impos2(Omb_lit("effect evar has wrong kind"));
+  return ev;
+}
+
+type_t fresh_effect_evar(opt_t<list_t<tvar_t>> scope) { return Omb_Absyn_new_evar(Omb_Kinds_eko, scope); }
+
+bool tvar_in(list_t<tvar_t> l, tvar_t tv) { return Omb_List_mem(Omb_Tcutil_fast_tvar_cmp, l, tv); }
+
+// The subset constraints being followed by the closure right now. A
+// constraint that leads back to itself is not followed a second time, so
+// cyclic constraint lists close instead of recursing without end.
+list_t<effconstr_t> closing = nullptr;
+
+struct Following {
+  list_t<effconstr_t> saved;
+  explicit Following(effconstr_t c) : saved(closing) { closing = cons(c, closing); }
+  ~Following() { closing = saved; }
+};
+
+bool being_followed(effconstr_t c) { return Omb_List_memq(closing, c); }
+
+// Closes the right-hand side of the subset constraint c, marking it as followed.
+type_t follow(effconstr_t c, type_t s2, list_t<effconstr_t> cs) {
+  Following mark(c);
+  return Omb_Tcutil_close_effect(s2, cs);
+}
+
+bool matches(type_t x, type_t y) { return Omb_Tcutil_typecmp(x, y) == 0; }
+
+bool in_join(type_t x, Omb_Absyn_AppType *j) {
+  for (auto l = j->args; l; l = l->tl)
+    if (Omb_Tcutil_type_equals(x, l->hd)) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Regions of types
+
+type_t Omb_Tcutil_rgns_of(type_t t) {
+  type_t c = Omb_Absyn_compress(t);
+  switch (c->tag) {
+    case Omb_Absyn_AppType::tag_value: {
+      auto *a = static_cast<Omb_Absyn_AppType *>(c);
+      if (a->args == nullptr) return Omb_Absyn_empty_effect;
+      if (a->con->tag == Omb_Absyn_JoinCon::tag_value) return t;
+      return join_of_rgns(a->args);
+    }
+    case Omb_Absyn_Evar::tag_value:
+    case Omb_Absyn_VarType::tag_value:
+    case Omb_Absyn_Cvar::tag_value:
+      switch (Omb_Tcutil_type_kind(t)->kind) {
+        case Omb_Absyn_EffKind: return t;
+        case Omb_Absyn_IntKind: return Omb_Absyn_empty_effect;
+        default: return Omb_Absyn_regionsof_eff(t);
+      }
+    case Omb_Absyn_PointerType::tag_value: {
+      auto *p = static_cast<Omb_Absyn_PointerType *>(c);
+      return Omb_Tcutil_normalize_effect(join2(p->rgn, Omb_Tcutil_rgns_of(p->elt_type)));
+    }
+    case Omb_Absyn_ArrayType::tag_value:
+      return Omb_Tcutil_normalize_effect(Omb_Tcutil_rgns_of(static_cast<Omb_Absyn_ArrayType *>(c)->elt_type));
+    case Omb_Absyn_FnType::tag_value: {
+      const fn_info_t &i = static_cast<Omb_Absyn_FnType *>(c)->i;
+      Omb_Tcutil_inst_t inst = nullptr;
+      Omb_Tcutil_inst_t *link = &inst;
+      for (auto l = i.tvars; l; l = l->tl) {
+        *link = cons(Omb_Tcutil_region_free_subst(l->hd), static_cast<Omb_Tcutil_inst_t>(nullptr));
+        link = &(*link)->tl;
+      }
+      type_t eff = i.effect;
+      if (eff == nullptr) throw Omb_Null_Exception();
+      return Omb_Tcutil_normalize_effect(Omb_Tcutil_substitute(inst, eff));
+    }
+    case Omb_Absyn_AnonAggrType::tag_value: {
+      types_t out = nullptr;
+      types_t *link = &out;
+      for (auto l = static_cast<Omb_Absyn_AnonAggrType *>(c)->fields; l; l = l->tl) {
+        *link = cons(Omb_Tcutil_rgns_of_field(l->hd), static_cast<types_t>(nullptr));
+        link = &(*link)->tl;
+      }
+      return Omb_Tcutil_normalize_effect(Omb_Absyn_join_eff(out));
+    }
+    case Omb_Absyn_TypedefType::tag_value:
+      return join_of_rgns(static_cast<Omb_Absyn_TypedefType *>(c)->args);
+    case Omb_Absyn_ValueofType::tag_value:
+    case Omb_Absyn_TypeofType::tag_value:
+      return Omb_Absyn_empty_effect;
+    default:
+      Omb_Warn_impos2(Omb_lit("typedecl in rgns_of"));
+  }
+}
+
+type_t Omb_Tcutil_rgns_of_field(aggrfield_t f) { return Omb_Tcutil_rgns_of(f->type); }
+
+Omb_Core_pair<tvar_t, type_t> *Omb_Tcutil_region_free_subst(tvar_t tv) {
+  type_t t;
+  switch (Omb_Kinds_tvar_kind(tv, Omb_Kinds_bk)->kind) {
+    case Omb_Absyn_EffKind: t = Omb_Absyn_heap_rgn_type; break;
+    case Omb_Absyn_IntKind: t = Omb_Absyn_valueof_type(Omb_Absyn_uint_exp(0, 0)); break;
+    case Omb_Absyn_BoolKind: t = Omb_Absyn_true_type; break;
+    case Omb_Absyn_PtrBndKind: t = Omb_Absyn_fat_bound_type; break;
+    default: t = Omb_Absyn_sint_type; break;
+  }
+  return Omb_new<Omb_Core_pair<tvar_t, type_t>>(tv, t);
+}
+
+// ---------------------------------------------------------------------------
+// Normal forms
+
+type_t Omb_Tcutil_normalize_effect_dups(type_t e) {
+  type_t c = Omb_Absyn_compress(e);
+  if (auto *j = as_join(c)) {
+    bool nested = false;
+    for (auto l = j->args; l; l = l->tl) {
+      l->hd = Omb_Absyn_compress(Omb_Tcutil_normalize_effect(l->hd));
+      nested = nested || as_join(l->hd) != nullptr;
+    }
+    if (nested) {
+      types_t out = nullptr;
+      types_t *link = &out;
+      for (auto l = j->args; l; l = l->tl) {
+        if (auto *inner = as_join(l->hd)) {
+          for (auto m = inner->args; m; m = m->tl) {
+            *link = cons(m->hd, static_cast<types_t>(nullptr));
+            link = &(*link)->tl;
+          }
+        } else {
+          *link = cons(l->hd, static_cast<types_t>(nullptr));
+          link = &(*link)->tl;
+        }
+      }
+      j->args = out;
+    }
+    return c;
+  }
+  if (type_t a = regions_arg(c)) {
+    type_t ca = Omb_Absyn_compress(a);
+    if (!Omb_Absyn_is<Omb_Absyn_Evar>(ca) && !Omb_Absyn_is<Omb_Absyn_VarType>(ca)) return Omb_Tcutil_rgns_of(a);
+  }
+  return c;
+}
+
+type_t Omb_Tcutil_normalize_effect(type_t e) {
+  type_t n = Omb_Tcutil_normalize_effect_dups(e);
+  if (auto *j = as_join(n)) imp_remove_dups(Omb_Tcutil_typecmp, j->args);
+  return n;
+}
+
+type_t Omb_Tcutil_dummy_fntype(type_t e) {
+  fn_info_t i{};
+  i.effect = e;
+  i.ret_tqual = Omb_Absyn_empty_tqual(0);
+  i.ret_type = Omb_Absyn_void_type;
+  type_t fn = Omb_Absyn_mk<Omb_Absyn_FnType>(i);
+  return Omb_Absyn_atb_type(fn, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, Omb_Absyn_empty_tqual(0),
+                            Omb_Absyn_bounds_one(), Omb_Absyn_false_type, Omb_Absyn_false_type);
+}
+
+// ---------------------------------------------------------------------------
+// Membership and inclusion
+
+int Omb_Tcutil_type_in_effect(int constrain, type_t r, type_t e) {
+  r = Omb_Absyn_compress(r);
+  type_t n = Omb_Tcutil_normalize_effect(Omb_Absyn_compress(e));
+  if (auto *j = as_join(n)) {
+    for (auto l = j->args; l; l = l->tl)
+      if (Omb_Tcutil_type_in_effect(constrain, r, l->hd)) return 1;
+    return 0;
+  }
+  if (is_heap(n)) return constrain ? Omb_Unify_unify(r, Omb_Absyn_heap_rgn_type) : Omb_Tcutil_typecmp(r, n) == 0;
+  if (type_t arg = regions_arg(n)) {
+    type_t a = Omb_Absyn_compress(arg);
+    if (r == a) return 1;
+    if (constrain) return Omb_Unify_unify(r, a);
+    type_t rr = Omb_Tcutil_rgns_of(r);
+    if (type_t b = regions_arg(rr)) {
+      if (Omb_Absyn_is<Omb_Absyn_VarType>(Omb_Absyn_compress(b)) && Omb_Absyn_is<Omb_Absyn_VarType>(a))
+        return Omb_Unify_unify(r, a);
+      return b == a;
+    }
+    return Omb_Tcutil_type_in_effect(0, r, rr);
+  }
+  if (Omb_Absyn_is<Omb_Absyn_Evar>(n)) {
+    Omb_Absyn_Evar *ev = effect_evar(n);
+    if (!constrain) return 0;
+    type_t fresh = fresh_effect_evar(ev->tvars);
+    Omb_Unify_occurs(fresh, Omb_Core_heap_region, must(ev->tvars), r);
+    ev->ref = join2(fresh, Omb_Absyn_regionsof_eff(r));
+    return 1;
+  }
+  return Omb_Tcutil_typecmp(r, n) == 0;
+}
+
+int Omb_Tcutil_variable_in_effect(int constrain, tvar_t tv, type_t e) {
+  type_t c = Omb_Absyn_compress(e);
+  if (Omb_Absyn_is<Omb_Absyn_Evar>(c)) {
+    Omb_Absyn_Evar *ev = effect_evar(c);
+    if (!constrain) return 0;
+    type_t fresh = fresh_effect_evar(ev->tvars);
+    if (!tvar_in(must(ev->tvars), tv)) return 0;
+    ev->ref = join2(fresh, Omb_Absyn_var_type(tv));
+    return 1;
+  }
+  if (auto *j = as_join(c)) {
+    for (auto l = j->args; l; l = l->tl)
+      if (Omb_Tcutil_variable_in_effect(constrain, tv, l->hd)) return 1;
+    return 0;
+  }
+  if (type_t a = regions_arg(c)) {
+    type_t rr = Omb_Tcutil_rgns_of(a);
+    type_t b = regions_arg(rr);
+    if (b == nullptr) return Omb_Tcutil_variable_in_effect(constrain, tv, rr);
+    if (!constrain) return 0;
+    auto *bv = Omb_Absyn_dyn<Omb_Absyn_Evar>(Omb_Absyn_compress(b));
+    if (bv == nullptr) return 0;
+    type_t fresh = fresh_effect_evar(bv->tvars);
+    if (!tvar_in(must(bv->tvars), tv)) return 0;
+    bv->ref = Omb_Tcutil_dummy_fntype(join2(fresh, Omb_Absyn_var_type(tv)));
+    return 1;
+  }
+  if (auto *v = Omb_Absyn_dyn<Omb_Absyn_VarType>(c)) return Omb_Absyn_tvar_cmp(tv, v->tv) == 0;
+  return 0;
+}
+
+int Omb_Tcutil_evar_in_effect(type_t ev, type_t e) {
+  type_t c = Omb_Absyn_compress(e);
+  if (auto *j = as_join(c)) {
+    for (auto l = j->args; l; l = l->tl)
+      if (Omb_Tcutil_evar_in_effect(ev, l->hd)) return 1;
+    return 0;
+  }
+  if (type_t a = regions_arg(c)) {
+    type_t rr = Omb_Tcutil_rgns_of(a);
+    if (regions_arg(rr) != nullptr) return 0;
+    return Omb_Tcutil_evar_in_effect(ev, rr);
+  }
+  if (Omb_Absyn_is<Omb_Absyn_Evar>(c)) return c == ev;
+  return 0;
+}
+
+int Omb_Tcutil_unify_effect_component(type_t ev, type_t e) {
+  auto *v = Omb_Absyn_dyn<Omb_Absyn_Evar>(ev);
+  if (v == nullptr) Omb_Warn_impos(Omb_lit("unify_effect_component expects an Evar"));
+  auto *j = as_join(Omb_Absyn_compress(e));
+  if (j == nullptr) return 0;
+  for (auto l = j->args; l; l = l->tl) {
+    try {
+      Omb_Unify_occurs(ev, Omb_Core_heap_region, must(v->tvars), l->hd);
+      v->ref = l->hd;
+      return 1;
+    } catch (const Omb_Exn &) {
+      // this member cannot take the variable; try the next
+    }
+  }
+  return 0;
+}
+
+int Omb_Tcutil_subset_effect(int constrain, type_t e1, type_t e2) {
+  if (e1 == e2) return 1;
+  type_t c = Omb_Absyn_compress(e1);
+  if (auto *ev = Omb_Absyn_dyn<Omb_Absyn_Evar>(c)) {
+    int in = Omb_Tcutil_evar_in_effect(c, e2);
+    if (!constrain) return in;
+    if (in) return 0;
+    type_t n = Omb_Tcutil_normalize_effect(e2);
+    try {
+      Omb_Unify_occurs(c, Omb_Core_heap_region, must(ev->tvars), n);
+      ev->ref = n;
+      return 1;
+    } catch (const Omb_Exn &) {
+      if (Omb_Tcutil_type_in_effect(0, Omb_Absyn_heap_rgn_type, n)) {
+        ev->ref = Omb_Absyn_heap_rgn_type;
+        return 1;
+      }
+      return Omb_Tcutil_unify_effect_component(c, n);
+    }
+  }
+  if (auto *j = as_join(c)) {
+    for (auto l = j->args; l; l = l->tl)
+      if (!Omb_Tcutil_subset_effect(constrain, l->hd, e2)) return 0;
+    return 1;
+  }
+  if (is_heap(c)) return Omb_Tcutil_type_in_effect(constrain, c, e2);
+  if (type_t a = regions_arg(c)) {
+    type_t rr = Omb_Tcutil_rgns_of(a);
+    if (type_t b = regions_arg(rr))
+      return Omb_Tcutil_type_in_effect(constrain, b, e2) || (constrain && Omb_Unify_unify(b, Omb_Absyn_sint_type));
+    return Omb_Tcutil_subset_effect(constrain, rr, e2);
+  }
+  if (auto *v = Omb_Absyn_dyn<Omb_Absyn_VarType>(c)) return Omb_Tcutil_variable_in_effect(constrain, v->tv, e2);
+  return Omb_Tcutil_type_in_effect(constrain, c, e2);
+}
+
+// ---------------------------------------------------------------------------
+// Canonical joins
+
+int Omb_Tcutil_cmp_atomic_effect(type_t e1, type_t e2) {
+  type_t c1 = Omb_Absyn_compress(e1), c2 = Omb_Absyn_compress(e2);
+  bool heap2 = is_heap(c2), rgn2 = regions_arg(c2) != nullptr;
+  bool var2 = Omb_Absyn_is<Omb_Absyn_VarType>(c2), evar2 = Omb_Absyn_is<Omb_Absyn_Evar>(c2);
+  if (is_heap(c1)) return -1;
+  if (type_t a1 = regions_arg(c1)) {
+    if (evar2) return -1;
+    if (var2 || heap2) return 1;
+    if (type_t a2 = regions_arg(c2)) {
+      type_t r1 = Omb_Tcutil_rgns_of(a1), r2 = Omb_Tcutil_rgns_of(a2);
+      type_t b1 = regions_arg(r1), b2 = regions_arg(r2);
+      if (b1 != nullptr && b2 != nullptr) return Omb_Tcutil_cmp_atomic_effect(b1, b2);
+      return Omb_Tcutil_cmp_atomic_effect(r1, r2);
+    }
+  } else if (Omb_Absyn_is<Omb_Absyn_AppType>(c1)) {
+    if (heap2) return 1;
+  } else if (auto *v1 = Omb_Absyn_dyn<Omb_Absyn_VarType>(c1)) {
+    if (evar2 || rgn2) return -1;
+    if (heap2) return 1;
+    if (var2) return v1->tv->identity - static_cast<Omb_Absyn_VarType *>(c2)->tv->identity;
+  } else if (auto *x1 = Omb_Absyn_dyn<Omb_Absyn_Evar>(c1)) {
+    if (heap2 || rgn2 || var2) return 1;
+    if (evar2) return x1->id - static_cast<Omb_Absyn_Evar *>(c2)->id;
+  } else if (heap2) {
+    return 1;
+  }
+  Omb_Warn_impos2(Omb_lit("Cannot canonicalize effects that contain typedefs"), e1, e2);
+}
+
+int Omb_Tcutil_uncanonical_effect(type_t e) {
+  if (auto *a = Omb_Absyn_dyn<Omb_Absyn_AppType>(e)) {
+    if (a->con->tag == Omb_Absyn_HeapCon::tag_value) return 0;
+    if (a->con->tag == Omb_Absyn_RgnsCon::tag_value) {
+      for (auto l = a->args; l; l = l->tl)
+        if (Omb_Tcutil_uncanonical_effect(l->hd)) return 1;
+      return 0;
+    }
+    return 1;
+  }
+  if (Omb_Absyn_is<Omb_Absyn_Evar>(e) || Omb_Absyn_is<Omb_Absyn_VarType>(e)) return 0;
+  return 1;
+}
+
+int Omb_Tcutil_canonical_join_effect(type_t e) {
+  auto *j = as_join(e);
+  if (j == nullptr) return 0;
+  for (auto l = j->args; l; l = l->tl)
+    if (Omb_Tcutil_uncanonical_effect(l->hd)) return 0;
+  j->args = Omb_List_rimp_merge_sort(Omb_Tcutil_cmp_atomic_effect, j->args);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Closure under subset constraints
+
+type_t Omb_Tcutil_close_effect(type_t e, list_t<effconstr_t> cs) {
+  type_t n = Omb_Tcutil_normalize_effect(e);
+  if (auto *j = as_join(n)) {
+    if (Omb_Tcutil_canonical_join_effect(n)) {
+      type_t r = Omb_Tcutil_close_canonical_join(n, cs);
+      if (r != n) return r;
+    }
+    types_t closed = nullptr;
+    for (auto l = j->args; l; l = l->tl) closed = cons(Omb_Tcutil_close_effect(l->hd, cs), closed);
+    return Omb_Tcutil_normalize_effect(Omb_Absyn_join_eff(closed));
+  }
+  if (type_t a = regions_arg(n)) {
+    type_t rr = Omb_Tcutil_rgns_of(a);
+    if (regions_arg(rr) == nullptr) return rr;
+    type_opt_t r = Omb_Tcutil_close_rgnof_effect(a, cs);
+    return r != nullptr ? r : n;
+  }
+  for (auto l = cs; l; l = l->tl) {
+    auto *s = Omb_Absyn_dyn<Omb_Absyn_Subset_ec>(l->hd);
+    if (s == nullptr || being_followed(l->hd)) continue;
+    if (Omb_Tcutil_typecmp(Omb_Tcutil_normalize_effect(s->t1), n) == 0) return follow(l->hd, s->t2, cs);
+  }
+  return n;
+}
+
+type_t Omb_Tcutil_close_canonical_join(type_t j, list_t<effconstr_t> cs) {
+  for (auto l = cs; l; l = l->tl) {
+    auto *s = Omb_Absyn_dyn<Omb_Absyn_Subset_ec>(l->hd);
+    if (s == nullptr || being_followed(l->hd)) continue;
+    type_t s1 = Omb_Tcutil_normalize_effect(s->t1);
+    if (as_join(s1) != nullptr && Omb_Tcutil_canonical_join_effect(s1) && Omb_Tcutil_typecmp(s1, j) == 0)
+      return follow(l->hd, s->t2, cs);
+  }
+  return j;
+}
+
+type_opt_t Omb_Tcutil_close_rgnof_effect(type_t t, list_t<effconstr_t> cs) {
+  for (auto l = cs; l; l = l->tl) {
+    auto *s = Omb_Absyn_dyn<Omb_Absyn_Subset_ec>(l->hd);
+    if (s == nullptr || being_followed(l->hd)) continue;
+    type_t a = regions_arg(Omb_Absyn_compress(s->t1));
+    if (a != nullptr && Omb_Tcutil_typecmp(a, t) == 0) return follow(l->hd, Omb_Absyn_compress(s->t2), cs);
+  }
+  return nullptr;
+}
+
+type_t Omb_Tcutil_evaluate_effect(list_t<effconstr_t> cs, type_t e) { return Omb_Tcutil_close_effect(e, cs); }
+
+// ---------------------------------------------------------------------------
+// Capabilities and constraints
+
+int Omb_Tcutil_check_eff_in_cap(seg_t loc, int constrain, type_t eff, list_t<effconstr_t> cs, type_t cap) {
+  type_t c = Omb_Absyn_compress(eff);
+  if (auto *j = as_join(c)) {
+    for (auto l = j->args; l; l = l->tl)
+      if (!Omb_Tcutil_check_eff_in_cap(loc, constrain, l->hd, cs, cap)) return 0;
+    return 1;
+  }
+  if (type_t a = regions_arg(c)) {
+    type_t rr = Omb_Tcutil_rgns_of(a);
+    if (regions_arg(rr) != nullptr) rr = Omb_Tcutil_close_effect(rr, cs);
+    return Omb_Tcutil_subset_effect(constrain, rr, cap);
+  }
+  return Omb_Tcutil_subset_effect(constrain, c, cap) ||
+         Omb_Tcutil_subset_effect(constrain, Omb_Tcutil_close_effect(c, cs), cap);
+}
+
+int Omb_Tcutil_check_single_constraint(type_t e, list_t<effconstr_t> cs) {
+  if (auto *j = as_join(e)) {
+    if (j->args == nullptr || j->args->tl != nullptr) return 0;
+    e = j->args->hd;
+  }
+  for (auto l = cs; l; l = l->tl)
+    if (auto *s = Omb_Absyn_dyn<Omb_Absyn_Single_ec>(l->hd); s && Omb_Tcutil_typecmp(s->t, e) == 0) return 1;
+  return 0;
+}
+
+int Omb_Tcutil_disjoint_effects(Omb_Core_pair<type_t, list_t<effconstr_t>> *e1_cs, type_t e2) {
+  type_t e1 = e1_cs->f0;
+  for (auto l = e1_cs->f1; l; l = l->tl) {
+    auto *d = Omb_Absyn_dyn<Omb_Absyn_Disjoint_ec>(l->hd);
+    if (d == nullptr) continue;
+    auto *ja = as_join(Omb_Absyn_compress(d->t1)), *jb = as_join(Omb_Absyn_compress(d->t2));
+    type_t a = d->t1, b = d->t2;
+    bool sep;
+    if (ja == nullptr && jb == nullptr)
+      sep = (matches(e1, a) && matches(e2, b)) || (matches(e1, b) && matches(e2, a));
+    else if (ja == nullptr)
+      sep = (matches(e1, a) && in_join(e2, jb)) || (matches(e2, a) && in_join(e1, jb));
+    else if (jb == nullptr)
+      sep = (matches(e1, b) && in_join(e2, ja)) || (matches(e2, b) && in_join(e1, ja));
+    else
+      sep = (in_join(e1, ja) && in_join(e2, jb)) || (in_join(e1, jb) && in_join(e2, ja));
+    if (sep) return 1;
+  }
+  return 0;
+}
+
+int Omb_Tcutil_check_disjoint_constraint(type_t e1, type_t e2, list_t<effconstr_t> cs) {
+  auto *j1 = as_join(Omb_Absyn_compress(e1)), *j2 = as_join(Omb_Absyn_compress(e2));
+  auto disjoint = [cs](type_t x, type_t y) {
+    Omb_Core_pair<type_t, list_t<effconstr_t>> env{x, cs};
+    return Omb_Tcutil_disjoint_effects(&env, y) != 0;
+  };
+  if (j1 == nullptr && j2 == nullptr) return disjoint(e1, e2);
+  if (j1 == nullptr) {
+    for (auto l = j2->args; l; l = l->tl)
+      if (!disjoint(e1, l->hd)) return 0;
+    return 1;
+  }
+  if (j2 == nullptr) {
+    for (auto l = j1->args; l; l = l->tl)
+      if (!disjoint(e2, l->hd)) return 0;
+    return 1;
+  }
+  for (auto x = j1->args; x; x = x->tl)
+    for (auto y = j2->args; y; y = y->tl)
+      if (!disjoint(x->hd, y->hd)) return 0;
+  return 1;
+}
+
+int Omb_Tcutil_satisfies_effect_constraints(seg_t, list_t<effconstr_t> to_check, list_t<effconstr_t> cs) {
+  for (auto l = to_check; l; l = l->tl) {
+    effconstr_t ec = l->hd;
+    bool ok;
+    switch (ec->tag) {
+      case Omb_Absyn_Single_ec::tag_value: {
+        type_t c = Omb_Absyn_compress(static_cast<Omb_Absyn_Single_ec *>(ec)->t);
+        ok = Omb_Tcutil_check_single_constraint(c, cs) ||
+             Omb_Tcutil_check_single_constraint(Omb_Tcutil_close_effect(c, cs), cs);
+        break;
+      }
+      case Omb_Absyn_Disjoint_ec::tag_value: {
+        auto *d = static_cast<Omb_Absyn_Disjoint_ec *>(ec);
+        type_t n1 = Omb_Tcutil_normalize_effect(d->t1);
+        ok = Omb_Tcutil_check_disjoint_constraint(n1, Omb_Tcutil_normalize_effect(d->t2), cs);
+        break;
+      }
+      default: {
+        auto *s = static_cast<Omb_Absyn_Subset_ec *>(ec);
+        type_t closed = Omb_Tcutil_close_effect(Omb_Absyn_compress(s->t1), cs);
+        ok = Omb_Tcutil_subset_effect(0, closed, Omb_Absyn_compress(s->t2));
+        break;
+      }
+    }
+    if (!ok) return 0;
+  }
+  return 1;
+}
+
+int Omb_Tcutil_cmp_effect_constraints(list_t<effconstr_t> l1, list_t<effconstr_t> l2) {
+  for (; l1 && l2; l1 = l1->tl, l2 = l2->tl) {
+    effconstr_t a = l1->hd, b = l2->hd;
+    if (a->tag != b->tag) return 1;
+    if (auto *s = Omb_Absyn_dyn<Omb_Absyn_Single_ec>(a)) {
+      if (!Omb_Unify_unify(s->t, static_cast<Omb_Absyn_Single_ec *>(b)->t)) return 1;
+      continue;
+    }
+    // Disjoint_ec and Subset_ec share their layout: two effects.
+    type_t a1, a2, b1, b2;
+    if (auto *d = Omb_Absyn_dyn<Omb_Absyn_Disjoint_ec>(a)) {
+      auto *e = static_cast<Omb_Absyn_Disjoint_ec *>(b);
+      a1 = d->t1, a2 = d->t2, b1 = e->t1, b2 = e->t2;
+    } else {
+      auto *s1 = static_cast<Omb_Absyn_Subset_ec *>(a), *s2 = static_cast<Omb_Absyn_Subset_ec *>(b);
+      a1 = s1->t1, a2 = s1->t2, b1 = s2->t1, b2 = s2->t2;
+    }
+    if (!Omb_Unify_unify(a1, b1) || !Omb_Unify_unify(a2, b2)) return 1;
+  }
+  return l1 != nullptr || l2 != nullptr ? 1 : 0;
+}
