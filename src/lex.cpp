@@ -1126,8 +1126,11 @@ void Omb_Lex_lex_init(int include_ombrane_keywords) {
     GC_FREE(top);
   }
 
-  // The old tables go at once.
-  if (Omb_Lex_ids_trie != nullptr) arena_free(Omb_Lex_ids_trie->arena);
+  // The old tables go at once; the symbols' texts stay, the tree may hold them.
+  if (Omb_Lex_ids_trie != nullptr) {
+    arena_free(Omb_Lex_ids_trie->arena);
+    Omb_Xarray_reuse(Omb_Lex_ids_trie->symbols);
+  }
   if (Omb_Lex_typedefs_trie != nullptr) arena_free(Omb_Lex_typedefs_trie->arena);
 
   Omb_Lex_Arena *ids_arena = arena_new();

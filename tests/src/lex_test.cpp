@@ -552,6 +552,13 @@ TEST(LexStrings, JoiningAndEscapes) {
   for (auto &c : cases) EXPECT_EQ(lex(c.in), c.want) << c.in;
 }
 
+TEST(LexStrings, ExpandedSpecialsKeepBackslashNAndT) {
+  Omb_Lex_expand_specials = 1;
+  Toks got = lex("\"a\\nb\\tc\\r\"");
+  Omb_Lex_expand_specials = 0;
+  EXPECT_EQ(got, (Toks{{STRING, "a\\nb\\tc\r"}}));
+}
+
 TEST(LexStrings, ErrorsAtTheLiteralsStart) {
   struct Case {
     const char *in;
