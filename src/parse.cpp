@@ -22,7 +22,6 @@ list_t<Omb_Core_pair<type_t, list_t<constraint_t>> *> Omb_Parse_constraint_graph
 int Omb_Parse_parsing_sarquel = 0;
 int Omb_Parse_inside_noinference_block = 0;
 int Omb_Parse_stack_limit = Omb_Parse_default_stack_limit;
-YYLTYPE Omb_yylloc = {0, 0, 0, 0, 0};
 
 const Omb_Yystack_overflow Omb_Yystack_overflow_val;
 

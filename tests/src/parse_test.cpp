@@ -1,0 +1,457 @@
+// Parser tests: the driver with the real tables over scripted token streams (messages, recovery, stack growth), token names, semantic values and the build-time automaton check.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child.h"
+#include "flags.h"
+#include "parse.h"
+#include "parse_errors.h"
+#include "position.h"
+#include "warn.h"
+
+// The lexer's text of the identifier just scanned; the lexer module's own
+// definition replaces this one once it is linked.
+__attribute__((weak)) string_t Omb_Lex_token_string;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Scripted token streams: words separated by blanks, each a terminal name as
+// the tables spell it (INT, ';', IDENTIFIER), a name with its text
+// (IDENTIFIER=x), or a number (a raw token code). Tokens lie one after the
+// other from offset 1, one character apart.
+
+struct Tok {
+  int code;
+  std::string text;
+};
+
+std::vector<Tok> script;
+std::size_t script_pos = 0;
+int lexer_calls = 0;
+
+int code_of(const std::string &name) {
+  for (int code = 0; code <= Omb_yymaxutok; ++code) {
+    int sym = Omb_yytranslate[code];
+    if (sym > 2 && name == Omb_yytname[sym]) return code;
+  }
+  ADD_FAILURE() << "no token named " << name;
+  return 0;
+}
+
+void set_script(const std::string &words) {
+  script.clear();
+  script_pos = 0;
+  lexer_calls = 0;
+  std::istringstream in(words);
+  std::string w;
+  while (in >> w) {
+    std::size_t eq = w[0] == '\'' ? std::string::npos : w.find('=', 1);
+    std::string name = eq == std::string::npos ? w : w.substr(0, eq);
+    std::string text = eq == std::string::npos ? "" : w.substr(eq + 1);
+    int code = (name[0] >= '0' && name[0] <= '9') ? std::stoi(name) : code_of(name);
+    script.push_back({code, text});
+  }
+}
+
+int scripted_lexer(lexbuf_t, YYSTYPE *yylval, YYLTYPE *yylloc) {
+  ++lexer_calls;
+  int offset = static_cast<int>(script_pos) + 1;
+  yylloc->first_line = offset;
+  yylloc->last_line = offset + 1;
+  Omb_yylloc.first_line = offset;
+  Omb_yylloc.last_line = offset + 1;
+  if (script_pos >= script.size()) return 0;
+  const Tok &t = script[script_pos++];
+  if (!t.text.empty()) {
+    string_t s = Omb_Core_new_string(static_cast<unsigned>(t.text.size() + 1));
+    t.text.copy(s.check(t.text.size()), t.text.size());
+    Omb_Lex_token_string = s;
+    *yylval = Omb_String_tok(s);
+  }
+  return t.code;
+}
+
+int parse(const std::string &words) {
+  set_script(words);
+  Omb_Region_scope yyr;
+  return Omb_Parse_yyparse_from(yyr, nullptr, scripted_lexer);
+}
+
+// The messages of the errors reported on standard error, without their locations.
+std::vector<std::string> messages_of(const std::string &err) {
+  std::vector<std::string> out;
+  std::istringstream in(err);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    std::size_t colon = line.find(": ");
+    out.push_back(colon == std::string::npos ? line : line.substr(colon + 2));
+  }
+  return out;
+}
+
+struct Outcome {
+  int result = -1;
+  std::vector<std::string> messages;
+};
+
+// Makes a source file for the diagnostics to render their locations from.
+void use_scripted_source() {
+  std::string path = temp_dir() + "/scripted.omp";
+  write_file(path, "# 1 \"scripted.omb\"\n" + std::string(64, '\n'));
+  string_t name = Omb_Core_new_string(static_cast<unsigned>(path.size() + 1));
+  path.copy(name.check(path.size()), path.size());
+  Omb_Warn_reset(name);
+}
+
+// Parses in a child process, so that the diagnostics can be read back.
+Outcome parse_apart(const std::string &words) {
+  ChildResult r = run_in_child([&] {
+    use_scripted_source();
+    return parse(words);
+  });
+  Outcome o;
+  o.result = r.status;
+  o.messages = messages_of(r.err);
+  return o;
+}
+
+// ---------------------------------------------------------------------------
+// Accepting
+
+TEST(ParseDriver, AcceptsProgramsAndReadsNoTokenPastEndOfInput) {
+  struct Case {
+    const char *tokens;
+  };
+  const Case cases[] = {
+      {""},                                              // empty file: the empty translation unit
+      {"INT IDENTIFIER=x ';'"},                          // one declaration
+      {"NAMESPACE IDENTIFIER=N '{' INT IDENTIFIER=x ';' '}' INT IDENTIFIER=y ';'"},
+      {"IDENTIFIER=f '(' ')' '{' RETURN INTEGER_CONSTANT ';' '}' ';' IDENTIFIER=g '(' ')' '{' '}'"},
+      {"INT IDENTIFIER=v '=' '(' '(' IDENTIFIER=a '+' INTEGER_CONSTANT ')' '*' IDENTIFIER=b ')' ';'"},
+      {"TYPE_VAR STRING ',' STRING '(' STRING '=' '(' TYPE_VAR ',' STRING ')' ')'"},  // a constraint file
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(parse(c.tokens), 0) << c.tokens;
+    EXPECT_EQ(script_pos, script.size()) << c.tokens;
+    EXPECT_EQ(lexer_calls, static_cast<int>(script.size()) + 1) << "end of input read once: " << c.tokens;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Messages: the table by state and token, and the default texts
+
+TEST(ParseErrors, MessageChoiceByStateAndToken) {
+  struct Case {
+    const char *tokens;
+    const char *message;
+  };
+  const Case cases[] = {
+      // After a declarator list: an identifier has its own entry ...
+      {"INT IDENTIFIER=x IDENTIFIER=y ';'", "undeclared type or missing comma  (found y instead)"},
+      // ... and any other token takes the last entry of the state.
+      {"INT IDENTIFIER=x INTEGER_CONSTANT ';'", "missing ';'  (found INTEGER_CONSTANT instead)"},
+      {"INT IDENTIFIER=x", "missing ';'  (found end-of-file instead)"},
+      // A state whose only entry is for end of input: the entry wins for every token.
+      {"IDENTIFIER=f '(' ')' '{'", "missing '}'  (found end-of-file instead)"},
+      {"IDENTIFIER=f '(' ')' '{' ']'", "missing '}'  (found ']' instead)"},
+      // An entry for one token, reached with that token.
+      {"INT IDENTIFIER=x '=' IDENTIFIER=g '(' IDENTIFIER=a ',' ')' ';'", "extra ',' or missing argument  (found ')' instead)"},
+      {"NAMESPACE ';'", "expecting IDENTIFIER  (found ';' instead)"},
+  };
+  for (const Case &c : cases) {
+    Outcome o = parse_apart(c.tokens);
+    ASSERT_FALSE(o.messages.empty()) << c.tokens;
+    EXPECT_EQ(o.messages[0], c.message) << c.tokens;
+  }
+}
+
+TEST(ParseErrors, DefaultTextsListUpToFourExpectedTokens) {
+  struct Case {
+    const char *tokens;
+    const char *message;
+  };
+  const Case cases[] = {
+      // One explicit token in the state.
+      {"TYPEOF ';'", "parse error, expecting `'('' (found ';' instead)"},
+      // Two.
+      {"IDENTIFIER=f '(' ')' '{' FALLTHRU ']'", "parse error, expecting `';'' or `'('' (found ']' instead)"},
+      // Three.
+      {"INT IDENTIFIER=y '=' OFFSETOF '(' INT ',' IDENTIFIER=a '.' ']'",
+       "parse error, expecting `IDENTIFIER' or `INTEGER_CONSTANT' or `TYPEDEF_NAME' (found ']' instead)"},
+      // Four, in the order of their symbols.
+      {"EXTERN STRING '{' '}' HIDE '{' ';'",
+       "parse error, expecting `IDENTIFIER' or `TYPEDEF_NAME' or `QUAL_IDENTIFIER' or `QUAL_TYPEDEF_NAME' (found ';' "
+       "instead)"},
+      // Five or more: the bare text.
+      {"TYPE_VAR STRING ',' STRING '(' STRING '^' '(' ';'", "parse error (found ';' instead)"},
+      {"TYPE_VAR STRING ',' STRING '(' STRING ';'", "parse error (found ';' instead)"},
+  };
+  for (const Case &c : cases) {
+    Outcome o = parse_apart(c.tokens);
+    ASSERT_FALSE(o.messages.empty()) << c.tokens;
+    EXPECT_EQ(o.messages[0], c.message) << c.tokens;
+  }
+}
+
+TEST(ParseErrors, ATokenCodeAboveTheNamedOnesIsAnErrorWithoutFoundText) {
+  Outcome o = parse_apart("500");
+  ASSERT_EQ(o.messages.size(), 1u);
+  EXPECT_EQ(o.messages[0], "parse error ");
+  o = parse_apart("NAMESPACE 401");
+  ASSERT_EQ(o.messages.size(), 1u);
+  EXPECT_EQ(o.messages[0], "expecting IDENTIFIER  ");
+}
+
+TEST(ParseErrors, DebugSwitchPrintsStateAndTokenAndEnds) {
+  ChildResult r = run_in_child([] {
+    Omb_Flags_print_parser_state_and_token = 1;
+    parse("INT IDENTIFIER=x ']'");
+    return 0;
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind("parse error: state [", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("], token [93]\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(ParseErrors, EveryTableEntryNamesAStateAndAToken) {
+  ASSERT_EQ(Omb_ParseErrors_msg_count, 104);
+  for (int i = 0; i < Omb_ParseErrors_msg_count; ++i) {
+    const Omb_ParseErrors_entry &e = Omb_ParseErrors_msg_table[i];
+    EXPECT_GE(e.state, 0) << i;
+    EXPECT_LT(e.state, Omb_yynstates) << i;
+    EXPECT_TRUE(e.token == -1 || (e.token >= 0 && e.token <= Omb_yymaxutok)) << i;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Recovery
+
+TEST(ParseRecovery, ErrorsAreReportedOncePerBurst) {
+  struct Case {
+    const char *tokens;
+    int result;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      // An error in the first declaration; the later ones parse.
+      {"INT IDENTIFIER=x INTEGER_CONSTANT ';' INT IDENTIFIER=y ';' INT IDENTIFIER=z ';'", 0,
+       {"missing ';'  (found INTEGER_CONSTANT instead)"}},
+      // A second error two tokens after recovery is not reported.
+      {"INT IDENTIFIER=x INTEGER_CONSTANT ';' INT ']' ';' INT IDENTIFIER=z ';'", 0,
+       {"missing ';'  (found INTEGER_CONSTANT instead)"}},
+      // Three tokens shifted after recovery: the next error is reported again.
+      {"INT IDENTIFIER=x INTEGER_CONSTANT ';' INT IDENTIFIER=y ';' INT IDENTIFIER=z INTEGER_CONSTANT ';'", 0,
+       {"missing ';'  (found INTEGER_CONSTANT instead)", "missing ';'  (found INTEGER_CONSTANT instead)"}},
+      // Recovering at end of input inside a block aborts the parse.
+      {"NAMESPACE IDENTIFIER=N '{' INT IDENTIFIER=x", 1, {"missing ';'  (found end-of-file instead)"}},
+      // At file level the broken declaration is dropped and the parse accepted.
+      {"INT IDENTIFIER=x", 0, {"missing ';'  (found end-of-file instead)"}},
+  };
+  for (const Case &c : cases) {
+    Outcome o = parse_apart(c.tokens);
+    EXPECT_EQ(o.result, c.result) << c.tokens;
+    EXPECT_EQ(o.messages, c.messages) << c.tokens;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Stack growth and overflow
+
+std::string nested_parentheses(int depth) {
+  std::string s = "INT IDENTIFIER=v '=' ";
+  for (int i = 0; i < depth; ++i) s += "'(' ";
+  s += "INTEGER_CONSTANT ";
+  for (int i = 0; i < depth; ++i) s += "')' ";
+  return s + "';'";
+}
+
+TEST(ParseStacks, GrowWellPastTenThousandEntries) {
+  // Each top-level declaration keeps one entry until the end of its block,
+  // so many declarations need deep stacks, as does deep nesting.
+  std::string many;
+  for (int i = 0; i < 12000; ++i) many += "INT IDENTIFIER=x ';' ";
+  EXPECT_EQ(parse(many), 0);
+  EXPECT_EQ(parse(nested_parentheses(15000)), 0);
+}
+
+TEST(ParseStacks, OverflowBeyondTheLimitIsReportedAndRaised) {
+  ChildResult r = run_in_child([] {
+    use_scripted_source();
+    Omb_Parse_stack_limit = 1000;
+    if (parse(nested_parentheses(900)) != 0) return 2;  // below the limit
+    try {
+      parse(nested_parentheses(1200));
+    } catch (const Omb_Yystack_overflow &) {
+      return 7;
+    }
+    return 3;
+  });
+  EXPECT_EQ(r.status, 7) << r.err;
+  EXPECT_EQ(messages_of(r.err), std::vector<std::string>{"parser stack overflow (found end-of-file instead)"});
+}
+
+// ---------------------------------------------------------------------------
+// Token names
+
+TEST(ParseTokens, NamesOfTokenCodes) {
+  struct Case {
+    int token;
+    const char *name;
+  };
+  const Case cases[] = {
+      {0, "end-of-file"}, {-2, "end-of-file"}, {-7, "end-of-file"}, {';', "';'"}, {'A', "'A'"},
+      {258, "AUTO"},      {400, "ASM_TOK"},    {257, "$undefined."}, {'#', "$undefined."},
+  };
+  for (const Case &c : cases) EXPECT_STREQ(Omb_token2string(c.token).curr, c.name) << c.token;
+  EXPECT_TRUE(Omb_token2string(401).is_null());
+  Omb_Lex_token_string = Omb_lit("name");
+  EXPECT_STREQ(Omb_token2string(387).curr, "name");
+}
+
+TEST(ParseTables, ShapeOfTheAutomaton) {
+  EXPECT_EQ(Omb_yyntokens, 175);
+  EXPECT_EQ(Omb_yynnts, 188);
+  EXPECT_EQ(Omb_yynrules, 623);
+  EXPECT_EQ(Omb_yymaxutok, 400);
+  EXPECT_EQ(Omb_yytranslate[0], 0);
+  EXPECT_EQ(Omb_yytranslate[256], 1);
+  EXPECT_EQ(Omb_yytranslate[257], 2);
+  EXPECT_STREQ(Omb_yytname[0], "$");
+  EXPECT_STREQ(Omb_yytname[1], "error");
+  EXPECT_STREQ(Omb_yytname[174], "'V'");
+  // The retired rules have no left-hand side; the rules around them keep their numbers.
+  EXPECT_EQ(Omb_yyr1[224], -1);
+  EXPECT_EQ(Omb_yyr1[225], -1);
+  EXPECT_STREQ(Omb_yytname[Omb_yyr1[223]], "aqual_specifier");
+  EXPECT_STREQ(Omb_yytname[Omb_yyr1[226]], "pointer_null_and_bound");
+  EXPECT_EQ(Omb_yyr2[226], 2);
+  EXPECT_STREQ(Omb_yytname[Omb_yyr1[623]], "c_op");
+  EXPECT_STREQ(Omb_yytname[Omb_yyr1[1]], "prog_or_constraints");
+  EXPECT_EQ(Omb_yyr2[525], 13);  // the longest right-hand side
+}
+
+// ---------------------------------------------------------------------------
+// Semantic values
+
+std::string failure_text(void (*get)()) {
+  try {
+    get();
+  } catch (const Omb_Core_Failure &f) {
+    return std::string(f.msg.curr);
+  }
+  return "(no failure)";
+}
+
+TEST(ParseValues, GettersRefuseOtherVariantsWithTheirTypeText) {
+  struct Case {
+    void (*get)();
+    const char *text;
+  };
+  const Case cases[] = {
+      {[] { Omb_yyget_Exp_tok(YYSTYPE{}); }, "exp_t"},  // the initial value
+      {[] { Omb_yyget_YY16(YYSTYPE{}); }, "list_t<decl_t,`H>"},
+      {[] { Omb_yyget_YY74(YYSTYPE{}); }, "int"},
+      {[] { Omb_yyget_Exp_tok(Omb_Stmt_tok(nullptr)); }, "exp_t"},
+      {[] { Omb_yyget_String_tok(Omb_Int_tok(cnst_t{})); }, "string_t<`H>"},
+      {[] { Omb_yyget_YY28(Omb_YY31(abstractdeclarator_t{})); }, "declarator_t<`yy>"},
+      {[] { Omb_yyget_YY73(Omb_YY72(nullptr)); }, "SolverIf::constraint_t"},
+      {[] { Omb_yyget_YY40(YYSTYPE{}); },
+       "$(list_t<$(var_opt_t,tqual_t,type_t)@`H,`H>, bool,vararg_info_t *`H,type_opt_t, list_t<effconstr_t,`H>, "
+       "list_t<$(type_t,type_t)@`H,`H>)@`H"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(failure_text(c.get), c.text);
+}
+
+TEST(ParseValues, ValuesAreCopiedWhole) {
+  decl_spec_t ds{};
+  ds.sc = Omb_Parse_Static_sc;
+  ds.tq.q_volatile = true;
+  ds.type_specs.flags = 0x08;
+  ds.is_inline = true;
+  YYSTYPE v = Omb_YY17(ds);
+  YYSTYPE copy = v;
+  v = Omb_YY74(3);  // the pending value overwritten by a later token
+  decl_spec_t back = Omb_yyget_YY17(copy);
+  EXPECT_EQ(back.sc, Omb_Parse_Static_sc);
+  EXPECT_TRUE(back.tq.q_volatile);
+  EXPECT_EQ(back.type_specs.flags, 0x08);
+  EXPECT_TRUE(back.is_inline);
+  EXPECT_EQ(Omb_yyget_YY74(v), 3);
+  YYLTYPE l = Omb_yynewloc();
+  EXPECT_EQ(l.timestamp + l.first_line + l.first_column + l.last_line + l.last_column, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The build-time check of the automaton
+
+struct CheckRun {
+  int status;
+  std::string err;
+};
+
+CheckRun run_grammarcheck(const std::string &expect, const std::string &messages) {
+  std::string dir = temp_dir();
+  std::string gen = std::string(OMB_BINARY_DIR) + "/generated/";
+  ChildResult r = run_program({std::string(OMB_BINARY_DIR) + "/bin/ombgrammarcheck", "--grammar",
+                               std::string(OMB_SOURCE_DIR) + "/src/parse.y", "--report", gen + "parse.output",
+                               "--tables", gen + "parse_bison.txt", "--expect", expect, "--messages", messages,
+                               "--out-tables", dir + "/t.cpp", "--out-messages", dir + "/m.cpp", "--out-actions",
+                               dir + "/a.cpp"});
+  return {r.status, r.err};
+}
+
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+  std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(GrammarCheck, AcceptsTheGrammarAndRefusesDrift) {
+  std::string src = OMB_SOURCE_DIR;
+  std::string expect_path = src + "/tools/grammarcheck/automaton.txt";
+  std::string messages_path = src + "/src/parse_errors.def";
+  CheckRun ok = run_grammarcheck(expect_path, messages_path);
+  EXPECT_EQ(ok.status, 0) << ok.err;
+
+  std::string expect = read_file(expect_path);
+  std::string messages = read_file(messages_path);
+  std::string dir = temp_dir();
+  struct Case {
+    std::string expect, messages, complaint;
+  };
+  const Case cases[] = {
+      {replaced(expect, "states 1261", "states 1262"), messages, "states: 1261 in the grammar, 1262 expected"},
+      {replaced(expect, "on ELSE: shift over 362", "on ELSE: shift over 363"), messages, "resolved as shift over reduce 362"},
+      {replaced(expect, "on $end: reduce 15 over 604", "on $end: reduce 604 over 15"), messages, "resolved as reduce 15"},
+      {replaced(expect, "rule 594 qual_opt_identifier : IDENTIFIER", "rule 595 qual_opt_identifier : IDENTIFIER"),
+       messages, "rule 595 is qual_opt_identifier : QUAL_IDENTIFIER"},
+      {replaced(expect, "[eff_set : type_var . ((end) / '+' …)]\n  on '+': shift over 235\n", ""), messages,
+       "unexpected conflict"},
+      {expect, replaced(messages, "[namespace_action : NAMESPACE . IDENTIFIER]", "[namespace_action : NAMESPACE . IDENT]"),
+       "names no state"},
+      {expect, replaced(messages, "[using_action : USING . qual_opt_identifier]", "[using_action : USING . qual_opt_identifier …]"),
+       "names no state"},
+      {expect, replaced(messages, "[pattern : '$' . '(' …]", "[pattern : '$' . '(' …; primary_expression : '$' . '(' …]"),
+       "names no state"},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    std::string e = dir + "/expect" + std::to_string(n) + ".txt";
+    std::string m = dir + "/messages" + std::to_string(n) + ".def";
+    ++n;
+    write_file(e, c.expect);
+    write_file(m, c.messages);
+    CheckRun bad = run_grammarcheck(e, m);
+    EXPECT_EQ(bad.status, 1) << c.complaint;
+    EXPECT_NE(bad.err.find(c.complaint), std::string::npos) << bad.err;
+  }
+}
+
+}  // namespace
