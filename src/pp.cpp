@@ -104,7 +104,12 @@ void memo_add(Text_memo *m, string_t *key, doc_t d) {
 // alone), and the line-break strings by indentation.
 Text_memo *str_hashtbl = nullptr;
 Text_memo *str_hashtbl2 = nullptr;
-std::vector<string_t *, gc_allocator<string_t *>> bhashtbl;
+// Each line-break string is kept as its one-piece list, shared by every layout.
+std::vector<alist_t<string_t *>, gc_allocator<alist_t<string_t *>>> bhashtbl;
+
+alist_t<string_t *> single_of(string_t *s) {
+  return Omb_new<Omb_PP_Single<string_t *>>(Omb_PP_Alist<string_t *>{1}, s);
+}
 
 // ---------------------------------------------------------------------------
 // Layout functions and their environments
@@ -112,6 +117,7 @@ std::vector<string_t *, gc_allocator<string_t *>> bhashtbl;
 struct Text_env {
   string_t *s;
   int width;
+  alist_t<string_t *> single;  // the one-piece list of s, shared by every layout
 };
 struct Link_env {
   string_t *shrt;
@@ -137,8 +143,7 @@ pp_out_t eval(doc_t d, pp_state_t st);
 
 pp_out_t text_layout(void *env, pp_state_t st) {
   auto *e = static_cast<Text_env *>(env);
-  return {st.column + e->width, st.line, Omb_new<Omb_PP_Single<string_t *>>(Omb_PP_Alist<string_t *>{1}, e->s),
-          Omb_PP_Empty_link};
+  return {st.column + e->width, st.line, e->single, Omb_PP_Empty_link};
 }
 
 pp_out_t link_layout(void *env, pp_state_t st) {
@@ -151,9 +156,7 @@ pp_out_t link_layout(void *env, pp_state_t st) {
 
 pp_out_t line_layout(void *, pp_state_t st) {
   Omb_PP_nlblanks(st.indent);  // makes the memo entry
-  string_t *s = bhashtbl[static_cast<std::size_t>(st.indent)];
-  return {st.indent, st.line + 1, Omb_new<Omb_PP_Single<string_t *>>(Omb_PP_Alist<string_t *>{1}, s),
-          Omb_PP_Empty_link};
+  return {st.indent, st.line + 1, bhashtbl[static_cast<std::size_t>(st.indent)], Omb_PP_Empty_link};
 }
 
 pp_out_t nest_layout(void *env, pp_state_t st) {
@@ -252,7 +255,7 @@ doc_t make_doc(int w1, int w2, pp_out_t (*f)(void *, pp_state_t), E *env) {
 }
 
 doc_t make_text(string_t *s, int width) {
-  return make_doc(width, Omb_PP_infinity, &text_layout, Omb_new<Text_env>(s, width));
+  return make_doc(width, Omb_PP_infinity, &text_layout, Omb_new<Text_env>(s, width, single_of(s)));
 }
 
 // The iterated concatenation of n documents (n > 0), the widths by a left fold.
@@ -315,7 +318,7 @@ int Omb_PP_max(int a, int b) { return a < b ? b : a; }
 string_t Omb_PP_nlblanks(int i) {
   if (i < 0) throw Omb_Core_Failure(Omb_lit("nlblanks"));
   auto ix = static_cast<std::size_t>(i);
-  if (ix < bhashtbl.size() && bhashtbl[ix]) return *bhashtbl[ix];
+  if (ix < bhashtbl.size() && bhashtbl[ix]) return *static_cast<Omb_PP_Single<string_t *> *>(bhashtbl[ix])->elt;
   string_t s;
   if (!Omb_PP_tex_output) {
     int tabs = i / 8, blanks = i % 8;
@@ -332,7 +335,7 @@ string_t Omb_PP_nlblanks(int i) {
     for (int j = 0; j < i; ++j) s[3 + j] = '~';
   }
   if (ix >= bhashtbl.size()) bhashtbl.resize(ix + 1, nullptr);
-  bhashtbl[ix] = box_string(s);
+  bhashtbl[ix] = single_of(box_string(s));
   return s;
 }
 
