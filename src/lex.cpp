@@ -764,6 +764,18 @@ int char_token(char c) {
   Omb_Lex_token_char = c;
   return CHARACTER_CONSTANT;
 }
+
+// The character of '\x..': the pattern admits any letters after \x, and what
+// is left after the integer suffix must be hexadecimal digits, else the
+// constant is reported here and scanning goes on with the character 0.
+[[gnu::noinline]] char hex_char_constant(lexbuf_t lb) {
+  try {
+    return Omb_Lex_cnst2char(Omb_Lex_intconst(lb, 3, 1, 16), lb);
+  } catch (const Omb_Core_Invalid_argument &) {
+    Omb_Lex_err(Omb_lit("bad hexadecimal escape in character constant"), lb);
+    return 0;
+  }
+}
 }  // namespace
 
 namespace {
@@ -881,18 +893,8 @@ int Omb_Lex_token_rec(lexbuf_t lb, int state) {
       case Omb_Lex_token_rule_char_question: return char_token(63);
       case Omb_Lex_token_rule_char_octal:
         return char_token(Omb_Lex_cnst2char(Omb_Lex_intconst(lb, 2, 1, 8), lb));
-      case Omb_Lex_token_rule_char_hex: {
-        // The pattern admits any letters after \x; what is left after the
-        // integer suffix must be hexadecimal digits, else the constant is
-        // reported here and scanning goes on with the character 0.
-        char c = 0;
-        try {
-          c = Omb_Lex_cnst2char(Omb_Lex_intconst(lb, 3, 1, 16), lb);
-        } catch (const Omb_Core_Invalid_argument &) {
-          Omb_Lex_err(Omb_lit("bad hexadecimal escape in character constant"), lb);
-        }
-        return char_token(c);
-      }
+      case Omb_Lex_token_rule_char_hex:
+        return char_token(hex_char_constant(lb));
       case Omb_Lex_token_rule_char_plain:
         return char_token(Omb_Lexing_lexeme_char(lb, 1));
       case Omb_Lex_token_rule_end:
