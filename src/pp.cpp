@@ -7,11 +7,17 @@
 #include <cstring>
 #include <vector>
 
+#include "hashtable.h"
+#include "string.h"
+
 int Omb_PP_infinity = 9999999;
 int Omb_PP_tex_output = 0;
 opt_t<doc_t> Omb_PP_nil_doc_opt = nullptr;
 opt_t<doc_t> Omb_PP_blank_doc_opt = nullptr;
 opt_t<doc_t> Omb_PP_line_doc_opt = nullptr;
+opt_t<hashtable_t<string_t *, doc_t>> Omb_PP_str_hashtbl = nullptr;
+opt_t<hashtable_t<string_t *, doc_t>> Omb_PP_str_hashtbl2 = nullptr;
+opt_t<hashtable_t<int, string_t>> Omb_PP_bhashtbl = nullptr;
 
 namespace {
 
@@ -36,76 +42,9 @@ int content_length(string_t s) {
   return static_cast<int>(z ? static_cast<const char *>(z) - s.curr : static_cast<std::ptrdiff_t>(n));
 }
 
-unsigned content_hash(string_t s) {
-  int n = content_length(s);
-  unsigned h = 2166136261u;
-  for (int i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(s.curr[i])) * 16777619u;
-  return h;
-}
-
-bool content_equal(string_t a, string_t b) {
-  int n = content_length(a);
-  return n == content_length(b) && std::memcmp(a.curr, b.curr, static_cast<std::size_t>(n)) == 0;
-}
-
 string_t *box_string(string_t s) { return Omb_new<string_t>(s); }
 
-// ---------------------------------------------------------------------------
-// Memo tables. A chained table keyed by text content; it grows so that the
-// chains stay short however many distinct texts a run prints.
-
-struct Memo_cell {
-  string_t *key;
-  doc_t doc;
-  Memo_cell *next;
-};
-
-struct Text_memo {
-  Memo_cell **buckets;
-  unsigned nbuckets;
-  unsigned count;
-};
-
-Text_memo *new_memo(unsigned n) {
-  auto *m = Omb_new<Text_memo>();
-  m->buckets = static_cast<Memo_cell **>(Omb_Runtime_gc_malloc(sizeof(Memo_cell *) * n));
-  m->nbuckets = n;
-  return m;
-}
-
-doc_t memo_find(Text_memo *m, string_t s) {
-  for (Memo_cell *c = m->buckets[content_hash(s) % m->nbuckets]; c; c = c->next)
-    if (content_equal(*c->key, s)) return c->doc;
-  return nullptr;
-}
-
-void memo_add(Text_memo *m, string_t *key, doc_t d) {
-  if (m->count >= 2 * m->nbuckets) {
-    unsigned n = 2 * m->nbuckets + 1;
-    auto **nb = static_cast<Memo_cell **>(Omb_Runtime_gc_malloc(sizeof(Memo_cell *) * n));
-    for (unsigned i = 0; i < m->nbuckets; ++i) {
-      for (Memo_cell *c = m->buckets[i]; c;) {
-        Memo_cell *next = c->next;
-        unsigned b = content_hash(*c->key) % n;
-        c->next = nb[b];
-        nb[b] = c;
-        c = next;
-      }
-    }
-    m->buckets = nb;
-    m->nbuckets = n;
-  }
-  unsigned b = content_hash(*key) % m->nbuckets;
-  m->buckets[b] = Omb_new<Memo_cell>(key, d, m->buckets[b]);
-  ++m->count;
-}
-
-// The memo of Omb_PP_text, the memo of Omb_PP_text_width (keyed by text
-// alone), and the line-break strings by indentation.
-Text_memo *str_hashtbl = nullptr;
-Text_memo *str_hashtbl2 = nullptr;
-// Each line-break string is kept as its one-piece list, shared by every layout.
-std::vector<alist_t<string_t *>, gc_allocator<alist_t<string_t *>>> bhashtbl;
+int hash_indent(int i) { return Omb_Core_identity(i); }
 
 alist_t<string_t *> single_of(string_t *s) {
   return Omb_new<Omb_PP_Single<string_t *>>(Omb_PP_Alist<string_t *>{1}, s);
@@ -155,8 +94,8 @@ pp_out_t link_layout(void *env, pp_state_t st) {
 }
 
 pp_out_t line_layout(void *, pp_state_t st) {
-  Omb_PP_nlblanks(st.indent);  // makes the memo entry
-  return {st.indent, st.line + 1, bhashtbl[static_cast<std::size_t>(st.indent)], Omb_PP_Empty_link};
+  string_t *s = box_string(Omb_PP_nlblanks(st.indent));
+  return {st.indent, st.line + 1, single_of(s), Omb_PP_Empty_link};
 }
 
 pp_out_t nest_layout(void *env, pp_state_t st) {
@@ -316,9 +255,11 @@ int Omb_PP_min(int a, int b) { return b < a ? b : a; }
 int Omb_PP_max(int a, int b) { return a < b ? b : a; }
 
 string_t Omb_PP_nlblanks(int i) {
+  if (Omb_PP_bhashtbl == nullptr)
+    Omb_PP_bhashtbl = Omb_new<Omb_Core_Opt<hashtable_t<int, string_t>>>(
+        Omb_Hashtable_create<int, string_t>(61, &Omb_Core_intcmp, &hash_indent));
   if (i < 0) throw Omb_Core_Failure(Omb_lit("nlblanks"));
-  auto ix = static_cast<std::size_t>(i);
-  if (ix < bhashtbl.size() && bhashtbl[ix]) return *static_cast<Omb_PP_Single<string_t *> *>(bhashtbl[ix])->elt;
+  if (string_t *found = Omb_Hashtable_lookup_opt(Omb_PP_bhashtbl->v, i)) return *found;
   string_t s;
   if (!Omb_PP_tex_output) {
     int tabs = i / 8, blanks = i % 8;
@@ -334,8 +275,7 @@ string_t Omb_PP_nlblanks(int i) {
     s[2] = '\n';
     for (int j = 0; j < i; ++j) s[3 + j] = '~';
   }
-  if (ix >= bhashtbl.size()) bhashtbl.resize(ix + 1, nullptr);
-  bhashtbl[ix] = single_of(box_string(s));
+  Omb_Hashtable_insert(Omb_PP_bhashtbl->v, i, s);
   return s;
 }
 
@@ -372,25 +312,27 @@ Omb_Core_pair<string_t, list_t<link_t>> *Omb_PP_string_and_links(doc_t d, int w)
 // ---------------------------------------------------------------------------
 // Documents
 
-doc_t Omb_PP_text(string_t s) {
-  if (str_hashtbl == nullptr) str_hashtbl = new_memo(101);
-  if (doc_t d = memo_find(str_hashtbl, s)) return d;
+namespace {
+// The document memoised under s's content in the table held by slot, made
+// with width w when there is none yet. The key and the document share s's
+// characters.
+doc_t memo_text(opt_t<hashtable_t<string_t *, doc_t>> &slot, string_t s, int w) {
+  if (slot == nullptr)
+    slot = Omb_new<Omb_Core_Opt<hashtable_t<string_t *, doc_t>>>(
+        Omb_Hashtable_create<string_t *, doc_t>(101, &Omb_zstrptrcmp, &Omb_Hashtable_hash_stringptr));
+  if (doc_t *found = Omb_Hashtable_lookup_opt(slot->v, &s)) return *found;
   string_t *key = box_string(s);
-  doc_t d = make_text(key, content_length(s));
-  memo_add(str_hashtbl, key, d);
+  doc_t d = make_text(key, w);
+  Omb_Hashtable_insert(slot->v, key, d);
   return d;
 }
+}  // namespace
+
+doc_t Omb_PP_text(string_t s) { return memo_text(Omb_PP_str_hashtbl, s, content_length(s)); }
 
 doc_t Omb_PP_textptr(string_t *s) { return Omb_PP_text(*s); }
 
-doc_t Omb_PP_text_width(string_t s, int w) {
-  if (str_hashtbl2 == nullptr) str_hashtbl2 = new_memo(101);
-  if (doc_t d = memo_find(str_hashtbl2, s)) return d;
-  string_t *key = box_string(s);
-  doc_t d = make_text(key, w);
-  memo_add(str_hashtbl2, key, d);
-  return d;
-}
+doc_t Omb_PP_text_width(string_t s, int w) { return memo_text(Omb_PP_str_hashtbl2, s, w); }
 
 doc_t Omb_PP_nil_doc() {
   if (Omb_PP_nil_doc_opt == nullptr) Omb_PP_nil_doc_opt = Omb_new<Omb_Core_Opt<doc_t>>(Omb_PP_text(""));

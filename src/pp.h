@@ -5,6 +5,7 @@
 
 #include "core.h"
 #include "file.h"
+#include "hashtable.h"
 
 // ---------------------------------------------------------------------------
 // Types
@@ -72,6 +73,11 @@ using doc_t = Omb_PP_Doc *;
 extern int Omb_PP_infinity;    // the width of a document without a line break
 extern int Omb_PP_tex_output;  // 1: line breaks (and the printer's escapes) in TeX form
 extern opt_t<doc_t> Omb_PP_nil_doc_opt, Omb_PP_blank_doc_opt, Omb_PP_line_doc_opt;
+// Memo tables, made on first use and never emptied: texts by content (101
+// buckets), widened texts by content alone (101), line breaks by indentation (61).
+extern opt_t<hashtable_t<string_t *, doc_t>> Omb_PP_str_hashtbl;
+extern opt_t<hashtable_t<string_t *, doc_t>> Omb_PP_str_hashtbl2;
+extern opt_t<hashtable_t<int, string_t>> Omb_PP_bhashtbl;
 extern alist_t<string_t *> Omb_PP_Empty_stringptr;
 extern alist_t<link_t> Omb_PP_Empty_link;
 

@@ -71,6 +71,12 @@ TEST(PP, TextMemoIsByContent) {
   EXPECT_EQ(w1, w5) << "the first width wins";
   EXPECT_EQ(w5->first_line_width, 1);
   EXPECT_NE(w1, T("width-key")) << "the two memo tables are separate";
+  ASSERT_NE(Omb_PP_str_hashtbl, nullptr);
+  string_t probe = Omb_cstring("memo-key");
+  EXPECT_EQ(Omb_Hashtable_lookup(Omb_PP_str_hashtbl->v, &probe), d1) << "the memo is keyed by content";
+  Omb_PP_nlblanks(5);
+  ASSERT_NE(Omb_PP_bhashtbl, nullptr);
+  EXPECT_EQ(str(Omb_Hashtable_lookup(Omb_PP_bhashtbl->v, 5)), "\n     ");
 }
 
 TEST(PP, PlainLineBreaks) {
