@@ -7,15 +7,12 @@
 
 #include "absynpp.h"
 #include "flags.h"
+#include "lex.h"
 #include "lexing.h"
 #include "parse_errors.h"
 #include "position.h"
 #include "printf.h"
 #include "warn.h"
-
-// The lexer's values of the token just scanned (lex.cpp), linked in with it.
-extern string_t Omb_Lex_token_string __attribute__((weak));
-extern qvar_t Omb_Lex_token_qvar __attribute__((weak));
 
 list_t<decl_t> Omb_Parse_parse_result = nullptr;
 list_t<Omb_Core_pair<type_t, list_t<constraint_t>> *> Omb_Parse_constraint_graph = nullptr;
@@ -281,10 +278,7 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
   }
 }
 
-int Omb_yyparse(region_t yyr, lexbuf_t lb) {
-  if (Omb_yylex == nullptr) throw Omb_Core_Impossible(Omb_lit("Omb_yyparse: the lexer (Omb_yylex) is not built yet"));
-  return Omb_Parse_yyparse_from(yyr, lb, Omb_yylex);
-}
+int Omb_yyparse(region_t yyr, lexbuf_t lb) { return Omb_Parse_yyparse_from(yyr, lb, Omb_yylex); }
 
 list_t<decl_t> Omb_Parse_parse_file(file_t f) {
   Omb_Parse_parse_result = nullptr;
@@ -327,16 +321,8 @@ int Omb_yyerror(string_t msg, int state, int token) {
 
 string_t Omb_token2string(int token) {
   if (token <= 0) return Omb_lit("end-of-file");
-  if (token == Omb_yyidentifier) {
-    if (&Omb_Lex_token_string == nullptr)
-      throw Omb_Core_Impossible(Omb_lit("Omb_token2string: the lexer (Omb_Lex_token_string) is not built yet"));
-    return Omb_Lex_token_string;
-  }
-  if (token == Omb_yyqual_identifier) {
-    if (&Omb_Lex_token_qvar == nullptr)
-      throw Omb_Core_Impossible(Omb_lit("Omb_token2string: the lexer (Omb_Lex_token_qvar) is not built yet"));
-    return Omb_Absynpp_qvar2string(Omb_Lex_token_qvar);
-  }
+  if (token == Omb_yyidentifier) return Omb_Lex_token_string;
+  if (token == Omb_yyqual_identifier) return Omb_Absynpp_qvar2string(Omb_Lex_token_qvar);
   if (token <= Omb_yymaxutok) return Omb_cstring(Omb_yytname[Omb_yytranslate[token]]);
   return string_t();
 }

@@ -32,9 +32,8 @@ inline constexpr int Omb_Parse_default_stack_limit = 1 << 24;
 // and fills the pending value and location.
 using Omb_Parse_lexer_t = int (*)(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc);
 
-// The lexer's token source and the location of the token it scanned last
-// (both defined by the lexer module, lex.cpp).
-int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc) __attribute__((weak));
+// The lexer's token source and the location of the token it scanned last (lex.h).
+int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc);
 extern YYLTYPE Omb_yylloc;
 
 // Parses the tokens of lb from Omb_yylex: 0 when the input is accepted, 1

@@ -7,14 +7,11 @@
 
 #include "child.h"
 #include "flags.h"
+#include "lex.h"
 #include "parse.h"
 #include "parse_errors.h"
 #include "position.h"
 #include "warn.h"
-
-// The lexer's text of the identifier just scanned; the lexer module's own
-// definition replaces this one once it is linked.
-__attribute__((weak)) string_t Omb_Lex_token_string;
 
 namespace {
 
@@ -451,6 +448,38 @@ TEST(GrammarCheck, AcceptsTheGrammarAndRefusesDrift) {
     CheckRun bad = run_grammarcheck(e, m);
     EXPECT_EQ(bad.status, 1) << c.complaint;
     EXPECT_NE(bad.err.find(c.complaint), std::string::npos) << bad.err;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Whole files through the lexer
+
+TEST(ParseFile, ReadsAFileThroughTheLexerAndReportsWithTheScannedText) {
+  struct Case {
+    const char *text;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"# 1 \"a.omb\"\nint x;\nint f(int a) { return a; }\n", {}},
+      {"# 1 \"a.omb\"\nint x y;\nint z;\n", {"undeclared type or missing comma  (found y instead)"}},
+      {"# 1 \"a.omb\"\nnamespace N { int x\n", {"missing ';'  (found end-of-file instead)"}},
+  };
+  for (const Case &c : cases) {
+    std::string path = temp_dir() + "/in.omp";
+    write_file(path, c.text);
+    ChildResult r = run_in_child([&] {
+      string_t name = Omb_Core_new_string(static_cast<unsigned>(path.size() + 1));
+      path.copy(name.check(path.size()), path.size());
+      Omb_Warn_reset(name);
+      Omb_Lex_lex_init(1);
+      file_t f = Omb_fopen(name, Omb_lit("r"));
+      list_t<decl_t> ds = Omb_Parse_parse_file(f);
+      Omb_fclose(f);
+      return ds == Omb_Parse_parse_result ? 0 : 9;
+    });
+    EXPECT_EQ(r.status, 0) << c.text;
+    EXPECT_EQ(messages_of(r.err), c.messages) << c.text;
   }
 }
 
