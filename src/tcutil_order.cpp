@@ -63,7 +63,8 @@ int Omb_Tcutil_tycon2int(tycon_t c) {
     // Rows by size (int and long share one), columns Unsigned, Signed, None.
     static const int numbers[5][3] = {
         {501, 502, 503}, {504, 505, 506}, {507, 508, 509}, {507, 508, 509}, {513, 514, 515}};
-    return numbers[ic->size][ic->sign];
+    int column = ic->sign == Omb_Absyn_Unsigned ? 0 : (ic->sign == Omb_Absyn_Signed ? 1 : 2);
+    return numbers[ic->size][column];
   }
   if (auto *fc = Omb_Absyn_dyn<Omb_Absyn_FloatCon>(c)) return fc->kind == 0 ? 516 : (fc->kind == 1 ? 517 : 518);
   return c->tag;
