@@ -4,11 +4,8 @@
 #include "kinds.h"
 #include "list.h"
 #include "tcutil.h"
+#include "unify.h"
 #include "warn.h"
-
-// Unification lives in its own module; until it is part of the build the
-// one caller here fails loudly.
-int Omb_Unify_unify(type_t t1, type_t t2) __attribute__((weak));
 
 namespace {
 
@@ -22,10 +19,7 @@ const_eval_t fold(exp_t e, const_eval_t r) {
   return r;
 }
 
-void unify(type_t a, type_t b) {
-  if (&Omb_Unify_unify == nullptr) throw Omb_Core_Impossible(Omb_lit("Omb_Unify_unify is not built yet"));
-  (void)Omb_Unify_unify(a, b);
-}
+void unify(type_t a, type_t b) { (void)Omb_Unify_unify(a, b); }
 
 bool is_int_variant(const cnst_t &c) {
   return c.tag == Omb_Absyn_Char_c_tag || c.tag == Omb_Absyn_Short_c_tag || c.tag == Omb_Absyn_Int_c_tag ||

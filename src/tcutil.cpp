@@ -7,18 +7,13 @@
 #include "evexp.h"
 #include "kinds.h"
 #include "list.h"
+#include "solverif.h"
+#include "unify.h"
 #include "warn.h"
-
-// Unification lives in its own module; until it is part of the build the
-// predicates that settle unsolved parts fail loudly.
-int Omb_Unify_unify(type_t t1, type_t t2) __attribute__((weak));
 
 namespace {
 
-int unify(type_t a, type_t b) {
-  if (&Omb_Unify_unify == nullptr) throw Omb_Core_Impossible(Omb_lit("Omb_Unify_unify is not built yet"));
-  return Omb_Unify_unify(a, b);
-}
+int unify(type_t a, type_t b) { return Omb_Unify_unify(a, b); }
 
 template <class C>
 C *app_con(type_t t) {
@@ -51,8 +46,12 @@ exp_t Omb_Tcutil_get_thin_bound(list_t<type_t> ts) {
 }
 
 exp_opt_t Omb_Tcutil_get_bounds_exp_constrain(type_t def, ptrbound_t b, int constrain) {
-  if (constrain && Omb_Tcutil_is_cvar_type(b))
-    throw Omb_Core_Impossible(Omb_lit("Omb_Tcutil_get_bounds_exp_constrain: constraining a Cvar is not built yet"));
+  if (constrain && Omb_Tcutil_is_cvar_type(b)) {
+    type_t cb = Omb_Tcutil_ptrbnd_cvar_equivalent(b), cd = Omb_Tcutil_ptrbnd_cvar_equivalent(def);
+    if (cb == nullptr || cd == nullptr) throw Omb_Null_Exception();
+    if (!Omb_SolverIf_add_constraint(0, Omb_SolverIf_equality_constraint(cb, cd)))
+      Omb_Warn_impos2("get_bounds_exp -- unable to constrain cvar ", b);
+  }
   unify(def, b);
   type_t c = Omb_Absyn_compress(b);
   if (app_con<Omb_Absyn_ThinCon>(c)) return Omb_Tcutil_get_thin_bound(static_cast<Omb_Absyn_AppType *>(c)->args);

@@ -12,6 +12,9 @@
 
 namespace {
 
+// An inference variable with an empty scope, as unification expects.
+type_t evar(opt_t<kind_t> k) { return Omb_Absyn_new_evar(k, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(nullptr)); }
+
 var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
 qvar_t local(const char *s) { return Omb_new<Omb_Absyn_Qvar>(nmspace_t{Omb_Absyn_Loc_n_tag, nullptr}, V(s)); }
 exp_t var(const char *s) { return Omb_Absyn_var_exp(local(s), 0); }
@@ -152,6 +155,13 @@ TEST(Evexp, Casts) {
   EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_Cast_e>(unk->r));
   EXPECT_FALSE(Omb_Evexp_eval_const_exp(cast(Omb_Absyn_tag_type(Omb_Absyn_new_evar(Omb_Kinds_iko, nullptr)), sn(-1))).known)
       << "a negative tag is not known";
+  // A cast to tag_t<i> binds i to the value.
+  type_t i = evar(Omb_Kinds_iko);
+  exp_t tc = cast(Omb_Absyn_tag_type(i), sn(6));
+  EXPECT_TRUE(is_int(Omb_Evexp_eval_const_exp(tc), Omb_Absyn_Unsigned, 6));
+  auto *vt = Omb_Absyn_dyn<Omb_Absyn_ValueofType>(Omb_Absyn_compress(i));
+  ASSERT_NE(vt, nullptr);
+  EXPECT_EQ(Omb_Evexp_eval_const_uint_exp(vt->e).value, 6u);
 }
 
 TEST(Evexp, ValueofEnumsAndCompress) {

@@ -10,6 +10,9 @@
 
 namespace {
 
+// An inference variable with an empty scope, as unification expects.
+type_t evar(opt_t<kind_t> k) { return Omb_Absyn_new_evar(k, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(nullptr)); }
+
 var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
 qvar_t local(const char *s) { return Omb_new<Omb_Absyn_Qvar>(nmspace_t{Omb_Absyn_Loc_n_tag, nullptr}, V(s)); }
 exp_t var(const char *s) { return Omb_Absyn_var_exp(local(s), 0); }
@@ -103,6 +106,42 @@ TEST(Tcutil, PointerBoundPredicates) {
   p = nullptr;
   EXPECT_FALSE(Omb_Tcutil_is_zero_ptr_type(ptr(Omb_Absyn_sint_type), &p, &is_fat, &e2));
   EXPECT_EQ(p, nullptr) << "untouched when false";
+}
+
+TEST(Tcutil, PredicatesSettleUnsolvedParts) {
+  exp_t e = sn(1);
+  e->topt = evar(Omb_Kinds_bko);
+  EXPECT_TRUE(Omb_Tcutil_is_integral(e));
+  EXPECT_EQ(Omb_Absyn_compress(e->topt), Omb_Absyn_sint_type) << "the Evar stays bound to int";
+
+  type_t bound = evar(Omb_Kinds_ptrbko);
+  type_t p = Omb_Absyn_starb_type(Omb_Absyn_sint_type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, noq(), bound,
+                                  Omb_Absyn_false_type, Omb_Absyn_false_type);
+  EXPECT_TRUE(Omb_Tcutil_is_fat_ptr(p));
+  EXPECT_EQ(Omb_Absyn_compress(bound), Omb_Absyn_fat_bound_type);
+  EXPECT_FALSE(Omb_Tcutil_is_bound_one(Omb_Absyn_fat_bound_type, 0));
+
+  type_t b2 = evar(Omb_Kinds_ptrbko);
+  EXPECT_TRUE(Omb_Tcutil_is_bound_one(b2, 0)) << "an unsolved bound takes the one-element bound";
+  EXPECT_EQ(Omb_Absyn_compress(b2), Omb_Absyn_bounds_one());
+  EXPECT_EQ(Omb_Tcutil_get_bounds_exp(Omb_Absyn_bounds_one(), Omb_Absyn_fat_bound_type), nullptr);
+
+  type_t zt = evar(Omb_Kinds_boolko);
+  type_t zp = Omb_Absyn_star_type(Omb_Absyn_char_type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, noq(), zt,
+                                  Omb_Absyn_false_type);
+  EXPECT_FALSE(Omb_Tcutil_is_zeroterm_pointer_type(zp));
+  EXPECT_EQ(Omb_Absyn_compress(zt), Omb_Absyn_false_type);
+  EXPECT_TRUE(Omb_Tcutil_is_nullable_pointer_type(ptr(Omb_Absyn_sint_type), 1));
+
+  // The null solver refuses every constraint on a Cvar bound.
+  type_t cv = Omb_Absyn_cvar_type(Omb_Kinds_ptrbko);
+  try {
+    Omb_Tcutil_get_bounds_exp_constrain(Omb_Absyn_bounds_one(), cv, 1);
+    FAIL() << "no exception";
+  } catch (const Omb_Core_Impossible &x) {
+    std::string m(x.msg.curr);
+    EXPECT_EQ(m.rfind("get_bounds_exp -- unable to constrain cvar ", 0), 0u) << m;
+  }
 }
 
 TEST(Tcutil, BitsOnly) {
