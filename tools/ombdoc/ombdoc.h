@@ -1,6 +1,44 @@
-// The documentation tool: entry, options, documenting one file, comments, pairing and LaTeX output.
+// The documentation tool: entry, options, documenting one file, flattening, positions, pairing and output.
 #pragma once
 
+#include "absyn.h"
 #include "core.h"
+#include "lineno.h"
 
+// The compiler command run as the preprocessor, the files to document and the
+// -D, -I and -B words, each list newest first while the command line is read.
+extern string_t Omb_ombrane_file;
+extern list_t<string_t *> Omb_ombdoc_files;
+extern list_t<string_t *> Omb_ombargs;
+
+// The option handlers.
+void Omb_set_ombrane_file(string_t s);
+void Omb_set_width(int w);
+void Omb_add_ombarg(string_t s);
+void Omb_add_other(string_t s);
+bool Omb_no_other(string_t s);
+
+// The entry: documents every file named on the command line, in order. Exit
+// status 0 when every file was documented, 1 when some file could not be.
 int Omb_main(int argc, Omb_bounded<string_t> argv);
+
+// Documents one file on standard output; a file that cannot be documented is
+// reported on standard error with its name, and the run goes on.
+void Omb_process_file(string_t filename);
+
+// Namespace, using and extern "C" blocks replaced by their members, recursively, in source order.
+list_t<decl_t> Omb_flatten_decls(list_t<decl_t> ds);
+
+// Position records: a fresh one, an offset paired with a fresh one, a
+// declaration's start offset, a record's line.
+lineno_pos_t Omb_new_pos();
+Omb_Lineno_place_t Omb_start2pos(int start);
+int Omb_decl2start(decl_t d);
+int Omb_lineno(lineno_pos_t p);
+// The pairs whose logical file is file, byte for byte, in order.
+list_t<Omb_Core_pair<lineno_pos_t, decl_t> *> Omb_this_file(string_t file,
+                                                           list_t<Omb_Core_pair<lineno_pos_t, decl_t> *> pds);
+
+// Writes one documented declaration: the opening block, the declaration laid
+// out at width 50, the middle block, the comment, the closing block.
+void Omb_dumpdecl(decl_t d, string_t comment);
