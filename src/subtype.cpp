@@ -13,33 +13,14 @@
 #include "unify.h"
 #include "warn.h"
 
-// Effects and the comparison of constant expressions are built in their own
-// modules; until they are part of the build the steps that need them fail loudly.
-int Omb_Tcutil_subset_effect(int constrain, type_t e1, type_t e2) __attribute__((weak));
-int Omb_Tcutil_cmp_effect_constraints(list_t<effconstr_t> l1, list_t<effconstr_t> l2) __attribute__((weak));
-int Omb_Evexp_lte_const_exp(exp_t e1, exp_t e2) __attribute__((weak));
-int Omb_Evexp_same_uint_const_exp(exp_t e1, exp_t e2) __attribute__((weak));
-
 namespace {
 
-[[noreturn]] void missing(const char *what) { throw Omb_Core_Impossible(Omb_cstring(what)); }
-
-bool subset_effect(bool constrain, type_t e1, type_t e2) {
-  if (&Omb_Tcutil_subset_effect == nullptr) missing("Omb_Tcutil_subset_effect is not built yet");
-  return Omb_Tcutil_subset_effect(constrain, e1, e2) != 0;
-}
+bool subset_effect(bool constrain, type_t e1, type_t e2) { return Omb_Tcutil_subset_effect(constrain, e1, e2) != 0; }
 bool same_effect_constraints(list_t<effconstr_t> l1, list_t<effconstr_t> l2) {
-  if (&Omb_Tcutil_cmp_effect_constraints == nullptr) missing("Omb_Tcutil_cmp_effect_constraints is not built yet");
   return Omb_Tcutil_cmp_effect_constraints(l1, l2) == 0;
 }
-bool lte_const_exp(exp_t e1, exp_t e2) {
-  if (&Omb_Evexp_lte_const_exp == nullptr) missing("Omb_Evexp_lte_const_exp is not built yet");
-  return Omb_Evexp_lte_const_exp(e1, e2) != 0;
-}
-bool same_uint_const_exp(exp_t e1, exp_t e2) {
-  if (&Omb_Evexp_same_uint_const_exp == nullptr) missing("Omb_Evexp_same_uint_const_exp is not built yet");
-  return Omb_Evexp_same_uint_const_exp(e1, e2) != 0;
-}
+bool lte_const_exp(exp_t e1, exp_t e2) { return Omb_Evexp_lte_const_exp(e1, e2) != 0; }
+bool same_uint_const_exp(exp_t e1, exp_t e2) { return Omb_Evexp_same_uint_const_exp(e1, e2) != 0; }
 
 bool unify(type_t a, type_t b) { return Omb_Unify_unify(a, b) != 0; }
 

@@ -8,28 +8,12 @@
 #include "string.h"
 #include "subtype.h"
 #include "tcutil_algebra.h"
-#include "warn.h"
-
-#if __has_include("unify.h")
 #include "unify.h"
-#endif
-
-// Unification and the order of types live in their own modules; until they are
-// part of the build, the operations that need them fail loudly.
-int Omb_Unify_unify(type_t t1, type_t t2) __attribute__((weak));
-int Omb_Tcutil_typecmp(type_t t1, type_t t2) __attribute__((weak));
+#include "warn.h"
 
 namespace {
 
-int unify(type_t a, type_t b) {
-  if (&Omb_Unify_unify == nullptr) throw Omb_Core_Impossible(Omb_lit("Omb_Unify_unify is not built yet"));
-  return Omb_Unify_unify(a, b);
-}
-
-int typecmp(type_t a, type_t b) {
-  if (&Omb_Tcutil_typecmp == nullptr) throw Omb_Core_Impossible(Omb_lit("Omb_Tcutil_typecmp is not built yet"));
-  return Omb_Tcutil_typecmp(a, b);
-}
+bool unify(type_t a, type_t b) { return Omb_Unify_unify(a, b) != 0; }
 
 template <class C>
 C *app_con(type_t t) {
@@ -320,7 +304,7 @@ type_opt_t Omb_Tcutil_lookup_aquals_opt(Omb_Tcutil_aqual_bnds_t bnds, type_t t) 
     if (k != nullptr && k->kind != Omb_Absyn_AqualKind) key = Omb_Absyn_aqualsof_type(t);
   }
   try {
-    return Omb_List_assoc_cmp(typecmp, bnds, key);
+    return Omb_List_assoc_cmp(Omb_Tcutil_typecmp, bnds, key);
   } catch (const Omb_Core_Not_found &) {
     return nullptr;
   }
