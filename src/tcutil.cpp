@@ -3,12 +3,15 @@
 
 #include <cstdio>
 
+#include "assndef.h"
 #include "atts.h"
 #include "evexp.h"
 #include "kinds.h"
 #include "list.h"
 #include "solverif.h"
+#include "string.h"
 #include "unify.h"
+#include "vcgen.h"
 #include "warn.h"
 
 namespace {
@@ -482,6 +485,48 @@ type_t Omb_Tcutil_fndecl2type(fndecl_t fd) {
 }
 
 // ---------------------------------------------------------------------------
+// Relations of clauses
+
+namespace {
+// The 0-based position of the first parameter named like vd, unnamed ones counted; -1 when none.
+int param_index(list_t<Omb_Absyn_funarg_t> params, vardecl_t vd) {
+  int i = 0;
+  for (; params; params = params->tl, ++i)
+    if (params->hd->f0 && Omb_strcmp(*params->hd->f0, *vd->name->name) == 0) return i;
+  return -1;
+}
+}  // namespace
+
+void Omb_Tcutil_replace_rop(list_t<Omb_Absyn_funarg_t> params, reln_op_t *rop) {
+  if (rop->tag != Omb_Relations_RVar_tag && rop->tag != Omb_Relations_RNumelts_tag) return;
+  vardecl_t vd = rop->vd;
+  if (vd->name->ns.tag != Omb_Absyn_Loc_n_tag) return;
+  if (rop->tag == Omb_Relations_RVar_tag) {
+    if (Omb_strcmp(*vd->name->name, Omb_lit("return_value")) == 0) {
+      *rop = Omb_Relations_RReturn();
+      return;
+    }
+    int i = param_index(params, vd);
+    if (i >= 0) *rop = Omb_Relations_RParam(i);
+    return;
+  }
+  int i = param_index(params, vd);
+  if (i >= 0) *rop = Omb_Relations_RParamNumelts(i);
+}
+
+void Omb_Tcutil_replace_rops(list_t<Omb_Absyn_funarg_t> params, reln_t r) {
+  Omb_Tcutil_replace_rop(params, &r->rop1);
+  Omb_Tcutil_replace_rop(params, &r->rop2);
+}
+
+list_t<reln_t> Omb_Tcutil_extract_relns(list_t<Omb_Absyn_funarg_t> params, exp_opt_t e) {
+  if (e == nullptr) return nullptr;
+  list_t<reln_t> rs = Omb_Relations_exp2relns(Omb_Core_heap_region, e);
+  for (list_t<reln_t> p = rs; p; p = p->tl) Omb_Tcutil_replace_rops(params, p->hd);
+  return rs;
+}
+
+// ---------------------------------------------------------------------------
 // Substitution
 
 list_t<type_t> Omb_Tcutil_substs(region_t r, Omb_Tcutil_inst_t inst, region_t r2, list_t<type_t> ts) {
@@ -750,10 +795,29 @@ type_t subst_fntype(region_t r, Omb_Tcutil_inst_t inst, Omb_Absyn_FnType *ft) {
   }
   vardecl_t rv = copy_vardecl_with_type(r, inst, i.return_value);
 
-  // The compiled assertions of the clauses are rebuilt by the verification
-  // layer for the new parameter declarations.
-  if (chk || req || ens || thr)
-    throw Omb_Core_Impossible(Omb_lit("Omb_Tcutil_rsubstitute: clause assertions need Omb_Vcgen_clause2assn, not built yet"));
+  // The compiled assertions of the clauses are rebuilt for the new parameter
+  // declarations; the old ones are never reused.
+  auto opt = [](vardecl_t v) { return v ? Omb_new<Omb_Core_Opt<vardecl_t>>(v) : nullptr; };
+  auto opts = [&](list_t<vardecl_t> l) {
+    list_t<opt_t<vardecl_t>> out = nullptr;
+    list_t<opt_t<vardecl_t>> *t = &out;
+    for (; l; l = l->tl) {
+      *t = cons(opt(l->hd), static_cast<list_t<opt_t<vardecl_t>>>(nullptr));
+      t = &(*t)->tl;
+    }
+    return out;
+  };
+  list_t<opt_t<vardecl_t>> old_vds = cons(opt(i.return_value), opts(i.arg_vardecls));
+  list_t<opt_t<vardecl_t>> new_params = opts(vds);
+  list_t<opt_t<vardecl_t>> new_vds = cons(opt(rv), new_params);
+  auto mem = opt(Omb_AssnDef_memory), pre = opt(Omb_AssnDef_pre_memory);
+  auto rebuild = [&](exp_opt_t clause, list_t<opt_t<vardecl_t>> bound) -> existassnfn_t {
+    if (clause == nullptr) return nullptr;
+    assnmap_t a = Omb_Vcgen_clause2assn(clause);
+    assnmap_t *m = Omb_AssnDef_subst_vardecls(old_vds, new_vds, &a);
+    if (m == nullptr) throw Omb_Null_Exception();
+    return Omb_AssnDef_assnmap2existassnfn(*m, bound);
+  };
 
   fn_info_t n = i;
   n.effect = eff;
@@ -762,13 +826,13 @@ type_t subst_fntype(region_t r, Omb_Tcutil_inst_t inst, Omb_Absyn_FnType *ft) {
   n.vararg_info = vai;
   n.qual_bnd = qb;
   n.checks_clause = chk;
-  n.checks_assn = nullptr;
+  n.checks_assn = rebuild(chk, cons(mem, new_params));
   n.requires_clause = req;
-  n.requires_assn = nullptr;
+  n.requires_assn = rebuild(req, cons(mem, new_params));
   n.ensures_clause = ens;
-  n.ensures_assn = nullptr;
+  n.ensures_assn = rebuild(ens, cons(opt(rv), cons(mem, cons(pre, new_params))));
   n.throws_clause = thr;
-  n.throws_assn = nullptr;
+  n.throws_assn = rebuild(thr, cons(mem, cons(pre, new_params)));
   n.return_value = rv;
   n.arg_vardecls = vds;
   n.effconstr = ec;

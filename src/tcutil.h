@@ -2,6 +2,7 @@
 #pragma once
 
 #include "absyn.h"
+#include "relations.h"
 
 // ---------------------------------------------------------------------------
 // Type predicates
@@ -67,6 +68,11 @@ Omb_Core_pair<tvar_t, type_t> *Omb_Tcutil_r_make_inst_var(Omb_Tcutil_InstEnv *en
 
 // A function declaration's type.
 type_t Omb_Tcutil_fndecl2type(fndecl_t fd);
+
+// Relations of clauses rewritten to speak of parameters by position and of the return value.
+void Omb_Tcutil_replace_rop(list_t<Omb_Absyn_funarg_t> params, reln_op_t *rop);
+void Omb_Tcutil_replace_rops(list_t<Omb_Absyn_funarg_t> params, reln_t r);
+list_t<reln_t> Omb_Tcutil_extract_relns(list_t<Omb_Absyn_funarg_t> params, exp_opt_t e);
 
 // ---------------------------------------------------------------------------
 // Substitution

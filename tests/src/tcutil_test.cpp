@@ -291,6 +291,49 @@ TEST(Tcutil, SubstitutionReplacesVariables) {
   EXPECT_EQ(an2->fields->tl->hd->type, Omb_Absyn_sint_type);
 }
 
+TEST(Tcutil, ClauseRelationsSpeakOfParameters) {
+  vardecl_t rv = Omb_Absyn_new_vardecl(0, local("return_value"), Omb_Absyn_sint_type, nullptr, nullptr);
+  vardecl_t y = Omb_Absyn_new_vardecl(0, local("y"), Omb_Absyn_sint_type, nullptr, nullptr);
+  vardecl_t g = Omb_Absyn_new_vardecl(0, Omb_new<Omb_Absyn_Qvar>(nmspace_t{Omb_Absyn_Abs_n_tag, nullptr}, V("y")),
+                                      Omb_Absyn_sint_type, nullptr, nullptr);
+  auto unnamed = Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(nullptr, noq(), Omb_Absyn_sint_type);
+  list_t<Omb_Absyn_funarg_t> params = Omb_List_list(unnamed, arg("y", Omb_Absyn_sint_type));
+  reln_op_t a{};
+  a.tag = Omb_Relations_RVar_tag;
+  a.vd = rv;
+  Omb_Tcutil_replace_rop(params, &a);
+  EXPECT_EQ(a.tag, Omb_Relations_RReturn_tag);
+  reln_op_t b{};
+  b.tag = Omb_Relations_RVar_tag;
+  b.vd = y;
+  Omb_Tcutil_replace_rop(params, &b);
+  EXPECT_EQ(b.tag, Omb_Relations_RParam_tag);
+  EXPECT_EQ(b.i, 1) << "unnamed parameters count";
+  reln_op_t c{};
+  c.tag = Omb_Relations_RNumelts_tag;
+  c.vd = g;
+  Omb_Tcutil_replace_rop(params, &c);
+  EXPECT_EQ(c.tag, Omb_Relations_RNumelts_tag) << "a global is left alone";
+  EXPECT_EQ(Omb_Tcutil_extract_relns(params, nullptr), nullptr);
+}
+
+TEST(Tcutil, SubstitutedFunctionTypesCopyTheirParameterDeclarations) {
+  tvar_t a = tvar("`a", Omb_Kinds_bk, 1);
+  vardecl_t n = Omb_Absyn_new_vardecl(0, local("n"), Omb_Absyn_var_type(a), nullptr, nullptr);
+  type_t f = fn(nullptr, Omb_Absyn_var_type(a), Omb_List_list(arg("n", Omb_Absyn_var_type(a))));
+  auto *fi = static_cast<Omb_Absyn_FnType *>(f);
+  fi->i.arg_vardecls = Omb_List_list<vardecl_t>(n, nullptr);
+  auto *g = Omb_Absyn_as<Omb_Absyn_FnType>(Omb_Tcutil_substitute(inst1(a, Omb_Absyn_char_type), f));
+  EXPECT_EQ(g->i.ret_type, Omb_Absyn_char_type);
+  EXPECT_EQ(g->i.args->hd->f2, Omb_Absyn_char_type);
+  ASSERT_EQ(Omb_List_length(g->i.arg_vardecls), 2);
+  EXPECT_NE(g->i.arg_vardecls->hd, n) << "parameter declarations are copied";
+  EXPECT_EQ(g->i.arg_vardecls->hd->type, Omb_Absyn_char_type);
+  EXPECT_EQ(g->i.arg_vardecls->tl->hd, nullptr) << "absent entries stay absent";
+  EXPECT_EQ(n->type->tag, Omb_Absyn_VarType::tag_value) << "the original is unchanged";
+  EXPECT_EQ(g->i.requires_assn, nullptr);
+}
+
 TEST(Tcutil, ConstantExpressionsAndFunctionTypes) {
   vardecl_t lv = Omb_Absyn_new_vardecl(0, local("x"), Omb_Absyn_sint_type, nullptr, nullptr);
   vardecl_t ga = Omb_Absyn_new_vardecl(0, local("g"), arr(Omb_Absyn_sint_type, sn(2)), nullptr, nullptr);
