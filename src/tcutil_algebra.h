@@ -1,4 +1,4 @@
-// Type utilities, the algebra part: copying types and expressions, effects and effect constraints, and the order of types.
+// Type utilities, the copying, effect and ordering part of the Tcutil module: copies of types and expressions, effects and their constraints, the order of types.
 #pragma once
 
 #include "absyn.h"

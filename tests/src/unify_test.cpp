@@ -293,6 +293,39 @@ TEST(Unify, ArraysAggregatesAndTypedefs) {
   EXPECT_TRUE(Omb_Unify_unify(tdt(td1, L({I()})), tdt(td1, L({I()}))));
 }
 
+TEST(Unify, AliasQualifiers) {
+  auto qv = [](type_t head) { return Omb_Absyn_aqual_var_type(head, Omb_Absyn_al_qual_type); };
+  type_t x = evar(Omb_Kinds_aqko);
+  EXPECT_TRUE(Omb_Unify_unify(Omb_Absyn_al_qual_type, qv(x)));
+  EXPECT_EQ(Omb_Absyn_compress(x), Omb_Absyn_al_qual_type);
+  type_t y = evar(Omb_Kinds_aqko);
+  EXPECT_TRUE(Omb_Unify_unify(qv(y), Omb_Absyn_un_qual_type)) << "the variable may stand on either side";
+  EXPECT_EQ(Omb_Absyn_compress(y), Omb_Absyn_un_qual_type);
+
+  tvar_t q = tvar("q", Omb_Kinds_aqk, 41), r = tvar("r", Omb_Kinds_aqk, 42);
+  struct Case {
+    type_t a, b;
+    const char *why;
+  };
+  const Case cases[] = {
+      {qv(vt(q)), Omb_Absyn_al_qual_type, "(abstracted type variable doesn't unify with constant)"},
+      {Omb_Absyn_al_qual_type, qv(vt(q)), "(abstracted type variable doesn't unify with constant)"},
+      {qv(vt(q)), qv(vt(r)), "(variable types are not the same)"},
+      {Omb_Absyn_al_qual_type, qv(evar(Omb_Kinds_bko)), "(incompatible kind)"},
+  };
+  for (auto &c : cases) {
+    EXPECT_FALSE(Omb_Unify_unify(c.a, c.b)) << c.why;
+    EXPECT_EQ(reason(), c.why);
+  }
+  EXPECT_TRUE(Omb_Unify_unify(qv(vt(q)), qv(vt(q))));
+
+  // A qualifier variable over a type variable binds an Evar that may see it, not one that may not.
+  type_t seeing = evar(Omb_Kinds_aqko, L({q}));
+  EXPECT_TRUE(Omb_Unify_unify(qv(vt(q)), qv(seeing)));
+  EXPECT_FALSE(Omb_Unify_unify(qv(vt(q)), qv(evar(Omb_Kinds_aqko, L({r})))));
+  EXPECT_EQ(reason(), "type variable would escape scope");
+}
+
 TEST(Unify, KindBounds) {
   auto eq = [](kind_t k) { return Omb_Kinds_kind_to_bound(k); };
   auto less = [](kind_t k) -> kindbound_t { return Omb_Absyn_mk<Omb_Absyn_Less_kb>(static_cast<opt_t<kindbound_t>>(nullptr), k); };
