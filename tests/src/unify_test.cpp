@@ -350,7 +350,9 @@ TEST(Unify, KindBounds) {
   int n = 0;
   for (auto &c : cases) {
     EXPECT_EQ(Omb_Unify_unify_kindbound(c.a, c.b), c.want) << "case " << n;
-    if (c.forced_b != nullptr) EXPECT_EQ(Omb_Kinds_force_kb(c.b), c.forced_b) << "case " << n;
+    if (c.forced_b != nullptr) {
+      EXPECT_EQ(Omb_Kinds_force_kb(c.b), c.forced_b) << "case " << n;
+    }
     ++n;
   }
 }
