@@ -1,13 +1,12 @@
 // Attributes: the attribute family of declarations, fields and function types; parsing, comparison, merging and placement checks.
 #include "atts.h"
 
+#include "evexp_cmp.h"
 #include "list.h"
 #include "string.h"
-#include "warn.h"
-
-#if __has_include("tcutil.h")
 #include "tcutil.h"
-#endif
+#include "tcutil_coerce.h"
+#include "warn.h"
 
 Omb_Atts_Stdcall_att Omb_Atts_Stdcall_att_val = {{Omb_Atts_Stdcall_att::tag_value}};
 Omb_Atts_Cdecl_att Omb_Atts_Cdecl_att_val = {{Omb_Atts_Cdecl_att::tag_value}};
@@ -37,36 +36,11 @@ namespace {
 // ---------------------------------------------------------------------------
 // Services of the type algebra used by the checks
 
-#if __has_include("evexp.h")
-}  // namespace
-#include "evexp.h"
-int Omb_Evexp_exp_cmp(exp_t a, exp_t b) __attribute__((weak));
-namespace {
-int exp_cmp(exp_t a, exp_t b) {
-  if (&Omb_Evexp_exp_cmp != nullptr) return Omb_Evexp_exp_cmp(a, b);
-  throw Omb_Core_Impossible(Omb_lit("Omb_Evexp_exp_cmp is not built yet"));
-}
-#else
-int exp_cmp(exp_t, exp_t) { throw Omb_Core_Impossible(Omb_lit("Omb_Evexp_exp_cmp is not built yet")); }
-#endif
-
-}  // namespace
-int Omb_Tcutil_force_type2bool(int def, type_t t) __attribute__((weak));
-int Omb_Tcutil_is_bound_one(type_t b, int constrain) __attribute__((weak));
-int Omb_Tcutil_is_noalias_pointer(list_t<Omb_Absyn_qualbnd_t> qb, type_t t, int unique_only) __attribute__((weak));
-namespace {
-
-bool force_type2bool(bool def, type_t t) {
-  if (&Omb_Tcutil_force_type2bool != nullptr) return Omb_Tcutil_force_type2bool(def, t) != 0;
-  throw Omb_Core_Impossible(Omb_lit("Omb_Tcutil_force_type2bool is not built yet"));
-}
-bool is_bound_one(type_t b) {
-  if (&Omb_Tcutil_is_bound_one != nullptr) return Omb_Tcutil_is_bound_one(b, 0) != 0;
-  throw Omb_Core_Impossible(Omb_lit("Omb_Tcutil_is_bound_one is not built yet"));
-}
+int exp_cmp(exp_t a, exp_t b) { return Omb_Evexp_exp_cmp(a, b); }
+bool force_type2bool(bool def, type_t t) { return Omb_Tcutil_force_type2bool(def, t) != 0; }
+bool is_bound_one(type_t b) { return Omb_Tcutil_is_bound_one(b, 0) != 0; }
 bool is_noalias_pointer(list_t<Omb_Absyn_qualbnd_t> qb, type_t t) {
-  if (&Omb_Tcutil_is_noalias_pointer != nullptr) return Omb_Tcutil_is_noalias_pointer(qb, t, 0) != 0;
-  throw Omb_Core_Impossible(Omb_lit("Omb_Tcutil_is_noalias_pointer is not built yet"));
+  return Omb_Tcutil_is_noalias_pointer(qb, t, 0) != 0;
 }
 
 attribute_t as_att(Omb_Atts_Attribute &a) { return &a; }

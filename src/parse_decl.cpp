@@ -7,17 +7,13 @@
 #include "kinds.h"
 #include "lex.h"
 #include "list.h"
+#include "currgn.h"
 #include "printf.h"
 #include "string.h"
 #include "tcutil.h"
 #include "tcutil_algebra.h"
 #include "tcutil_coerce.h"
 #include "warn.h"
-
-// The current-region module supplies the type of the region named `C. It is
-// referenced weakly so that the parser links before that module exists; a
-// program that writes `C without it fails loudly.
-type_t Omb_CurRgn_curr_rgn_type() __attribute__((weak));
 
 const Omb_Parse_Exit Omb_Parse_Exit_val;
 int Omb_Parse_enum_counter = 0;
@@ -692,8 +688,6 @@ type_t Omb_Parse_id2type(string_t s, kindbound_t k, type_opt_t aqb, seg_t loc) {
   if (same_name(s, Omb_lit("`U"))) return Omb_Absyn_unique_rgn_shorthand_type;
   if (same_name(s, Omb_lit("`RC"))) return Omb_Absyn_refcnt_rgn_shorthand_type;
   if (same_name(s, curr_rgn_name)) {
-    if (Omb_CurRgn_curr_rgn_type == nullptr)
-      throw Omb_Core_Impossible(Omb_lit("CurRgn::curr_rgn_type is not built: the current region `C has no type"));
     return Omb_CurRgn_curr_rgn_type();
   }
   aqualtype_t bound = Omb_Kinds_consistent_aliashint(loc, k, aqb);

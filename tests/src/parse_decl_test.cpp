@@ -9,6 +9,7 @@
 #include "absynpp.h"
 #include "atts.h"
 #include "child.h"
+#include "currgn.h"
 #include "flags.h"
 #include "kinds.h"
 #include "lex.h"
@@ -17,8 +18,6 @@
 #include "string.h"
 #include "tcutil_algebra.h"
 #include "warn.h"
-
-type_t Omb_CurRgn_curr_rgn_type() __attribute__((weak));
 
 namespace {
 
@@ -1011,11 +1010,12 @@ TEST_F(ParseDecl, TypeVariableNames) {
   EXPECT_EQ(Omb_Parse_id2type(S("`H"), kb, nullptr, 0), Omb_Absyn_heap_rgn_type);
   EXPECT_EQ(Omb_Parse_id2type(S("`U"), kb, nullptr, 0), Omb_Absyn_unique_rgn_shorthand_type);
   EXPECT_EQ(Omb_Parse_id2type(S("`RC"), kb, nullptr, 0), Omb_Absyn_refcnt_rgn_shorthand_type);
-  // `C is the current region, never a new variable.
-  if (Omb_CurRgn_curr_rgn_type != nullptr)
-    EXPECT_EQ(Omb_Parse_id2type(S("`C"), kb, nullptr, 0), Omb_CurRgn_curr_rgn_type());
-  else
-    EXPECT_THROW(Omb_Parse_id2type(S("`C"), kb, nullptr, 0), Omb_Core_Impossible);
+  // `C is the current region's one variable, never a new one (each use is a fresh type node).
+  type_t c = Omb_Parse_id2type(S("`C"), kb, nullptr, 0);
+  auto *cv = Omb_Absyn_dyn<Omb_Absyn_VarType>(c);
+  ASSERT_NE(cv, nullptr);
+  EXPECT_EQ(cv->tv, Omb_CurRgn_curr_rgn_tvar());
+  EXPECT_NE(c, Omb_Parse_id2type(S("`C"), kb, nullptr, 0));
 
   type_t a1 = Omb_Parse_id2type(S("`a"), kb, nullptr, 0);
   type_t a2 = Omb_Parse_id2type(S("`a"), kb, nullptr, 0);
