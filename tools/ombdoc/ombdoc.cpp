@@ -56,13 +56,6 @@ bool ends_with(string_t s, const char *suffix) {
   return n >= k && std::memcmp(s.curr + n - k, suffix, k) == 0;
 }
 
-std::string describe(const Omb_Exn &e) {
-  std::string s = e.name;
-  s += " thrown from around ";
-  s += e.where.file_name();
-  s += ":" + std::to_string(e.where.line());
-  return s;
-}
 
 }  // namespace
 
@@ -271,7 +264,7 @@ void Omb_process_file(string_t filename) {
   } catch (const Omb_Exn &e) {
     Omb_fclose(f);
     std::remove(out.curr);
-    fail_file(filename, ("parsing stopped by " + describe(e) + ", file not documented").c_str());
+    fail_file(filename, (std::string("parsing stopped by exception ") + e.name + ", file not documented").c_str());
     return;
   }
   Omb_file_close(f);

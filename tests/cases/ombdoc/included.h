@@ -1,0 +1,2 @@
+/** Not documented through the including file. */
+int from_header(int);
