@@ -164,6 +164,87 @@ inline int Omb_Lexing_engine(const Omb_Lexing_tables &t, int s, lexbuf_t lb) {
   }
 }
 
+// The same automaton in dense form, for the engine that the generated rule
+// procedures inline: every byte maps to a class (the byte 255 to the class of
+// end of input), and every state has a full row indexed by class.
+struct Omb_Lexing_state_info {
+  short action;  // a pure action state: its rule; else -1
+  short accept;  // the rule accepted in this state, or -1
+  short stop;    // index of the stop set in `stops`, or -1: outside it the state loops
+  short special; // nonzero when any of the three above applies
+};
+struct Omb_Lexing_dense_tables {
+  const unsigned char *classes;  // 256: the class of each byte
+  int eof_class;                 // the class of end of input and of the byte 255
+  int shift;                     // a state's row starts at state << shift
+  const short *next;             // next state by row and class, -1 where the match ends
+  const Omb_Lexing_state_info *states;
+  int num_states;
+  const unsigned char *stops;    // 256-byte stop sets: 1 for a byte that leaves the state
+  int num_stops;
+};
+
+// Omb_Lexing_engine over the dense form: the same results and the same
+// effects on lb, with the scan state kept in locals and written back once
+// per call. Each stop set lets a run of looping bytes go by one test each.
+inline int Omb_Lexing_dense_engine(const Omb_Lexing_dense_tables &t, int s, lexbuf_t lb) {
+  int curr = lb->lex_curr_pos;
+  const int len = lb->lex_buffer_len;
+  int last_pos, last_act;
+  if (s >= 0) {
+    lb->lex_start_pos = lb->lex_last_pos = last_pos = curr;
+    lb->lex_last_action = last_act = -1;
+  } else {
+    s = ~s;
+    last_pos = lb->lex_last_pos;
+    last_act = lb->lex_last_action;
+  }
+  if (static_cast<unsigned>(s) >= static_cast<unsigned>(t.num_states)) Omb_Lexing_bounds_failure();
+  const unsigned char *buf = reinterpret_cast<const unsigned char *>(lb->lex_buffer.curr);
+  if (len > 0 && (buf == nullptr || lb->lex_buffer.curr < lb->lex_buffer.base ||
+                  lb->lex_buffer.last_plus_one - lb->lex_buffer.curr < len))
+    Omb_Lexing_bounds_failure();
+  for (;;) {
+    const Omb_Lexing_state_info info = t.states[s];
+    if (info.special) {
+      if (info.action >= 0) {
+        lb->lex_curr_pos = curr;
+        lb->lex_last_pos = last_pos;
+        lb->lex_last_action = last_act;
+        return info.action;
+      }
+      if (info.stop >= 0) {
+        const unsigned char *stop = t.stops + 256 * info.stop;
+        while (curr < len && !stop[buf[curr]]) ++curr;
+      }
+      if (info.accept >= 0) {
+        last_pos = curr;
+        last_act = info.accept;
+      }
+    }
+    int k;
+    if (curr < len) {
+      k = t.classes[buf[curr++]];
+    } else if (!lb->lex_eof_reached) {
+      lb->lex_curr_pos = curr;
+      lb->lex_last_pos = last_pos;
+      lb->lex_last_action = last_act;
+      return ~s;
+    } else {
+      k = t.eof_class;
+    }
+    const int next = t.next[(s << t.shift) + k];
+    if (next < 0) {
+      lb->lex_curr_pos = lb->lex_last_pos = last_pos;
+      lb->lex_last_action = last_act;
+      if (last_act == -1) Omb_Lexing_empty_token();
+      return last_act;
+    }
+    if (k == t.eof_class) lb->lex_eof_reached = false;
+    s = next;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Template definitions
 

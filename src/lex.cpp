@@ -1,7 +1,9 @@
 // Lexer: the tokens of preprocessed Ombrane text, keywords and typedef names across namespaces, and line markers.
 #include "lex.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "flags.h"
 #include "lex_lex.h"
@@ -100,7 +102,9 @@ int Omb_Lex_int_of_char(char c) {
 cnst_t Omb_Lex_intconst(lexbuf_t lb, int front_skip, int back_skip, int base) {
   const int start = lb->lex_start_pos + front_skip;
   int n = lb->lex_curr_pos - lb->lex_start_pos - front_skip - back_skip;
-  auto at = [&](int i) { return lb->lex_buffer[start + i]; };
+  // The digits lie in the window: one bound test for all of them.
+  const char *digits = n > 0 ? (lb->lex_buffer + start).check(static_cast<std::size_t>(n)) : nullptr;
+  auto at = [&](int i) { return digits[i]; };
   auto is_u = [](char c) { return c == 'u' || c == 'U'; };
   auto is_l = [](char c) { return c == 'l' || c == 'L'; };
 
@@ -180,22 +184,29 @@ void Omb_Lex_store_string(string_t s) {
 string_t Omb_Lex_get_stored_string() {
   unsigned n = static_cast<unsigned>(Omb_Lex_string_pos);
   string_t s = Omb_Core_new_string(n + 1);
-  Omb_Lex_string_buffer.check(n);
-  for (unsigned i = 0; i < n; ++i) s.curr[i] = Omb_Lex_string_buffer.curr[i];
+  const char *from = Omb_Lex_string_buffer.check(n);
+  if (n) std::memcpy(s.curr, from, n);
   Omb_Lex_string_pos = 0;
   return s;
 }
 
 namespace {
-// Stores the current lexeme's bytes up to its first NUL, without copying it out first.
+// Stores the current lexeme's bytes up to its first NUL, without copying it
+// out first. When the buffer has room, in one copy; otherwise byte by byte,
+// so that the buffer grows exactly as it does for single characters.
 void store_lexeme(lexbuf_t lb) {
   const int from = lb->lex_start_pos, to = lb->lex_curr_pos;
   lb->lex_buffer.check(static_cast<std::size_t>(to));
-  for (int i = from; i < to; ++i) {
-    char c = lb->lex_buffer.curr[i];
-    if (c == '\0') return;
-    Omb_Lex_store_string_char(c);
+  const char *p = lb->lex_buffer.curr + from;
+  std::size_t n = to > from ? static_cast<std::size_t>(to - from) : 0;
+  if (const void *nul = n ? std::memchr(p, '\0', n) : nullptr) n = static_cast<std::size_t>(static_cast<const char *>(nul) - p);
+  const std::size_t pos = static_cast<std::size_t>(Omb_Lex_string_pos);
+  if (Omb_Lex_string_pos >= 0 && Omb_Lex_string_buffer.size() > 0 && pos + n < Omb_Lex_string_buffer.size()) {
+    if (n) std::memcpy(Omb_Lex_string_buffer.check(pos + n) + pos, p, n);
+    Omb_Lex_string_pos += static_cast<int>(n);
+    return;
   }
+  for (std::size_t i = 0; i < n; ++i) Omb_Lex_store_string_char(p[i]);
 }
 }  // namespace
 
@@ -429,17 +440,163 @@ xarray_t<string_t> Omb_Lex_empty_xarray(region_t r, int n) {
 }
 
 namespace {
-// The symbol number of n bytes at p, interned when new.
-int intern(const char *p, int n) {
+// The symbol cache: a hash table in front of the identifier trie, so that a
+// name seen before costs one hash of its bytes and one comparison instead of
+// a walk of the trie node by node. The trie stays the table of record: a name
+// not in the cache is interned through it exactly as before, and the cache
+// only remembers the answer. Each entry also remembers whether the name was
+// in the typedef-name trie, valid while that trie has not changed since.
+struct sym_entry {
+  std::uint32_t hash;
+  int len;
+  int sym;             // the symbol number; 0: an empty slot
+  std::uint32_t td;    // typedef answer: (generation << 1) | is-typedef, 0 for none
+};
+
+// The slots hold no pointers (texts are read from the symbol array), so the
+// collector need not scan them.
+struct sym_cache {
+  sym_entry *slots;
+  std::uint32_t mask;  // capacity - 1, a power of two less one
+  std::uint32_t count;
+  Omb_Lex_DynTrieSymbols *owner;  // the identifier table the entries describe
+};
+sym_cache cache = {nullptr, 0, 0, nullptr};
+
+// Bumped whenever the typedef-name trie may have changed; the trie record and
+// root it was last seen with, so that a replaced trie is noticed too.
+std::uint32_t td_generation = 1;
+Omb_Lex_DynTrie *td_owner = nullptr;
+trie_t td_root = nullptr;
+
+void typedefs_changed() {
+  if (++td_generation >= 0x7fffffffu) {
+    // The stamps would wrap: forget every cached answer instead.
+    for (std::uint32_t i = 0; cache.slots != nullptr && i <= cache.mask; ++i) cache.slots[i].td = 0;
+    td_generation = 1;
+  }
+}
+
+constexpr std::uint32_t cache_initial = 1024;
+
+void cache_reset(Omb_Lex_DynTrieSymbols *owner) {
+  cache.slots = static_cast<sym_entry *>(Omb_Runtime_gc_malloc_atomic(cache_initial * sizeof(sym_entry)));
+  cache.mask = cache_initial - 1;
+  cache.count = 0;
+  cache.owner = owner;
+}
+
+std::uint64_t load64(const char *p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+std::uint32_t load32(const char *p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The two halves of the 128-bit product, folded: every input bit reaches
+// every output bit.
+std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+  return static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
+}
+
+// A hash of n bytes at p that reads only those bytes, a word at a time.
+std::uint32_t hash_bytes(const char *p, int n) {
+  constexpr std::uint64_t k0 = 0x9E3779B97F4A7C15ull, k1 = 0xC2B2AE3D27D4EB4Full;
+  std::uint64_t h = static_cast<std::uint64_t>(n);
+  if (n >= 8) {
+    for (int i = 0; i + 8 < n; i += 8) h = mix(h ^ load64(p + i), k0);
+    h = mix(h ^ load64(p + n - 8), k1);
+  } else if (n >= 4) {
+    h = mix(h ^ ((static_cast<std::uint64_t>(load32(p)) << 32) | load32(p + n - 4)), k0);
+  } else if (n > 0) {
+    const auto b = [&](int i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
+    h = mix(h ^ (b(0) << 16 | b(n >> 1) << 8 | b(n - 1)), k0);
+  }
+  return static_cast<std::uint32_t>(h);
+}
+
+// Whether n bytes at a and b agree.
+bool same_bytes(const char *a, const char *b, int n) {
+  if (n >= 8) {
+    for (int i = 0; i + 8 < n; i += 8)
+      if (load64(a + i) != load64(b + i)) return false;
+    return load64(a + n - 8) == load64(b + n - 8);
+  }
+  if (n >= 4) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
+  for (int i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+void cache_grow() {
+  sym_entry *old = cache.slots;
+  const std::uint32_t old_cap = cache.mask + 1, cap = 2 * old_cap;
+  auto *slots = static_cast<sym_entry *>(Omb_Runtime_gc_malloc_atomic(static_cast<std::size_t>(cap) * sizeof(sym_entry)));
+  for (std::uint32_t i = 0; i < old_cap; ++i) {
+    if (old[i].sym == 0) continue;
+    std::uint32_t j = old[i].hash & (cap - 1);
+    while (slots[j].sym != 0) j = (j + 1) & (cap - 1);
+    slots[j] = old[i];
+  }
+  GC_FREE(old);
+  cache.slots = slots;
+  cache.mask = cap - 1;
+}
+
+// The cache entry of n bytes at p, interning them through the trie when the
+// cache does not know them. The entry stays valid until the next interning.
+sym_entry *intern_entry(const char *p, int n) {
   Omb_Lex_DynTrieSymbols *ids = Omb_Lex_ids_trie;
   if (ids == nullptr) throw Omb_Null_Exception();
+  if (cache.owner != ids) cache_reset(ids);
+  const std::uint32_t h = hash_bytes(p, n);
+  std::uint32_t i = h & cache.mask;
+  for (;; i = (i + 1) & cache.mask) {
+    sym_entry &e = cache.slots[i];
+    if (e.sym == 0) break;
+    if (e.hash == h && e.len == n && same_bytes(ids->symbols->elements.curr[e.sym].curr, p, n)) return &e;
+  }
   trie_t t = trie_walk_make(ids->arena, ids->t, p, n);
-  if (t->shared_str != 0) return t->shared_str;
-  string_t text = Omb_Core_new_string(static_cast<unsigned>(n) + 1);
-  for (int i = 0; i < n; ++i) text.curr[i] = p[i];
-  int k = Omb_Xarray_add_ind(ids->symbols, text);
-  t->shared_str = k;
-  return k;
+  int k = t->shared_str;
+  if (k == 0) {
+    string_t text = Omb_Core_new_string(static_cast<unsigned>(n) + 1);
+    if (n) std::memcpy(text.curr, p, static_cast<std::size_t>(n));
+    k = Omb_Xarray_add_ind(ids->symbols, text);
+    t->shared_str = k;
+  }
+  if (2 * (cache.count + 1) > cache.mask + 1) {
+    cache_grow();
+    for (i = h & cache.mask; cache.slots[i].sym != 0;) i = (i + 1) & cache.mask;
+  }
+  ++cache.count;
+  sym_entry &e = cache.slots[i];
+  e = sym_entry{h, n, k, 0};
+  return &e;
+}
+
+// The symbol number of n bytes at p, interned when new.
+int intern(const char *p, int n) { return intern_entry(p, n)->sym; }
+
+// Whether the name of an entry (n bytes at p) is in the typedef-name trie,
+// from the entry while the trie has not changed since it was asked.
+bool is_typedef_name(sym_entry *e, const char *p, int n) {
+  Omb_Lex_DynTrie *td = Omb_Lex_typedefs_trie;
+  if (td == nullptr) throw Omb_Null_Exception();
+  if (td != td_owner || td->t != td_root) {
+    typedefs_changed();
+    td_owner = td;
+    td_root = td->t;
+  }
+  if ((e->td >> 1) == td_generation) return e->td & 1;
+  trie_t t = trie_walk(td->t, p, n);
+  const bool yes = t != nullptr && t->shared_str != 0;
+  e->td = td_generation << 1 | (yes ? 1u : 0u);
+  return yes;
 }
 }  // namespace
 
@@ -604,6 +761,7 @@ void Omb_Lex_insert_typedef(var_t name) {
   if (td == nullptr) throw Omb_Null_Exception();
   trie_t t = trie_walk_make(td->arena, td->t, name->check(0), name_length(name));
   t->shared_str = 1;
+  typedefs_changed();
 }
 
 bool Omb_Lex_is_typedef_in_namespace(list_t<var_t> path, var_t name) {
@@ -624,6 +782,7 @@ void Omb_Lex_recompute_typedefs() {
   if (td == nullptr) throw Omb_Null_Exception();
   arena_free(td->arena);
   td->t = Omb_Lex_empty_trie(td->arena);
+  typedefs_changed();
   for (list_t<nsdirective_t> d = ctx()->availables; d != nullptr; d = d->tl) insert_all(ns_data(d->hd->path));
 }
 
@@ -670,17 +829,15 @@ void Omb_Lex_leave_extern_c() {
 int Omb_Lex_process_id(lexbuf_t lb) {
   const int start = lb->lex_start_pos, n = lb->lex_curr_pos - start;
   const char *p = trie_bytes(lb->lex_buffer, start, n);
-  const int k = intern(p, n);
+  sym_entry *e = intern_entry(p, n);
+  const int k = e->sym;
   if (k <= Omb_Lex_num_kws) {
     Omb_Lex_KeyWordInfo kw = Omb_Lex_kw_nums[k - 1];
     if (!Omb_Lex_in_extern_c || kw.is_c_keyword) return kw.token_index;
   }
   Omb_Lex_token_string = Omb_Lex_get_symbol(k);
-  // The typedef test walks the lexeme's own bytes, which are the name's.
-  Omb_Lex_DynTrie *td = Omb_Lex_typedefs_trie;
-  if (td == nullptr) throw Omb_Null_Exception();
-  trie_t t = trie_walk(td->t, p, n);
-  return t != nullptr && t->shared_str != 0 ? TYPEDEF_NAME : IDENTIFIER;
+  // The typedef test goes by the lexeme's own bytes, which are the name's.
+  return is_typedef_name(e, p, n) ? TYPEDEF_NAME : IDENTIFIER;
 }
 
 int Omb_Lex_process_qual_id(lexbuf_t lb) {
@@ -784,18 +941,25 @@ namespace {
 // rule 36 or each line feed as rule 37, whose actions only count the line and
 // scan on, and no longer token begins with these bytes; doing it here spares
 // an automaton run per separator and gives the same tokens and line numbers.
+// Per byte: 1 for a blank, tab, vertical tab or form feed, 2 for a line feed.
+constexpr auto separator_kinds = [] {
+  std::array<unsigned char, 256> k{};
+  k[' '] = k['\t'] = k['\v'] = k['\f'] = 1;
+  k['\n'] = 2;
+  return k;
+}();
+
 void skip_separators(lexbuf_t lb) {
   int p = lb->lex_curr_pos;
   const int len = lb->lex_buffer_len;
   if (p < 0 || p >= len) return;
-  const char *buf = lb->lex_buffer.check(static_cast<std::size_t>(len));
+  const unsigned char *buf = reinterpret_cast<const unsigned char *>(lb->lex_buffer.check(static_cast<std::size_t>(len)));
   for (; p < len; ++p) {
-    const char c = buf[p];
-    if (c == '\n') {
+    const unsigned char kind = separator_kinds[buf[p]];
+    if (kind == 0) break;
+    if (kind == 2) {
       lb->lex_start_pos = lb->lex_curr_pos = p + 1;
       Omb_Lex_inc_linenumber();
-    } else if (c != ' ' && c != '\t' && c != '\v' && c != '\f') {
-      break;
     }
   }
   lb->lex_start_pos = lb->lex_last_pos = lb->lex_curr_pos = p;
@@ -1140,6 +1304,8 @@ void Omb_Lex_lex_init(int include_ombrane_keywords) {
       Omb_new<Omb_Lex_DynTrieSymbols>(ids_arena, Omb_Lex_empty_trie(ids_arena), Omb_Lex_empty_xarray(nullptr, 101));
   Omb_Lex_Arena *td_arena = arena_new();
   Omb_Lex_typedefs_trie = Omb_new<Omb_Lex_DynTrie>(td_arena, Omb_Lex_empty_trie(td_arena));
+  cache_reset(Omb_Lex_ids_trie);
+  typedefs_changed();
 
   // The keywords first, so that symbol k is the k-th keyword kept.
   Omb_Lex_num_kws = Omb_Lex_num_keywords(include_ombrane_keywords);
@@ -1158,7 +1324,7 @@ void Omb_Lex_lex_init(int include_ombrane_keywords) {
 
 int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc) {
   const int tok = Omb_Lex_token(lb);
-  const int start = Omb_Lexing_lexeme_start(lb), end = Omb_Lexing_lexeme_end(lb);
+  const int start = lb->lex_abs_pos + lb->lex_start_pos, end = lb->lex_abs_pos + lb->lex_curr_pos;
   int *global = loc_words(&Omb_yylloc);
   global[1] = start;
   global[3] = end;

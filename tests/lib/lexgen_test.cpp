@@ -165,6 +165,66 @@ std::vector<Tok> engine_tokens(const Omb_Lexing_tables &t, int start, const std:
   }
 }
 
+// The dense form of generated tables, as the generated header lays it out.
+struct Dense {
+  std::vector<short> next;
+  std::vector<Omb_Lexing_state_info> states;
+  Omb_Lexing_dense_tables t;
+  explicit Dense(const lexgen::Tables &g) {
+    for (int v : g.dense) next.push_back(static_cast<short>(v));
+    for (std::size_t s = 0; s < g.base.size(); ++s) {
+      bool special = g.action[s] >= 0 || g.accept[s] >= 0 || g.stop_of[s] >= 0;
+      states.push_back({static_cast<short>(g.action[s]), static_cast<short>(g.accept[s]),
+                        static_cast<short>(g.stop_of[s]), static_cast<short>(special)});
+    }
+    t = {g.classes.data(), g.eof_class, g.dense_shift, next.data(), states.data(), g.num_states(),
+         g.stops.data(), g.num_stops()};
+  }
+};
+
+// One call of an engine and the buffer it leaves behind.
+struct Step {
+  int result;  // the rule, a complement asking for input, or -1000 for "empty token"
+  int start, curr, last, action;
+  bool eof;
+  bool operator==(const Step &o) const {
+    return result == o.result && start == o.start && curr == o.curr && last == o.last && action == o.action &&
+           eof == o.eof;
+  }
+};
+std::ostream &operator<<(std::ostream &o, const Step &s) {
+  return o << "{" << s.result << " start " << s.start << " curr " << s.curr << " last " << s.last << " action "
+           << s.action << " eof " << s.eof << "}";
+}
+
+// Every engine call, refills included, over the input in chunks, with one
+// engine or the other; stops after a token at the end of the input.
+template <class Engine>
+std::vector<Step> engine_steps(Engine engine, int start, const std::string &in, int chunk) {
+  Feed f{in, 0, chunk};
+  lexbuf_t lb = Omb_Lexing_from_function(&feed_read, &f);
+  std::vector<Step> out;
+  for (int tokens = 0; tokens <= static_cast<int>(in.size()) + 2; ++tokens) {
+    int state = start;
+    for (;;) {
+      int r;
+      try {
+        r = engine(state, lb);
+      } catch (const Omb_Lexing_Error &) {
+        r = -1000;
+      }
+      out.push_back({r, lb->lex_start_pos, lb->lex_curr_pos, lb->lex_last_pos, lb->lex_last_action,
+                     lb->lex_eof_reached});
+      if (r == -1000) return out;
+      if (r >= 0) break;
+      lb->refill_buff(lb);
+      state = r;
+    }
+    if (Omb_Lexing_lexeme_start(lb) == static_cast<int>(in.size())) break;
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------------------
 // Random rule sets over a small alphabet
 
@@ -214,6 +274,48 @@ struct Gen {
     return s;
   }
 };
+
+// The dense engine is a second road through the same automaton: on random
+// rule sets it must give the naive matcher's tokens, and after every call,
+// refills included, leave the buffer exactly as the packed engine does.
+TEST(Lexgen, DenseEngineAgreesWithThePackedEngineOnRandomRuleSets) {
+  Gen g(977);
+  int compared = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    lexgen::LexerSpec spec;
+    spec.prefix = "Omb_Test";
+    spec.file = "random";
+    spec.allow_unused = true;
+    int sets = 1 + g.pick(3);
+    for (int s = 0; s < sets; ++s) {
+      lexgen::RuleSet rs;
+      rs.name = "set" + std::to_string(s);
+      int rules = 1 + g.pick(5);
+      for (int k = 0; k < rules; ++k) rs.rules.push_back({g.rule(), "", 0});
+      spec.sets.push_back(rs);
+    }
+    lexgen::Tables t;
+    try {
+      t = lexgen::build_tables(spec);
+    } catch (const lexgen::Error &) {
+      continue;
+    }
+    Dense d(t);
+    Omb_Lexing_tables packed = view(t, trial % 2 == 0);
+    for (int s = 0; s < sets; ++s) {
+      for (int k = 0; k < 12; ++k) {
+        std::string in = g.input();
+        int chunk = 1 + g.pick(6);
+        auto dense = [&](int state, lexbuf_t lb) { return Omb_Lexing_dense_engine(d.t, state, lb); };
+        auto general = [&](int state, lexbuf_t lb) { return Omb_Lexing_engine(packed, state, lb); };
+        ASSERT_EQ(engine_steps(dense, s, in, chunk), engine_steps(general, s, in, chunk))
+            << "trial " << trial << ", set " << s << ", input '" << in << "', chunk " << chunk;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 5000);
+}
 
 TEST(Lexgen, AutomataAgreeWithNaiveLongestMatchOnRandomRuleSets) {
   Gen g(20240611);
@@ -411,6 +513,45 @@ TEST(Lexgen, StopSetsOnlyForStatesThatLoopOnThemselves) {
     EXPECT_EQ(stop['x'], 0);
   }
   EXPECT_EQ(with, 1);
+}
+
+TEST(Lexgen, DenseFormOfARuleFile) {
+  lexgen::Tables t = lexgen::build_tables(parse(R"(
+    lexer P
+    set s 0
+      rule 0 = ['a'-'z']+;
+      rule 1 = ['0'-'9']+ '.'?;
+      rule 2 = eof;
+      rule 3 = _;
+  )"));
+  // Letters, digits, '.', end of input (with the byte 255) and the rest.
+  EXPECT_EQ(t.num_classes, 5);
+  EXPECT_EQ(t.classes['a'], t.classes['q']);
+  EXPECT_NE(t.classes['a'], t.classes['0']);
+  EXPECT_EQ(t.classes[255], t.eof_class);
+  EXPECT_NE(t.classes[0], t.eof_class);
+  EXPECT_EQ(1 << t.dense_shift, 8);
+  int loops = 0;
+  for (int s = 0; s < t.num_states(); ++s) {
+    std::size_t k = static_cast<std::size_t>(s);
+    if (t.base[k] < 0) {
+      EXPECT_EQ(t.action[k], -t.base[k] - 1);
+      continue;
+    }
+    EXPECT_EQ(t.accept[k], t.backtrk[k]);
+    if (t.stop_of[k] < 0) continue;
+    ++loops;  // the letter run and the digit run loop on themselves
+    const unsigned char *stop = &t.stops[static_cast<std::size_t>(t.stop_of[k]) * 256];
+    EXPECT_EQ(stop[255], 1);
+    EXPECT_EQ(stop[' '], 1);
+  }
+  EXPECT_EQ(loops, 2);
+  // The rule procedures run the dense form inline from the header.
+  lexgen::LexerSpec spec = parse("lexer Omb_T set s 0 rule 0 = 'a'; rule 1 = _;");
+  lexgen::Tables u = lexgen::build_tables(spec);
+  std::string h = lexgen::emit_header(spec, u, "t.rules");
+  EXPECT_NE(h.find("inline int Omb_T_s_rule(lexbuf_t lb, int state) {"), std::string::npos) << h;
+  EXPECT_NE(h.find("Omb_Lexing_dense_engine(Omb_T_lex_dense_tables, state, lb)"), std::string::npos) << h;
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "child.h"
 #include "flags.h"
 #include "lex.h"
+#include "lex_lex.h"
 #include "parse.h"
 #include "string.h"
 #include "warn.h"
@@ -828,6 +831,129 @@ TEST(LexValues, TheValueRecordKeepsTheLastValuedToken) {
   for (const char *want : {"s", "w", "1.5", "`t"}) {
     next();
     EXPECT_EQ(bytes_of(Omb_yyget_String_tok(v)), want);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The fast roads against the general ones, on random input
+
+// Text for the scanner built from pieces that reach most of its states:
+// names, keywords, numbers, literals and their escapes, comments, markers,
+// operators, line ends, and the byte 255.
+std::string random_text(std::mt19937 &rng, int pieces) {
+  static const char *const bits[] = {
+      "a",  "Lx", "L",   "_",   "_b", "::", ":",   "`t",   "\\q", "@fat", "@x",  "0",    "0x1f", "08",  "017UL",
+      "9",  "1.", "e+",  "5e3", ".5", "f",  "==",  "<<=",  "->",  "...",  ":=:", "/*",   "*/",   "//",  "\"",
+      "\\", "'", "L'",  "L\"", "\\n", "\\x4", "\\101", " ",  "\t", "\n",  "\r",  "\r\n", "#",    "# 3 \"f\"\n",
+      "+",  "-", "*",   "/",   "(",   ";",   "\xff", "\x80", "int", "typedef", "while", "T", "N", "z9"};
+  std::string s;
+  for (int i = 0; i < pieces; ++i) s += bits[rng() % std::size(bits)];
+  return s;
+}
+
+// One engine call and what it left in the buffer.
+struct EngineStep {
+  int result;
+  int start, curr, last, action;
+  bool eof;
+  bool operator==(const EngineStep &o) const {
+    return result == o.result && start == o.start && curr == o.curr && last == o.last && action == o.action &&
+           eof == o.eof;
+  }
+};
+
+// Every call of an engine, from a start state, token after token with refills.
+template <class Engine>
+std::vector<EngineStep> run_engine(Engine engine, int start, const std::string &text, int chunk) {
+  Source src{text, 0, chunk};
+  lexbuf_t lb = Omb_Lexing_from_function(read_source, &src);
+  std::vector<EngineStep> out;
+  for (std::size_t tokens = 0; tokens <= text.size() + 2; ++tokens) {
+    int state = start;
+    for (;;) {
+      int r;
+      try {
+        r = engine(state, lb);
+      } catch (const Omb_Lexing_Error &) {
+        r = -1000;
+      }
+      out.push_back({r, lb->lex_start_pos, lb->lex_curr_pos, lb->lex_last_pos, lb->lex_last_action,
+                     lb->lex_eof_reached});
+      if (r == -1000) return out;
+      if (r >= 0) break;
+      lb->refill_buff(lb);
+      state = r;
+    }
+    if (Omb_Lexing_lexeme_start(lb) >= static_cast<int>(text.size())) break;
+  }
+  return out;
+}
+
+TEST(LexFastPaths, DenseAutomatonMatchesThePackedTablesFromEveryStartState) {
+  std::mt19937 rng(4105);
+  auto dense = [](int state, lexbuf_t lb) { return Omb_Lexing_dense_engine(Omb_Lex_lex_dense_tables, state, lb); };
+  auto packed = [](int state, lexbuf_t lb) { return Omb_Lex_lex_engine(state, lb); };
+  for (int trial = 0; trial < 600; ++trial) {
+    std::string text = random_text(rng, 1 + static_cast<int>(rng() % 30));
+    int chunk = 1 + static_cast<int>(rng() % 9);
+    for (int start = 0; start <= Omb_Lex_comment_start; ++start)
+      ASSERT_EQ(run_engine(dense, start, text, chunk), run_engine(packed, start, text, chunk))
+          << "start state " << start << ", chunk " << chunk << ", text '" << text << "'";
+  }
+}
+
+// The symbol cache and the cached typedef answers against the tables of
+// record: every name's value is the text of the symbol its trie node holds,
+// numbers are handed out in order of first appearance after the keywords,
+// and a name is TYPEDEF_NAME exactly when the typedef-name trie holds it,
+// while typedefs are registered and namespaces entered and left between
+// tokens, and the lexer is reset between files.
+TEST(LexFastPaths, NamesAgreeWithTheTrieAcrossTypedefChanges) {
+  std::mt19937 rng(4106);
+  const char *const words[] = {"a",  "b",      "ab",      "abc", "T",    "U",       "x1",     "x12",
+                               "_q", "int",    "typedef", "wh",  "whil", "while_",  "aVeryLongName_1",
+                               "aVeryLongName_2", "aVeryLongName_12", "N", "catch", "datatype"};
+  for (int file = 0; file < 6; ++file) {
+    std::string text = marker;
+    for (int i = 0; i < 400; ++i) text += std::string(words[rng() % std::size(words)]) + (rng() % 5 ? " " : "\n");
+    Lexer l(text, 1 + static_cast<int>(rng() % 64), file % 3 != 2);
+    std::map<std::string, int> numbers;
+    int next_number = Omb_Lex_num_kws + 1;
+    int open_namespaces = 0;
+    for (;;) {
+      switch (rng() % 16) {
+        case 0: Omb_Lex_register_typedef(Omb_new<Omb_Absyn_Qvar>(nmspace_t{Omb_Absyn_Rel_n_tag, nullptr},
+                                                                 Omb_new<string_t>(Omb_cstring(words[rng() % 8]))));
+          break;
+        case 1: Omb_Lex_enter_namespace(Omb_new<string_t>(Omb_lit("N"))); ++open_namespaces; break;
+        case 2:
+          if (open_namespaces > 0) {
+            Omb_Lex_leave_namespace();
+            --open_namespaces;
+          }
+          break;
+        default: break;
+      }
+      YYLTYPE loc = {};
+      int code = Omb_yylex(l.buffer(), nullptr, &loc);
+      if (code <= 0) break;
+      std::string lexeme = text.substr(static_cast<std::size_t>(reinterpret_cast<int *>(&loc)[1]),
+                                       static_cast<std::size_t>(reinterpret_cast<int *>(&loc)[3] -
+                                                                reinterpret_cast<int *>(&loc)[1]));
+      trie_t node = Omb_Lex_trie_lookup(Omb_Lex_ids_trie->arena, Omb_Lex_ids_trie->t, Omb_cstring(lexeme.c_str()), 0,
+                                        static_cast<int>(lexeme.size()));
+      ASSERT_NE(node->shared_str, 0) << lexeme << " was interned";
+      if (node->shared_str > Omb_Lex_num_kws) {
+        auto [it, fresh] = numbers.emplace(lexeme, next_number);
+        if (fresh) ++next_number;
+        EXPECT_EQ(node->shared_str, it->second) << lexeme << ": numbers follow first appearance";
+      }
+      if (code != IDENTIFIER && code != TYPEDEF_NAME) continue;
+      EXPECT_EQ(Omb_Lex_token_string.curr, Omb_Lex_get_symbol(node->shared_str).curr) << lexeme;
+      EXPECT_EQ(bytes_of(Omb_Lex_token_string), lexeme);
+      var_t name = Omb_new<string_t>(Omb_Lex_token_string);
+      EXPECT_EQ(code == TYPEDEF_NAME, Omb_Lex_is_typedef(nullptr, name)) << lexeme << " in file " << file;
+    }
   }
 }
 

@@ -518,6 +518,76 @@ StateKey key_of(const Automaton &a, const std::vector<int> &ps) {
   return k;
 }
 
+// The dense form of the packed tables: symbol classes, full rows, and the
+// stop sets of every state that moves to itself on at least two bytes. The
+// rows are read back through the packed tables, so both forms agree by
+// construction; a disagreement with the automaton is a fault of the packing.
+void build_dense(Tables &t, const std::vector<std::vector<int>> &moves) {
+  const std::size_t n = t.base.size();
+  if (n > 32767) throw Error("more states than a dense row entry holds");
+  auto packed = [&](std::size_t s, int c) {
+    const int base = t.base[s];
+    const std::size_t at = static_cast<std::size_t>(base + c);
+    return t.check[at] == static_cast<int>(s) ? t.trans[at] : t.dflt[s];
+  };
+  // Symbols whose columns agree in every state share a class; end of input
+  // gets a class of its own, which the engine needs to tell it apart.
+  std::map<std::vector<int>, int> class_of;
+  std::vector<int> sym_class(num_symbols, -1), rep;
+  auto classify = [&](int c) {
+    std::vector<int> column(n + 1, -1);
+    column[n] = c == eof_symbol ? 1 : 0;
+    for (std::size_t s = 0; s < n; ++s) column[s] = t.base[s] < 0 ? -1 : packed(s, c);
+    auto it = class_of.find(column);
+    if (it == class_of.end()) {
+      it = class_of.emplace(column, static_cast<int>(rep.size())).first;
+      rep.push_back(c);
+    }
+    sym_class[static_cast<std::size_t>(c)] = it->second;
+  };
+  classify(eof_symbol);
+  for (int c = 0; c < 255; ++c) classify(c);
+  t.num_classes = static_cast<int>(rep.size());
+  if (t.num_classes > 256) throw Error("more than 256 symbol classes");
+  t.eof_class = sym_class[eof_symbol];
+  t.classes.assign(256, 0);
+  for (int c = 0; c < 255; ++c) t.classes[static_cast<std::size_t>(c)] = static_cast<unsigned char>(sym_class[static_cast<std::size_t>(c)]);
+  t.classes[255] = static_cast<unsigned char>(t.eof_class);  // the engine reads 255 as end of input
+  t.dense_shift = 0;
+  while ((1 << t.dense_shift) < t.num_classes) ++t.dense_shift;
+
+  t.dense.assign(n << t.dense_shift, -1);
+  t.action.assign(n, -1);
+  t.accept.assign(n, -1);
+  t.stop_of.assign(n, -1);
+  t.stops.clear();
+  std::map<std::string, int> stop_index;
+  for (std::size_t s = 0; s < n; ++s) {
+    if (t.base[s] < 0) {
+      t.action[s] = -t.base[s] - 1;
+      continue;
+    }
+    t.accept[s] = t.backtrk[s];
+    for (int k = 0; k < t.num_classes; ++k) t.dense[(s << t.dense_shift) + static_cast<std::size_t>(k)] = packed(s, rep[static_cast<std::size_t>(k)]);
+    for (int c = 0; c < num_symbols; ++c)
+      if (c != 255 && packed(s, c) != moves[s][static_cast<std::size_t>(c)]) throw Error("the packed tables disagree with the automaton");
+    std::string stop(256, '\1');
+    int loops = 0;
+    for (int c = 0; c < 255; ++c)
+      if (packed(s, c) == static_cast<int>(s)) {
+        stop[static_cast<std::size_t>(c)] = 0;
+        ++loops;
+      }
+    if (loops < 2) continue;
+    auto it = stop_index.find(stop);
+    if (it == stop_index.end()) {
+      it = stop_index.emplace(stop, static_cast<int>(stop_index.size())).first;
+      t.stops.insert(t.stops.end(), stop.begin(), stop.end());
+    }
+    t.stop_of[s] = it->second;
+  }
+}
+
 }  // namespace
 
 LexerSpec parse_rules(const std::string &text, const std::string &file) {
@@ -695,6 +765,8 @@ Tables build_tables(const LexerSpec &spec) {
     t.skip_of[s] = it->second;
   }
 
+  build_dense(t, moves);
+
   if (spec.expect_states >= 0 && spec.expect_states != t.num_states())
     fail_at(spec.file, 0, "the automaton has " + std::to_string(t.num_states()) + " states, the rule file expects " +
                               std::to_string(spec.expect_states));
@@ -749,6 +821,23 @@ std::string emit_header(const LexerSpec &spec, const Tables &t, const std::strin
       << "// complement the engine gave back), refilling lb as often as needed.\n"
       << "int " << n << "_rule(lexbuf_t lb, int state = " << s << ");\n";
   }
+  o << "\n// The dense form of the same automaton, run inline by the rule procedures.\n"
+    << "extern const unsigned char " << p << "_lex_classes[256];\n"
+    << "extern const short " << p << "_lex_dense[" << t.dense.size() << "];\n"
+    << "extern const Omb_Lexing_state_info " << p << "_lex_states[" << t.num_states() << "];\n"
+    << "extern const unsigned char " << p << "_lex_stops[" << std::max<std::size_t>(t.stops.size(), 1) << "];\n"
+    << "inline constexpr Omb_Lexing_dense_tables " << p << "_lex_dense_tables = {" << p << "_lex_classes, "
+    << t.eof_class << ", " << t.dense_shift << ", " << p << "_lex_dense, " << p << "_lex_states, " << t.num_states()
+    << ", " << p << "_lex_stops, " << t.num_stops() << "};\n";
+  for (auto &rs : spec.sets) {
+    o << "\ninline int " << p << "_" << rs.name << "_rule(lexbuf_t lb, int state) {\n"
+      << "  for (;;) {\n"
+      << "    int r = Omb_Lexing_dense_engine(" << p << "_lex_dense_tables, state, lb);\n"
+      << "    if (r >= 0) return r;\n"
+      << "    lb->refill_buff(lb);\n"
+      << "    state = r;\n"
+      << "  }\n}\n";
+  }
   return o.str();
 }
 
@@ -779,16 +868,37 @@ std::string emit_source(const LexerSpec &spec, const Tables &t, const std::strin
   o << "constexpr Omb_Lexing_tables tables = {" << p << "_lex_base, " << p << "_lex_backtrk, " << p << "_lex_default, "
     << t.num_states() << ", " << p << "_lex_trans, " << p << "_lex_check, " << t.num_entries() << ", "
     << (t.num_skip() > 0 ? "skip_of, skip, " : "nullptr, nullptr, ") << t.num_skip() << "};\n\n}  // namespace\n\n"
-    << "int " << p << "_lex_engine(int state, lexbuf_t lb) { return Omb_Lexing_engine(tables, state, lb); }\n";
-  for (auto &rs : spec.sets) {
-    o << "\nint " << p << "_" << rs.name << "_rule(lexbuf_t lb, int state) {\n"
-      << "  for (;;) {\n"
-      << "    int r = Omb_Lexing_engine(tables, state, lb);\n"
-      << "    if (r >= 0) return r;\n"
-      << "    lb->refill_buff(lb);\n"
-      << "    state = r;\n"
-      << "  }\n}\n";
+    << "// The general engine over the packed tables; the rule procedures in the\n"
+    << "// header run the dense form, which gives the same results.\n"
+    << "int " << p << "_lex_engine(int state, lexbuf_t lb) { return Omb_Lexing_engine(tables, state, lb); }\n\n";
+  o << "const unsigned char " << p << "_lex_classes[256] = {";
+  for (std::size_t i = 0; i < 256; ++i) {
+    if (i % 32 == 0) o << "\n  ";
+    o << static_cast<int>(t.classes[i]) << (i + 1 < 256 ? "," : "");
   }
+  o << "\n};\n\n";
+  o << "const short " << p << "_lex_dense[" << t.dense.size() << "] = {";
+  for (std::size_t i = 0; i < t.dense.size(); ++i) {
+    if (i % 32 == 0) o << "\n  ";
+    o << t.dense[i] << (i + 1 < t.dense.size() ? "," : "");
+  }
+  o << "\n};\n\n";
+  o << "const Omb_Lexing_state_info " << p << "_lex_states[" << t.num_states() << "] = {";
+  for (int i = 0; i < t.num_states(); ++i) {
+    std::size_t k = static_cast<std::size_t>(i);
+    bool special = t.action[k] >= 0 || t.accept[k] >= 0 || t.stop_of[k] >= 0;
+    if (i % 4 == 0) o << "\n ";
+    o << " {" << t.action[k] << ", " << t.accept[k] << ", " << t.stop_of[k] << ", " << (special ? 1 : 0) << "}"
+      << (i + 1 < t.num_states() ? "," : "");
+  }
+  o << "\n};\n\n";
+  o << "const unsigned char " << p << "_lex_stops[" << std::max<std::size_t>(t.stops.size(), 1) << "] = {";
+  for (std::size_t i = 0; i < t.stops.size(); ++i) {
+    if (i % 32 == 0) o << "\n  ";
+    o << static_cast<int>(t.stops[i]) << (i + 1 < t.stops.size() ? "," : "");
+  }
+  if (t.stops.empty()) o << "1";
+  o << "\n};\n";
   return o.str();
 }
 

@@ -75,6 +75,19 @@ struct Tables {
   std::vector<int> skip_of;
   std::vector<unsigned char> skip;
   int num_skip() const { return static_cast<int>(skip.size() / 256); }
+  // Derived dense form for the fast engine: the symbols fall into classes
+  // that every state treats alike (the byte 255 in the class of end of
+  // input, which has a class of its own), and each state has a full row of
+  // 1 << dense_shift entries indexed by class, -1 where the match ends.
+  std::vector<unsigned char> classes;    // 256 bytes: the class of each byte
+  int num_classes = 0, eof_class = 0, dense_shift = 0;
+  std::vector<int> dense;                // num_states << dense_shift next states
+  // Per state: the rule of a pure action state (else -1), the rule accepted
+  // there (else -1), and the index of its stop set in `stops` (else -1): the
+  // state moves to itself on every byte outside its stop set.
+  std::vector<int> action, accept, stop_of;
+  std::vector<unsigned char> stops;      // 256 each; 1 for a byte that leaves (255 always)
+  int num_stops() const { return static_cast<int>(stops.size() / 256); }
   int num_states() const { return static_cast<int>(base.size()); }
   int num_entries() const { return static_cast<int>(trans.size()); }
 };
