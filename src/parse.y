@@ -68,7 +68,10 @@ prog_or_constraints:
 
 prog:
     translation_unit                                                /* 3 */
-      { Omb_Parse_parse_result = Omb_yyget_YY16($1); $$ = Omb_YY16(Omb_Parse_parse_result); }
+      { /* Recovery from a stray '}' at file level reduces a program, then starts
+           another: each adds its declarations, so none before the brace are lost. */
+        Omb_Parse_parse_result = Omb_List_imp_append(Omb_Parse_parse_result, Omb_yyget_YY16($1));
+        $$ = $1; }
   ;
 
 translation_unit:
@@ -124,7 +127,7 @@ extern_c_action:
 
 end_extern_c:
     '}'                                                             /* 19 */
-      { Omb_Lex_leave_extern_c(); }
+      { Omb_ParseActionsDecl_end_extern_c(); }
   ;
 
 hide_list_opt:

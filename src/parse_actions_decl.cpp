@@ -60,6 +60,14 @@ bool Omb_ParseActionsDecl_extern_c_kind(string_t s, seg_t loc) {
   return true;
 }
 
+void Omb_ParseActionsDecl_end_extern_c() {
+  // An error in the export or hide list after a block makes recovery unwind
+  // into the block, whose closing brace is then reduced a second time: the
+  // lexer has left the block's mode already, and at file level no mode is left
+  // to leave.
+  if (Omb_Lex_prev_extern_c != nullptr) Omb_Lex_leave_extern_c();
+}
+
 decl_t Omb_ParseActionsDecl_region_decl(string_t tvname, seg_t tvloc, string_t name, seg_t varloc,
                                         exp_opt_t open_exp, seg_t loc) {
   Omb_Parse_tvar_ok(tvname, tvloc);

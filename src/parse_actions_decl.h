@@ -55,6 +55,8 @@ list_t<decl_t> Omb_ParseActionsDecl_extern_c_block(bool include, list_t<decl_t> 
 // The flag of an extern "C" opener: true for "C include"; any other text than
 // "C" or "C include" is reported at loc and counts as "C include".
 bool Omb_ParseActionsDecl_extern_c_kind(string_t s, seg_t loc);
+// The lexer leaves the extern "C" mode of a block at its closing brace.
+void Omb_ParseActionsDecl_end_extern_c();
 // The scope and value of a region declaration: the type variable named tvname
 // (checked at tvloc), the handle variable of that region named name at varloc.
 decl_t Omb_ParseActionsDecl_region_decl(string_t tvname, seg_t tvloc, string_t name, seg_t varloc,
