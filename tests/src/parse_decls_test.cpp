@@ -10,6 +10,7 @@
 #include "absynpp.h"
 #include "child.h"
 #include "file.h"
+#include "flags.h"
 #include "lex.h"
 #include "list.h"
 #include "parse.h"
@@ -277,6 +278,7 @@ TEST(ParseDecls, TheLexerEntersAndLeavesScopesWithTheBlocks) {
     const char *diagnostics;
   };
   const Case cases[] = {
+      {"", "", ""},  // an empty file is an empty declaration list
       // A typedef name lexes as one from its declaration on, not before.
       {"T a;\ntypedef int T;\nT b;\n", "[2 typedef] typedef int T;\n[3 var public] T b;\n",
        "E 1: type has not been declared  (found a instead)\n"},
@@ -304,6 +306,115 @@ TEST(ParseDecls, TheLexerEntersAndLeavesScopesWithTheBlocks) {
     EXPECT_EQ(p.decls, c.decls) << c.text;
     EXPECT_EQ(diagnostics(p), c.diagnostics) << c.text;
   }
+}
+
+// ---------------------------------------------------------------------------
+// The built records, looked at directly (parsed in this process).
+
+list_t<decl_t> parse_here(const std::string &text) {
+  std::string path = temp_dir() + "/here.omp";
+  write_file(path, "# 1 \"x.omb\"\n" + text);
+  string_t name = Omb_strdup(Omb_cstring(path.c_str()));
+  Omb_Warn_reset(name);
+  Omb_Lex_lex_init(1);
+  file_t f = Omb_fopen(name, Omb_lit("r"));
+  list_t<decl_t> ds = Omb_Parse_parse_file(f);
+  Omb_fclose(f);
+  return ds;
+}
+
+vardecl_t nth_var(list_t<decl_t> ds, int n) {
+  for (; n > 0 && ds; --n) ds = ds->tl;
+  if (ds == nullptr) return nullptr;
+  return Omb_Absyn_as<Omb_Absyn_Var_d>(ds->hd->r)->vd;
+}
+Omb_Absyn_PointerType *ptr(vardecl_t vd) { return Omb_Absyn_as<Omb_Absyn_PointerType>(vd->type); }
+bool is_aqual_var(type_t t) {
+  auto *a = Omb_Absyn_dyn<Omb_Absyn_AppType>(t);
+  return a && Omb_Absyn_is<Omb_Absyn_AqualVarCon>(a->con);
+}
+
+TEST(ParseDeclsRecords, PointerAttributesQualifiersAndCopies) {
+  list_t<decl_t> ds = parse_here(
+      "int *p;\n"
+      "int *@zeroterm@autoreleased z;\n"
+      "int *@nozeroterm@notnull n;\n"
+      "int *@aqual(UNIQUE) u;\n"
+      "int *\\RC rc;\n"
+      "int ?f;\n"
+      "char a[] @zeroterm;\n"
+      "const volatile int cv;\n"
+      "struct S<`a> s1, s2;\n"
+      "int *const restrict pc;\n");
+  ASSERT_EQ(Omb_List_length(ds), 11);
+  Omb_Absyn_PointerType *p = ptr(nth_var(ds, 0));
+  EXPECT_EQ(p->nullable, Omb_Absyn_true_type);
+  EXPECT_EQ(p->bounds, Omb_Absyn_bounds_one());
+  EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_Evar>(p->zero_term)) << "zero-termination left to inference";
+  EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_Evar>(p->autoreleased));
+  EXPECT_TRUE(is_aqual_var(p->aqual)) << "an alias-qualifier variable by default";
+  EXPECT_EQ(p->ptrloc, nullptr) << "no pointer locations outside porting mode";
+  Omb_Absyn_PointerType *z = ptr(nth_var(ds, 1));
+  EXPECT_EQ(z->zero_term, Omb_Absyn_true_type);
+  EXPECT_EQ(z->autoreleased, Omb_Absyn_true_type);
+  Omb_Absyn_PointerType *n = ptr(nth_var(ds, 2));
+  EXPECT_EQ(n->zero_term, Omb_Absyn_false_type);
+  EXPECT_EQ(n->nullable, Omb_Absyn_false_type);
+  EXPECT_EQ(ptr(nth_var(ds, 3))->aqual, Omb_Absyn_un_qual_type);
+  EXPECT_EQ(ptr(nth_var(ds, 4))->aqual, Omb_Absyn_rc_qual_type);
+  Omb_Absyn_PointerType *f = ptr(nth_var(ds, 5));
+  EXPECT_EQ(f->nullable, Omb_Absyn_true_type);
+  EXPECT_EQ(f->bounds, Omb_Absyn_fat_bound_type);
+  EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_ArrayType>(nth_var(ds, 6)->type)->zero_term, Omb_Absyn_true_type);
+  tqual_t cv = nth_var(ds, 7)->tq;
+  EXPECT_TRUE(cv.print_const && cv.q_volatile && cv.real_const && !cv.q_restrict);
+  EXPECT_NE(nth_var(ds, 8)->type, nth_var(ds, 9)->type) << "each declarator has its own copy of the base type";
+  tqual_t pc = nth_var(ds, 10)->tq;
+  EXPECT_TRUE(pc.real_const && pc.q_restrict) << "the qualifiers after the star are the variable's";
+  EXPECT_FALSE(ptr(nth_var(ds, 10))->elt_tq.real_const);
+}
+
+TEST(ParseDeclsRecords, InferenceSwitchesAndMarkersSteerPointerBounds) {
+  // With the inference switch on, a pointer without a bound gets a fresh
+  // constraint variable that records where it was written; not inside a
+  // noinference block, whose count falls back when the block closes.
+  Omb_Flags_interproc = 1;
+  list_t<decl_t> ds = parse_here("int x;\nint *p;\n__noinference__ { int *q; }\nint *r;\n");
+  Omb_Flags_interproc = 0;
+  ASSERT_EQ(Omb_List_length(ds), 4);
+  EXPECT_EQ(Omb_Parse_inside_noinference_block, 0);
+  auto *cv = Omb_Absyn_dyn<Omb_Absyn_Cvar>(ptr(nth_var(ds, 1))->bounds);
+  ASSERT_NE(cv, nullptr);
+  ASSERT_NE(cv->pos, nullptr);
+  EXPECT_EQ(std::string(cv->pos), "x.omb:2");
+  EXPECT_FALSE(cv->origfat);
+  EXPECT_EQ(ptr(nth_var(ds, 2))->bounds, Omb_Absyn_bounds_one());
+  EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_Cvar>(ptr(nth_var(ds, 3))->bounds));
+
+  // Between the sarquel markers a '*' pointer is fat whatever its bound; the
+  // switch keeps its value after the file.
+  ds = parse_here("__sarquel_on__;\nint *{4} s;\nint @{4} t;\n");
+  EXPECT_EQ(Omb_Parse_parsing_sarquel, 1);
+  ASSERT_EQ(Omb_List_length(ds), 3);
+  EXPECT_EQ(ptr(nth_var(ds, 1))->bounds, Omb_Absyn_fat_bound_type);
+  EXPECT_NE(ptr(nth_var(ds, 2))->bounds, Omb_Absyn_fat_bound_type);
+  ds = parse_here("int *{4} u;\n");
+  EXPECT_EQ(ptr(nth_var(ds, 0))->bounds, Omb_Absyn_fat_bound_type) << "still on in the next file";
+  ds = parse_here("__sarquel_off__;\nint *{4} v;\n");
+  EXPECT_EQ(Omb_Parse_parsing_sarquel, 0);
+  EXPECT_NE(ptr(nth_var(ds, 1))->bounds, Omb_Absyn_fat_bound_type);
+}
+
+// Each top-level declaration keeps a stack entry until its block ends; a
+// file of 50,000 of them still parses, in order.
+TEST(ParseDeclsRecords, FiftyThousandTopLevelDeclarationsParse) {
+  std::string text;
+  for (int i = 0; i < 50000; ++i) text += "int x" + std::to_string(i) + ";\n";
+  list_t<decl_t> ds = parse_here(text);
+  ASSERT_EQ(Omb_List_length(ds), 50000);
+  EXPECT_EQ(str(nth_var(ds, 0)->name->name), "x0");
+  EXPECT_EQ(str(nth_var(ds, 49999)->name->name), "x49999");
+  EXPECT_EQ(line_of(nth_var(ds, 49999)->varloc), "50000");
 }
 
 }  // namespace
