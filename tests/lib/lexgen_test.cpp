@@ -546,12 +546,13 @@ TEST(Lexgen, DenseFormOfARuleFile) {
     EXPECT_EQ(stop[' '], 1);
   }
   EXPECT_EQ(loops, 2);
-  // The rule procedures run the dense form inline from the header.
+  // The rule procedures run the dense form, compiled to code, inline from the header.
   lexgen::LexerSpec spec = parse("lexer Omb_T set s 0 rule 0 = 'a'; rule 1 = _;");
   lexgen::Tables u = lexgen::build_tables(spec);
   std::string h = lexgen::emit_header(spec, u, "t.rules");
   EXPECT_NE(h.find("inline int Omb_T_s_rule(lexbuf_t lb, int state) {"), std::string::npos) << h;
-  EXPECT_NE(h.find("Omb_Lexing_dense_engine(Omb_T_lex_dense_tables, state, lb)"), std::string::npos) << h;
+  EXPECT_NE(h.find("int r = Omb_T_lex_direct_engine(state, lb);"), std::string::npos) << h;
+  EXPECT_NE(h.find("inline int Omb_T_lex_direct_engine(int s, lexbuf_t lb) {"), std::string::npos) << h;
 }
 
 }  // namespace

@@ -795,6 +795,95 @@ void table(std::ostringstream &o, const std::string &name, const std::vector<int
   o << "\n};\n\n";
 }
 
+// The automaton as code: one label per state, whose moves are a switch on
+// the symbol class. It does what Omb_Lexing_dense_engine does over the same
+// rows, with the per-state facts (action, accepted rule, stop set) fixed in
+// the code instead of read from the tables.
+void emit_direct_engine(std::ostringstream &o, const std::string &p, const Tables &t) {
+  const int n = t.num_states();
+  o << "\n// The dense automaton compiled to code; the same results and effects on lb\n"
+    << "// as Omb_Lexing_dense_engine over " << p << "_lex_dense_tables.\n"
+    << "inline int " << p << "_lex_direct_engine(int s, lexbuf_t lb) {\n"
+    << "  int curr = lb->lex_curr_pos;\n"
+    << "  const int len = lb->lex_buffer_len;\n"
+    << "  int last_pos, last_act;\n"
+    << "  if (s >= 0) {\n"
+    << "    lb->lex_start_pos = lb->lex_last_pos = last_pos = curr;\n"
+    << "    lb->lex_last_action = last_act = -1;\n"
+    << "  } else {\n"
+    << "    s = ~s;\n"
+    << "    last_pos = lb->lex_last_pos;\n"
+    << "    last_act = lb->lex_last_action;\n"
+    << "  }\n"
+    << "  if (static_cast<unsigned>(s) >= " << n << "u) Omb_Lexing_bounds_failure();\n"
+    << "  const unsigned char *const buf = reinterpret_cast<const unsigned char *>(lb->lex_buffer.curr);\n"
+    << "  if (len > 0 && (buf == nullptr || lb->lex_buffer.curr < lb->lex_buffer.base ||\n"
+    << "                  lb->lex_buffer.last_plus_one - lb->lex_buffer.curr < len))\n"
+    << "    Omb_Lexing_bounds_failure();\n"
+    << "  const unsigned char *const cls = " << p << "_lex_classes;\n"
+    << "  int rule;\n"
+    << "  switch (s) {\n";
+  for (int s = 0; s < n; ++s) o << "    case " << s << ": goto S" << s << ";\n";
+  o << "    default: Omb_Lexing_bounds_failure();\n"
+    << "  }\n";
+  for (int s = 0; s < n; ++s) {
+    const std::size_t k = static_cast<std::size_t>(s);
+    o << "S" << s << ":\n";
+    if (t.action[k] >= 0) {
+      o << "  rule = " << t.action[k] << ";\n  goto action;\n";
+      continue;
+    }
+    if (t.stop_of[k] >= 0)
+      o << "  while (curr < len && !" << p << "_lex_stops[" << 256 * t.stop_of[k] << " + buf[curr]]) ++curr;\n";
+    if (t.accept[k] >= 0) o << "  last_pos = curr;\n  last_act = " << t.accept[k] << ";\n";
+    // Classes by target; the most frequent target among the byte classes is the default.
+    std::map<int, std::vector<int>> by_target;
+    for (int c = 0; c < t.num_classes; ++c)
+      if (c != t.eof_class) by_target[t.dense[(k << t.dense_shift) + static_cast<std::size_t>(c)]].push_back(c);
+    int dflt = -1;
+    std::size_t most = 0;
+    for (auto &[target, cs] : by_target)
+      if (cs.size() > most) {
+        most = cs.size();
+        dflt = target;
+      }
+    const int on_eof = t.dense[(k << t.dense_shift) + static_cast<std::size_t>(t.eof_class)];
+    o << "  if (curr >= len) {\n"
+      << "    if (!lb->lex_eof_reached) {\n      s = " << s << ";\n      goto more;\n    }\n";
+    if (on_eof < 0) o << "    goto stop;\n";
+    else o << "    lb->lex_eof_reached = false;\n    goto S" << on_eof << ";\n";
+    o << "  }\n"
+      << "  switch (cls[buf[curr++]]) {\n";
+    for (auto &[target, cs] : by_target) {
+      if (target == dflt) continue;
+      for (int c : cs) o << "    case " << c << ":\n";
+      o << "      " << (target < 0 ? std::string("goto stop") : "goto S" + std::to_string(target)) << ";\n";
+    }
+    // The byte 255 reads as end of input.
+    o << "    case " << t.eof_class << ":\n";
+    if (on_eof < 0) o << "      goto stop;\n";
+    else o << "      lb->lex_eof_reached = false;\n      goto S" << on_eof << ";\n";
+    o << "    default:\n      " << (dflt < 0 ? std::string("goto stop") : "goto S" + std::to_string(dflt)) << ";\n"
+      << "  }\n";
+  }
+  o << "action:\n"
+    << "  lb->lex_curr_pos = curr;\n"
+    << "  lb->lex_last_pos = last_pos;\n"
+    << "  lb->lex_last_action = last_act;\n"
+    << "  return rule;\n"
+    << "more:\n"
+    << "  lb->lex_curr_pos = curr;\n"
+    << "  lb->lex_last_pos = last_pos;\n"
+    << "  lb->lex_last_action = last_act;\n"
+    << "  return ~s;\n"
+    << "stop:\n"
+    << "  lb->lex_curr_pos = lb->lex_last_pos = last_pos;\n"
+    << "  lb->lex_last_action = last_act;\n"
+    << "  if (last_act == -1) Omb_Lexing_empty_token();\n"
+    << "  return last_act;\n"
+    << "}\n";
+}
+
 }  // namespace
 
 std::string emit_header(const LexerSpec &spec, const Tables &t, const std::string &rules_name) {
@@ -829,10 +918,11 @@ std::string emit_header(const LexerSpec &spec, const Tables &t, const std::strin
     << "inline constexpr Omb_Lexing_dense_tables " << p << "_lex_dense_tables = {" << p << "_lex_classes, "
     << t.eof_class << ", " << t.dense_shift << ", " << p << "_lex_dense, " << p << "_lex_states, " << t.num_states()
     << ", " << p << "_lex_stops, " << t.num_stops() << "};\n";
+  emit_direct_engine(o, p, t);
   for (auto &rs : spec.sets) {
     o << "\ninline int " << p << "_" << rs.name << "_rule(lexbuf_t lb, int state) {\n"
       << "  for (;;) {\n"
-      << "    int r = Omb_Lexing_dense_engine(" << p << "_lex_dense_tables, state, lb);\n"
+      << "    int r = " << p << "_lex_direct_engine(state, lb);\n"
       << "    if (r >= 0) return r;\n"
       << "    lb->refill_buff(lb);\n"
       << "    state = r;\n"
