@@ -8,8 +8,15 @@ namespace {
 using sql_t = Omb_Core_triple<tqual_t, type_specifier_t, attributes_t>;
 using null_bound_t = Omb_Core_triple<seg_t, booltype_t, ptrbound_t>;
 
-// The position text a constraint variable records as its origin.
-string_t origin_of(seg_t loc) { return Omb_Position_string_of_segment(loc); }
+// Records the position text of loc as the origin of bound when bound is a
+// constraint variable, and returns bound. The text is only ever stored for a
+// constraint variable, so it is made only then: rendering a position reads
+// the preprocessed file again, and doing that for every pointer made parsing
+// quadratic in the file's size.
+ptrbound_t assign_origin(seg_t loc, bool fat, ptrbound_t bound) {
+  if (Omb_Absyn_dyn<Omb_Absyn_Cvar>(bound) == nullptr) return bound;
+  return Omb_Parse_assign_cvar_pos(Omb_Position_string_of_segment(loc), fat, bound);
+}
 
 }  // namespace
 
@@ -148,18 +155,18 @@ list_t<type_modifier_t> Omb_ParseActionsDecl_one_pointer(region_t r, null_bound_
 null_bound_t *Omb_ParseActionsDecl_star(seg_t loc, ptrbound_t bound) {
   // Between the sarquel markers every '*' pointer is fat, whatever bound it names.
   ptrbound_t b = Omb_Parse_parsing_sarquel ? Omb_Absyn_fat_bound_type
-                                           : Omb_Parse_assign_cvar_pos(origin_of(loc), false, bound);
+                                           : assign_origin(loc, false, bound);
   return Omb_new<null_bound_t>(loc, Omb_Absyn_true_type, b);
 }
 
 null_bound_t *Omb_ParseActionsDecl_at(seg_t loc, ptrbound_t bound) {
-  return Omb_new<null_bound_t>(loc, Omb_Absyn_false_type, Omb_Parse_assign_cvar_pos(origin_of(loc), false, bound));
+  return Omb_new<null_bound_t>(loc, Omb_Absyn_false_type, assign_origin(loc, false, bound));
 }
 
 null_bound_t *Omb_ParseActionsDecl_question(seg_t loc) {
   ptrbound_t b = Omb_Absyn_fat_bound_type;
   if (Omb_Flags_override_fat && Omb_Parse_inside_noinference_block == 0 && Omb_Flags_interproc)
-    b = Omb_Parse_assign_cvar_pos(origin_of(loc), true, Omb_Absyn_cvar_type(Omb_Kinds_ptrbko));
+    b = assign_origin(loc, true, Omb_Absyn_cvar_type(Omb_Kinds_ptrbko));
   return Omb_new<null_bound_t>(loc, Omb_Absyn_true_type, b);
 }
 
