@@ -889,17 +889,26 @@ std::vector<EngineStep> run_engine(Engine engine, int start, const std::string &
   return out;
 }
 
-TEST(LexFastPaths, DenseAutomatonMatchesThePackedTablesFromEveryStartState) {
+TEST(LexFastPaths, DenseAutomatonAndItsCodeMatchThePackedTablesFromEveryStartState) {
   std::mt19937 rng(4105);
   auto dense = [](int state, lexbuf_t lb) { return Omb_Lexing_dense_engine(Omb_Lex_lex_dense_tables, state, lb); };
+  auto direct = [](int state, lexbuf_t lb) { return Omb_Lex_lex_direct_engine(state, lb); };
   auto packed = [](int state, lexbuf_t lb) { return Omb_Lex_lex_engine(state, lb); };
   for (int trial = 0; trial < 600; ++trial) {
     std::string text = random_text(rng, 1 + static_cast<int>(rng() % 30));
     int chunk = 1 + static_cast<int>(rng() % 9);
-    for (int start = 0; start <= Omb_Lex_comment_start; ++start)
-      ASSERT_EQ(run_engine(dense, start, text, chunk), run_engine(packed, start, text, chunk))
-          << "start state " << start << ", chunk " << chunk << ", text '" << text << "'";
+    for (int start = 0; start <= Omb_Lex_comment_start; ++start) {
+      std::vector<EngineStep> want = run_engine(packed, start, text, chunk);
+      ASSERT_EQ(run_engine(dense, start, text, chunk), want)
+          << "dense, start state " << start << ", chunk " << chunk << ", text '" << text << "'";
+      ASSERT_EQ(run_engine(direct, start, text, chunk), want)
+          << "as code, start state " << start << ", chunk " << chunk << ", text '" << text << "'";
+    }
   }
+  // A state outside the automaton fails the bound on every road.
+  lexbuf_t lb = Omb_Lexing_from_string(Omb_lit("x"));
+  EXPECT_THROW(direct(~100000, lb), Omb_Array_bounds);
+  EXPECT_THROW(dense(~100000, lb), Omb_Array_bounds);
 }
 
 // The symbol cache and the cached typedef answers against the tables of
