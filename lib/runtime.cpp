@@ -137,4 +137,11 @@ void Omb_Runtime_init() {
   if (started) return;
   started = true;
   GC_INIT();
+  // A documentation run keeps nearly everything it builds (the declaration
+  // list, the printer's memo tables) until the end, so every collection finds
+  // little garbage. A larger starting heap and a collection only after as much
+  // allocation as the heap holds keep the collector from re-marking the same
+  // live data dozens of times.
+  GC_expand_hp(32u << 20);
+  GC_set_free_space_divisor(1);
 }
