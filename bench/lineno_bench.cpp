@@ -18,6 +18,7 @@ namespace {
 std::string bench_file;
 long long bench_bytes = 0;
 double best_mbps_scan = 0, best_mbps_resolve = 0, best_mbps_cpp = 0;
+double best_mbps_resolve_many = 0;  // the run with 100,000 places
 
 // About 10 MB of declarations in the preprocessor's output form, with a
 // line marker every 200 lines.
@@ -79,7 +80,9 @@ void BM_LinenoPossOfAbss(benchmark::State &state) {
     auto t0 = std::chrono::steady_clock::now();
     Omb_Lineno_poss_of_abss(name, l);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    best_mbps_resolve = std::max(best_mbps_resolve, mbps(static_cast<double>(bench_bytes), s));
+    double rate = mbps(static_cast<double>(bench_bytes), s);
+    best_mbps_resolve = std::max(best_mbps_resolve, rate);
+    if (places >= 100000) best_mbps_resolve_many = std::max(best_mbps_resolve_many, rate);
   }
   state.SetBytesProcessed(state.iterations() * bench_bytes);
 }
@@ -119,10 +122,12 @@ int main(int argc, char **argv) {
   std::printf("\nfile: %.1f MB\n", static_cast<double>(bench_bytes) / 1e6);
   std::printf("line scanner:          %8.1f MB/s\n", best_mbps_scan);
   std::printf("poss_of_abss:          %8.1f MB/s\n", best_mbps_resolve);
+  std::printf("poss_of_abss, 100000:  %8.1f MB/s\n", best_mbps_resolve_many);
   std::printf("cpp:                   %8.1f MB/s\n", best_mbps_cpp);
   if (best_mbps_cpp > 0) {
     std::printf("ratio scanner / cpp:   %8.1f\n", best_mbps_scan / best_mbps_cpp);
     std::printf("ratio resolve / cpp:   %8.1f\n", best_mbps_resolve / best_mbps_cpp);
+    std::printf("ratio 100000 / cpp:    %8.1f\n", best_mbps_resolve_many / best_mbps_cpp);
   }
   std::remove(bench_file.c_str());
   std::remove(bench_file.substr(0, bench_file.rfind('/')).c_str());

@@ -21,14 +21,17 @@ string_t copy_string(string_t s) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The places of l in offset order, stable, as (offset, place) pairs in one
-// array, so that sorting does not chase list cells. The array lives in the
-// collected heap and is scanned, so it keeps the places alive.
-using sorted_places = std::vector<std::pair<int, Omb_Lineno_place_t>, gc_allocator<std::pair<int, Omb_Lineno_place_t>>>;
+constexpr std::size_t prefetch_ahead = 8;
+
+// The places of l in offset order, stable, as (offset, record) pairs in one
+// array, so that neither sorting nor filling chases list cells or places:
+// both are read once, in list order. The array lives in the collected heap
+// and is scanned, so it keeps the records alive.
+using sorted_places = std::vector<std::pair<int, lineno_pos_t>, gc_allocator<std::pair<int, lineno_pos_t>>>;
 
 sorted_places sorted_copy(list_t<Omb_Lineno_place_t> l) {
   sorted_places v;
-  for (; l; l = l->tl) v.emplace_back(l->hd->f0, l->hd);
+  for (; l; l = l->tl) v.emplace_back(l->hd->f0, l->hd->f1);
   // Offsets compare as numbers; unlike a wrapping difference, this order
   // stays consistent for any pair of offsets.
   std::stable_sort(v.begin(), v.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -106,7 +109,10 @@ void Omb_Lineno_poss_of_abss(string_t filename, list_t<Omb_Lineno_place_t> place
       string_t text = Omb_Lexing_lexeme(lb);
       int start = Omb_Lexing_lexeme_start(lb);
       for (; next < todo.size() && (kind == Omb_Lineno_END || todo[next].first < end); ++next) {
-        lineno_pos_t p = todo[next].second->f1;
+        // Records lie anywhere in the heap, in no order of their offsets:
+        // asking for one a few places ahead hides the wait for memory.
+        if (next + prefetch_ahead < todo.size()) __builtin_prefetch(todo[next + prefetch_ahead].second, 1);
+        lineno_pos_t p = todo[next].second;
         p->logical_file = copy_string(source);
         p->line = text;
         p->line_no = line;
