@@ -233,7 +233,9 @@ void Omb_Lex_inc_linenumber() {
   }
   p->linenumpos[p->linenumpos_offset] = loc_words(&Omb_yylloc)[1];
   ++p->linenumpos_offset;
-  ++Omb_Lex_linenumber;
+  // A marker may set any int; counting on from the largest one wraps
+  // around rather than overflowing.
+  Omb_Lex_linenumber = static_cast<int>(static_cast<unsigned>(Omb_Lex_linenumber) + 1u);
 }
 
 void Omb_Lex_process_directive(string_t line) {
@@ -265,7 +267,7 @@ void Omb_Lex_process_directive(string_t line) {
     Omb_Lex_pos_info = Omb_Lex_rnew_filepos(Omb_Core_heap_region, filename, Omb_Lex_linenumber, Omb_Lex_pos_info);
     return;
   }
-  ++Omb_Lex_linenumber;
+  Omb_Lex_linenumber = static_cast<int>(static_cast<unsigned>(Omb_Lex_linenumber) + 1u);
 }
 
 Omb_Core_pair<string_t, int> Omb_Lex_xlate_pos(int offset) {
@@ -282,7 +284,7 @@ Omb_Core_pair<string_t, int> Omb_Lex_xlate_pos(int offset) {
       n = h;
     }
   }
-  return {p->filename, p->starting_line + i};
+  return {p->filename, static_cast<int>(static_cast<unsigned>(p->starting_line) + static_cast<unsigned>(i))};
 }
 
 void Omb_Lex_pos_init() {
