@@ -23,6 +23,10 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr std::size_t prefetch_ahead = 8;
 
+// The number of the line after one numbered n: a marker may set any int, and
+// counting on from the largest one wraps around rather than overflowing.
+int next_line(int n) { return static_cast<int>(static_cast<unsigned>(n) + 1u); }
+
 // The places of l in offset order, stable, as (offset, record) pairs in one
 // array, so that neither sorting nor filling chases list cells or places:
 // both are read once, in list order. The array lives in the collected heap
@@ -104,7 +108,7 @@ void Omb_Lineno_poss_of_abss(string_t filename, list_t<Omb_Lineno_place_t> place
             continue;
           }
         }
-        ++line;
+        line = next_line(line);
       }
       string_t text = Omb_Lexing_lexeme(lb);
       int start = Omb_Lexing_lexeme_start(lb);
@@ -128,7 +132,7 @@ void Omb_Lineno_poss_of_abss(string_t filename, list_t<Omb_Lineno_place_t> place
         source = d->fname;
         line = d->line;
       } else {
-        ++line;
+        line = next_line(line);
       }
     }
   } catch (...) {
