@@ -9,6 +9,7 @@
 #include "flags.h"
 #include "lex.h"
 #include "parse.h"
+#include "parse_decl.h"
 #include "parse_errors.h"
 #include "position.h"
 #include "warn.h"
@@ -18,8 +19,11 @@ namespace {
 // ---------------------------------------------------------------------------
 // Scripted token streams: words separated by blanks, each a terminal name as
 // the tables spell it (INT, ';', IDENTIFIER), a name with its text
-// (IDENTIFIER=x), or a number (a raw token code). Tokens lie one after the
-// other from offset 1, one character apart.
+// (IDENTIFIER=x, INTEGER_CONSTANT=7, QUAL_IDENTIFIER=N::x), or a number (a raw
+// token code). Tokens lie one after the other from offset 1, one character
+// apart. A token that carries a value gets the one the lexer would give it,
+// with a plain default when the script names none; the others leave the
+// pending value as it was, as the lexer does.
 
 struct Tok {
   int code;
@@ -39,6 +43,21 @@ int code_of(const std::string &name) {
   return 0;
 }
 
+// The text of a value token whose script gives none.
+std::string default_text(int code) {
+  switch (code) {
+    case IDENTIFIER: return "x";
+    case TYPEDEF_NAME: return "t";
+    case TYPE_VAR: return "`a";
+    case INTEGER_CONSTANT: return "0";
+    case FLOATING_CONSTANT: return "0.0";
+    case CHARACTER_CONSTANT: return "c";
+    case QUAL_IDENTIFIER: return "N::x";
+    case QUAL_TYPEDEF_NAME: return "N::t";
+    default: return "";
+  }
+}
+
 void set_script(const std::string &words) {
   script.clear();
   script_pos = 0;
@@ -48,9 +67,60 @@ void set_script(const std::string &words) {
   while (in >> w) {
     std::size_t eq = w[0] == '\'' ? std::string::npos : w.find('=', 1);
     std::string name = eq == std::string::npos ? w : w.substr(0, eq);
-    std::string text = eq == std::string::npos ? "" : w.substr(eq + 1);
     int code = (name[0] >= '0' && name[0] <= '9') ? std::stoi(name) : code_of(name);
+    std::string text = eq == std::string::npos ? default_text(code) : w.substr(eq + 1);
     script.push_back({code, text});
+  }
+}
+
+string_t heap_string(const std::string &text) {
+  string_t s = Omb_Core_new_string(static_cast<unsigned>(text.size() + 1));
+  text.copy(s.check(text.size() + 1), text.size());
+  return s;
+}
+
+// "A::B::x" as the lexer scans it: a relative path and a name.
+qvar_t qvar_of(const std::string &text) {
+  list_t<var_t> path = nullptr, *tail = &path;
+  std::size_t from = 0, sep;
+  while ((sep = text.find("::", from)) != std::string::npos) {
+    *tail = Omb_new<Omb_List_List<var_t>>(Omb_new<string_t>(heap_string(text.substr(from, sep - from))), nullptr);
+    tail = &(*tail)->tl;
+    from = sep + 2;
+  }
+  return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Rel_n(path), Omb_new<string_t>(heap_string(text.substr(from))));
+}
+
+// Leaves the token's value where the lexer leaves it: in its global and, for
+// the tokens that carry one, in the pending value.
+void give_value(const Tok &t, YYSTYPE *yylval) {
+  switch (t.code) {
+    case INTEGER_CONSTANT:
+      Omb_Lex_token_int = Omb_Absyn_Int_c(Omb_Absyn_None, std::stoi(t.text));
+      *yylval = Omb_Int_tok(Omb_Lex_token_int);
+      break;
+    case CHARACTER_CONSTANT:
+      Omb_Lex_token_char = t.text.empty() ? '\0' : t.text[0];
+      *yylval = Omb_Char_tok(Omb_Lex_token_char);
+      break;
+    case QUAL_IDENTIFIER:
+    case QUAL_TYPEDEF_NAME:
+      Omb_Lex_token_qvar = qvar_of(t.text);
+      *yylval = Omb_QualId_tok(Omb_Lex_token_qvar);
+      break;
+    case IDENTIFIER:
+    case STRING:
+    case WSTRING:
+    case WCHARACTER_CONSTANT:
+    case FLOATING_CONSTANT:
+    case TYPE_VAR:
+    case TYPEDEF_NAME:
+    case AQUAL_SHORT_CONST:
+      Omb_Lex_token_string = heap_string(t.text);
+      *yylval = Omb_String_tok(Omb_Lex_token_string);
+      break;
+    default:
+      break;
   }
 }
 
@@ -63,19 +133,35 @@ int scripted_lexer(lexbuf_t, YYSTYPE *yylval, YYLTYPE *yylloc) {
   Omb_yylloc.last_line = offset + 1;
   if (script_pos >= script.size()) return 0;
   const Tok &t = script[script_pos++];
-  if (!t.text.empty()) {
-    string_t s = Omb_Core_new_string(static_cast<unsigned>(t.text.size() + 1));
-    t.text.copy(s.check(t.text.size()), t.text.size());
-    Omb_Lex_token_string = s;
-    *yylval = Omb_String_tok(s);
-  }
+  give_value(t, yylval);
   return t.code;
 }
 
+// Parses a script as a file is parsed: the lexer's tables are set up afresh
+// for it (the actions enter namespaces, extern "C" blocks and typedef names
+// there) and set up again afterwards.
 int parse(const std::string &words) {
   set_script(words);
+  Omb_Lex_lex_init(1);
   Omb_Region_scope yyr;
-  return Omb_Parse_yyparse_from(yyr, nullptr, scripted_lexer);
+  int result = Omb_Parse_yyparse_from(yyr, nullptr, scripted_lexer);
+  Omb_Lex_lex_init(1);
+  return result;
+}
+
+// parse, with an exception that escapes the driver turned into a failure
+// naming it (and its text, for the exceptions that carry one); -1 then.
+int parse_reporting(const std::string &words) {
+  try {
+    return parse(words);
+  } catch (const Omb_Core_Failure &e) {
+    ADD_FAILURE() << e.name << " \"" << e.msg.curr << "\" raised by the actions of " << words;
+  } catch (const Omb_Core_Impossible &e) {
+    ADD_FAILURE() << e.name << " \"" << e.msg.curr << "\" raised by the actions of " << words;
+  } catch (const Omb_Exn &e) {
+    ADD_FAILURE() << e.name << " raised from " << e.where.file_name() << ":" << e.where.line() << " by " << words;
+  }
+  return -1;
 }
 
 // The messages of the errors reported on standard error, without their locations.
@@ -120,23 +206,59 @@ Outcome parse_apart(const std::string &words) {
 // ---------------------------------------------------------------------------
 // Accepting
 
+template <class T>
+int length_of(list_t<T> l) {
+  int n = 0;
+  for (; l != nullptr; l = l->tl) ++n;
+  return n;
+}
+
 TEST(ParseDriver, AcceptsProgramsAndReadsNoTokenPastEndOfInput) {
   struct Case {
     const char *tokens;
+    int declarations;  // top-level declarations stored by the start rule
+    int entries;       // constraint-file entries stored by the start rule
   };
   const Case cases[] = {
-      {""},                                              // empty file: the empty translation unit
-      {"INT IDENTIFIER=x ';'"},                          // one declaration
-      {"NAMESPACE IDENTIFIER=N '{' INT IDENTIFIER=x ';' '}' INT IDENTIFIER=y ';'"},
-      {"IDENTIFIER=f '(' ')' '{' RETURN INTEGER_CONSTANT ';' '}' ';' IDENTIFIER=g '(' ')' '{' '}'"},
-      {"INT IDENTIFIER=v '=' '(' '(' IDENTIFIER=a '+' INTEGER_CONSTANT ')' '*' IDENTIFIER=b ')' ';'"},
-      {"TYPE_VAR STRING ',' STRING '(' STRING '=' '(' TYPE_VAR ',' STRING ')' ')'"},  // a constraint file
+      {"", 0, 0},                                              // empty file: the empty translation unit
+      {"INT IDENTIFIER=x ';'", 1, 0},                          // one declaration
+      {"NAMESPACE IDENTIFIER=N '{' INT IDENTIFIER=x ';' '}' INT IDENTIFIER=y ';'", 2, 0},
+      {"IDENTIFIER=f '(' ')' '{' RETURN INTEGER_CONSTANT=1 ';' '}' ';' IDENTIFIER=g '(' ')' '{' '}'", 2, 0},
+      {"INT IDENTIFIER=v '=' '(' '(' IDENTIFIER=a '+' INTEGER_CONSTANT=2 ')' '*' IDENTIFIER=b ')' ';'", 1, 0},
+      // A constraint file: a variable with its origin and one constraint.
+      {"TYPE_VAR=`v_PTRBND_1 STRING=a.omb:3 ',' STRING=true '(' STRING=a.omb:4 '=' '(' TYPE_VAR=`v_PTRBND_1 ',' "
+       "STRING=@fat ')' ')'",
+       0, 1},
   };
   for (const Case &c : cases) {
-    EXPECT_EQ(parse(c.tokens), 0) << c.tokens;
+    use_scripted_source();
+    Omb_Parse_parse_result = nullptr;
+    Omb_Parse_constraint_graph = nullptr;
+    EXPECT_EQ(parse_reporting(c.tokens), 0) << c.tokens;
+    EXPECT_FALSE(Omb_Warn_error_p()) << "no error reported: " << c.tokens;
+    EXPECT_EQ(length_of(Omb_Parse_parse_result), c.declarations) << c.tokens;
+    EXPECT_EQ(length_of(Omb_Parse_constraint_graph), c.entries) << c.tokens;
     EXPECT_EQ(script_pos, script.size()) << c.tokens;
     EXPECT_EQ(lexer_calls, static_cast<int>(script.size()) + 1) << "end of input read once: " << c.tokens;
   }
+}
+
+// An exception raised by an action leaves the driver unchanged, the driver's
+// region goes with it, and the next parse starts afresh.
+TEST(ParseDriver, ExceptionsOfActionsPassThroughAndReleaseTheRegion) {
+  ChildResult r = run_in_child([] {
+    use_scripted_source();
+    try {
+      parse("TYPE_VAR=`w_PTRBND_2 STRING=p ',' STRING=no '(' STRING=q '<' '(' TYPE_VAR=`w_PTRBND_2 ',' "
+            "STRING=@wide ')' ')'");
+      return 2;
+    } catch (const Omb_Parse_Exit &) {
+    }
+    if (Omb_Region_innermost() != nullptr) return 3;
+    return parse("INT IDENTIFIER=x ';'") == 0 && length_of(Omb_Parse_parse_result) == 1 ? 7 : 4;
+  });
+  EXPECT_EQ(r.status, 7) << r.err;
+  EXPECT_EQ(messages_of(r.err), std::vector<std::string>{"Unknown type constant:: @wide"});
 }
 
 // ---------------------------------------------------------------------------
@@ -181,7 +303,7 @@ TEST(ParseErrors, DefaultTextsListUpToFourExpectedTokens) {
       {"INT IDENTIFIER=y '=' OFFSETOF '(' INT ',' IDENTIFIER=a '.' ']'",
        "parse error, expecting `IDENTIFIER' or `INTEGER_CONSTANT' or `TYPEDEF_NAME' (found ']' instead)"},
       // Four, in the order of their symbols.
-      {"EXTERN STRING '{' '}' HIDE '{' ';'",
+      {"EXTERN STRING=C '{' '}' HIDE '{' ';'",
        "parse error, expecting `IDENTIFIER' or `TYPEDEF_NAME' or `QUAL_IDENTIFIER' or `QUAL_TYPEDEF_NAME' (found ';' "
        "instead)"},
       // Five or more: the bare text.
