@@ -1843,11 +1843,11 @@ field_expression:
     field_name                                                      /* 571 */
     { $$ = Omb_YY3(Omb_List_list(Omb_ParseActionsExp_field_designator(Omb_yyget_String_tok($1)))); }
   | INTEGER_CONSTANT                                                /* 572 */
-    { $$ = Omb_YY3(Omb_List_list<designator_t>(Omb_Absyn_mk<Omb_Absyn_FieldName>(Omb_Absyn_as<Omb_Absyn_FieldName>(Omb_Absyn_tuple_field_designator(static_cast<int>(Omb_Parse_cnst2uint(Omb_ParseActionsExp_seg(@1), Omb_yyget_Int_tok($1)))))->name))); }
+    { $$ = Omb_YY3(Omb_List_list<designator_t>(Omb_ParseActionsExp_tuple_field(Omb_Parse_cnst2uint(Omb_ParseActionsExp_seg(@1), Omb_yyget_Int_tok($1))))); }
   | field_expression '.' field_name                                 /* 573 */
     { $$ = Omb_YY3(Omb_ParseActionsExp_cons(Omb_ParseActionsExp_field_designator(Omb_yyget_String_tok($3)), Omb_yyget_YY3($1))); }
   | field_expression '.' INTEGER_CONSTANT                           /* 574 */
-    { $$ = Omb_YY3(Omb_ParseActionsExp_cons<designator_t>(Omb_Absyn_mk<Omb_Absyn_FieldName>(Omb_Absyn_as<Omb_Absyn_FieldName>(Omb_Absyn_tuple_field_designator(static_cast<int>(Omb_Parse_cnst2uint(Omb_ParseActionsExp_seg(@3), Omb_yyget_Int_tok($3)))))->name), Omb_yyget_YY3($1))); }
+    { $$ = Omb_YY3(Omb_ParseActionsExp_cons<designator_t>(Omb_ParseActionsExp_tuple_field(Omb_Parse_cnst2uint(Omb_ParseActionsExp_seg(@3), Omb_yyget_Int_tok($3))), Omb_yyget_YY3($1))); }
   ;
 
 primary_expression:

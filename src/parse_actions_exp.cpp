@@ -2,6 +2,7 @@
 #include "parse_actions_exp.h"
 
 #include "kinds.h"
+#include "printf.h"
 #include "string.h"
 #include "tcutil.h"
 #include "warn.h"
@@ -159,6 +160,14 @@ constraint_t Omb_Parse_comparison_constraint(Omb_Parse_ConstraintOps op, type_t 
 
 // ---------------------------------------------------------------------------
 // Small builders
+
+designator_t Omb_ParseActionsExp_tuple_field(unsigned i) {
+  constexpr unsigned shared_limit = 1024;
+  var_t name = i < shared_limit
+                   ? Omb_Absyn_as<Omb_Absyn_FieldName>(Omb_Absyn_tuple_field_designator(static_cast<int>(i)))->name
+                   : Omb_ParseActionsExp_box(Omb_aprintf(Omb_lit("f%u"), Omb_Int_pa(i)));
+  return Omb_Absyn_mk<Omb_Absyn_FieldName>(name);
+}
 
 type_modifier_t Omb_ParseActionsExp_function_mod(region_t r, Omb_Parse_ParamList *ps, Omb_Parse_Clauses cl) {
   fn_params_t params =

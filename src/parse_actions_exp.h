@@ -95,6 +95,12 @@ inline designator_t Omb_ParseActionsExp_field_designator(string_t s) {
   return Omb_Absyn_mk<Omb_Absyn_FieldName>(Omb_ParseActionsExp_box(s));
 }
 
+// A new FieldName designator naming tuple field i ("f" and the decimal i).
+// Small indexes share the name of the tuple-field table; a large one gets a
+// name of its own, so that a huge index written in an offsetof cannot make
+// the shared table grow to it.
+designator_t Omb_ParseActionsExp_tuple_field(unsigned i);
+
 // The Function_mod (parser region) of a parameter list and its clauses.
 type_modifier_t Omb_ParseActionsExp_function_mod(region_t r, Omb_Parse_ParamList *ps, Omb_Parse_Clauses cl);
 

@@ -317,6 +317,14 @@ TEST_F(ParseExps, OffsetofPathsKeepSourceOrderAndIndexesNameTupleFields) {
   ASSERT_NE(o->fields, nullptr);
   EXPECT_EQ(str(*Omb_Absyn_as<Omb_Absyn_FieldName>(o->fields->hd)->name), "f1");
   EXPECT_EQ(flat(str(Omb_Absynpp_typ2string(o->t))), "$(int,char)");
+  // A huge index names its field without growing the shared table of tuple fields to it.
+  o = Omb_Absyn_dyn<Omb_Absyn_Offsetof_e>(exp_of("offsetof($(int, char), 4000000000U)")->r);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(str(*Omb_Absyn_as<Omb_Absyn_FieldName>(o->fields->hd)->name), "f4000000000");
+  EXPECT_EQ(Omb_ParseActionsExp_tuple_field(3)->tag, Omb_Absyn_FieldName::tag_value);
+  EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_FieldName>(Omb_ParseActionsExp_tuple_field(3))->name,
+            Omb_Absyn_as<Omb_Absyn_FieldName>(Omb_Absyn_tuple_field_designator(3))->name)
+      << "small indexes share the table's names";
 }
 
 TEST_F(ParseExps, DoubleAngleClosesTwoTypeArgumentListsAndShiftsOtherwise) {
