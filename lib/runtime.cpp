@@ -44,7 +44,22 @@ namespace {
 
 Omb_Region *innermost = nullptr;
 
+// Standard-size pages of ended regions, kept for the next regions: a parse
+// opens a region per declaration, and a fresh 64 KB page for each made the
+// collector's work grow with the number of declarations. A kept page has been
+// zeroed again up to its high-water mark, so it is as clean as a new one.
+constexpr std::size_t kept_pages_max = 64;
+Page *kept_pages = nullptr;
+std::size_t kept_count = 0;
+
 Page *new_page(std::size_t at_least) {
+  if (at_least <= page_bytes && kept_pages) {
+    Page *p = kept_pages;
+    kept_pages = p->next;
+    --kept_count;
+    p->next = nullptr;
+    return p;
+  }
   std::size_t size = at_least > page_bytes ? at_least : page_bytes;
   auto *p = static_cast<Page *>(GC_MALLOC_UNCOLLECTABLE(offsetof(Page, data) + size));
   if (!p) throw Omb_Bad_alloc();
@@ -67,7 +82,7 @@ void *arena_alloc(Omb_Region *r, std::size_t n) {
   }
   void *q = p->data + p->used;
   p->used += n;
-  return q;  // pages come zeroed and are never reused within a region
+  return q;  // pages come zeroed, and a page is used by one region at a time
 }
 
 }  // namespace
@@ -126,7 +141,15 @@ Omb_Region_scope::~Omb_Region_scope() {
   for (Adopted *a = r_->adopted; a; a = a->next) GC_FREE(a->object);
   for (Page *p = r_->pages; p;) {
     Page *next = p->next;
-    GC_FREE(p);
+    if (p->size == page_bytes && kept_count < kept_pages_max) {
+      std::memset(p->data, 0, p->used);
+      p->used = 0;
+      p->next = kept_pages;
+      kept_pages = p;
+      ++kept_count;
+    } else {
+      GC_FREE(p);
+    }
     p = next;
   }
   GC_FREE(r_);

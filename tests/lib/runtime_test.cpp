@@ -107,6 +107,17 @@ TEST(Regions, AllocateZeroedAndDieWithTheirScope) {
   EXPECT_EQ(Omb_Region_innermost(), nullptr);
 }
 
+TEST(Regions, ALaterRegionGetsZeroedMemoryFromPagesOfEndedOnes) {
+  for (int round = 0; round < 200; ++round) {
+    Omb_Region_scope r;
+    for (int i = 0; i < 40; ++i) {
+      auto *p = static_cast<unsigned char *>(Omb_Region_malloc(r, 3000));
+      for (int j = 0; j < 3000; ++j) ASSERT_EQ(p[j], 0) << "round " << round;
+      std::memset(p, 0xab, 3000);
+    }
+  }
+}
+
 TEST(Regions, EndWhenAnExceptionLeavesTheScope) {
   try {
     Omb_Region_scope r;
