@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "lex.h"
 #include "parse.h"
 
 namespace {
@@ -29,10 +30,21 @@ void make_tokens() {
   }
 }
 
-int from_array(lexbuf_t, YYSTYPE *, YYLTYPE *yylloc) {
-  yylloc->first_line = static_cast<int>(pos);
-  yylloc->last_line = static_cast<int>(pos) + 1;
-  return pos < tokens.size() ? tokens[pos++] : 0;
+// Identifiers and constants carry the values the lexer would give them.
+int from_array(lexbuf_t, YYSTYPE *yylval, YYLTYPE *yylloc) {
+  static string_t *name = Omb_new<string_t>(Omb_lit("x"));
+  yylloc->first_line = static_cast<int>(pos) + 1;
+  yylloc->last_line = static_cast<int>(pos) + 2;
+  if (pos >= tokens.size()) return 0;
+  int t = tokens[pos++];
+  if (t == IDENTIFIER) {
+    Omb_Lex_token_string = *name;
+    *yylval = Omb_String_tok(Omb_Lex_token_string);
+  } else if (t == INTEGER_CONSTANT) {
+    Omb_Lex_token_int = Omb_Absyn_Int_c(Omb_Absyn_None, 1);
+    *yylval = Omb_Int_tok(Omb_Lex_token_int);
+  }
+  return t;
 }
 
 void BM_ParseTokens(benchmark::State &state) {
@@ -40,6 +52,7 @@ void BM_ParseTokens(benchmark::State &state) {
   make_tokens();
   for (auto _ : state) {
     pos = 0;
+    Omb_Lex_lex_init(1);
     Omb_Region_scope yyr;
     int r = Omb_Parse_yyparse_from(yyr, nullptr, from_array);
     if (r != 0) state.SkipWithError("the token stream did not parse");
