@@ -51,7 +51,8 @@ decl_t fn_decl(stmt_t body) {
   fn_info_t i{};
   i.ret_tqual = noq();
   i.ret_type = Omb_Absyn_void_type;
-  fndecl_t fd = Omb_new<Omb_Absyn_Fndecl>(Omb_Absyn_Public, false, local("f"), body, i);
+  fndecl_t fd = Omb_new<Omb_Absyn_Fndecl>(Omb_Absyn_Public, false, local("f"), body, i, nullptr, nullptr, nullptr,
+                                          Omb_Absyn_Public, false);
   return Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Fn_d>(fd), 0);
 }
 decl_t region_decl(tvar_t tv) {
