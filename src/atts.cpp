@@ -1,11 +1,10 @@
 // Attributes: the attribute family of declarations, fields and function types; parsing, comparison, merging and placement checks.
 #include "atts.h"
 
-#include "evexp_cmp.h"
+#include "evexp.h"
 #include "list.h"
 #include "string.h"
 #include "tcutil.h"
-#include "tcutil_coerce.h"
 #include "warn.h"
 
 Omb_Atts_Stdcall_att Omb_Atts_Stdcall_att_val = {{Omb_Atts_Stdcall_att::tag_value}};

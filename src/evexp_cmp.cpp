@@ -1,10 +1,9 @@
 // Constant-expression evaluation, the comparison part: orders of constants, expressions and unsigned size expressions.
-#include "evexp_cmp.h"
-
 #include "evexp.h"
+
 #include "list.h"
 #include "string.h"
-#include "tcutil_algebra.h"
+#include "tcutil.h"
 #include "unify.h"
 #include "warn.h"
 

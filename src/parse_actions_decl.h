@@ -10,7 +10,7 @@
 #include "parse_decl.h"
 #include "position.h"
 #include "string.h"
-#include "tcutil_coerce.h"
+#include "tcutil.h"
 #include "warn.h"
 
 // ---------------------------------------------------------------------------

@@ -11,8 +11,6 @@
 #include "printf.h"
 #include "string.h"
 #include "tcutil.h"
-#include "tcutil_algebra.h"
-#include "tcutil_coerce.h"
 #include "warn.h"
 
 const Omb_Parse_Exit Omb_Parse_Exit_val;

@@ -3,13 +3,11 @@
 
 #include "assndef.h"
 #include "atts.h"
-#include "evexp_cmp.h"
+#include "evexp.h"
 #include "kinds.h"
 #include "list.h"
 #include "prattprover.h"
 #include "tcutil.h"
-#include "tcutil_algebra.h"
-#include "tcutil_coerce.h"
 #include "unify.h"
 #include "warn.h"
 

@@ -1,8 +1,9 @@
-// Type utilities: type predicates, kinds of types, type variables, instantiation and substitution.
+// Type utilities: predicates, kinds of types, copying, effects, the type order, type variables and substitution, coercions, pointer bounds and alias qualifiers, declaration checks, l-values and bound checks.
 #pragma once
 
 #include "absyn.h"
 #include "relations.h"
+#include "warn.h"
 
 // ---------------------------------------------------------------------------
 // Type predicates
@@ -112,3 +113,250 @@ exp_opt_t Omb_Tcutil_get_type_bound(type_t t);
 int Omb_Tcutil_is_const_exp(exp_t e);
 // The pointer type an array decays to; other types are returned as passed.
 type_t Omb_Tcutil_promote_array(type_t t, type_t rgn, type_t aqual, int convert_tag);
+
+type_t Omb_Tcutil_copy_type(type_t t);
+exp_t Omb_Tcutil_deep_copy_exp(int preserve_types, exp_t e);
+exp_opt_t Omb_Tcutil_deep_copy_exp_opt(int preserve_types, exp_opt_t e);
+tvar_t Omb_Tcutil_copy_tvar(tvar_t tv);
+type_t Omb_Tcutil_tvar2type(tvar_t tv);
+Omb_Absyn_funarg_t Omb_Tcutil_copy_arg(Omb_Absyn_funarg_t a);
+Omb_Absyn_tqtype_t Omb_Tcutil_copy_tqt(Omb_Absyn_tqtype_t p);
+aggrfield_t Omb_Tcutil_copy_field(aggrfield_t f);
+Omb_Core_pair<type_t, type_t> *Omb_Tcutil_copy_type_pair(Omb_Core_pair<type_t, type_t> *p);
+effconstr_t Omb_Tcutil_copy_effconstr(effconstr_t ec);
+vardecl_t Omb_Tcutil_copy_vardecl_opt(vardecl_t vd);
+designator_t Omb_Tcutil_copy_designator(int preserve_types, designator_t d);
+Omb_Absyn_dexp_t Omb_Tcutil_copy_eds(int preserve_types, Omb_Absyn_dexp_t de);
+
+// ---------------------------------------------------------------------------
+// Effects: regions of types, normal forms, membership and inclusion
+
+type_t Omb_Tcutil_rgns_of(type_t t);
+type_t Omb_Tcutil_rgns_of_field(aggrfield_t f);
+Omb_Core_pair<tvar_t, type_t> *Omb_Tcutil_region_free_subst(tvar_t tv);
+type_t Omb_Tcutil_normalize_effect_dups(type_t e);
+type_t Omb_Tcutil_normalize_effect(type_t e);
+type_t Omb_Tcutil_dummy_fntype(type_t e);
+int Omb_Tcutil_type_in_effect(int constrain, type_t r, type_t e);
+int Omb_Tcutil_variable_in_effect(int constrain, tvar_t tv, type_t e);
+int Omb_Tcutil_evar_in_effect(type_t ev, type_t e);
+int Omb_Tcutil_unify_effect_component(type_t ev, type_t e);
+int Omb_Tcutil_subset_effect(int constrain, type_t e1, type_t e2);
+
+// Canonical joins: atomic effects sorted heap < type variables < regions(...) < Evars.
+int Omb_Tcutil_cmp_atomic_effect(type_t e1, type_t e2);
+int Omb_Tcutil_uncanonical_effect(type_t e);
+int Omb_Tcutil_canonical_join_effect(type_t e);
+
+// Closure under subset constraints and the constraint checks.
+type_t Omb_Tcutil_close_effect(type_t e, list_t<effconstr_t> cs);
+type_t Omb_Tcutil_close_canonical_join(type_t j, list_t<effconstr_t> cs);
+type_opt_t Omb_Tcutil_close_rgnof_effect(type_t t, list_t<effconstr_t> cs);
+int Omb_Tcutil_check_eff_in_cap(seg_t loc, int constrain, type_t eff, list_t<effconstr_t> cs, type_t cap);
+int Omb_Tcutil_check_single_constraint(type_t e, list_t<effconstr_t> cs);
+int Omb_Tcutil_disjoint_effects(Omb_Core_pair<type_t, list_t<effconstr_t>> *e1_cs, type_t e2);
+int Omb_Tcutil_check_disjoint_constraint(type_t e1, type_t e2, list_t<effconstr_t> cs);
+int Omb_Tcutil_satisfies_effect_constraints(seg_t loc, list_t<effconstr_t> to_check, list_t<effconstr_t> cs);
+type_t Omb_Tcutil_evaluate_effect(list_t<effconstr_t> cs, type_t e);
+int Omb_Tcutil_cmp_effect_constraints(list_t<effconstr_t> l1, list_t<effconstr_t> l2);
+
+// ---------------------------------------------------------------------------
+// The order of types
+
+int Omb_Tcutil_typecmp(type_t t1, type_t t2);
+int Omb_Tcutil_type_equals(type_t t1, type_t t2);
+int Omb_Tcutil_tycon2int(tycon_t c);
+int Omb_Tcutil_type_case_number(type_t t);
+int Omb_Tcutil_tycon_cmp(tycon_t c1, tycon_t c2);
+int Omb_Tcutil_tqual_cmp(tqual_t q1, tqual_t q2);
+int Omb_Tcutil_tqual_type_cmp(Omb_Absyn_tqtype_t a, Omb_Absyn_tqtype_t b);
+int Omb_Tcutil_aggrfield_cmp(aggrfield_t f1, aggrfield_t f2);
+int Omb_Tcutil_enumfield_cmp(enumfield_t e1, enumfield_t e2);
+
+// The same pointer (both null included) 0; a null first -1; a null second 1; else cmp(a, b).
+template <class F, class T>
+int Omb_Tcutil_star_cmp(F cmp, T *a, T *b) {
+  if (a == b) return 0;
+  if (a == nullptr) return -1;
+  if (b == nullptr) return 1;
+  return cmp(a, b);
+}
+
+// Names of datatypes, datatype fields and aggregates, from the declarations when known.
+qvar_t Omb_Tcutil_get_datatype_qvar(datatype_info_t info);
+Omb_Core_pair<qvar_t, qvar_t> Omb_Tcutil_get_datatype_field_qvars(datatype_field_info_t info);
+Omb_Core_pair<aggr_kind_t, qvar_t> Omb_Tcutil_get_aggr_kind_and_qvar(aggr_info_t info);
+
+using Omb_Tcutil_aqual_bnds_t = list_t<Omb_Absyn_qualbnd_t>;
+
+// ---------------------------------------------------------------------------
+// Arithmetic types and coercions (casts are inserted in place)
+
+int Omb_Tcutil_will_lose_precision(type_t from, type_t to);
+type_t Omb_Tcutil_max_arithmetic_type(type_t t1, type_t t2);
+void Omb_Tcutil_unchecked_cast(exp_t e, type_t t, coercion_kind_t c);
+int Omb_Tcutil_coerce_Xint_type(type_t t, exp_t e);
+int Omb_Tcutil_coerce_uint_type(exp_t e);
+int Omb_Tcutil_coerce_sint_type(exp_t e);
+int Omb_Tcutil_coerce_to_bool(exp_t e);
+int Omb_Tcutil_coerce_list(Omb_Tcutil_aqual_bnds_t bnds, type_t t, list_t<exp_t> es);
+int Omb_Tcutil_coerce_arg(Omb_Tcutil_aqual_bnds_t bnds, exp_t e, type_t t, int *alias_coercion);
+int Omb_Tcutil_coerce_assign(Omb_Tcutil_aqual_bnds_t bnds, exp_t e, type_t t);
+
+// ---------------------------------------------------------------------------
+// Pointer bounds and components
+
+exp_opt_t Omb_Tcutil_get_ptr_bounds_exp(type_t def, type_t t);
+ptrbound_t Omb_Tcutil_get_pointer_bounds(type_t t);
+type_t Omb_Tcutil_force_bounds_one(ptrbound_t b);
+type_t Omb_Tcutil_any_bool(list_t<tvar_t> tvs);
+type_t Omb_Tcutil_any_bounds(list_t<tvar_t> tvs);
+type_t Omb_Tcutil_pointer_elt_type(type_t t);
+type_t Omb_Tcutil_pointer_region(type_t t);
+aqualtype_t Omb_Tcutil_pointer_aqual(type_t t);
+int Omb_Tcutil_rgn_of_pointer(type_t t, type_t *rgn);
+
+// Zero and null.
+int Omb_Tcutil_admits_zero(type_t t);
+int Omb_Tcutil_is_zero(exp_t e);
+int Omb_Tcutil_zero_to_null(type_t t, exp_t e);
+
+// Alias qualifiers and automatic aliases.
+int Omb_Tcutil_is_aliasable_qual(aqualtype_t q);
+type_opt_t Omb_Tcutil_lookup_aquals_opt(Omb_Tcutil_aqual_bnds_t bnds, type_t t);
+type_t Omb_Tcutil_lookup_aquals(Omb_Tcutil_aqual_bnds_t bnds, type_t t);
+int Omb_Tcutil_can_insert_alias(Omb_Tcutil_aqual_bnds_t bnds, exp_t e, type_t e_type, type_t wanted);
+Omb_Core_triple<decl_t, exp_t, int> Omb_Tcutil_insert_alias(exp_t e, type_t e_type);
+
+// ---------------------------------------------------------------------------
+// Declaration checks and aggregate designators
+
+void Omb_Tcutil_check_bitfield(seg_t loc, type_t t, exp_opt_t width, var_t name);
+int Omb_Tcutil_extract_const_from_typedef(seg_t loc, int declared_const, type_t t);
+void Omb_Tcutil_add_tvar_identity(tvar_t tv);
+void Omb_Tcutil_add_tvar_identities(list_t<tvar_t> tvs);
+string_t Omb_Tcutil_strptr2string(var_t v);
+void Omb_Tcutil_check_unique_vars(list_t<var_t> vs, seg_t loc, string_t msg);
+void Omb_Tcutil_check_unique_tvars(seg_t loc, list_t<tvar_t> tvs);
+
+// One error msg ": " to_string(x) at loc for every pair of equal elements, in list order.
+template <class T>
+void Omb_Tcutil_check_unique_unsorted(int (*cmp)(T, T), list_t<T> l, seg_t loc, string_t (*to_string)(T),
+                                      string_t msg);
+
+// Unlinks, in place, every later cell equal to an earlier one; the head stays.
+template <class T>
+void Omb_Tcutil_imp_remove_dups(int (*cmp)(T, T), list_t<T> l) {
+  for (list_t<T> x = l; x; x = x->tl) {
+    list_t<T> prev = x;
+    for (list_t<T> y = x->tl; y;) {
+      list_t<T> next = y->tl;
+      if (cmp(x->hd, y->hd) == 0) {
+        prev->tl = next;
+        y->tl = nullptr;
+      } else {
+        prev = y;
+      }
+      y = next;
+    }
+  }
+}
+
+// An initializer entry and a resolved one.
+using Omb_Tcutil_init_entry_t = Omb_Core_pair<list_t<designator_t>, exp_t> *;
+using Omb_Tcutil_field_exp_t = Omb_Core_pair<aggrfield_t, exp_t> *;
+list_t<Omb_Tcutil_field_exp_t> Omb_Tcutil_resolve_aggregate_designators(region_t r, seg_t loc,
+                                                                        list_t<Omb_Tcutil_init_entry_t> entries,
+                                                                        aggr_kind_t kind, list_t<aggrfield_t> fields);
+
+// ---------------------------------------------------------------------------
+// Aliasing, l-values and bound checks
+
+int Omb_Tcutil_is_noalias_qual(aqualtype_t q, int unique_only);
+int Omb_Tcutil_is_noalias_pointer(Omb_Tcutil_aqual_bnds_t bnds, type_t t, int unique_only);
+int Omb_Tcutil_is_noalias_pointer_or_aggr(Omb_Tcutil_aqual_bnds_t bnds, type_t t);
+int Omb_Tcutil_is_noalias_path(Omb_Tcutil_aqual_bnds_t bnds, exp_t e);
+int Omb_Tcutil_is_zero_ptr_deref(exp_t e, type_t *ptr_type, int *is_fat, type_t *elt_type);
+Omb_Core_pair<int, type_t> Omb_Tcutil_addressof_props(exp_t e);
+void Omb_Tcutil_check_bound(seg_t loc, unsigned i, ptrbound_t b, int do_warn);
+void Omb_Tcutil_check_nonzero_bound(seg_t loc, ptrbound_t b);
+int Omb_Tcutil_cnst_exp(int var_okay, int valueof_okay, exp_t e);
+int Omb_Tcutil_is_pure_exp(exp_t e);
+int Omb_Tcutil_zeroable_type(type_t t);
+int Omb_Tcutil_fields_zeroable(list_t<tvar_t> tvs, list_t<type_t> ts, list_t<aggrfield_t> fields);
+void Omb_Tcutil_check_no_qual(seg_t loc, type_t t);
+vardecl_t Omb_Tcutil_nonesc_vardecl(binding_t b);
+Omb_Tcutil_aqual_bnds_t Omb_Tcutil_get_aquals_bounds(fndecl_t fd);
+type_opt_t Omb_Tcutil_eval_aquals_of(Omb_Tcutil_aqual_bnds_t bnds, type_t t);
+int Omb_Tcutil_aquals_bnds_pred(Omb_Absyn_qualbnd_t p);
+Omb_Core_pair<tvar_t, int> *Omb_Tcutil_tvar_bool_pair(int flag, tvar_t tv);
+
+// A new heap list of the values of the present options of l, in reverse order.
+template <class T>
+list_t<T> Omb_Tcutil_filter_nulls(list_t<opt_t<T>> l) {
+  list_t<T> out = nullptr;
+  for (; l; l = l->tl)
+    if (l->hd != nullptr) out = Omb_new<Omb_List_List<T>>(l->hd->v, out);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Constraint variables of pointer bounds, the entry function, type dumps
+
+// Calls f(slot of the bounds, env) on every pointer reachable from t as written:
+// through applications, typedef arguments, pointer elements, function results
+// and parameters and tuple fields; solved variables and expansions are not entered.
+template <class E>
+void Omb_Tcutil_visit_for_cvars(type_t t, type_t (*f)(type_t *, E), E env) {
+  switch (t->tag) {
+    case Omb_Absyn_AppType::tag_value:
+      for (types_t ts = static_cast<Omb_Absyn_AppType *>(t)->args; ts; ts = ts->tl)
+        Omb_Tcutil_visit_for_cvars(ts->hd, f, env);
+      return;
+    case Omb_Absyn_TypedefType::tag_value:
+      for (types_t ts = static_cast<Omb_Absyn_TypedefType *>(t)->args; ts; ts = ts->tl)
+        Omb_Tcutil_visit_for_cvars(ts->hd, f, env);
+      return;
+    case Omb_Absyn_PointerType::tag_value: {
+      auto *p = static_cast<Omb_Absyn_PointerType *>(t);
+      f(&p->bounds, env);
+      Omb_Tcutil_visit_for_cvars(p->elt_type, f, env);
+      return;
+    }
+    case Omb_Absyn_FnType::tag_value: {
+      auto *fn = static_cast<Omb_Absyn_FnType *>(t);
+      Omb_Tcutil_visit_for_cvars(fn->i.ret_type, f, env);
+      for (list_t<Omb_Absyn_funarg_t> a = fn->i.args; a; a = a->tl) Omb_Tcutil_visit_for_cvars(a->hd->f2, f, env);
+      return;
+    }
+    case Omb_Absyn_AnonAggrType::tag_value: {
+      auto *aa = static_cast<Omb_Absyn_AnonAggrType *>(t);
+      if (!aa->is_tuple) return;
+      for (list_t<aggrfield_t> fs = aa->fields; fs; fs = fs->tl) Omb_Tcutil_visit_for_cvars(fs->hd->type, f, env);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+type_t Omb_Tcutil_introduce_cvar_fn(type_t *slot, type_t one);
+type_t Omb_Tcutil_replace_cvar_fn(type_t *slot, ptrbound_t b);
+type_t Omb_Tcutil_revert_one_cvar(type_t *slot);
+void Omb_Tcutil_introduce_cvars(type_t t);
+void Omb_Tcutil_replace_cvars(type_t t, ptrbound_t b);
+void Omb_Tcutil_revert_cvars(type_t t);
+
+int Omb_Tcutil_is_main(qvar_t name);
+void Omb_Tcutil_deconstruct_tycon(tycon_t c);
+void Omb_Tcutil_deconstruct_type(type_t t);
+
+// ---------------------------------------------------------------------------
+
+template <class T>
+void Omb_Tcutil_check_unique_unsorted(int (*cmp)(T, T), list_t<T> l, seg_t loc, string_t (*to_string)(T),
+                                      string_t msg) {
+  for (list_t<T> x = l; x; x = x->tl)
+    for (list_t<T> y = x->tl; y; y = y->tl)
+      if (cmp(x->hd, y->hd) == 0) Omb_Warn_err2(loc, msg, ": ", to_string(x->hd));
+}

@@ -9,7 +9,7 @@
 #include "printf.h"
 #include "solverif.h"
 #include "string.h"
-#include "tcutil_coerce.h"
+#include "tcutil.h"
 #include "warn.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Type utilities, the coercion part: arithmetic conversions, inserted casts, pointer components, zero and null, alias qualifiers and automatic aliases.
-#include "tcutil_coerce.h"
+#include "tcutil.h"
 
 #include "flags.h"
 #include "kinds.h"
@@ -7,7 +7,6 @@
 #include "printf.h"
 #include "string.h"
 #include "subtype.h"
-#include "tcutil_algebra.h"
 #include "unify.h"
 #include "warn.h"
 

@@ -1,5 +1,5 @@
 // Type utilities, copying: per-field copies of types and expressions that share constants and inference variables.
-#include "tcutil_algebra.h"
+#include "tcutil.h"
 
 #include "kinds.h"
 #include "list.h"

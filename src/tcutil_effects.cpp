@@ -1,9 +1,8 @@
 // Type utilities, effects: regions of types, normal and canonical forms, inclusion with solving, closure and constraint checks.
-#include "tcutil_algebra.h"
+#include "tcutil.h"
 
 #include "kinds.h"
 #include "list.h"
-#include "tcutil.h"
 #include "unify.h"
 #include "warn.h"
 

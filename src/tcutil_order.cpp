@@ -1,8 +1,8 @@
 // Type utilities, the order of types: a fixed structural order, function types first tried by unification.
-#include "tcutil_algebra.h"
+#include "tcutil.h"
 
 #include "atts.h"
-#include "evexp_cmp.h"
+#include "evexp.h"
 #include "list.h"
 #include "string.h"
 #include "unify.h"

@@ -4,7 +4,7 @@
 #include "absynpp.h"
 #include "assndef.h"
 #include "atts.h"
-#include "evexp_cmp.h"
+#include "evexp.h"
 #include "file.h"
 #include "kinds.h"
 #include "list.h"
@@ -12,7 +12,6 @@
 #include "printf.h"
 #include "string.h"
 #include "tcutil.h"
-#include "tcutil_algebra.h"
 #include "warn.h"
 
 const Omb_Unify_Unify Omb_Unify_Unify_val;

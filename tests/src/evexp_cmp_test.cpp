@@ -5,7 +5,6 @@
 
 #include "child.h"
 #include "evexp.h"
-#include "evexp_cmp.h"
 #include "kinds.h"
 #include "list.h"
 #include "warn.h"

@@ -16,7 +16,7 @@
 #include "list.h"
 #include "parse_decl.h"
 #include "string.h"
-#include "tcutil_algebra.h"
+#include "tcutil.h"
 #include "warn.h"
 
 namespace {

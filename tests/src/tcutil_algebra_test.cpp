@@ -8,7 +8,6 @@
 #include "list.h"
 #include "string.h"
 #include "tcutil.h"
-#include "tcutil_algebra.h"
 #include "unify.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "kinds.h"
 #include "list.h"
 #include "string.h"
-#include "tcutil_coerce.h"
+#include "tcutil.h"
 #include "unify.h"
 #include "warn.h"
 
