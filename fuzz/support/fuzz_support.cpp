@@ -23,6 +23,35 @@ void omb_fuzz_init() {
   }
 }
 
+namespace {
+const Omb_fuzz_known *known_list = nullptr;
+std::size_t known_count = 0;
+std::size_t *known_hits = nullptr;
+}  // namespace
+
+void omb_fuzz_set_known(const Omb_fuzz_known *known, std::size_t n) {
+  const char *strict = std::getenv("OMB_FUZZ_STRICT");
+  if (strict && *strict && *strict != '0') return;
+  known_list = known;
+  known_count = n;
+  known_hits = new std::size_t[n]();
+  std::atexit([] {
+    for (std::size_t i = 0; i < known_count; ++i)
+      if (known_hits[i]) std::fprintf(stderr, "ombfuzz: known failure \"%s\" seen %zu times\n", known_list[i].what, known_hits[i]);
+  });
+}
+
+bool omb_fuzz_is_known(const Omb_Exn &e) {
+  auto *x = dynamic_cast<const Omb_Core_Impossible *>(&e);
+  if (x == nullptr || x->msg.size() == 0) return false;
+  for (std::size_t i = 0; i < known_count; ++i)
+    if (std::strncmp(x->msg.curr, known_list[i].message, x->msg.size()) == 0) {
+      ++known_hits[i];
+      return true;
+    }
+  return false;
+}
+
 void omb_fuzz_finding(const std::string &what) {
   std::fflush(stdout);
   std::fprintf(stderr, "\n==ombfuzz== FINDING: %s\n", what.c_str());
@@ -30,8 +59,20 @@ void omb_fuzz_finding(const std::string &what) {
   std::abort();
 }
 
+namespace {
+// The text an exception of the general kinds carries, or null.
+const string_t *message_of(const Omb_Exn &e) {
+  if (auto *x = dynamic_cast<const Omb_Core_Impossible *>(&e)) return &x->msg;
+  if (auto *x = dynamic_cast<const Omb_Core_Failure *>(&e)) return &x->msg;
+  if (auto *x = dynamic_cast<const Omb_Core_Invalid_argument *>(&e)) return &x->msg;
+  return nullptr;
+}
+}  // namespace
+
 std::string omb_fuzz_describe(const Omb_Exn &e) {
-  return std::string(e.name) + " thrown from around " + e.where.file_name() + ":" + std::to_string(e.where.line());
+  std::string s = std::string(e.name) + " thrown from around " + e.where.file_name() + ":" + std::to_string(e.where.line());
+  if (const string_t *m = message_of(e); m && m->size() > 0) s += " (\"" + std::string(m->curr, strnlen(m->curr, m->size())) + "\")";
+  return s;
 }
 
 const std::string &omb_fuzz_dir() {
