@@ -403,6 +403,13 @@ struct Omb_Absyn_AppType : Omb_Absyn_Type {
   tycon_t con;
   types_t args;
 };
+// t's constructor as variant C when t is an application of a C, else null;
+// t is read as it is (callers compress first where they need to).
+template <class C>
+inline C *Omb_Absyn_app_con(type_t t) {
+  auto *a = Omb_Absyn_dyn<Omb_Absyn_AppType>(t);
+  return a ? Omb_Absyn_dyn<C>(a->con) : nullptr;
+}
 struct Omb_Absyn_Evar : Omb_Absyn_Type {  // an inference variable
   static constexpr int tag_value = 1;
   opt_t<kind_t> kind;

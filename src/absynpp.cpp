@@ -151,12 +151,6 @@ type_t first_arg(Omb_Absyn_AppType *a) {
   return a->args->hd;
 }
 
-template <class C>
-C *app_con(type_t t) {
-  auto *a = Omb_Absyn_dyn<Omb_Absyn_AppType>(t);
-  return a ? Omb_Absyn_dyn<C>(a->con) : nullptr;
-}
-
 bool is_nil(doc_t d) { return d == Omb_PP_nil_doc(); }
 
 // Restores a saved int when the scope ends.
@@ -726,7 +720,7 @@ void Omb_Absynpp_rewrite_temp_tvar(tvar_t tv) {
 bool Omb_Absynpp_exists_temp_tvar_in_effect(type_t t) {
   t = Omb_Absyn_compress(t);
   if (auto *v = Omb_Absyn_dyn<Omb_Absyn_VarType>(t)) return Omb_Tcutil_is_temp_tvar(v->tv);
-  if (app_con<Omb_Absyn_JoinCon>(t)) {
+  if (Omb_Absyn_app_con<Omb_Absyn_JoinCon>(t)) {
     for (list_t<type_t> p = static_cast<Omb_Absyn_AppType *>(t)->args; p; p = p->tl)
       if (Omb_Absynpp_exists_temp_tvar_in_effect(p->hd)) return true;
   }
@@ -763,7 +757,7 @@ bool Omb_Absynpp_is_char_ptr(type_t t) {
           break;
         }
       }
-      auto *ic = app_con<Omb_Absyn_IntCon>(elt);
+      auto *ic = Omb_Absyn_app_con<Omb_Absyn_IntCon>(elt);
       return ic && ic->size == Omb_Absyn_Char_sz;
     }
     default:
@@ -776,7 +770,7 @@ doc_t pointer_mod2doc(bool is_char_ptr, Omb_Absynpp_Pointer_mod *m, doc_t rest) 
   doc_t m1 = Omb_Absyn_type2bool(true, m->nullable) ? Omb_PP_text("*") : Omb_PP_text("@");
   doc_t ptr;
   type_t b = Omb_Absyn_compress(m->bounds);
-  auto *thin = app_con<Omb_Absyn_ThinCon>(b);
+  auto *thin = Omb_Absyn_app_con<Omb_Absyn_ThinCon>(b);
   auto *thin_app = thin ? static_cast<Omb_Absyn_AppType *>(b) : nullptr;
   if (thin_app && thin_app->args) {
     type_t targ = Omb_Absyn_compress(thin_app->args->hd);
@@ -787,7 +781,7 @@ doc_t pointer_mod2doc(bool is_char_ptr, Omb_Absynpp_Pointer_mod *m, doc_t rest) 
     } else {
       ptr = cat({m1, Omb_Absynpp_lb(), Omb_Absynpp_typ2doc(targ), Omb_Absynpp_rb()});
     }
-  } else if (app_con<Omb_Absyn_FatCon>(b)) {
+  } else if (Omb_Absyn_app_con<Omb_Absyn_FatCon>(b)) {
     ptr = Omb_Absynpp_question();
   } else {
     ptr = cat({m1, Omb_Absynpp_lb(), Omb_Absynpp_typ2doc(m->bounds), Omb_Absynpp_rb()});
@@ -796,9 +790,9 @@ doc_t pointer_mod2doc(bool is_char_ptr, Omb_Absynpp_Pointer_mod *m, doc_t rest) 
   doc_t mt = nil(), ztd = nil(), ard = nil();
   if (Omb_Absynpp_print_zeroterm) {
     type_t aq = Omb_Absyn_compress(m->aqual);
-    if (auto *c = app_con<Omb_Absyn_AqualsConstCon>(aq)) {
+    if (auto *c = Omb_Absyn_app_con<Omb_Absyn_AqualsConstCon>(aq)) {
       if (c->q != 0) mt = cat({Omb_PP_text("@aqual("), Omb_Absynpp_aqual_val2doc(c->q), Omb_PP_text(")")});
-    } else if (app_con<Omb_Absyn_AqualVarCon>(aq)) {
+    } else if (Omb_Absyn_app_con<Omb_Absyn_AqualVarCon>(aq)) {
       type_t x = Omb_Absyn_compress(first_arg(static_cast<Omb_Absyn_AppType *>(aq)));
       if (!(Omb_Absynpp_gen_clean_ombrane && Omb_Absyn_is<Omb_Absyn_Evar>(x)))
         mt = cat({Omb_PP_text("@aqual("), Omb_Absynpp_typ2doc(x), Omb_PP_text(")")});
@@ -818,7 +812,7 @@ doc_t pointer_mod2doc(bool is_char_ptr, Omb_Absynpp_Pointer_mod *m, doc_t rest) 
   type_t rc = Omb_Absyn_compress(m->rgn);
   bool skip = Omb_Absynpp_gen_clean_ombrane && !Omb_Absynpp_inside_function_type &&
               Omb_Absyn_is<Omb_Absyn_Evar>(m->rgn);
-  if (app_con<Omb_Absyn_HeapCon>(rc)) {
+  if (Omb_Absyn_app_con<Omb_Absyn_HeapCon>(rc)) {
     if (Omb_Flags_interproc && Omb_Flags_no_merge) rgd = Omb_PP_text("`H");
   } else if (Omb_Absyn_is<Omb_Absyn_Evar>(rc) && (Omb_Absynpp_print_for_ombdoc || Omb_Absynpp_gen_clean_ombrane)) {
     // an inferred region is left out
@@ -1058,7 +1052,7 @@ doc_t Omb_Absynpp_typ2doc(type_t t) { return Omb_Absynpp_tqtd2doc(Omb_Absyn_empt
 
 list_t<doc_t> Omb_Absynpp_effects2docs(list_t<doc_t> rgions, type_t t) {
   type_t c = Omb_Absyn_compress(t);
-  if (app_con<Omb_Absyn_JoinCon>(c)) {
+  if (Omb_Absyn_app_con<Omb_Absyn_JoinCon>(c)) {
     for (list_t<type_t> p = static_cast<Omb_Absyn_AppType *>(c)->args; p; p = p->tl)
       rgions = Omb_Absynpp_effects2docs(rgions, p->hd);
     return rgions;
@@ -1180,7 +1174,7 @@ bool Omb_Absynpp_is_anon_aggrtype(type_t t) {
       return e ? Omb_Absynpp_is_anon_aggrtype(e) : false;
     }
     case Omb_Absyn_AppType::tag_value:
-      return app_con<Omb_Absyn_AnonEnumCon>(t) != nullptr;
+      return Omb_Absyn_app_con<Omb_Absyn_AnonEnumCon>(t) != nullptr;
     default:
       return false;
   }
@@ -1408,9 +1402,9 @@ bool Omb_Absynpp_may_contain_implicit_regions(int *env, type_t t) {
 }
 
 bool Omb_Absynpp_is_clean_cast(type_t t, exp_t e) {
-  if (app_con<Omb_Absyn_IntCon>(t) && e->topt && Omb_Absyn_is<Omb_Absyn_PointerType>(e->topt)) {
+  if (Omb_Absyn_app_con<Omb_Absyn_IntCon>(t) && e->topt && Omb_Absyn_is<Omb_Absyn_PointerType>(e->topt)) {
     type_t b = static_cast<Omb_Absyn_PointerType *>(e->topt)->bounds;
-    return !(app_con<Omb_Absyn_FatCon>(b) || Omb_Absyn_is<Omb_Absyn_Cvar>(b));
+    return !(Omb_Absyn_app_con<Omb_Absyn_FatCon>(b) || Omb_Absyn_is<Omb_Absyn_Cvar>(b));
   }
   if (Omb_Absyn_is<Omb_Absyn_NoInstantiate_e>(e->r)) return false;
   int flag = 0;
@@ -1849,7 +1843,7 @@ doc_t Omb_Absynpp_pat2doc(pat_t p) {
                              map_docs(&Omb_Absynpp_dp2doc, a->dlps));
       if (a->aggr_type) {
         type_t t = Omb_Absyn_compress(a->aggr_type);
-        if (auto *ac = app_con<Omb_Absyn_AggrCon>(t)) {
+        if (auto *ac = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(t)) {
           auto kn = Omb_Absyn_aggr_kinded_name(ac->info);
           return cat({Omb_Absynpp_qvar2doc(kn.f1), Omb_Absynpp_lb(), V, G});
         }

@@ -22,12 +22,6 @@ bool same_uint_const_exp(exp_t e1, exp_t e2) { return Omb_Evexp_same_uint_const_
 
 bool unify(type_t a, type_t b) { return Omb_Unify_unify(a, b) != 0; }
 
-template <class C>
-C *app_con(type_t t) {
-  auto *a = Omb_Absyn_dyn<Omb_Absyn_AppType>(t);
-  return a ? Omb_Absyn_dyn<C>(a->con) : nullptr;
-}
-
 template <class T>
 list_t<T> cons(T x, list_t<T> l) { return Omb_new<Omb_List_List<T>>(x, l); }
 
@@ -61,7 +55,7 @@ bool as_qual_var(type_t c, qual_var *out) {
   return true;
 }
 int qual_const(type_t c) {
-  auto *k = app_con<Omb_Absyn_AqualsConstCon>(c);
+  auto *k = Omb_Absyn_app_con<Omb_Absyn_AqualsConstCon>(c);
   return k ? k->q : -1;
 }
 // The argument of aquals(x) with exactly one argument, or null.
@@ -121,8 +115,8 @@ Omb_Subtype_answer Omb_Subtype_force_equivalence(type_t t1, type_t t2) {
 }
 
 bool Omb_Subtype_isomorphic(type_t t1, type_t t2) {
-  auto *i1 = app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(t1));
-  auto *i2 = app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(t2));
+  auto *i1 = Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(t1));
+  auto *i2 = Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(t2));
   if (i1 == nullptr || i2 == nullptr) return false;
   if (i1->size == i2->size) return true;
   auto int_or_long = [](size_of_t s) { return s == Omb_Absyn_Int_sz || s == Omb_Absyn_Long_sz; };
@@ -149,10 +143,10 @@ Omb_Subtype_flat_t Omb_Subtype_flatten_type(region_t r, bool flatten, type_t t) 
   };
   if (!flatten) return single();
   type_t c = Omb_Absyn_compress(t);
-  if (app_con<Omb_Absyn_VoidCon>(c)) return nullptr;
+  if (Omb_Absyn_app_con<Omb_Absyn_VoidCon>(c)) return nullptr;
   Omb_Subtype_flatten_env env{r, nullptr, false, true};
   list_t<aggrfield_t> fields = nullptr;
-  if (auto *ac = app_con<Omb_Absyn_AggrCon>(c)) {
+  if (auto *ac = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(c)) {
     if (ac->info.tag != Omb_Absyn_KnownAggr_tag) return single();
     aggrdecl_t ad = ac->info.KnownAggr->v;
     if (ad->kind == Omb_Absyn_UnionA || ad->impl == nullptr || ad->impl->exist_vars != nullptr ||
@@ -220,7 +214,7 @@ bool Omb_Subtype_check_aqual_bounds(list_t<Omb_Absyn_qualbnd_t> bnds, aqualtype_
   type_t b = Omb_Absyn_compress(bound);
   int ka = qual_const(a), kb = qual_const(b);
   if (ka >= 0 && kb >= 0) return kb == 3 || kb == ka;
-  if (kb >= 0 && app_con<Omb_Absyn_AqualsCon>(a)) {
+  if (kb >= 0 && Omb_Absyn_app_con<Omb_Absyn_AqualsCon>(a)) {
     type_t found;
     try {
       found = Omb_List_assoc_cmp(Omb_Tcutil_typecmp, bnds, a);
@@ -248,8 +242,8 @@ Omb_Subtype_answer Omb_Subtype_subtype_impl(Omb_Subtype_assume_t assume, type_t 
   if (p1 && p2) return pointer_subtype(assume, t1, t2, p1, p2);
 
   // A datatype field is its datatype, at the cost of a conversion.
-  auto *fc = app_con<Omb_Absyn_DatatypeFieldCon>(c1);
-  auto *dc = app_con<Omb_Absyn_DatatypeCon>(c2);
+  auto *fc = Omb_Absyn_app_con<Omb_Absyn_DatatypeFieldCon>(c1);
+  auto *dc = Omb_Absyn_app_con<Omb_Absyn_DatatypeCon>(c2);
   if (fc && dc && fc->info.tag == Omb_Absyn_KnownDatatypefield_tag && dc->info.tag == Omb_Absyn_KnownDatatype_tag) {
     datatypedecl_t d1 = fc->info.KnownDatatypefield.tud;
     datatypedecl_t d2 = dc->info.KnownDatatype->v;
@@ -467,9 +461,9 @@ Omb_Subtype_cresult Omb_Subtype_constraint_subtype(type_t t1, type_t t2, Omb_Sub
   if (unify(t1, t2)) return ok;
   type_t c1 = Omb_Absyn_compress(t1);
   type_t c2 = Omb_Absyn_compress(t2);
-  if (app_con<Omb_Absyn_VoidCon>(c2)) return ok;
+  if (Omb_Absyn_app_con<Omb_Absyn_VoidCon>(c2)) return ok;
 
-  if (auto *i2 = app_con<Omb_Absyn_IntCon>(c2); i2 && (i2->size == Omb_Absyn_Int_sz || i2->size == Omb_Absyn_Long_sz)) {
+  if (auto *i2 = Omb_Absyn_app_con<Omb_Absyn_IntCon>(c2); i2 && (i2->size == Omb_Absyn_Int_sz || i2->size == Omb_Absyn_Long_sz)) {
     if (Omb_Tcutil_type_kind(c1)->kind == Omb_Absyn_BoxKind) return {Omb_Absyn_Coerce_convert, nullptr, false};
     ptrbound_t b = Omb_Tcutil_get_pointer_bounds(c1);
     if (b != nullptr && is_cvar(b)) {
@@ -482,18 +476,18 @@ Omb_Subtype_cresult Omb_Subtype_constraint_subtype(type_t t1, type_t t2, Omb_Sub
   auto *p2 = Omb_Absyn_dyn<Omb_Absyn_PointerType>(c2);
   if (p1 && p2) return pointer_coercible(t1, t2, p1, p2, gen, allow_null_check);
 
-  if (app_con<Omb_Absyn_IntCon>(c1) || app_con<Omb_Absyn_FloatCon>(c1))
+  if (Omb_Absyn_app_con<Omb_Absyn_IntCon>(c1) || Omb_Absyn_app_con<Omb_Absyn_FloatCon>(c1))
     return Omb_Tcutil_is_strict_arithmetic_type(c2) ? ok : cno;
 
-  auto *h1 = app_con<Omb_Absyn_RgnHandleCon>(c1);
-  auto *h2 = app_con<Omb_Absyn_RgnHandleCon>(c2);
+  auto *h1 = Omb_Absyn_app_con<Omb_Absyn_RgnHandleCon>(c1);
+  auto *h2 = Omb_Absyn_app_con<Omb_Absyn_RgnHandleCon>(c2);
   if (h1 && h2) {
     types_t a1 = static_cast<Omb_Absyn_AppType *>(c1)->args;
     types_t a2 = static_cast<Omb_Absyn_AppType *>(c2)->args;
     if (a1 && a2 && subset_effect(true, a1->hd, a2->hd)) return ok;
-  } else if (auto *e1 = app_con<Omb_Absyn_EnumCon>(c1); e1 && e1->decl != nullptr) {
+  } else if (auto *e1 = Omb_Absyn_app_con<Omb_Absyn_EnumCon>(c1); e1 && e1->decl != nullptr) {
     // An enumeration fits one that lists at most as many constants, and any number.
-    auto *e2 = app_con<Omb_Absyn_EnumCon>(c2);
+    auto *e2 = Omb_Absyn_app_con<Omb_Absyn_EnumCon>(c2);
     if (e2 && e2->decl != nullptr && e1->decl->fields != nullptr && e2->decl->fields != nullptr &&
         Omb_List_length(e2->decl->fields->v) <= Omb_List_length(e1->decl->fields->v))
       return ok;

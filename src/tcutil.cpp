@@ -18,12 +18,6 @@ namespace {
 
 int unify(type_t a, type_t b) { return Omb_Unify_unify(a, b); }
 
-template <class C>
-C *app_con(type_t t) {
-  auto *a = Omb_Absyn_dyn<Omb_Absyn_AppType>(t);
-  return a ? Omb_Absyn_dyn<C>(a->con) : nullptr;
-}
-
 template <class T>
 list_t<T> cons(T x, list_t<T> l) { return Omb_new<Omb_List_List<T>>(x, l); }
 template <class T>
@@ -57,8 +51,8 @@ exp_opt_t Omb_Tcutil_get_bounds_exp_constrain(type_t def, ptrbound_t b, int cons
   }
   unify(def, b);
   type_t c = Omb_Absyn_compress(b);
-  if (app_con<Omb_Absyn_ThinCon>(c)) return Omb_Tcutil_get_thin_bound(static_cast<Omb_Absyn_AppType *>(c)->args);
-  if (app_con<Omb_Absyn_FatCon>(c)) return nullptr;
+  if (Omb_Absyn_app_con<Omb_Absyn_ThinCon>(c)) return Omb_Tcutil_get_thin_bound(static_cast<Omb_Absyn_AppType *>(c)->args);
+  if (Omb_Absyn_app_con<Omb_Absyn_FatCon>(c)) return nullptr;
   Omb_Warn_impos2("get_bounds_exp: ", b);
 }
 
@@ -170,7 +164,7 @@ type_t Omb_Tcutil_promote_array(type_t t, type_t rgn, type_t aqual, int convert_
   } else if (convert_tag) {
     if (a->num_elts->topt == nullptr) Omb_Warn_impos2("cannot convert tag without type!");
     type_t st = Omb_Absyn_compress(a->num_elts->topt);
-    auto *tag = app_con<Omb_Absyn_TagCon>(st);
+    auto *tag = Omb_Absyn_app_con<Omb_Absyn_TagCon>(st);
     if (tag && static_cast<Omb_Absyn_AppType *>(st)->args)
       bound = Omb_Absyn_thin_bounds_exp(Omb_Absyn_valueof_exp(static_cast<Omb_Absyn_AppType *>(st)->args->hd, 0));
     else if (Omb_Tcutil_is_const_exp(a->num_elts))
@@ -186,31 +180,31 @@ type_t Omb_Tcutil_promote_array(type_t t, type_t rgn, type_t aqual, int convert_
 // ---------------------------------------------------------------------------
 // Type predicates
 
-int Omb_Tcutil_is_void_type(type_t t) { return app_con<Omb_Absyn_VoidCon>(Omb_Absyn_compress(t)) != nullptr; }
+int Omb_Tcutil_is_void_type(type_t t) { return Omb_Absyn_app_con<Omb_Absyn_VoidCon>(Omb_Absyn_compress(t)) != nullptr; }
 int Omb_Tcutil_is_array_type(type_t t) { return Omb_Absyn_is<Omb_Absyn_ArrayType>(Omb_Absyn_compress(t)); }
-int Omb_Tcutil_is_heap_rgn_type(type_t t) { return app_con<Omb_Absyn_HeapCon>(Omb_Absyn_compress(t)) != nullptr; }
+int Omb_Tcutil_is_heap_rgn_type(type_t t) { return Omb_Absyn_app_con<Omb_Absyn_HeapCon>(Omb_Absyn_compress(t)) != nullptr; }
 int Omb_Tcutil_is_pointer_type(type_t t) { return Omb_Absyn_is<Omb_Absyn_PointerType>(Omb_Absyn_compress(t)); }
 int Omb_Tcutil_is_char_type(type_t t) {
-  auto *ic = app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(t));
+  auto *ic = Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(t));
   return ic && ic->size == Omb_Absyn_Char_sz;
 }
-int Omb_Tcutil_is_any_int_type(type_t t) { return app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(t)) != nullptr; }
-int Omb_Tcutil_is_any_float_type(type_t t) { return app_con<Omb_Absyn_FloatCon>(Omb_Absyn_compress(t)) != nullptr; }
+int Omb_Tcutil_is_any_int_type(type_t t) { return Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(t)) != nullptr; }
+int Omb_Tcutil_is_any_float_type(type_t t) { return Omb_Absyn_app_con<Omb_Absyn_FloatCon>(Omb_Absyn_compress(t)) != nullptr; }
 int Omb_Tcutil_is_integral_type(type_t t) {
   type_t c = Omb_Absyn_compress(t);
-  return app_con<Omb_Absyn_IntCon>(c) || app_con<Omb_Absyn_TagCon>(c) || app_con<Omb_Absyn_EnumCon>(c) ||
-         app_con<Omb_Absyn_AnonEnumCon>(c);
+  return Omb_Absyn_app_con<Omb_Absyn_IntCon>(c) || Omb_Absyn_app_con<Omb_Absyn_TagCon>(c) || Omb_Absyn_app_con<Omb_Absyn_EnumCon>(c) ||
+         Omb_Absyn_app_con<Omb_Absyn_AnonEnumCon>(c);
 }
 int Omb_Tcutil_is_signed_type(type_t t) {
   type_t c = Omb_Absyn_compress(t);
-  if (auto *ic = app_con<Omb_Absyn_IntCon>(c)) return ic->sign == Omb_Absyn_Signed;
-  return app_con<Omb_Absyn_FloatCon>(c) != nullptr;
+  if (auto *ic = Omb_Absyn_app_con<Omb_Absyn_IntCon>(c)) return ic->sign == Omb_Absyn_Signed;
+  return Omb_Absyn_app_con<Omb_Absyn_FloatCon>(c) != nullptr;
 }
 int Omb_Tcutil_is_arithmetic_type(type_t t) { return Omb_Tcutil_is_integral_type(t) || Omb_Tcutil_is_any_float_type(t); }
 int Omb_Tcutil_is_strict_arithmetic_type(type_t t) {
   return Omb_Tcutil_is_any_int_type(t) || Omb_Tcutil_is_any_float_type(t);
 }
-int Omb_Tcutil_is_tag_type(type_t t) { return app_con<Omb_Absyn_TagCon>(Omb_Absyn_compress(t)) != nullptr; }
+int Omb_Tcutil_is_tag_type(type_t t) { return Omb_Absyn_app_con<Omb_Absyn_TagCon>(Omb_Absyn_compress(t)) != nullptr; }
 int Omb_Tcutil_is_function_type(type_t t) { return Omb_Absyn_is<Omb_Absyn_FnType>(Omb_Absyn_compress(t)); }
 int Omb_Tcutil_is_typedef_type(type_t t) { return Omb_Absyn_is<Omb_Absyn_TypedefType>(Omb_Absyn_compress(t)); }
 int Omb_Tcutil_is_cvar_type(type_t t) { return Omb_Absyn_is<Omb_Absyn_Cvar>(Omb_Absyn_compress(t)); }
@@ -224,7 +218,7 @@ int Omb_Tcutil_is_integral(exp_t e) {
 
 int Omb_Tcutil_is_numeric(exp_t e) {
   if (Omb_Tcutil_is_integral(e)) return 1;
-  return app_con<Omb_Absyn_FloatCon>(Omb_Absyn_compress(e->topt)) != nullptr;
+  return Omb_Absyn_app_con<Omb_Absyn_FloatCon>(Omb_Absyn_compress(e->topt)) != nullptr;
 }
 
 int Omb_Tcutil_is_zeroterm_pointer_type(type_t t) {
@@ -267,7 +261,7 @@ int Omb_Tcutil_is_zero_ptr_type(type_t t, type_t *ptr_type, int *is_fat, type_t 
     if (!Omb_Absyn_type2bool(false, p->zero_term)) return 0;
     *ptr_type = t;
     *elt_type = p->elt_type;
-    *is_fat = app_con<Omb_Absyn_FatCon>(Omb_Absyn_compress(p->bounds)) != nullptr;
+    *is_fat = Omb_Absyn_app_con<Omb_Absyn_FatCon>(Omb_Absyn_compress(p->bounds)) != nullptr;
     return 1;
   }
   if (auto *a = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(c)) {
@@ -282,7 +276,7 @@ int Omb_Tcutil_is_zero_ptr_type(type_t t, type_t *ptr_type, int *is_fat, type_t 
 
 type_t Omb_Tcutil_ptrbnd_cvar_equivalent(type_t b) {
   type_t c = Omb_Absyn_compress(b);
-  if (app_con<Omb_Absyn_FatCon>(c)) return Omb_Absyn_fatconst();
+  if (Omb_Absyn_app_con<Omb_Absyn_FatCon>(c)) return Omb_Absyn_fatconst();
   if (Omb_Absyn_is<Omb_Absyn_Cvar>(c)) return c;
   if (c == Omb_Absyn_bounds_one()) return Omb_Absyn_thinconst();
   return nullptr;
@@ -402,7 +396,7 @@ kind_t Omb_Tcutil_type_kind(type_t t0) {
     case Omb_Absyn_VarType::tag_value:
       return Omb_Kinds_tvar_kind(static_cast<Omb_Absyn_VarType *>(t)->tv, Omb_Kinds_bk);
     case Omb_Absyn_PointerType::tag_value:
-      return app_con<Omb_Absyn_ThinCon>(Omb_Absyn_compress(static_cast<Omb_Absyn_PointerType *>(t)->bounds))
+      return Omb_Absyn_app_con<Omb_Absyn_ThinCon>(Omb_Absyn_compress(static_cast<Omb_Absyn_PointerType *>(t)->bounds))
                  ? Omb_Kinds_bk
                  : Omb_Kinds_mk;
     case Omb_Absyn_ArrayType::tag_value: {

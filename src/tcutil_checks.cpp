@@ -14,12 +14,6 @@
 
 namespace {
 
-template <class C>
-C *app_con(type_t t) {
-  auto *a = Omb_Absyn_dyn<Omb_Absyn_AppType>(t);
-  return a ? Omb_Absyn_dyn<C>(a->con) : nullptr;
-}
-
 type_t checked_type(exp_t e) {
   if (e->topt == nullptr) throw Omb_Null_Exception();
   return e->topt;
@@ -41,7 +35,7 @@ void Omb_Tcutil_check_bitfield(seg_t loc, type_t t, exp_opt_t width, var_t name)
   } else {
     Omb_Warn_err2(loc, "bitfield ", *name, " does not have constant width");
   }
-  auto *ic = app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(t));
+  auto *ic = Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(t));
   if (ic == nullptr) {
     Omb_Warn_err2(loc, "bitfield ", *name, " must have integral type but has type ", t);
     return;
@@ -195,7 +189,7 @@ int Omb_Tcutil_is_noalias_qual(aqualtype_t q, int unique_only) {
     type_t v = Omb_Absyn_compress(a->args->hd);
     if (!Omb_Absyn_is<Omb_Absyn_AppType>(v) && !Omb_Absyn_is<Omb_Absyn_VarType>(v)) return 0;
     if (a->args->tl == nullptr) throw Omb_Null_Exception();
-    auto *bc = app_con<Omb_Absyn_AqualsConstCon>(a->args->tl->hd);
+    auto *bc = Omb_Absyn_app_con<Omb_Absyn_AqualsConstCon>(a->args->tl->hd);
     return bc ? judge_const(bc->q) : 0;
   }
   return 0;
@@ -326,7 +320,7 @@ namespace {
 // The field f of the aggregate type t (compressed), or null.
 aggrfield_t field_of(type_t t, var_t f) {
   if (auto *aa = Omb_Absyn_dyn<Omb_Absyn_AnonAggrType>(t)) return Omb_Absyn_lookup_field(aa->fields, f);
-  if (auto *ac = app_con<Omb_Absyn_AggrCon>(t))
+  if (auto *ac = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(t))
     if (ac->info.tag == Omb_Absyn_KnownAggr_tag) return Omb_Absyn_lookup_decl_field(ac->info.KnownAggr->v, f);
   return nullptr;
 }
@@ -626,7 +620,7 @@ type_opt_t Omb_Tcutil_eval_aquals_of(Omb_Tcutil_aqual_bnds_t bnds, type_t t) {
   return nullptr;
 }
 
-int Omb_Tcutil_aquals_bnds_pred(Omb_Absyn_qualbnd_t p) { return app_con<Omb_Absyn_AqualsCon>(p->f0) != nullptr; }
+int Omb_Tcutil_aquals_bnds_pred(Omb_Absyn_qualbnd_t p) { return Omb_Absyn_app_con<Omb_Absyn_AqualsCon>(p->f0) != nullptr; }
 
 Omb_Core_pair<tvar_t, int> *Omb_Tcutil_tvar_bool_pair(int flag, tvar_t tv) {
   return Omb_new<Omb_Core_pair<tvar_t, int>>(tv, flag);

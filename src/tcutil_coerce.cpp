@@ -14,12 +14,6 @@ namespace {
 
 bool unify(type_t a, type_t b) { return Omb_Unify_unify(a, b) != 0; }
 
-template <class C>
-C *app_con(type_t t) {
-  auto *a = Omb_Absyn_dyn<Omb_Absyn_AppType>(t);
-  return a ? Omb_Absyn_dyn<C>(a->con) : nullptr;
-}
-
 type_t checked_type(exp_t e) {
   if (e->topt == nullptr) throw Omb_Null_Exception();
   return e->topt;
@@ -32,7 +26,7 @@ Omb_Absyn_PointerType *pointer_or_impos(type_t t) {
 }
 
 bool int_of_size(type_t c, std::initializer_list<size_of_t> sizes) {
-  auto *ic = app_con<Omb_Absyn_IntCon>(c);
+  auto *ic = Omb_Absyn_app_con<Omb_Absyn_IntCon>(c);
   if (ic == nullptr) return false;
   for (size_of_t s : sizes)
     if (ic->size == s) return true;
@@ -42,7 +36,7 @@ bool int_of_size(type_t c, std::initializer_list<size_of_t> sizes) {
 // An integer type of the size with a sign that counts as the given one
 // (None counts as Signed).
 bool int_is(type_t c, size_of_t size, bool is_unsigned) {
-  auto *ic = app_con<Omb_Absyn_IntCon>(c);
+  auto *ic = Omb_Absyn_app_con<Omb_Absyn_IntCon>(c);
   if (ic == nullptr || ic->size != size) return false;
   return (ic->sign == Omb_Absyn_Unsigned) == is_unsigned;
 }
@@ -67,7 +61,7 @@ int Omb_Tcutil_will_lose_precision(type_t from, type_t to) {
       case Omb_Absyn_Int_sz:
       case Omb_Absyn_Long_sz: {
         if (int_of_size(to, {Omb_Absyn_Char_sz, Omb_Absyn_Short_sz})) return 1;
-        auto *tf = app_con<Omb_Absyn_FloatCon>(to);
+        auto *tf = Omb_Absyn_app_con<Omb_Absyn_FloatCon>(to);
         return tf != nullptr && tf->kind == 0;
       }
       case Omb_Absyn_LongLong_sz:
@@ -87,8 +81,8 @@ type_t Omb_Tcutil_max_arithmetic_type(type_t t1, type_t t2) {
   type_t c1 = Omb_Absyn_compress(t1);
   type_t c2 = Omb_Absyn_compress(t2);
   if (!Omb_Absyn_is<Omb_Absyn_AppType>(c1) || !Omb_Absyn_is<Omb_Absyn_AppType>(c2)) return Omb_Absyn_sint_type;
-  auto *f1 = app_con<Omb_Absyn_FloatCon>(c1);
-  auto *f2 = app_con<Omb_Absyn_FloatCon>(c2);
+  auto *f1 = Omb_Absyn_app_con<Omb_Absyn_FloatCon>(c1);
+  auto *f2 = Omb_Absyn_app_con<Omb_Absyn_FloatCon>(c2);
   if (f1 && f2) return f2->kind > f1->kind ? t2 : t1;
   if (f1) return t1;
   if (f2) return t2;
@@ -96,7 +90,7 @@ type_t Omb_Tcutil_max_arithmetic_type(type_t t1, type_t t2) {
   if (either([](type_t c) { return int_is(c, Omb_Absyn_LongLong_sz, true); })) return Omb_Absyn_ulonglong_type;
   if (either([](type_t c) { return int_is(c, Omb_Absyn_LongLong_sz, false); })) return Omb_Absyn_slonglong_type;
   if (either([](type_t c) { return int_is(c, Omb_Absyn_Long_sz, true); })) return Omb_Absyn_ulong_type;
-  if (either([](type_t c) { return int_is(c, Omb_Absyn_Int_sz, true) || app_con<Omb_Absyn_TagCon>(c) != nullptr; }))
+  if (either([](type_t c) { return int_is(c, Omb_Absyn_Int_sz, true) || Omb_Absyn_app_con<Omb_Absyn_TagCon>(c) != nullptr; }))
     return Omb_Absyn_uint_type;
   if (either([](type_t c) { return int_is(c, Omb_Absyn_Long_sz, false); })) return Omb_Absyn_slong_type;
   return Omb_Absyn_sint_type;
@@ -220,7 +214,7 @@ int Omb_Tcutil_rgn_of_pointer(type_t t, type_t *rgn) {
 
 int Omb_Tcutil_admits_zero(type_t t) {
   t = Omb_Absyn_compress(t);
-  if (app_con<Omb_Absyn_IntCon>(t) || app_con<Omb_Absyn_FloatCon>(t)) return 1;
+  if (Omb_Absyn_app_con<Omb_Absyn_IntCon>(t) || Omb_Absyn_app_con<Omb_Absyn_FloatCon>(t)) return 1;
   if (auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(t)) {
     // Trying the fat bound first leaves an unsolved bound fat.
     if (unify(p->bounds, Omb_Absyn_fat_bound_type)) return 0;

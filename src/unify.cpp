@@ -27,12 +27,6 @@ namespace {
 template <class T>
 list_t<T> cons(T x, list_t<T> l) { return Omb_new<Omb_List_List<T>>(x, l); }
 
-template <class C>
-C *app_con(type_t t) {
-  auto *a = Omb_Absyn_dyn<Omb_Absyn_AppType>(t);
-  return a ? Omb_Absyn_dyn<C>(a->con) : nullptr;
-}
-
 // The value of an option that the checker always fills; a missing one is its internal error.
 template <class T>
 T must(opt_t<T> o) {
@@ -69,7 +63,7 @@ type_t aqual_var_head(type_t t) {
   return Omb_Absyn_compress(a->args->hd);
 }
 
-Omb_Absyn_AqualsConstCon *aqual_const(type_t t) { return app_con<Omb_Absyn_AqualsConstCon>(t); }
+Omb_Absyn_AqualsConstCon *aqual_const(type_t t) { return Omb_Absyn_app_con<Omb_Absyn_AqualsConstCon>(t); }
 
 // The argument of aquals(t), or nullptr.
 type_t aquals_arg(type_t t) {
@@ -351,7 +345,7 @@ void unify_pointers(type_t c1, type_t c2, Omb_Absyn_PointerType *p1, Omb_Absyn_P
     Omb_Unify_fail_because(Omb_lit("different pointer bounds"));
   }
   // Nullability does not matter for fat pointers.
-  if (app_con<Omb_Absyn_FatCon>(Omb_Absyn_compress(p1->bounds)) != nullptr) {
+  if (Omb_Absyn_app_con<Omb_Absyn_FatCon>(Omb_Absyn_compress(p1->bounds)) != nullptr) {
     Omb_Unify_failure_reason = remembered;
     return;
   }
