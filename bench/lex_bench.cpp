@@ -1,8 +1,8 @@
 // Lexer benchmark: every token of a generated 10 MB preprocessed file, against the C preprocessor on the same file.
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "reference_tool.h"
+
 
 #include <algorithm>
 #include <chrono>
@@ -86,17 +86,8 @@ BENCHMARK(BM_LexWholeFile)->Unit(benchmark::kMillisecond);
 // The system C preprocessor over the same file, its output discarded.
 void BM_CppSameFile(benchmark::State &state) {
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
-      execlp("cpp", "cpp", "-P", bench_file.c_str(), "-o", "/dev/null", static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    double s = time_reference_tool({"cpp", "-P", bench_file.c_str(), "-o", "/dev/null"});
+    if (s < 0) {
       state.SkipWithError("cpp failed");
       return;
     }

@@ -1,8 +1,8 @@
 // Line-number mapping benchmark: the line scanner and one-pass offset resolution over 10 MB, against the C preprocessor.
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "reference_tool.h"
+
 
 #include <chrono>
 #include <cstdio>
@@ -91,16 +91,8 @@ BENCHMARK(BM_LinenoPossOfAbss)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillise
 // The system C preprocessor over the same file, its output discarded.
 void BM_CppSameFile(benchmark::State &state) {
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-      execlp("cpp", "cpp", "-P", bench_file.c_str(), "-o", "/dev/null", static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    double s = time_reference_tool({"cpp", "-P", bench_file.c_str(), "-o", "/dev/null"});
+    if (s < 0) {
       state.SkipWithError("cpp failed");
       return;
     }

@@ -1,8 +1,8 @@
 // Parser benchmark: a generated program of over 100,000 lines using every kind of expression, statement, pattern and declaration, parsed whole, against gcc -fsyntax-only on a C version of the same text.
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "reference_tool.h"
+
 
 #include <algorithm>
 #include <chrono>
@@ -150,17 +150,8 @@ BENCHMARK(BM_ParseProgram)->Unit(benchmark::kMillisecond)->Iterations(5);
 // gcc checking the C version of the same text.
 void BM_GccSyntaxOnly(benchmark::State &state) {
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
-      execlp("gcc", "gcc", "-fsyntax-only", "-w", "-x", "c", c_file.c_str(), static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    double s = time_reference_tool({"gcc", "-fsyntax-only", "-w", "-x", "c", c_file.c_str()});
+    if (s < 0) {
       state.SkipWithError("gcc -fsyntax-only failed on the C version");
       return;
     }
