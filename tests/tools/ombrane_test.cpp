@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 #include "child.h"
@@ -26,6 +26,16 @@ std::string text_lines(const std::string &s) {
   return out;
 }
 
+// Whether line is exactly  # N "name"  with no flags after the name.
+bool is_plain_marker(const std::string &line) {
+  std::size_t i = 2;
+  if (line.rfind("# ", 0) != 0) return false;
+  while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+  if (i == 2 || line.compare(i, 2, " \"") != 0) return false;
+  std::size_t close = line.find('"', i + 2);
+  return close != std::string::npos && close == line.size() - 1;
+}
+
 TEST(Ombrane, DefinesIncludesAndPlainMarkers) {
   std::string dir = temp_dir();
   write_file(dir + "/a.omb", "#include \"inc.h\"\nint x = N;\nint y;\n");
@@ -36,11 +46,10 @@ TEST(Ombrane, DefinesIncludesAndPlainMarkers) {
   std::string out = read_file(dir + "/a.omp");
   EXPECT_EQ(text_lines(out), "int from_inc;\nint x = 7;\nint y;\n");
   std::istringstream in(out);
-  std::regex marker(R"re(# [0-9]+ "[^"]*")re");
   bool saw_own = false;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] != '#') continue;
-    EXPECT_TRUE(std::regex_match(line, marker)) << "marker with flags left: " << line;
+    EXPECT_TRUE(is_plain_marker(line)) << "marker with flags left: " << line;
     if (line == "# 2 \"a.omb\"") saw_own = true;
   }
   EXPECT_TRUE(saw_own) << out;
