@@ -1,0 +1,61 @@
+// ombdoc regressions: files that once made the documentation tool die by a signal, documented by the real executable.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "child.h"
+
+namespace {
+
+// Documents a file holding text; the child's result.
+ChildResult document(const std::string &text) {
+  std::string dir = temp_dir();
+  write_file(dir + "/deep.omb", text);
+  return run_program({OMB_BINARY_DIR "/bin/ombdoc", "deep.omb"}, "", dir, {"PATH=" OMB_BINARY_DIR "/bin:/usr/bin:/bin"});
+}
+
+std::string repeat(const std::string &s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+// Declarations nested n deep in each of the ways the parser and the
+// printer recurse over: type modifiers (pointers, array dimensions), prefix
+// operators, left-deep binary operators; each documented by a comment.
+std::string deep_cases(int n, int which) {
+  switch (which) {
+    case 0: return "int " + repeat("*", n) + "x;\n/** d */\n";
+    case 1: return "int x" + repeat("[1]", n) + ";\n/** d */\n";
+    case 2: return "int x = " + repeat("-", n) + "1;\n/** d */\n";
+    default: return "int x = " + repeat("1+", n) + "1;\n/** d */\n";
+  }
+}
+const char *const shapes[] = {"pointers", "array dimensions", "prefix minus", "sums"};
+
+TEST(OmbdocRegress, DeclarationsNestedHundredsDeepAreDocumented) {
+  for (int which = 0; which < 4; ++which) {
+    ChildResult r = document(deep_cases(300, which));
+    EXPECT_EQ(r.status, 0) << shapes[which] << ": " << r.err.substr(0, 300);
+    EXPECT_NE(r.out.find("\\begin{tabbing}"), std::string::npos) << shapes[which];
+  }
+}
+
+// Recursion over the tree, one C stack frame (or more) per level, overflows
+// the stack and the tool dies by SIGSEGV: in the printer
+// (Omb_Absynpp_exp2doc_prec and Omb_Absynpp_primapp2doc, about 2 KB of stack
+// per level) from about 2,100 terms of a sum and about 100,000 prefix
+// operators, and in the parser's application of type modifiers
+// (Omb_Parse_apply_tms) from about 50,000 pointers or array dimensions.
+// Disabled until those walks keep their own stacks; run with
+// --gtest_also_run_disabled_tests.
+TEST(OmbdocRegress, DISABLED_DeclarationsNestedAHundredThousandDeepDoNotKillTheTool) {
+  for (int which = 0; which < 4; ++which) {
+    ChildResult r = document(deep_cases(100000, which));
+    // A sanitizer build reports the overflow itself and exits with status 1.
+    EXPECT_EQ(r.status, 0) << shapes[which] << ": " << r.err.substr(0, 300);
+    EXPECT_NE(r.out.find("\\begin{tabbing}"), std::string::npos) << shapes[which];
+  }
+}
+
+}  // namespace
