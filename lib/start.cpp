@@ -1,6 +1,20 @@
 // Process entry: starts the run time, binds the standard streams, hands the arguments to Omb_main.
+//
+// Omb_main runs on a thread of its own with a large stack: tree walks recurse
+// once per level of nesting, and a declaration nested a hundred thousand deep
+// is still a file the tool must read. Should even that stack run out, the
+// process says so on standard error and exits with status 1 instead of dying
+// by a signal.
+#define GC_THREADS
+#include <gc/gc.h>
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "core.h"
@@ -9,28 +23,104 @@
 int Omb_main(int argc, Omb_bounded<string_t> argv);
 
 namespace {
+
+constexpr std::size_t main_stack_bytes = std::size_t{1} << 30;
+constexpr std::size_t alt_stack_bytes = 64 * 1024;
+
+struct MainCall {
+  int argc;
+  char **argv;
+  int status;
+};
+
+// The low end of the stack Omb_main runs on, for the overflow report.
+char *stack_low = nullptr;
+
 [[noreturn]] void uncaught(const char *name, const char *file, unsigned line) {
   std::fflush(stdout);
   std::fprintf(stderr, "Uncaught exception %s thrown from around %s:%d\n", name, file, static_cast<int>(line));
   std::fflush(stderr);
   std::exit(1);
 }
-}  // namespace
 
-int main(int argc, char **argv) {
-  Omb_Runtime_init();
-  Omb_File_bind_std_streams();
+// A fault at most a few pages below the stack's low end is the stack running
+// out (the guard pages); any other fault is left to the default action.
+void on_fault(int sig, siginfo_t *info, void *) {
+  char *at = static_cast<char *>(info->si_addr);
+  if (stack_low != nullptr && at < stack_low + 4096 && at >= stack_low - (1 << 20)) {
+    static const char msg[] = "ombdoc: input nested too deeply: out of stack\n";
+    ssize_t ignored = write(2, msg, sizeof msg - 1);
+    (void)ignored;
+    _exit(1);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void watch_stack_overflow() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    void *addr = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
+      stack_low = static_cast<char *>(addr);
+    }
+    pthread_attr_destroy(&attr);
+  }
+  // The handler needs a stack of its own: the thread's is the one exhausted.
+  // A sanitizer run time may have given the thread one already; it is kept.
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) != 0) return;
+  if (current.ss_flags & SS_DISABLE) {
+    stack_t alt{};
+    alt.ss_sp = std::malloc(alt_stack_bytes);
+    alt.ss_size = alt_stack_bytes;
+    if (alt.ss_sp == nullptr || sigaltstack(&alt, nullptr) != 0) return;
+  }
+  struct sigaction sa{};
+  sa.sa_sigaction = on_fault;
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGSEGV, &sa, nullptr);
+  sigaction(SIGBUS, &sa, nullptr);
+}
+
+void *run_main(void *p) {
+  auto *call = static_cast<MainCall *>(p);
+  watch_stack_overflow();
   try {
     // argc + 1 bounded strings, the last one null.
+    int argc = call->argc;
     auto *words = static_cast<string_t *>(Omb_Runtime_gc_malloc(sizeof(string_t) * (argc + 1)));
-    for (int i = 0; i < argc; ++i) words[i] = Omb_cstring(argv[i]);
+    for (int i = 0; i < argc; ++i) words[i] = Omb_cstring(call->argv[i]);
     words[argc] = string_t();
-    int status = Omb_main(argc, Omb_bounded<string_t>::of(words, argc + 1));
+    call->status = Omb_main(argc, Omb_bounded<string_t>::of(words, argc + 1));
     std::fflush(stdout);
-    return status;
   } catch (const Omb_Exn &e) {
     uncaught(e.name, e.where.file_name(), e.where.line());
   } catch (const std::bad_alloc &) {
     uncaught(Omb_Bad_alloc_val.name, __FILE__, __LINE__);
   }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  Omb_Runtime_init();
+  Omb_File_bind_std_streams();
+  MainCall call{argc, argv, 0};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, main_stack_bytes);
+  pthread_t thread;
+  if (GC_pthread_create(&thread, &attr, run_main, &call) != 0) {
+    // No thread to be had: run on this one, with its own stack.
+    pthread_attr_destroy(&attr);
+    run_main(&call);
+    return call.status;
+  }
+  pthread_attr_destroy(&attr);
+  GC_pthread_join(thread, nullptr);
+  return call.status;
 }

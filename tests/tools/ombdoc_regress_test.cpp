@@ -41,20 +41,25 @@ TEST(OmbdocRegress, DeclarationsNestedHundredsDeepAreDocumented) {
   }
 }
 
-// Recursion over the tree, one C stack frame (or more) per level, overflows
-// the stack and the tool dies by SIGSEGV: in the printer
-// (Omb_Absynpp_exp2doc_prec and Omb_Absynpp_primapp2doc, about 2 KB of stack
-// per level) from about 2,100 terms of a sum and about 100,000 prefix
-// operators, and in the parser's application of type modifiers
-// (Omb_Parse_apply_tms) from about 50,000 pointers or array dimensions.
-// Disabled until those walks keep their own stacks; run with
-// --gtest_also_run_disabled_tests.
-TEST(OmbdocRegress, DISABLED_DeclarationsNestedAHundredThousandDeepDoNotKillTheTool) {
-  for (int which = 0; which < 4; ++which) {
-    ChildResult r = document(deep_cases(100000, which));
-    // A sanitizer build reports the overflow itself and exits with status 1.
-    EXPECT_EQ(r.status, 0) << shapes[which] << ": " << r.err.substr(0, 300);
-    EXPECT_NE(r.out.find("\\begin{tabbing}"), std::string::npos) << shapes[which];
+// Tree walks recurse once per level (the printer's expressions take about
+// 2 KB of stack per level, the parser's application of type modifiers one
+// frame per modifier), which once killed the tool by SIGSEGV from about 2,100
+// terms of a sum.
+// A hundred thousand levels fit the entry's stack; far deeper nesting (or a
+// sanitizer build's larger frames) runs out of it, which the tool reports
+// and ends with status 1 — never a death by signal.
+TEST(OmbdocRegress, DeclarationsNestedVeryDeepAreDocumentedOrReportedNeverKillTheTool) {
+  for (int n : {100000, 1000000}) {
+    for (int which = 0; which < 4; ++which) {
+      ChildResult r = document(deep_cases(n, which));
+      if (r.status == 0) {
+        EXPECT_NE(r.out.find("\\begin{tabbing}"), std::string::npos) << n << " " << shapes[which];
+      } else {
+        EXPECT_EQ(r.status, 1) << n << " " << shapes[which] << ": " << r.err.substr(0, 300);
+        EXPECT_NE(r.err.find("ombdoc: input nested too deeply: out of stack\n"), std::string::npos)
+            << n << " " << shapes[which] << ": " << r.err.substr(0, 300);
+      }
+    }
   }
 }
 
