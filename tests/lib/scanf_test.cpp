@@ -120,7 +120,7 @@ TEST(Scanf, BadSpecifications) {
     EXPECT_EQ(err, 2) << f;
   }
   EXPECT_EQ(Omb_sscanf(Omb_lit("1 2"), Omb_lit("%d %hhd"), Omb_IntPtr_sa(&a), Omb_IntPtr_sa(&a)), 1)
-      << "a bad specification returns what was assigned";
+      << "a bad conversion returns what was assigned";
   EXPECT_EQ(Omb_sscanf(Omb_lit("12"), Omb_lit("%d%"), Omb_IntPtr_sa(&a)), -1) << "a NUL as the conversion";
 }
 

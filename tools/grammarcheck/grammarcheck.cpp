@@ -315,7 +315,7 @@ struct KernelSpec {
   int line = 0;
 };
 
-// Splits the inside of a kernel specification into words: symbols, quoted
+// Splits the inside of a kernel item into words: symbols, quoted
 // character symbols, "(end)", the ellipsis and the punctuation ( ) / ; : .
 bool kernel_words(const std::string &s, std::vector<std::string> &out) {
   size_t i = 0;
@@ -358,7 +358,7 @@ bool parse_alt(const std::vector<std::string> &w, size_t &i, Alt &alt) {
   return true;
 }
 
-// Finds a kernel specification "[...]" (or the word start) at the head of
+// Finds a kernel item "[...]" (or the word start) at the head of
 // text; sets rest to what follows it.
 bool parse_kernel(const std::string &text, KernelSpec &k, std::string &rest) {
   std::string t = trim(text);
