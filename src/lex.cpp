@@ -800,7 +800,20 @@ void Omb_Lex_enter_namespace(var_t name) {
   insert_all(ns_data(ctx()->curr_ns));
 }
 
+namespace {
+// A syntax error inside a block can leave the opening of an inner using or
+// namespace without its block: recovery discards the parser's states for it
+// but not the directive the opening entered. The enclosing block's closing
+// brace first discards such directives of the other kind. In a program
+// without errors the innermost directive is always of the kind being closed.
+bool innermost_is(int tag) {
+  auto *c = ctx();
+  return c->availables != nullptr && c->availables->tl != nullptr && c->availables->hd->tag == tag;
+}
+}  // namespace
+
 void Omb_Lex_leave_namespace() {
+  while (innermost_is(Omb_Binding_Using_dir_tag)) Omb_Binding_leave_using(ctx());
   Omb_Binding_leave_ns(ctx());
   Omb_Lex_recompute_typedefs();
 }
@@ -808,6 +821,7 @@ void Omb_Lex_leave_namespace() {
 void Omb_Lex_enter_using(qvar_t q) { insert_all(ns_data(Omb_Binding_enter_using(0, ctx(), q))); }
 
 void Omb_Lex_leave_using() {
+  while (innermost_is(Omb_Binding_Namespace_dir_tag)) Omb_Binding_leave_ns(ctx());
   Omb_Binding_leave_using(ctx());
   Omb_Lex_recompute_typedefs();
 }

@@ -47,11 +47,10 @@ std::string parse(const std::string &src) {
 // Error recovery after a `using` or `namespace` opening whose ';' or '{' is
 // missing pops the opening's state, but the lexer's directive stack keeps
 // the using or namespace that the opening entered; the closing brace of the
-// enclosing block then leaves the wrong kind of directive, and the namespace
-// context raises Omb_Core_Impossible ("leaving using as namespace", "leaving
-// namespace as using"). Disabled until recovery undoes the opening (or the
-// closing actions tolerate it); run with --gtest_also_run_disabled_tests.
-TEST(ParseRegress, DISABLED_RecoveryInsideABlockAfterAnUnfinishedOpeningKeepsParsing) {
+// enclosing block once left the wrong kind of directive, and the namespace
+// context raised Omb_Core_Impossible ("leaving using as namespace", "leaving
+// namespace as using"); the closing brace now discards the stale directive.
+TEST(ParseRegress, RecoveryInsideABlockAfterAnUnfinishedOpeningKeepsParsing) {
   const char *cases[] = {
       "namespace N { using N x }\nint after;\n",
       "namespace N { int a; }\nusing N { namespace M x }\nint after;\n",
