@@ -134,11 +134,12 @@ ap_t Omb_AP_abs(ap_t x) {
   return z;
 }
 
-ap_t Omb_AP_add(ap_t x, ap_t y) {
-  AP_ASSERT(x, "x");
-  AP_ASSERT(y, "y");
+namespace {
+// x + y when y_sign is y's sign, x - y when it is the opposite: magnitudes
+// of the same sign add, otherwise the smaller is taken from the larger.
+ap_t signed_sum(ap_t x, ap_t y, int y_sign) {
   ap_t z;
-  if (x->sign == y->sign) {
+  if (x->sign == y_sign) {
     z = Omb_add(Omb_mk(max_digits(x, y) + 1), x, y);
     z->sign = AP_ISZERO(z) ? 1 : x->sign;
   } else if (Omb_cmp(x, y) > 0) {
@@ -150,22 +151,18 @@ ap_t Omb_AP_add(ap_t x, ap_t y) {
   }
   return z;
 }
+}  // namespace
+
+ap_t Omb_AP_add(ap_t x, ap_t y) {
+  AP_ASSERT(x, "x");
+  AP_ASSERT(y, "y");
+  return signed_sum(x, y, y->sign);
+}
 
 ap_t Omb_AP_sub(ap_t x, ap_t y) {
   AP_ASSERT(x, "x");
   AP_ASSERT(y, "y");
-  ap_t z;
-  if (x->sign != y->sign) {
-    z = Omb_add(Omb_mk(max_digits(x, y) + 1), x, y);
-    z->sign = AP_ISZERO(z) ? 1 : x->sign;
-  } else if (Omb_cmp(x, y) > 0) {
-    z = Omb_sub(Omb_mk(x->ndigits), x, y);
-    z->sign = AP_ISZERO(z) ? 1 : x->sign;
-  } else {
-    z = Omb_sub(Omb_mk(y->ndigits), y, x);
-    z->sign = AP_ISZERO(z) ? 1 : -x->sign;
-  }
-  return z;
+  return signed_sum(x, y, -y->sign);
 }
 
 ap_t Omb_AP_mul(ap_t x, ap_t y) {
