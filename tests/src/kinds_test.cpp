@@ -48,7 +48,9 @@ TEST(Kinds, SourceLettersAndTheirDiagnostics) {
       return k == *c.want ? 0 : 1;
     });
     std::string want = c.errs;
-    for (std::size_t p; (p = want.find('F')) != std::string::npos;) want.replace(p, 1, src + ":1");
+    // Resume after each replacement: the file's name may itself hold an 'F'.
+    for (std::size_t p = want.find('F'); p != std::string::npos; p = want.find('F', p + src.size() + 2))
+      want.replace(p, 1, src + ":1");
     EXPECT_EQ(r.status, 0) << c.text;
     EXPECT_EQ(r.err, want) << c.text;
   }
