@@ -22,19 +22,10 @@
 namespace {
 std::string path;
 string_t path_string;
-
-// Error recovery that pops the state of a `using` or `namespace` opening
-// leaves the lexer's directive stack out of step with the parser; the next
-// closing brace then fails inside the namespace context.
-const Omb_fuzz_known known[] = {
-    {"recovery leaves a using open, a namespace's brace closes it", "leaving using as namespace"},
-    {"recovery leaves a namespace open, a using's brace closes it", "leaving namespace as using"},
-};
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   omb_fuzz_init();
-  omb_fuzz_set_known(known, sizeof known / sizeof known[0]);
   path = omb_fuzz_dir() + "/in.omp";
   path_string = omb_fuzz_string(path);
   // The documentation tool's printer settings.

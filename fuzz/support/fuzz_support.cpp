@@ -23,35 +23,6 @@ void omb_fuzz_init() {
   }
 }
 
-namespace {
-const Omb_fuzz_known *known_list = nullptr;
-std::size_t known_count = 0;
-std::size_t *known_hits = nullptr;
-}  // namespace
-
-void omb_fuzz_set_known(const Omb_fuzz_known *known, std::size_t n) {
-  const char *strict = std::getenv("OMB_FUZZ_STRICT");
-  if (strict && *strict && *strict != '0') return;
-  known_list = known;
-  known_count = n;
-  known_hits = new std::size_t[n]();
-  std::atexit([] {
-    for (std::size_t i = 0; i < known_count; ++i)
-      if (known_hits[i]) std::fprintf(stderr, "ombfuzz: known failure \"%s\" seen %zu times\n", known_list[i].what, known_hits[i]);
-  });
-}
-
-bool omb_fuzz_is_known(const Omb_Exn &e) {
-  auto *x = dynamic_cast<const Omb_Core_Impossible *>(&e);
-  if (x == nullptr || x->msg.size() == 0) return false;
-  for (std::size_t i = 0; i < known_count; ++i)
-    if (std::strncmp(x->msg.curr, known_list[i].message, x->msg.size()) == 0) {
-      ++known_hits[i];
-      return true;
-    }
-  return false;
-}
-
 void omb_fuzz_finding(const std::string &what) {
   std::fflush(stdout);
   std::fprintf(stderr, "\n==ombfuzz== FINDING: %s\n", what.c_str());

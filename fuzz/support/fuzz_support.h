@@ -25,19 +25,6 @@ void omb_fuzz_write(const std::string &path, const std::string &prefix, const st
 // A bounded string holding a collected copy of s and a NUL.
 string_t omb_fuzz_string(const std::string &s);
 
-// A failure already reported whose cause lies outside this directory: its
-// description and the exact text it carries. The guard counts such failures
-// instead of stopping (the count is printed at exit), so that the fuzzer
-// goes on looking for others; OMB_FUZZ_STRICT=1 makes them findings again.
-struct Omb_fuzz_known {
-  const char *what;     // what is known, for the report
-  const char *message;  // the Omb_Core_Impossible text that shows it
-};
-// Registers the known failures of this target.
-void omb_fuzz_set_known(const Omb_fuzz_known *known, std::size_t n);
-// True when e is one of them (and counts it).
-bool omb_fuzz_is_known(const Omb_Exn &e);
-
 // Runs body; an exception of one of the classes Allowed is an accepted end of
 // the input (the function returns its name), any other exception a finding
 // that names the stage. Null when body returned.
@@ -48,7 +35,6 @@ const char *omb_fuzz_guard(const char *stage, Body &&body) {
     return nullptr;
   } catch (const Omb_Exn &e) {
     if ((... || (dynamic_cast<const Allowed *>(&e) != nullptr))) return e.name;
-    if (omb_fuzz_is_known(e)) return e.name;
     omb_fuzz_finding(std::string(stage) + ": " + omb_fuzz_describe(e));
   } catch (const std::exception &e) {
     omb_fuzz_finding(std::string(stage) + ": C++ exception " + e.what());
