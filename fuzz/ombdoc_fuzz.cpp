@@ -58,6 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   omb_fuzz_write(input_path, "", data, size);
   current_data = data;
   current_size = size;
+  // The printer memoises every text it lays out for the rest of the run;
+  // each input is a run of its own, so the memo starts afresh.
+  Omb_PP_str_hashtbl = nullptr;
+  Omb_PP_str_hashtbl2 = nullptr;
   Omb_Lex_pos_init();
   Omb_Warn_num_errors = 0;
   omb_fuzz_guard<>("documenting a file", [&] { Omb_process_file(input_string); });

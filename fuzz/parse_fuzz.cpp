@@ -37,6 +37,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   omb_fuzz_write(path, "# 1 \"in.omb\"\n", data, size);
+  // The printer memoises every text it lays out for the rest of the run;
+  // each input is a run of its own, so the memo starts afresh.
+  Omb_PP_str_hashtbl = nullptr;
+  Omb_PP_str_hashtbl2 = nullptr;
   // The line records of a run span all its files; one input is one run here.
   Omb_Lex_pos_init();
   Omb_Warn_reset(path_string);
