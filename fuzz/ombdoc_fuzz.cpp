@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   Omb_PP_str_hashtbl2 = nullptr;
   Omb_Lex_pos_init();
   Omb_Warn_num_errors = 0;
-  omb_fuzz_guard<>("documenting a file", [&] { Omb_process_file(input_string); });
+  // The tool documents its files on a thread with a large stack; so does this.
+  omb_fuzz_on_large_stack([&] { omb_fuzz_guard<>("documenting a file", [&] { Omb_process_file(input_string); }); });
   std::fflush(stdout);
   return 0;
 }

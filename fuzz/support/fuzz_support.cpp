@@ -1,6 +1,11 @@
 // Fuzz support: start-up of the run time for a fuzzer, scratch files, and the verdict on what an input raised.
+// The collector's thread interface must be declared before anything includes gc.h.
+#define GC_THREADS
+#include <gc/gc.h>
+
 #include "fuzz_support.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -75,4 +80,54 @@ string_t omb_fuzz_string(const std::string &s) {
   string_t out = Omb_Core_new_string(static_cast<unsigned>(s.size() + 1));
   if (!s.empty()) std::memcpy(out.curr, s.data(), s.size());
   return out;
+}
+
+namespace {
+constexpr std::size_t large_stack_bytes = std::size_t{1} << 30;
+
+// The call handed to the large-stack thread, and whether it has returned.
+struct Large_stack_call {
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
+  void (*fn)(void *) = nullptr;
+  void *arg = nullptr;
+  bool done = false;
+} large_call;
+
+void *serve_large_stack(void *) {
+  Large_stack_call &c = large_call;
+  pthread_mutex_lock(&c.lock);
+  for (;;) {
+    while (c.fn == nullptr) pthread_cond_wait(&c.changed, &c.lock);
+    void (*fn)(void *) = c.fn;
+    pthread_mutex_unlock(&c.lock);
+    fn(c.arg);
+    pthread_mutex_lock(&c.lock);
+    c.fn = nullptr;
+    c.done = true;
+    pthread_cond_broadcast(&c.changed);
+  }
+}
+}  // namespace
+
+void omb_fuzz_on_large_stack(void (*fn)(void *), void *arg) {
+  static bool started = false;
+  if (!started) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, large_stack_bytes);
+    pthread_t thread;
+    if (GC_pthread_create(&thread, &attr, serve_large_stack, nullptr) != 0)
+      omb_fuzz_finding("cannot start a thread with a large stack");
+    pthread_attr_destroy(&attr);
+    started = true;
+  }
+  Large_stack_call &c = large_call;
+  pthread_mutex_lock(&c.lock);
+  c.fn = fn;
+  c.arg = arg;
+  c.done = false;
+  pthread_cond_broadcast(&c.changed);
+  while (!c.done) pthread_cond_wait(&c.changed, &c.lock);
+  pthread_mutex_unlock(&c.lock);
 }
