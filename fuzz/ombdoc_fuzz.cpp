@@ -39,7 +39,9 @@ extern "C" int system(const char *command) {
   return real(command);
 }
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
+  // Tree walks recurse once per level of nesting: the tool's stack size.
+  omb_fuzz_use_large_stack(*argv);
   omb_fuzz_init();
   input_path = omb_fuzz_dir() + "/in.omb";
   output_path = omb_fuzz_dir() + "/in.omp";
@@ -64,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   Omb_PP_str_hashtbl2 = nullptr;
   Omb_Lex_pos_init();
   Omb_Warn_num_errors = 0;
-  // The tool documents its files on a thread with a large stack; so does this.
-  omb_fuzz_on_large_stack([&] { omb_fuzz_guard<>("documenting a file", [&] { Omb_process_file(input_string); }); });
+  omb_fuzz_guard<>("documenting a file", [&] { Omb_process_file(input_string); });
   std::fflush(stdout);
   return 0;
 }

@@ -24,7 +24,9 @@ std::string path;
 string_t path_string;
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
+  // Tree walks recurse once per level of nesting: the tool's stack size.
+  omb_fuzz_use_large_stack(*argv);
   omb_fuzz_init();
   path = omb_fuzz_dir() + "/in.omp";
   path_string = omb_fuzz_string(path);
@@ -45,21 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   Omb_Lex_pos_init();
   Omb_Warn_reset(path_string);
   Omb_Warn_num_errors = 0;
-  // Tree walks recurse once per level of nesting: on the tool's stack size.
-  omb_fuzz_on_large_stack([&] {
-    file_t f = Omb_fopen(path_string, Omb_lit("r"));
-    if (f == nullptr) omb_fuzz_finding("cannot open the scratch file " + path);
-    list_t<decl_t> decls = nullptr;
-    omb_fuzz_guard<Omb_Parse_Exit, Omb_Yystack_overflow, Omb_Binding_BindingError, Omb_Dict_Absent>(
-        "parser", [&] {
-          Omb_Lex_lex_init(1);
-          decls = Omb_Parse_parse_file(f);
-        });
-    Omb_Lex_lex_init(1);
-    Omb_fclose(f);
-    omb_fuzz_guard<>("printer", [&] {
-      for (list_t<decl_t> l = decls; l; l = l->tl) Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(l->hd), 50);
-    });
+  file_t f = Omb_fopen(path_string, Omb_lit("r"));
+  if (f == nullptr) omb_fuzz_finding("cannot open the scratch file " + path);
+  list_t<decl_t> decls = nullptr;
+  omb_fuzz_guard<Omb_Parse_Exit, Omb_Yystack_overflow, Omb_Binding_BindingError, Omb_Dict_Absent>(
+      "parser", [&] {
+        Omb_Lex_lex_init(1);
+        decls = Omb_Parse_parse_file(f);
+      });
+  Omb_Lex_lex_init(1);
+  Omb_fclose(f);
+  omb_fuzz_guard<>("printer", [&] {
+    for (list_t<decl_t> l = decls; l; l = l->tl) Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(l->hd), 50);
   });
   return 0;
 }

@@ -1,12 +1,10 @@
 // Fuzz support: start-up of the run time for a fuzzer, scratch files, and the verdict on what an input raised.
-// The collector's thread interface must be declared before anything includes gc.h.
-#define GC_THREADS
-#include <gc/gc.h>
-
 #include "fuzz_support.h"
 
-#include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -82,52 +80,16 @@ string_t omb_fuzz_string(const std::string &s) {
   return out;
 }
 
-namespace {
-constexpr std::size_t large_stack_bytes = std::size_t{1} << 30;
-
-// The call handed to the large-stack thread, and whether it has returned.
-struct Large_stack_call {
-  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-  pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
-  void (*fn)(void *) = nullptr;
-  void *arg = nullptr;
-  bool done = false;
-} large_call;
-
-void *serve_large_stack(void *) {
-  Large_stack_call &c = large_call;
-  pthread_mutex_lock(&c.lock);
-  for (;;) {
-    while (c.fn == nullptr) pthread_cond_wait(&c.changed, &c.lock);
-    void (*fn)(void *) = c.fn;
-    pthread_mutex_unlock(&c.lock);
-    fn(c.arg);
-    pthread_mutex_lock(&c.lock);
-    c.fn = nullptr;
-    c.done = true;
-    pthread_cond_broadcast(&c.changed);
-  }
-}
-}  // namespace
-
-void omb_fuzz_on_large_stack(void (*fn)(void *), void *arg) {
-  static bool started = false;
-  if (!started) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, large_stack_bytes);
-    pthread_t thread;
-    if (GC_pthread_create(&thread, &attr, serve_large_stack, nullptr) != 0)
-      omb_fuzz_finding("cannot start a thread with a large stack");
-    pthread_attr_destroy(&attr);
-    started = true;
-  }
-  Large_stack_call &c = large_call;
-  pthread_mutex_lock(&c.lock);
-  c.fn = fn;
-  c.arg = arg;
-  c.done = false;
-  pthread_cond_broadcast(&c.changed);
-  while (!c.done) pthread_cond_wait(&c.changed, &c.lock);
-  pthread_mutex_unlock(&c.lock);
+void omb_fuzz_use_large_stack(char **argv) {
+  constexpr rlim_t large_stack_bytes = rlim_t{1} << 30;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0) omb_fuzz_finding("cannot read the stack limit");
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= large_stack_bytes) return;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < large_stack_bytes)
+    omb_fuzz_finding("the hard stack limit is below 1 GiB; raise it (ulimit -Hs) to fuzz this target");
+  limit.rlim_cur = large_stack_bytes;
+  if (setrlimit(RLIMIT_STACK, &limit) != 0) omb_fuzz_finding("cannot raise the stack limit");
+  // The main stack's room is laid out when a program starts: start again.
+  execv("/proc/self/exe", argv);
+  omb_fuzz_finding(std::string("cannot restart with a larger stack: ") + std::strerror(errno));
 }

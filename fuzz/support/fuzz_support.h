@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <type_traits>
 
 #include "core.h"
 
@@ -26,15 +25,11 @@ void omb_fuzz_write(const std::string &path, const std::string &prefix, const st
 // A bounded string holding a collected copy of s and a NUL.
 string_t omb_fuzz_string(const std::string &s);
 
-// Runs body on a thread whose stack is as large as the one the tool runs
-// on (1 GiB), so that deep nesting in an input is met as the tool meets it
-// rather than by the fuzzer's 8 MB main stack. One thread serves every call;
-// the caller waits for body to return. Body must not throw.
-void omb_fuzz_on_large_stack(void (*fn)(void *), void *arg);
-template <class Body>
-void omb_fuzz_on_large_stack(Body &&body) {
-  omb_fuzz_on_large_stack([](void *b) { (*static_cast<std::remove_reference_t<Body> *>(b))(); }, &body);
-}
+// Makes the main stack as large as the one the tool runs on (1 GiB), so
+// that deep nesting in an input is met as the tool meets it rather than on
+// the usual 8 MB: when the stack limit is lower, raises it and starts the
+// program again with the same arguments (from LLVMFuzzerInitialize).
+void omb_fuzz_use_large_stack(char **argv);
 
 // Runs body; an exception of one of the classes Allowed is an accepted end of
 // the input (the function returns its name), any other exception a finding
