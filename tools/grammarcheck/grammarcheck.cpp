@@ -2,7 +2,7 @@
 //
 // Inputs: Bison's report of the grammar (the .output file), the text written
 // by the tables skeleton (tables.m4), the expectations of the automaton
-// (automaton.txt) and the parse-error messages (src/parse_errors.def).
+// (automaton.txt) and the parse-error messages (src/parse/parse_errors.def).
 // Outputs: the C++ sources of the tables, of the message table and of the
 // rule actions. Any disagreement is printed and the tool exits with status 1,
 // so the build stops before a drifted grammar reaches the program.

@@ -518,7 +518,7 @@ CheckRun run_grammarcheck(const std::string &expect, const std::string &messages
   std::string dir = temp_dir();
   std::string gen = std::string(OMB_BINARY_DIR) + "/generated/";
   ChildResult r = run_program({std::string(OMB_BINARY_DIR) + "/bin/ombgrammarcheck", "--grammar",
-                               std::string(OMB_SOURCE_DIR) + "/src/parse.y", "--report", gen + "parse.output",
+                               std::string(OMB_SOURCE_DIR) + "/src/parse/parse.y", "--report", gen + "parse.output",
                                "--tables", gen + "parse_bison.txt", "--expect", expect, "--messages", messages,
                                "--out-tables", dir + "/t.cpp", "--out-messages", dir + "/m.cpp", "--out-actions",
                                dir + "/a.cpp"});
@@ -535,7 +535,7 @@ std::string replaced(std::string text, const std::string &from, const std::strin
 TEST(GrammarCheck, AcceptsTheGrammarAndRefusesDrift) {
   std::string src = OMB_SOURCE_DIR;
   std::string expect_path = src + "/tools/grammarcheck/automaton.txt";
-  std::string messages_path = src + "/src/parse_errors.def";
+  std::string messages_path = src + "/src/parse/parse_errors.def";
   CheckRun ok = run_grammarcheck(expect_path, messages_path);
   EXPECT_EQ(ok.status, 0) << ok.err;
 

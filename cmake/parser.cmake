@@ -1,4 +1,4 @@
-# Parser tables: Bison builds the LALR(1) automaton of src/parse.y, grammarcheck
+# Parser tables: Bison builds the LALR(1) automaton of src/parse/parse.y, grammarcheck
 # proves it is the expected one and writes the tables, the message table and
 # the rule actions as C++ sources of the front end.
 #
@@ -6,7 +6,7 @@
 # automaton as plain text, and with a report of every state. grammarcheck
 # compares the report with tools/grammarcheck/automaton.txt (state count,
 # conflicts by kernel and resolution, the retired rules) and attaches each
-# message of src/parse_errors.def to the one state with its kernel; any
+# message of src/parse/parse_errors.def to the one state with its kernel; any
 # difference stops the build. Conflict and unused-rule warnings of Bison are
 # silenced because grammarcheck checks exactly those.
 
@@ -19,10 +19,10 @@ endif()
 
 add_executable(ombgrammarcheck ${CMAKE_SOURCE_DIR}/tools/grammarcheck/grammarcheck.cpp)
 
-set(omb_parse_grammar ${CMAKE_SOURCE_DIR}/src/parse.y)
+set(omb_parse_grammar ${CMAKE_SOURCE_DIR}/src/parse/parse.y)
 set(omb_parse_skeleton ${CMAKE_SOURCE_DIR}/tools/grammarcheck/tables.m4)
 set(omb_parse_expect ${CMAKE_SOURCE_DIR}/tools/grammarcheck/automaton.txt)
-set(omb_parse_messages ${CMAKE_SOURCE_DIR}/src/parse_errors.def)
+set(omb_parse_messages ${CMAKE_SOURCE_DIR}/src/parse/parse_errors.def)
 set(omb_parse_bison_out ${OMB_GENERATED_DIR}/parse_bison.txt)
 set(omb_parse_report ${OMB_GENERATED_DIR}/parse.output)
 
@@ -50,7 +50,10 @@ add_custom_command(
   COMMENT "Checking the parser automaton and writing its tables"
   VERBATIM)
 
-list(APPEND OMB_SRC_GENERATED
-     ${OMB_GENERATED_DIR}/parse_tables.cpp
-     ${OMB_GENERATED_DIR}/parse_messages.cpp
-     ${OMB_GENERATED_DIR}/parse_actions.cpp)
+# omb_add_parser(<list variable>): appends the generated sources to the list.
+function(omb_add_parser var)
+  set(${var} ${${var}}
+      ${OMB_GENERATED_DIR}/parse_tables.cpp
+      ${OMB_GENERATED_DIR}/parse_messages.cpp
+      ${OMB_GENERATED_DIR}/parse_actions.cpp PARENT_SCOPE)
+endfunction()

@@ -1,6 +1,6 @@
 # Lexer generator: builds the omblexgen host program and turns rule files into table sources.
 #
-# Use from any cmake/gen-*.cmake (this file sorts first, so the function exists):
+# Use, once this file is included:
 #
 #   omb_add_lexer(<rules file> <output base name> <list variable>)
 #
@@ -8,7 +8,7 @@
 # ${OMB_GENERATED_DIR}/<base>.h and <base>.cpp, appending both to the list
 # variable (OMB_LIB_GENERATED, OMB_SRC_GENERATED or OMBDOC_GENERATED), e.g.
 #
-#   omb_add_lexer(${CMAKE_SOURCE_DIR}/src/lex.rules lex_lex OMB_SRC_GENERATED)
+#   omb_add_lexer(${CMAKE_SOURCE_DIR}/src/parse/lex.rules lex_lex OMB_SRC_GENERATED)
 #
 # The header declares, for the rule file's `lexer PREFIX`: the five tables
 # PREFIX_lex_base, _lex_backtrk, _lex_default (per state), _lex_trans and
@@ -51,14 +51,3 @@ function(omb_add_lexer rules base var)
     VERBATIM)
   set(${var} ${${var}} ${header} ${source} PARENT_SCOPE)
 endfunction()
-
-# The line-marker scanner of the standard library.
-omb_add_lexer(${CMAKE_SOURCE_DIR}/lib/lineno.rules lineno_lex OMB_LIB_GENERATED)
-
-# The generator's own test builds automata at run time from the generator's core.
-function(omb_lexgen_link_test)
-  if(TARGET lib_lexgen_test)
-    target_link_libraries(lib_lexgen_test PRIVATE omblexgencore)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL omb_lexgen_link_test)
