@@ -7,6 +7,7 @@
 
 #include "child.h"
 #include "lineno.h"
+#include "list.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST(Lineno, OnePassFillsUnorderedPlacesAndKeepsTheList) {
   for (int i = 6; i >= 0; --i) {
     lineno_pos_t p = Omb_new<Omb_Lineno_Pos>(Omb_lit(""), Omb_Core_new_string(0), 0, 0);
     recs.insert(recs.begin(), p);
-    places = Omb_new<Omb_List_List<Omb_Lineno_place_t>>(Omb_new<Omb_Core_pair<int, lineno_pos_t>>(offsets[i], p), places);
+    places = Omb_List_cons<Omb_Lineno_place_t>(Omb_new<Omb_Core_pair<int, lineno_pos_t>>(offsets[i], p), places);
   }
   list_t<Omb_Lineno_place_t> before = places;
   Omb_Lineno_poss_of_abss(cstr(path), places);
@@ -173,8 +174,7 @@ TEST(Lineno, PlaceInsideAMarkerStillLetsTheMarkerNumberLaterLines) {
   lineno_pos_t a = Omb_new<Omb_Lineno_Pos>(), b = Omb_new<Omb_Lineno_Pos>();
   auto *pa = Omb_new<Omb_Core_pair<int, lineno_pos_t>>(0, a);
   auto *pb = Omb_new<Omb_Core_pair<int, lineno_pos_t>>(14, b);
-  Omb_Lineno_poss_of_abss(cstr(path), Omb_new<Omb_List_List<Omb_Lineno_place_t>>(
-                                          pa, Omb_new<Omb_List_List<Omb_Lineno_place_t>>(pb, nullptr)));
+  Omb_Lineno_poss_of_abss(cstr(path), Omb_List_list<Omb_Lineno_place_t>(pa, pb));
   EXPECT_EQ(str(a->logical_file), path);
   EXPECT_EQ(a->line_no, 1);
   EXPECT_EQ(str(b->logical_file), "src.omb");
@@ -213,7 +213,7 @@ TEST(Lineno, LongLinesAndManyLinesAcrossRefills) {
   for (int i = 0; i < 4000; i += 37) {
     lineno_pos_t p = Omb_new<Omb_Lineno_Pos>();
     recs.push_back(p);
-    places = Omb_new<Omb_List_List<Omb_Lineno_place_t>>(
+    places = Omb_List_cons<Omb_Lineno_place_t>(
         Omb_new<Omb_Core_pair<int, lineno_pos_t>>(starts[static_cast<std::size_t>(i)] + 1, p), places);
   }
   Omb_Lineno_poss_of_abss(cstr(path), places);
@@ -263,8 +263,7 @@ TEST(Lineno, MissingFileRaisesAndChangesNothing) {
   lineno_pos_t p = Omb_new<Omb_Lineno_Pos>(Omb_lit("keep"), Omb_Core_new_string(0), 5, 6);
   auto *place = Omb_new<Omb_Core_pair<int, lineno_pos_t>>(0, p);
   std::string path = temp_dir() + "/absent.omp";
-  EXPECT_THROW(Omb_Lineno_poss_of_abss(cstr(path), Omb_new<Omb_List_List<Omb_Lineno_place_t>>(place, nullptr)),
-               Omb_FileOpenError);
+  EXPECT_THROW(Omb_Lineno_poss_of_abss(cstr(path), Omb_List_list<Omb_Lineno_place_t>(place)), Omb_FileOpenError);
   EXPECT_EQ(str(p->logical_file), "keep");
   EXPECT_EQ(p->line_no, 5);
   EXPECT_EQ(p->col, 6);

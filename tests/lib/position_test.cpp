@@ -5,6 +5,7 @@
 #include <string>
 
 #include "child.h"
+#include "list.h"
 #include "position.h"
 
 namespace {
@@ -62,8 +63,7 @@ TEST_F(Position, NoLocationRendersAsTheFirstLineOfTheCurrentSource) {
 }
 
 TEST_F(Position, StringsOfSegmentsComeInReverseOrder) {
-  list_t<seg_t> segs = Omb_new<Omb_List_List<seg_t>>(
-      14, Omb_new<Omb_List_List<seg_t>>(21, Omb_new<Omb_List_List<seg_t>>(26, nullptr)));
+  list_t<seg_t> segs = Omb_List_list<seg_t>(14, 21, 26);
   list_t<string_t *> out = Omb_Position_strings_of_segments(segs);
   std::vector<std::string> got;
   for (; out; out = out->tl) got.push_back(str(*out->hd));
