@@ -6,6 +6,7 @@
 #include "absynpp.h"
 #include "file.h"
 #include "kinds.h"
+#include "list.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ list_t<decl_t> make_decls(int n) {
       case 0: {
         list_t<aggrfield_t> fs = nullptr;
         for (int f = 0; f < 6; ++f)
-          fs = Omb_new<Omb_List_List<aggrfield_t>>(
+          fs = Omb_List_cons<aggrfield_t>(
               Omb_new<Omb_Absyn_Aggrfield>(V("field_" + std::to_string(f)), noq(),
                                            f % 2 ? ptr(Omb_Absyn_char_type) : Omb_Absyn_sint_type, nullptr, nullptr,
                                            nullptr),
@@ -45,7 +46,7 @@ list_t<decl_t> make_decls(int n) {
       case 1: {
         list_t<enumfield_t> fs = nullptr;
         for (int f = 0; f < 5; ++f)
-          fs = Omb_new<Omb_List_List<enumfield_t>>(
+          fs = Omb_List_cons<enumfield_t>(
               Omb_new<Omb_Absyn_Enumfield>(local("E" + s + "_" + std::to_string(f)), num(f * 4), 0), fs);
         auto *ed = Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Public, local("colour_" + s),
                                                Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(fs));
@@ -55,10 +56,9 @@ list_t<decl_t> make_decls(int n) {
       case 2: {
         list_t<Omb_Absyn_funarg_t> args = nullptr;
         for (int a = 0; a < 4; ++a)
-          args = Omb_new<Omb_List_List<Omb_Absyn_funarg_t>>(
-              Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(V("argument_" + std::to_string(a)), noq(),
-                                                                   a % 2 ? ptr(Omb_Absyn_sint_type)
-                                                                         : Omb_Absyn_ulong_type),
+          args = Omb_List_cons<Omb_Absyn_funarg_t>(
+              Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(
+                  V("argument_" + std::to_string(a)), noq(), a % 2 ? ptr(Omb_Absyn_sint_type) : Omb_Absyn_ulong_type),
               args);
         type_t ft = Omb_Absyn_function_type(nullptr, nullptr, noq(), ptr(Omb_Absyn_char_type), args, false, nullptr,
                                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -71,8 +71,8 @@ list_t<decl_t> make_decls(int n) {
         i.ret_tqual = noq();
         i.ret_type = Omb_Absyn_sint_type;
         exp_t x = Omb_Absyn_var_exp(local("x"), 0);
-        i.args = Omb_new<Omb_List_List<Omb_Absyn_funarg_t>>(
-            Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(V("x"), noq(), Omb_Absyn_sint_type), nullptr);
+        i.args = Omb_List_list<Omb_Absyn_funarg_t>(
+            Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(V("x"), noq(), Omb_Absyn_sint_type));
         stmt_t body = Omb_Absyn_ifthenelse_stmt(
             Omb_Absyn_gt_exp(x, num(k), 0), Omb_Absyn_return_stmt(Omb_Absyn_times_exp(x, num(2), 0), 0),
             Omb_Absyn_return_stmt(Omb_Absyn_add_exp(x, Omb_Absyn_times_exp(x, num(3), 0), 0), 0), 0);
@@ -83,7 +83,7 @@ list_t<decl_t> make_decls(int n) {
       }
       default: {
         list_t<exp_t> es = nullptr;
-        for (int e = 0; e < 24; ++e) es = Omb_new<Omb_List_List<exp_t>>(num(k + e), es);
+        for (int e = 0; e < 24; ++e) es = Omb_List_cons<exp_t>(num(k + e), es);
         type_t t = Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), num(24), Omb_Absyn_false_type, 0);
         d = Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Var_d>(Omb_Absyn_new_vardecl(
                                    0, local("table_" + s), t, Omb_Absyn_array_exp(es, 0), nullptr)),
@@ -91,7 +91,7 @@ list_t<decl_t> make_decls(int n) {
         break;
       }
     }
-    ds = Omb_new<Omb_List_List<decl_t>>(d, ds);
+    ds = Omb_List_cons<decl_t>(d, ds);
   }
   return ds;
 }

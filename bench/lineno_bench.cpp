@@ -12,6 +12,7 @@
 
 #include "file.h"
 #include "lineno.h"
+#include "list.h"
 
 namespace {
 
@@ -69,11 +70,10 @@ void BM_LinenoPossOfAbss(benchmark::State &state) {
   list_t<Omb_Lineno_place_t> l = nullptr;
   for (int i = 0; i < places; ++i) {
     int off = static_cast<int>((bench_bytes - 1) * (static_cast<long long>(i) * 7919 % places) / places);
-    l = Omb_new<Omb_List_List<Omb_Lineno_place_t>>(
-        Omb_new<Omb_Core_pair<int, lineno_pos_t>>(off, Omb_new<Omb_Lineno_Pos>()), l);
+    l = Omb_List_cons<Omb_Lineno_place_t>(Omb_new<Omb_Core_pair<int, lineno_pos_t>>(off, Omb_new<Omb_Lineno_Pos>()), l);
   }
   // The last place lies at the end, so every call reads the whole file.
-  l = Omb_new<Omb_List_List<Omb_Lineno_place_t>>(
+  l = Omb_List_cons<Omb_Lineno_place_t>(
       Omb_new<Omb_Core_pair<int, lineno_pos_t>>(static_cast<int>(bench_bytes - 1), Omb_new<Omb_Lineno_Pos>()), l);
   string_t name = Omb_cstring(bench_file.c_str());
   for (auto _ : state) {

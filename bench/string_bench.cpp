@@ -32,7 +32,7 @@ void BM_str_sepstr(benchmark::State &state) {
   list_t<string_t *> names = nullptr;
   for (int i = 0; i < state.range(0); ++i) {
     auto *p = Omb_new<string_t>(Omb_strdup(Omb_cstring(("name" + std::to_string(i)).c_str())));
-    names = Omb_new<Omb_List_List<string_t *>>(p, names);
+    names = Omb_List_cons<string_t *>(p, names);
   }
   for (auto _ : state) benchmark::DoNotOptimize(Omb_str_sepstr(names, Omb_lit("::")).curr);
   state.SetItemsProcessed(state.iterations() * state.range(0));

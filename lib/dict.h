@@ -11,6 +11,7 @@
 
 #include "core.h"
 #include "file.h"
+#include "list.h"
 
 // ---------------------------------------------------------------------------
 // Types
@@ -501,7 +502,7 @@ list_t<Omb_Core_pair<K, V> *> Omb_Dict_rto_list(region_t r, dict_t<K, V> d) {
   list_t<Omb_Core_pair<K, V> *> res = nullptr;
   auto step = [&](Omb_Dict_T<K, V> *n) {
     auto *p = Omb_rnew<Omb_Core_pair<K, V>>(r, n->key, n->value);
-    res = Omb_rnew<Omb_List_List<Omb_Core_pair<K, V> *>>(r, p, res);
+    res = Omb_List_rcons<Omb_Core_pair<K, V> *>(r, p, res);
   };
   Omb_Dict_detail::walk(d.tree, step);
   return res;

@@ -3,21 +3,9 @@
 
 #include <cstring>
 
+#include "string.h"
+
 namespace {
-
-// The content length: the bytes before the first NUL within the bound.
-std::size_t content_length(string_t s) {
-  std::size_t n = s.size();
-  const void *nul = n ? std::memchr(s.curr, 0, n) : nullptr;
-  return nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - s.curr) : n;
-}
-
-// A new heap string of the n bytes of s from start, then a NUL (bound n + 1).
-string_t prefix_copy(string_t s, std::size_t start, std::size_t n) {
-  string_t r = Omb_Core_new_string(static_cast<unsigned>(n + 1));
-  if (n) std::memcpy(r.curr, s.curr + start, n);
-  return r;
-}
 
 // The index of the last byte equal to c within the bound, or -1.
 std::ptrdiff_t last_index(string_t s, char c) {
@@ -29,7 +17,7 @@ std::ptrdiff_t last_index(string_t s, char c) {
 }  // namespace
 
 string_t Omb_Filename_concat(string_t dir, string_t name) {
-  std::size_t d = content_length(dir), n = content_length(name);
+  std::size_t d = Omb_strlen(dir), n = Omb_strlen(name);
   string_t r = Omb_Core_new_string(static_cast<unsigned>(d + 1 + n + 1));
   if (d) std::memcpy(r.curr, dir.curr, d);
   r.curr[d] = '/';
@@ -40,19 +28,19 @@ string_t Omb_Filename_concat(string_t dir, string_t name) {
 string_t Omb_Filename_chop_extension(string_t name) {
   std::ptrdiff_t i = last_index(name, '.');
   if (i < 0) throw Omb_Core_Invalid_argument(Omb_lit("chop_extension"));
-  return prefix_copy(name, 0, static_cast<std::size_t>(i));
+  return Omb_substring(name, 0, static_cast<std::size_t>(i));
 }
 
 string_t Omb_Filename_dirname(string_t name) {
   std::ptrdiff_t i = last_index(name, '/');
   if (i < 0) return Omb_Core_new_string(0);
-  return prefix_copy(name, 0, static_cast<std::size_t>(i));
+  return Omb_substring(name, 0, static_cast<std::size_t>(i));
 }
 
 string_t Omb_Filename_basename(string_t name) {
   std::ptrdiff_t i = last_index(name, '/');
   std::size_t n = name.size();
-  return prefix_copy(name, static_cast<std::size_t>(i + 1), n - static_cast<std::size_t>(i + 1));
+  return Omb_substring(name, static_cast<int>(i + 1), n - static_cast<std::size_t>(i + 1));
 }
 
 bool Omb_Filename_check_suffix(string_t name, string_t suffix) {

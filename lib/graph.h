@@ -4,6 +4,7 @@
 #include "core.h"
 #include "dict.h"
 #include "file.h"
+#include "list.h"
 #include "set.h"
 
 // ---------------------------------------------------------------------------
@@ -93,7 +94,7 @@ list_t<T> Omb_Graph_to_list(set_t<T> ts) {
   while (!Omb_Set_is_empty(ts)) {
     T z = Omb_Set_choose(ts);
     ts = Omb_Set_delete(ts, z);
-    res = Omb_new<Omb_List_List<T>>(z, res);
+    res = Omb_List_cons<T>(z, res);
   }
   return res;
 }
@@ -103,7 +104,7 @@ template <class T>
 list_t<T> Omb_Graph_sourcesOf(graph_t<T> g, Omb_Dict_nd<T> n) {
   list_t<T> res = nullptr;
   for (auto l = Omb_Dict_to_list(g); l; l = l->tl)
-    if (Omb_Set_member(l->hd->f1, n)) res = Omb_new<Omb_List_List<T>>(l->hd->f0, res);
+    if (Omb_Set_member(l->hd->f1, n)) res = Omb_List_cons<T>(l->hd->f0, res);
   return res;
 }
 
@@ -197,7 +198,7 @@ void Omb_Graph_comp_tc(Omb_Graph_detail::tc_state<T> *st, graph_t<T> g, Omb_Dict
   Omb_Set_imp_insert(st->visited, v);
   auto *vi = Omb_new<node_info<T>>(v, 0, st->next_index++);
   st->info = Omb_Dict_insert(st->info, v, vi);
-  st->node_stack = Omb_new<Omb_List_List<T>>(v, st->node_stack);
+  st->node_stack = Omb_List_cons<T>(v, st->node_stack);
   int height = list_height(st->component_stack);
   bool self_loop = false;
   for (list_t<T> l = Omb_Set_to_list(Omb_Graph_get_targets(g, v)); l; l = l->tl) {
@@ -218,7 +219,7 @@ void Omb_Graph_comp_tc(Omb_Graph_detail::tc_state<T> *st, graph_t<T> g, Omb_Dict
       if (Omb_Dict_lookup(st->info, wi->root)->index < Omb_Dict_lookup(st->info, vi->root)->index)
         vi->root = wi->root;
     } else if (!forward) {
-      st->component_stack = Omb_new<Omb_List_List<int>>(wi->component, st->component_stack);
+      st->component_stack = Omb_List_cons<int>(wi->component, st->component_stack);
     }
   }
   if (cmp(vi->root, v) != 0) return;
@@ -308,7 +309,7 @@ namespace Omb_Graph_detail {
 // a component, with its members in the order they are popped, top first.
 template <class T, class Close>
 void traverse(graph_t<T> g, dict_t<T, int> depth, list_t<T> *stack, T v, int d, Close &close) {
-  *stack = Omb_new<Omb_List_List<T>>(v, *stack);
+  *stack = Omb_List_cons<T>(v, *stack);
   int *dv = Omb_Dict_lookup_opt(depth, v);
   if (dv == nullptr) throw Omb_Dict_Absent();
   *dv = d;
@@ -326,7 +327,7 @@ void traverse(graph_t<T> g, dict_t<T, int> depth, list_t<T> *stack, T v, int d, 
     T x = (*stack)->hd;
     *stack = (*stack)->tl;
     *Omb_Dict_lookup_opt(depth, x) = -1;
-    *tail = Omb_new<Omb_List_List<T>>(x, nullptr);
+    *tail = Omb_List_list<T>(x);
     tail = &(*tail)->tl;
     if (g.compare(x, v) == 0) break;
   }
@@ -361,7 +362,7 @@ template <class T>
 void Omb_Graph_tsort0(graph_t<T> g, list_t<T> *result, dict_t<T, int> depth, list_t<T> *stack, Omb_Dict_nd<T> v,
                       int d) {
   auto close = [&](list_t<T> members) {
-    for (list_t<T> m = members; m; m = m->tl) *result = Omb_new<Omb_List_List<T>>(m->hd, *result);
+    for (list_t<T> m = members; m; m = m->tl) *result = Omb_List_cons<T>(m->hd, *result);
   };
   Omb_Graph_detail::traverse(g, depth, stack, v, d, close);
 }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "list.h"
+
 namespace {
 
 // A fresh copy of s's text up to its first NUL (or its bound), NUL-terminated.
@@ -145,6 +147,6 @@ void Omb_Lineno_poss_of_abss(string_t filename, list_t<Omb_Lineno_place_t> place
 lineno_pos_t Omb_Lineno_pos_of_abs(string_t filename, int abs) {
   lineno_pos_t p = Omb_new<Omb_Lineno_Pos>(Omb_lit(""), Omb_Core_new_string(0), 0, 0);
   auto *place = Omb_new<Omb_Core_pair<int, lineno_pos_t>>(abs, p);
-  Omb_Lineno_poss_of_abss(filename, Omb_new<Omb_List_List<Omb_Lineno_place_t>>(place, nullptr));
+  Omb_Lineno_poss_of_abss(filename, Omb_List_list<Omb_Lineno_place_t>(place));
   return p;
 }

@@ -20,13 +20,20 @@ OMB_EXN_NOPAYLOAD(Omb_List_List_mismatch, "List_mismatch");
 // An index that is negative or beyond the length of the list.
 OMB_EXN_NOPAYLOAD(Omb_List_Nth, "Nth");
 
-namespace omb_list_detail {
+// ---------------------------------------------------------------------------
+// Construction and access
 
-// A new cell {hd, tl} in region r.
+// A new cell {hd, tl} in front of tl, which is shared.
 template <class T>
-Omb_List_List<T> *cell(region_t r, T hd, Omb_List_List<T> *tl) {
+list_t<T> Omb_List_rcons(region_t r, T hd, list_t<T> tl) {
   return Omb_rnew<Omb_List_List<T>>(r, std::move(hd), tl);
 }
+template <class T>
+list_t<T> Omb_List_cons(T hd, list_t<T> tl) {
+  return Omb_new<Omb_List_List<T>>(std::move(hd), tl);
+}
+
+namespace omb_list_detail {
 
 // Builds a list in order: each add appends one new cell at the tail.
 template <class T>
@@ -36,7 +43,7 @@ struct Builder {
   Omb_List_List<T> *last = nullptr;
   explicit Builder(region_t r) : r(r) {}
   void add(T x) {
-    auto *c = cell<T>(r, std::move(x), nullptr);
+    auto *c = Omb_List_rcons<T>(r, std::move(x), nullptr);
     if (last) last->tl = c; else first = c;
     last = c;
   }
@@ -46,9 +53,6 @@ template <class F, class... A>
 using result_t = std::decay_t<std::invoke_result_t<F &, A...>>;
 
 }  // namespace omb_list_detail
-
-// ---------------------------------------------------------------------------
-// Construction and access
 
 // A new list of the elements in the order given.
 template <class T>
@@ -61,7 +65,7 @@ list_t<T> Omb_List_rlist(region_t r, T x, A... xs) {
   // Built from the last element backwards, as from an argument array.
   T elems[] = {x, static_cast<T>(xs)...};
   list_t<T> l = nullptr;
-  for (std::size_t i = sizeof...(A) + 1; i-- > 0;) l = omb_list_detail::cell<T>(r, elems[i], l);
+  for (std::size_t i = sizeof...(A) + 1; i-- > 0;) l = Omb_List_rcons<T>(r, elems[i], l);
   return l;
 }
 template <class T>
@@ -111,7 +115,7 @@ template <class T>
 list_t<std::remove_const_t<T>> Omb_List_rfrom_array(region_t r, Omb_bounded<T> arr) {
   using E = std::remove_const_t<T>;
   list_t<E> l = nullptr;
-  for (std::size_t i = arr.size(); i-- > 0;) l = omb_list_detail::cell<E>(r, arr.curr[i], l);
+  for (std::size_t i = arr.size(); i-- > 0;) l = Omb_List_rcons<E>(r, arr.curr[i], l);
   return l;
 }
 template <class T>
@@ -142,7 +146,7 @@ template <class F>
 auto Omb_List_rtabulate(region_t r, int n, F f) -> list_t<omb_list_detail::result_t<F, int>> {
   using R = omb_list_detail::result_t<F, int>;
   list_t<R> l = nullptr;
-  for (int i = 0; i < n; ++i) l = omb_list_detail::cell<R>(r, f(i), l);
+  for (int i = 0; i < n; ++i) l = Omb_List_rcons<R>(r, f(i), l);
   return Omb_List_imp_rev(l);
 }
 template <class F>
@@ -153,7 +157,7 @@ template <class F, class E>
 auto Omb_List_rtabulate_c(region_t r, int n, F f, E env) -> list_t<omb_list_detail::result_t<F, E &, int>> {
   using R = omb_list_detail::result_t<F, E &, int>;
   list_t<R> l = nullptr;
-  for (int i = 0; i < n; ++i) l = omb_list_detail::cell<R>(r, f(env, i), l);
+  for (int i = 0; i < n; ++i) l = Omb_List_rcons<R>(r, f(env, i), l);
   return Omb_List_imp_rev(l);
 }
 template <class F, class E>
@@ -288,7 +292,7 @@ Acc Omb_List_fold_right_c(F f, E env, list_t<T> x, Acc acc) {
 // New cells for x in reverse order, followed by y itself.
 template <class T>
 list_t<T> Omb_List_rrevappend(region_t r, list_t<T> x, list_t<T> y) {
-  for (; x; x = x->tl) y = omb_list_detail::cell<T>(r, x->hd, y);
+  for (; x; x = x->tl) y = Omb_List_rcons<T>(r, x->hd, y);
   return y;
 }
 template <class T>

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "list.h"
+
 string_t Omb_Position_source = Omb_lit("");
 int Omb_Position_use_gcc_style_location = 1;
 
@@ -66,7 +68,7 @@ list_t<string_t *> Omb_Position_strings_of_segments(list_t<seg_t> segs) {
   list_t<string_t *> out = nullptr;
   for (; segs; segs = segs->tl) {
     auto *s = Omb_new<string_t>(Omb_Position_string_of_segment(segs->hd));
-    out = Omb_new<Omb_List_List<string_t *>>(s, out);
+    out = Omb_List_cons<string_t *>(s, out);
   }
   return out;
 }

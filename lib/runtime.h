@@ -45,6 +45,14 @@ OMB_EXN_NOPAYLOAD(Omb_Array_bounds, "Array_bounds");
 OMB_EXN_NOPAYLOAD(Omb_Match_Exception, "Match_Exception");
 OMB_EXN_NOPAYLOAD(Omb_Bad_alloc, "Bad_alloc");
 
+// The checked access of a thin pointer: p itself, or Omb_Null_Exception with
+// the caller's file and line when p is null.
+template <class P>
+P Omb_check_null(P p, std::source_location where = std::source_location::current()) {
+  if (p == nullptr) throw Omb_Null_Exception(where);
+  return p;
+}
+
 // ---------------------------------------------------------------------------
 // Collected allocation
 

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "core.h"
+#include "list.h"
 
 // ---------------------------------------------------------------------------
 // Types
@@ -28,63 +29,6 @@ using Omb_Set_nd = std::type_identity_t<T>;
 
 namespace Omb_Set_detail {
 
-template <class T>
-list_t<T> cons(region_t r, T x, list_t<T> tl) {
-  return Omb_rnew<Omb_List_List<T>>(r, x, tl);
-}
-
-template <class T>
-int length(list_t<T> l) {
-  int n = 0;
-  for (; l; l = l->tl) ++n;
-  return n;
-}
-
-// Merges two sorted lists by relinking; on ties the first list's head goes first.
-template <class T>
-list_t<T> imp_merge(int (*cmp)(T, T), list_t<T> a, list_t<T> b) {
-  if (a == nullptr) return b;
-  if (b == nullptr) return a;
-  list_t<T> first = nullptr;
-  list_t<T> *tail = &first;
-  while (a && b) {
-    if (cmp(a->hd, b->hd) > 0) {
-      *tail = b;
-      b = b->tl;
-    } else {
-      *tail = a;
-      a = a->tl;
-    }
-    tail = &(*tail)->tl;
-  }
-  *tail = a ? a : b;
-  return first;
-}
-
-// Sorts by relinking: cells at even positions form one half, odd ones the other.
-template <class T>
-list_t<T> imp_merge_sort(int (*cmp)(T, T), list_t<T> x) {
-  if (x == nullptr || x->tl == nullptr) return x;
-  list_t<T> even = nullptr, odd = nullptr;
-  list_t<T> *et = &even, *ot = &odd;
-  for (bool at_even = true; x; at_even = !at_even) {
-    list_t<T> next = x->tl;
-    if (at_even) {
-      *et = x;
-      et = &x->tl;
-    } else {
-      *ot = x;
-      ot = &x->tl;
-    }
-    x = next;
-  }
-  *et = nullptr;
-  *ot = nullptr;
-  even = imp_merge_sort(cmp, even);
-  odd = imp_merge_sort(cmp, odd);
-  return imp_merge(cmp, even, odd);
-}
-
 // The list without the first cell whose element compares equal to x; the
 // cells before it are copied, the ones after it shared.
 template <class T>
@@ -96,7 +40,7 @@ list_t<T> delete_copy(int (*cmp)(T, T), list_t<T> l, T x) {
       *tail = l->tl;
       return first;
     }
-    *tail = cons<T>(Omb_Core_heap_region, l->hd, nullptr);
+    *tail = Omb_List_list<T>(l->hd);
     tail = &(*tail)->tl;
   }
   return first;
@@ -142,20 +86,13 @@ set_t<T> Omb_Set_empty(int (*compare)(T, T)) {
 
 template <class T>
 set_t<T> Omb_Set_singleton(int (*compare)(T, T), Omb_Set_nd<T> x) {
-  return Omb_Set_detail::mk<T>(Omb_Core_heap_region, compare, 1,
-                               Omb_Set_detail::cons<T>(Omb_Core_heap_region, x, nullptr));
+  return Omb_Set_detail::mk<T>(Omb_Core_heap_region, compare, 1, Omb_List_list<T>(x));
 }
 
 // A sorted copy of the list with every element equal to its predecessor unlinked.
 template <class T>
 set_t<T> Omb_Set_from_list(int (*compare)(T, T), list_t<T> l) {
-  list_t<T> first = nullptr;
-  list_t<T> *tail = &first;
-  for (; l; l = l->tl) {
-    *tail = Omb_Set_detail::cons<T>(Omb_Core_heap_region, l->hd, nullptr);
-    tail = &(*tail)->tl;
-  }
-  list_t<T> sorted = Omb_Set_detail::imp_merge_sort(compare, first);
+  list_t<T> sorted = Omb_List_merge_sort(compare, l);
   int n = 0;
   for (list_t<T> c = sorted; c; c = c->tl) {
     ++n;
@@ -207,11 +144,11 @@ set_t<T> Omb_Set_rinsert(region_t r, set_t<T> s, Omb_Set_nd<T> x) {
   list_t<T> *tail = &first;
   list_t<T> l = s->elements;
   while (l && s->compare(x, l->hd) > 0) {
-    *tail = Omb_Set_detail::cons<T>(r, l->hd, nullptr);
+    *tail = Omb_List_rlist<T>(r, l->hd);
     tail = &(*tail)->tl;
     l = l->tl;
   }
-  *tail = Omb_Set_detail::cons<T>(r, x, l);
+  *tail = Omb_List_rcons<T>(r, x, l);
   return Omb_Set_detail::mk<T>(r, s->compare, s->cardinality + 1, first);
 }
 template <class T>
@@ -235,10 +172,10 @@ void Omb_Set_imp_rinsert(region_t r, set_t<T> s, Omb_Set_nd<T> x) {
   if (Omb_Set_member(s, x)) return;
   list_t<T> l = s->elements;
   if (l == nullptr || s->compare(x, l->hd) < 0) {
-    s->elements = Omb_Set_detail::cons<T>(r, x, l);
+    s->elements = Omb_List_rcons<T>(r, x, l);
   } else {
     while (l->tl && s->compare(l->tl->hd, x) < 0) l = l->tl;
-    l->tl = Omb_Set_detail::cons<T>(r, x, l->tl);
+    l->tl = Omb_List_rcons<T>(r, x, l->tl);
   }
   s->cardinality++;
 }
@@ -280,11 +217,11 @@ set_t<T> Omb_Set_union_two(set_t<T> s1, set_t<T> s2) {
   while (a && b) {
     int c = cmp(a->hd, b->hd);
     if (c < 0) {
-      *tail = Omb_Set_detail::cons<T>(Omb_Core_heap_region, a->hd, nullptr);
+      *tail = Omb_List_list<T>(a->hd);
       tail = &(*tail)->tl;
       a = a->tl;
     } else if (c > 0) {
-      *tail = Omb_Set_detail::cons<T>(Omb_Core_heap_region, b->hd, nullptr);
+      *tail = Omb_List_list<T>(b->hd);
       tail = &(*tail)->tl;
       b = b->tl;
     } else {
@@ -292,7 +229,7 @@ set_t<T> Omb_Set_union_two(set_t<T> s1, set_t<T> s2) {
     }
   }
   *tail = a ? a : b;
-  return Omb_Set_detail::mk<T>(Omb_Core_heap_region, cmp, Omb_Set_detail::length(first), first);
+  return Omb_Set_detail::mk<T>(Omb_Core_heap_region, cmp, Omb_List_length(first), first);
 }
 
 // The elements in both, taken from s1; every cell is new.
@@ -313,7 +250,7 @@ set_t<T> Omb_Set_intersect(set_t<T> s1, set_t<T> s2) {
     } else if (c > 0) {
       b = b->tl;
     } else {
-      *tail = Omb_Set_detail::cons<T>(Omb_Core_heap_region, a->hd, nullptr);
+      *tail = Omb_List_list<T>(a->hd);
       tail = &(*tail)->tl;
       ++n;
       a = a->tl;

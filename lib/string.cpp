@@ -12,15 +12,8 @@
 
 namespace {
 
-// The bound and the content length, as raw byte counts.
+// The bound, as a raw byte count.
 std::size_t bound(string_t s) { return s.size(); }
-
-std::size_t content_length(string_t s) {
-  std::size_t n = s.size();
-  if (n == 0) return 0;
-  const void *nul = std::memchr(s.curr, 0, n);
-  return nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - s.curr) : n;
-}
 
 int sbyte(char c) { return static_cast<signed char>(c); }
 
@@ -53,7 +46,7 @@ string_t deref(string_t *p) {
 // The position of the first content byte of s that occurs in set's bound
 // (want = true) or does not (want = false); the content length when none.
 std::size_t span(string_t s, string_t set, bool want) {
-  std::size_t len = content_length(s), m = bound(set);
+  std::size_t len = Omb_strlen(s), m = bound(set);
   std::size_t i = 0;
   for (; i < len; ++i) {
     bool in = m != 0 && std::memchr(set.curr, static_cast<unsigned char>(s.curr[i]), m) != nullptr;
@@ -64,7 +57,7 @@ std::size_t span(string_t s, string_t set, bool want) {
 
 string_t strchr_in(string_t s, char c) {
   if (c == 0) return {};
-  std::size_t len = content_length(s);
+  std::size_t len = Omb_strlen(s);
   if (len == 0) return {};
   const void *p = std::memchr(s.curr, static_cast<unsigned char>(c), len);
   return p ? s + (static_cast<const char *>(p) - s.curr) : string_t{};
@@ -72,19 +65,19 @@ string_t strchr_in(string_t s, char c) {
 
 string_t strrchr_in(string_t s, char c) {
   if (c == 0) return {};
-  for (std::size_t i = content_length(s); i-- > 0;)
+  for (std::size_t i = Omb_strlen(s); i-- > 0;)
     if (s.curr[i] == c) return s + static_cast<std::ptrdiff_t>(i);
   return {};
 }
 
 string_t strpbrk_in(string_t s, string_t set) {
   std::size_t i = span(s, set, false);
-  return i < content_length(s) ? s + static_cast<std::ptrdiff_t>(i) : string_t{};
+  return i < Omb_strlen(s) ? s + static_cast<std::ptrdiff_t>(i) : string_t{};
 }
 
 string_t strstr_in(string_t s, string_t needle, string_t text) {
   if (s.is_null() || needle.is_null()) invalid(text);
-  std::size_t l = content_length(needle);
+  std::size_t l = Omb_strlen(needle);
   if (l == 0) return s;
   for (string_t cand = strchr_in(s, needle.curr[0]); !cand.is_null(); cand = strchr_in(cand + 1, needle.curr[0]))
     if (Omb_strncmp(cand, needle, l) == 0) return cand;
@@ -106,7 +99,12 @@ string_t strtok_saved;
 // ---------------------------------------------------------------------------
 // Lengths and comparisons
 
-std::size_t Omb_strlen(string_t s) { return content_length(s); }
+std::size_t Omb_strlen(string_t s) {
+  std::size_t n = s.size();
+  if (n == 0) return 0;
+  const void *nul = std::memchr(s.curr, 0, n);
+  return nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - s.curr) : n;
+}
 
 int Omb_strcmp(string_t s, string_t t) {
   if (s.curr == t.curr) return 0;
@@ -130,7 +128,7 @@ int Omb_strptrcmp(string_t *s, string_t *t) { return Omb_strcmp(deref(s), deref(
 namespace {
 int strncmp_by(string_t s, string_t t, std::size_t n, int (*key)(char)) {
   if (n == 0) return 0;
-  std::size_t l1 = content_length(s), l2 = content_length(t);
+  std::size_t l1 = Omb_strlen(s), l2 = Omb_strlen(t);
   std::size_t m = l1 < l2 ? l1 : l2;
   if (n < m) m = n;
   for (std::size_t i = 0; i < m; ++i) {
@@ -148,7 +146,7 @@ int Omb_strncasecmp(string_t s, string_t t, std::size_t n) { return strncmp_by(s
 
 int Omb_strcasecmp(string_t s, string_t t) {
   if (s.curr == t.curr) return 0;
-  std::size_t l1 = content_length(s), l2 = content_length(t);
+  std::size_t l1 = Omb_strlen(s), l2 = Omb_strlen(t);
   std::size_t m = l1 < l2 ? l1 : l2;
   for (std::size_t i = 0; i < m; ++i) {
     int d = upper(s.curr[i]) - upper(t.curr[i]);
@@ -190,7 +188,7 @@ int Omb_zstrncmp(string_t s, string_t t, std::size_t n) {
 // Concatenation and joining
 
 string_t Omb_strcat(string_t s, string_t t) {
-  std::size_t size = bound(s), slen = content_length(s), tlen = content_length(t);
+  std::size_t size = bound(s), slen = Omb_strlen(s), tlen = Omb_strlen(t);
   if (size - slen < tlen) invalid(Omb_lit("strcat"));
   for (std::size_t i = 0; i < tlen; ++i) zt_write(s, slen + i, t[i]);
   if (slen + tlen < size) zt_write(s, slen + tlen, 0);
@@ -198,7 +196,7 @@ string_t Omb_strcat(string_t s, string_t t) {
 }
 
 string_t Omb_rstrconcat(region_t r, string_t s, string_t t) {
-  std::size_t ls = content_length(s), lt = content_length(t);
+  std::size_t ls = Omb_strlen(s), lt = Omb_strlen(t);
   string_t ans = fresh(r, Omb_Core_aliasable_qual, ls + lt + 1);
   if (bound(ans) < ls + lt) throw Omb_Core_Impossible(Omb_lit("rstrconcat 1"));
   if (ls) std::memcpy(ans.curr, s.curr, ls);
@@ -218,7 +216,7 @@ lengths_t measure(list_t<string_t *> strs, std::size_t *total) {
   lengths_t lens;
   *total = 0;
   for (; strs; strs = strs->tl) {
-    std::size_t l = content_length(deref(strs->hd));
+    std::size_t l = Omb_strlen(deref(strs->hd));
     lens.push_back(l);
     *total += l;
   }
@@ -245,7 +243,7 @@ string_t Omb_rstr_sepstr(region_t r, list_t<string_t *> strs, string_t separator
   if (strs->tl == nullptr) return Omb_rstrdup(r, deref(strs->hd));
   std::size_t total;
   lengths_t lens = measure(strs, &total);
-  std::size_t seplen = content_length(separator);
+  std::size_t seplen = Omb_strlen(separator);
   string_t ans = fresh(r, Omb_Core_aliasable_qual, total + (lens.size() - 1) * seplen + 1);
   std::size_t at = 0;
   for (std::size_t i = 0; strs; strs = strs->tl, ++i) {
@@ -288,7 +286,7 @@ string_t Omb_strcpy(string_t s, string_t t) {
   std::size_t ds = bound(s), ts = bound(t);
   if (ds < ts) {
     // Copy into all of s but its last byte, which keeps the terminator's place.
-    std::size_t len = content_length(t);
+    std::size_t len = Omb_strlen(t);
     string_t shorter{s.curr, s.base, s.last_plus_one - 1};
     Omb_strncpy(shorter, t, len);
     if (len < ds) s[len] = 0;
@@ -303,7 +301,7 @@ string_t Omb_strcpy(string_t s, string_t t) {
 }
 
 string_t Omb_rqstrdup(region_t r, aqual_t q, string_t s) {
-  std::size_t len = content_length(s);
+  std::size_t len = Omb_strlen(s);
   string_t ans = fresh(r, q, len + 1);
   if (len) std::memcpy(ans.curr, s.curr, len);
   return ans;
@@ -319,7 +317,7 @@ string_t Omb_strdup(string_t s) { return Omb_rstrdup(Omb_Core_heap_region, s); }
 string_t Omb_rqrealloc(region_t r, aqual_t q, string_t s, std::size_t n) {
   std::size_t b = bound(s);
   string_t ans = fresh(r, q, n > b ? n : b);
-  std::size_t len = content_length(s);
+  std::size_t len = Omb_strlen(s);
   if (len) std::memcpy(ans.curr, s.curr, len);
   return ans;
 }
@@ -329,7 +327,7 @@ string_t Omb_rrealloc(region_t r, string_t s, std::size_t n) {
 }
 
 string_t Omb_rexpand(region_t r, string_t s, std::size_t n) {
-  std::size_t len = content_length(s);
+  std::size_t len = Omb_strlen(s);
   // A terminated s stays terminated even when n leaves no room for the NUL.
   std::size_t size = n > len ? n : (len < bound(s) ? len + 1 : len);
   string_t ans = fresh(r, Omb_Core_aliasable_qual, size);
@@ -424,7 +422,7 @@ string_t Omb_strtok(string_t s, string_t delimiters) {
     s = strtok_saved;
   }
   std::size_t skip = Omb_strspn(s, delimiters);
-  if (skip >= content_length(s)) {
+  if (skip >= Omb_strlen(s)) {
     strtok_saved = {};
     return {};
   }
@@ -443,7 +441,7 @@ string_t Omb_strtok(string_t s, string_t delimiters) {
 // Characters and lists
 
 list_t<char> Omb_rexplode(region_t r, string_t s) {
-  std::size_t len = content_length(s);
+  std::size_t len = Omb_strlen(s);
   omb_list_detail::Builder<char> b(r);
   for (std::size_t i = 0; i < len; ++i) b.add(s.curr[i]);
   return b.first;

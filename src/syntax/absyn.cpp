@@ -2,10 +2,10 @@
 #include "absyn.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "hashtable.h"
 #include "kinds.h"
+#include "list.h"
 #include "solverif.h"
 #include "string.h"
 #include "warn.h"
@@ -15,38 +15,16 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// Small helpers over lists and strings
+// Small constructors of names, expressions, statements and types
 
-template <class T>
-list_t<T> cons(T x, list_t<T> tl) {
-  return Omb_new<Omb_List_List<T>>(x, tl);
-}
-
-template <class T>
-list_t<T> rev(list_t<T> l) {
-  list_t<T> r = nullptr;
-  for (; l; l = l->tl) r = cons(l->hd, r);
-  return r;
-}
-
-int strptr_cmp(var_t a, var_t b) { return Omb_strptrcmp(a, b); }
-
-// A new heap string holding the text of s and its NUL.
-string_t heap_string(const char *s) {
-  unsigned n = static_cast<unsigned>(std::strlen(s)) + 1;
-  string_t r = Omb_Core_new_string(n);
-  std::memcpy(r.curr, s, n);
-  return r;
-}
-
-var_t new_var(const char *s) { return Omb_new<string_t>(heap_string(s)); }
+var_t new_var(const char *s) { return Omb_new<string_t>(Omb_strdup(Omb_cstring(s))); }
 
 exp_t mk_exp(raw_exp_t r, seg_t loc) { return Omb_new<Omb_Absyn_Exp>(nullptr, r, loc, &Omb_Absyn_EmptyAnnot_val); }
 
 stmt_t mk_stmt(raw_stmt_t r, seg_t loc) { return Omb_new<Omb_Absyn_Stmt>(r, loc, &Omb_Absyn_EmptyAnnot_val); }
 
 type_t app0(tycon_t c) { return Omb_Absyn_mk<Omb_Absyn_AppType>(c, static_cast<types_t>(nullptr)); }
-type_t app1(tycon_t c, type_t a) { return Omb_Absyn_mk<Omb_Absyn_AppType>(c, cons(a, static_cast<types_t>(nullptr))); }
+type_t app1(tycon_t c, type_t a) { return Omb_Absyn_mk<Omb_Absyn_AppType>(c, Omb_List_list<type_t>(a)); }
 
 }  // namespace
 
@@ -58,7 +36,7 @@ const Omb_Absyn_EmptyAnnot Omb_Absyn_EmptyAnnot_val;
 void Omb_Absyn_bad_variant(int tag, int wanted) {
   char buf[96];
   std::snprintf(buf, sizeof buf, "tree node of variant %d read as variant %d", tag, wanted);
-  throw Omb_Core_Impossible(heap_string(buf));
+  throw Omb_Core_Impossible(Omb_strdup(Omb_cstring(buf)));
 }
 
 const nmspace_t Omb_Absyn_Loc_n = {Omb_Absyn_Loc_n_tag, nullptr};
@@ -150,7 +128,7 @@ int evar_counter = 0;
 
 int Omb_Absyn_strlist_cmp(list_t<var_t> l1, list_t<var_t> l2) {
   for (; l1 && l2; l1 = l1->tl, l2 = l2->tl) {
-    int c = strptr_cmp(l1->hd, l2->hd);
+    int c = Omb_strptrcmp(l1->hd, l2->hd);
     if (c != 0) return c;
   }
   if (l1) return 1;
@@ -177,7 +155,7 @@ int ns_rank(int tag) {
 
 int Omb_Absyn_qvar_cmp(qvar_t q1, qvar_t q2) {
   if (q1 == q2) return 0;
-  int c = strptr_cmp(q1->name, q2->name);
+  int c = Omb_strptrcmp(q1->name, q2->name);
   if (c != 0) return c;
   int r1 = ns_rank(q1->ns.tag), r2 = ns_rank(q2->ns.tag);
   if (r1 != r2) return r1 < r2 ? -1 : 1;
@@ -188,7 +166,7 @@ int Omb_Absyn_qvar_cmp(qvar_t q1, qvar_t q2) {
 int Omb_Absyn_hash_qvar(qvar_t q) { return Omb_Hashtable_hash_string(*q->name); }
 
 int Omb_Absyn_tvar_cmp(tvar_t a, tvar_t b) {
-  int c = strptr_cmp(a->name, b->name);
+  int c = Omb_strptrcmp(a->name, b->name);
   if (c != 0) return c;
   return a->identity - b->identity;
 }
@@ -240,8 +218,7 @@ qvar_t Omb_Absyn_datatype_scanf_arg_qvar() {
 
 qvar_t Omb_Absyn_uniqueaqual_qvar() {
   static qvar_t q = nullptr;
-  if (q == nullptr) q = mk_qvar(Omb_Absyn_Abs_n(cons(new_var("Core"), static_cast<list_t<var_t>>(nullptr)), false),
-                                "unique_qual");
+  if (q == nullptr) q = mk_qvar(Omb_Absyn_Abs_n(Omb_List_list<var_t>(new_var("Core")), false), "unique_qual");
   return q;
 }
 
@@ -295,13 +272,13 @@ aggr_info_t Omb_Absyn_KnownAggr(opt_t<aggrdecl_t> cell) {
 
 type_t Omb_Absyn_app_type(tycon_t con, Omb_bounded<type_t> args) {
   types_t l = nullptr;
-  for (std::size_t i = args.size(); i > 0; --i) l = cons(args[i - 1], l);
+  for (std::size_t i = args.size(); i > 0; --i) l = Omb_List_cons(args[i - 1], l);
   return Omb_Absyn_mk<Omb_Absyn_AppType>(con, l);
 }
 
 type_t Omb_Absyn_app_type(tycon_t con, std::initializer_list<type_t> args) {
   types_t l = nullptr;
-  for (auto it = args.end(); it != args.begin();) l = cons(*--it, l);
+  for (auto it = args.end(); it != args.begin();) l = Omb_List_cons(*--it, l);
   return Omb_Absyn_mk<Omb_Absyn_AppType>(con, l);
 }
 
@@ -368,7 +345,7 @@ type_t Omb_Absyn_aqualsof_type(type_t t) { return app1(&Omb_Absyn_AqualsCon_val,
 
 type_t Omb_Absyn_aqual_var_type(type_t v, type_t bound) {
   return Omb_Absyn_mk<Omb_Absyn_AppType>(static_cast<tycon_t>(&Omb_Absyn_AqualVarCon_val),
-                                         cons(v, cons(bound, static_cast<types_t>(nullptr))));
+                                         Omb_List_list<type_t>(v, bound));
 }
 
 type_t Omb_Absyn_join_eff(list_t<type_t> effs) {
@@ -522,11 +499,12 @@ type_t Omb_Absyn_tuple_type(list_t<Omb_Absyn_tqtype_t> ts) {
   int i = 0;
   for (; ts; ts = ts->tl, ++i) {
     var_t name = Omb_Absyn_as<Omb_Absyn_FieldName>(Omb_Absyn_tuple_field_designator(i))->name;
-    fs = cons(Omb_new<Omb_Absyn_Aggrfield>(name, ts->hd->f0, ts->hd->f1, static_cast<exp_opt_t>(nullptr),
-                                           static_cast<attributes_t>(nullptr), static_cast<exp_opt_t>(nullptr)),
-              fs);
+    fs =
+        Omb_List_cons(Omb_new<Omb_Absyn_Aggrfield>(name, ts->hd->f0, ts->hd->f1, static_cast<exp_opt_t>(nullptr),
+                                                   static_cast<attributes_t>(nullptr), static_cast<exp_opt_t>(nullptr)),
+                      fs);
   }
-  return Omb_Absyn_mk<Omb_Absyn_AnonAggrType>(Omb_Absyn_StructA, true, rev(fs));
+  return Omb_Absyn_mk<Omb_Absyn_AnonAggrType>(Omb_Absyn_StructA, true, Omb_List_rev(fs));
 }
 
 datatypedecl_t Omb_Absyn_exn_tud() {
@@ -536,9 +514,9 @@ datatypedecl_t Omb_Absyn_exn_tud() {
     list_t<datatypefield_t> fields = nullptr;
     for (const char *n : names) {
       qvar_t q = mk_qvar(Omb_Absyn_Abs_n(nullptr, false), n);
-      fields = cons(Omb_new<Omb_Absyn_Datatypefield>(q, static_cast<list_t<Omb_Absyn_tqtype_t>>(nullptr), 0,
-                                                     Omb_Absyn_Extern),
-                    fields);
+      fields = Omb_List_cons(
+          Omb_new<Omb_Absyn_Datatypefield>(q, static_cast<list_t<Omb_Absyn_tqtype_t>>(nullptr), 0, Omb_Absyn_Extern),
+          fields);
     }
     d = Omb_new<Omb_Absyn_Datatypedecl>(Omb_Absyn_Extern, Omb_Absyn_exn_name, static_cast<list_t<tvar_t>>(nullptr),
                                         Omb_new<Omb_Core_Opt<list_t<datatypefield_t>>>(fields), true);
@@ -798,10 +776,10 @@ exp_t Omb_Absyn_primop_exp(primop_t p, list_t<exp_t> es, seg_t loc) {
   return mk_exp(Omb_Absyn_mk<Omb_Absyn_Primop_e>(p, es), loc);
 }
 exp_t Omb_Absyn_prim1_exp(primop_t p, exp_t e, seg_t loc) {
-  return Omb_Absyn_primop_exp(p, cons(e, static_cast<list_t<exp_t>>(nullptr)), loc);
+  return Omb_Absyn_primop_exp(p, Omb_List_list<exp_t>(e), loc);
 }
 exp_t Omb_Absyn_prim2_exp(primop_t p, exp_t e1, exp_t e2, seg_t loc) {
-  return Omb_Absyn_primop_exp(p, cons(e1, cons(e2, static_cast<list_t<exp_t>>(nullptr))), loc);
+  return Omb_Absyn_primop_exp(p, Omb_List_list<exp_t>(e1, e2), loc);
 }
 exp_t Omb_Absyn_tagof_exp(exp_t e, seg_t loc) { return Omb_Absyn_prim1_exp(Omb_Absyn_Tagof, e, loc); }
 
@@ -893,18 +871,18 @@ exp_t Omb_Absyn_tuple_exp(list_t<exp_t> es, seg_t loc) {
   Omb_Absyn_dexps_t dles = nullptr;
   int i = 0;
   for (; es; es = es->tl, ++i) {
-    auto ds = cons(Omb_Absyn_tuple_field_designator(i), static_cast<list_t<designator_t>>(nullptr));
-    dles = cons(Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(ds, es->hd), dles);
+    auto ds = Omb_List_list<designator_t>(Omb_Absyn_tuple_field_designator(i));
+    dles = Omb_List_cons(Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(ds, es->hd), dles);
   }
-  return mk_exp(Omb_Absyn_mk<Omb_Absyn_AnonStruct_e>(static_cast<type_opt_t>(nullptr), true, rev(dles)), loc);
+  return mk_exp(Omb_Absyn_mk<Omb_Absyn_AnonStruct_e>(static_cast<type_opt_t>(nullptr), true, Omb_List_rev(dles)), loc);
 }
 
 exp_t Omb_Absyn_array_exp(list_t<exp_t> es, seg_t loc) {
   Omb_Absyn_dexps_t dles = nullptr;
   for (; es; es = es->tl)
-    dles = cons(Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(static_cast<list_t<designator_t>>(nullptr), es->hd),
-                dles);
-  return mk_exp(Omb_Absyn_mk<Omb_Absyn_Array_e>(rev(dles)), loc);
+    dles = Omb_List_cons(
+        Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(static_cast<list_t<designator_t>>(nullptr), es->hd), dles);
+  return mk_exp(Omb_Absyn_mk<Omb_Absyn_Array_e>(Omb_List_rev(dles)), loc);
 }
 
 exp_t Omb_Absyn_unresolvedmem_exp(opt_t<qvar_t> tdname, Omb_Absyn_dexps_t dles, seg_t loc) {
@@ -1122,7 +1100,7 @@ bool Omb_Absyn_is_lvalue(exp_t e) {
 
 aggrfield_t Omb_Absyn_lookup_field(list_t<aggrfield_t> fields, var_t v) {
   for (; fields; fields = fields->tl)
-    if (strptr_cmp(fields->hd->name, v) == 0) return fields->hd;
+    if (Omb_strptrcmp(fields->hd->name, v) == 0) return fields->hd;
   return nullptr;
 }
 
@@ -1145,7 +1123,7 @@ var_t Omb_Absyn_decl_name(decl_t d) {
 decl_t Omb_Absyn_lookup_decl(list_t<decl_t> decls, var_t name) {
   for (; decls; decls = decls->tl) {
     var_t n = Omb_Absyn_decl_name(decls->hd);
-    if (n != nullptr && strptr_cmp(n, name) == 0) return decls->hd;
+    if (n != nullptr && Omb_strptrcmp(n, name) == 0) return decls->hd;
   }
   return nullptr;
 }

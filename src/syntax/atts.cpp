@@ -35,7 +35,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Services of the type algebra used by the checks
 
-int exp_cmp(exp_t a, exp_t b) { return Omb_Evexp_exp_cmp(a, b); }
 bool force_type2bool(bool def, type_t t) { return Omb_Tcutil_force_type2bool(def, t) != 0; }
 bool is_bound_one(type_t b) { return Omb_Tcutil_is_bound_one(b, 0) != 0; }
 bool is_noalias_pointer(list_t<Omb_Absyn_qualbnd_t> qb, type_t t) {
@@ -75,11 +74,6 @@ const NamedAtt nullary_atts[] = {
 
 // Whole-bound equality with a literal, NULs included.
 bool zeq(string_t s, string_t lit) { return Omb_zstrcmp(s, lit) == 0; }
-
-template <class T>
-list_t<T> cons(T x, list_t<T> tl) {
-  return Omb_new<Omb_List_List<T>>(x, tl);
-}
 
 bool member(attributes_t l, attribute_t a) {
   for (; l; l = l->tl)
@@ -169,7 +163,7 @@ int Omb_Atts_attribute_cmp(attribute_t a, attribute_t b) {
         if (e1 == e2) return 0;
         if (e1 == nullptr) return -1;
         if (e2 == nullptr) return 1;
-        return exp_cmp(e1, e2);
+        return Omb_Evexp_exp_cmp(e1, e2);
       }
       case Omb_Atts_Section_att::tag_value:
         return Omb_strcmp(static_cast<Omb_Atts_Section_att *>(a)->name, static_cast<Omb_Atts_Section_att *>(b)->name);
@@ -229,7 +223,7 @@ bool Omb_Atts_sub_attributes(attributes_t a, attributes_t b) {
 attributes_t Omb_Atts_merge_attributes(attributes_t a, attributes_t b) {
   attributes_t extra = nullptr;  // reversed as it is built
   for (auto l = a; l; l = l->tl)
-    if (!member(b, l->hd)) extra = cons(l->hd, extra);
+    if (!member(b, l->hd)) extra = Omb_List_cons(l->hd, extra);
   return Omb_List_imp_append(extra, Omb_List_copy(b));
 }
 
@@ -270,7 +264,7 @@ bool dropped_in_c(attribute_t a) {
 attributes_t Omb_Atts_atts2c(attributes_t atts) {
   attributes_t r = nullptr;
   for (; atts; atts = atts->tl)
-    if (!dropped_in_c(atts->hd)) r = cons(atts->hd, r);
+    if (!dropped_in_c(atts->hd)) r = Omb_List_cons(atts->hd, r);
   return Omb_List_imp_rev(r);
 }
 
@@ -291,9 +285,9 @@ attributes_t Omb_Atts_transfer_fn_type_atts(type_t t, attributes_t atts) {
   for (; atts; atts = atts->tl) {
     attribute_t a = atts->hd;
     if (Omb_Atts_fntype_att(a)) {
-      if (!member(f->i.attributes, a)) f->i.attributes = cons(a, f->i.attributes);
+      if (!member(f->i.attributes, a)) f->i.attributes = Omb_List_cons(a, f->i.attributes);
     } else {
-      others = cons(a, others);
+      others = Omb_List_cons(a, others);
     }
   }
   return others;
@@ -379,7 +373,7 @@ void Omb_Atts_fnTypeAttsOK(seg_t loc, type_t t) {
         } else {
           Omb_Warn_err2(loc, head, Omb_lit(" pointers"));
         }
-        init.f0 = cons(i, init.f0);
+        init.f0 = Omb_List_cons(i, init.f0);
         break;
       }
       case Omb_Atts_Noliveunique_att::tag_value: {
@@ -388,7 +382,7 @@ void Omb_Atts_fnTypeAttsOK(seg_t loc, type_t t) {
         Omb_Atts_fnTypeAttsOverlap(loc, i, nolive, init);
         if (!is_noalias_pointer(f->i.qual_bnd, param_type(i)))
           Omb_Warn_err(loc, Omb_lit("noliveunique allowed only on unique pointers"));
-        nolive.f0 = cons(i, nolive.f0);
+        nolive.f0 = Omb_List_cons(i, nolive.f0);
         break;
       }
       case Omb_Atts_Consume_att::tag_value: {
@@ -397,7 +391,7 @@ void Omb_Atts_fnTypeAttsOK(seg_t loc, type_t t) {
         Omb_Atts_fnTypeAttsOverlap(loc, i, consume, init);
         if (!is_noalias_pointer(f->i.qual_bnd, param_type(i)))
           Omb_Warn_err(loc, Omb_lit("consume allowed only on unique pointers"));
-        consume.f0 = cons(i, consume.f0);
+        consume.f0 = Omb_List_cons(i, consume.f0);
         break;
       }
       default: break;

@@ -32,13 +32,11 @@ struct NSCtxt {
 [[noreturn]] void Omb_Binding_misuse(const char *what);
 
 namespace Omb_Binding_detail {
-inline list_t<var_t> append(list_t<var_t> a, list_t<var_t> b) { return Omb_List_append(a, b); }
-inline list_t<var_t> one(var_t v) { return Omb_new<Omb_List_List<var_t>>(v, nullptr); }
 inline nsdirective_t dir(int tag, list_t<var_t> p) { return Omb_new<Omb_Binding_NSDirective>(tag, p); }
 // Everything of l but its last element.
 inline list_t<var_t> drop_last(list_t<var_t> l) {
   if (l == nullptr || l->tl == nullptr) return nullptr;
-  return Omb_new<Omb_List_List<var_t>>(l->hd, drop_last(l->tl));
+  return Omb_List_cons<var_t>(l->hd, drop_last(l->tl));
 }
 }  // namespace Omb_Binding_detail
 
@@ -47,8 +45,7 @@ template <class D, class E>
 NSCtxt<D> *Omb_Binding_mt_nsctxt(E env, D (*mkdata)(E)) {
   auto d = Omb_Dict_empty<list_t<var_t>, D>(Omb_Absyn_varlist_cmp);
   d = Omb_Dict_insert(d, nullptr, mkdata(env));
-  auto avail = Omb_new<Omb_List_List<nsdirective_t>>(Omb_Binding_detail::dir(Omb_Binding_Namespace_dir_tag, nullptr),
-                                                     nullptr);
+  auto avail = Omb_List_list<nsdirective_t>(Omb_Binding_detail::dir(Omb_Binding_Namespace_dir_tag, nullptr));
   return Omb_new<NSCtxt<D>>(nullptr, avail, d);
 }
 
@@ -64,10 +61,10 @@ D Omb_Binding_get_ns_data(NSCtxt<D> *ctx, nmspace_t ns) {
 // then every open directive, innermost first.
 template <class D>
 list_t<var_t> Omb_Binding_resolve_rel_ns(seg_t loc, NSCtxt<D> *ctx, list_t<var_t> rel) {
-  list_t<var_t> p = Omb_Binding_detail::append(ctx->curr_ns, rel);
+  list_t<var_t> p = Omb_List_append(ctx->curr_ns, rel);
   if (Omb_Dict_member(ctx->ns_data, p)) return p;
   for (auto a = ctx->availables; a; a = a->tl) {
-    p = Omb_Binding_detail::append(a->hd->path, rel);
+    p = Omb_List_append(a->hd->path, rel);
     if (Omb_Dict_member(ctx->ns_data, p)) return p;
   }
   Omb_Binding_unknown_namespace(loc, rel);
@@ -114,11 +111,11 @@ R Omb_Binding_resolve_lookup(seg_t loc, NSCtxt<D> *ctx, qvar_t q, R (*f)(D, var_
 // Enters namespace name inside the current one; a namespace entered again keeps its data.
 template <class D, class E>
 void Omb_Binding_enter_ns(NSCtxt<D> *ctx, var_t name, E env, D (*mkdata)(E)) {
-  list_t<var_t> p = Omb_Binding_detail::append(ctx->curr_ns, Omb_Binding_detail::one(name));
+  list_t<var_t> p = Omb_List_append(ctx->curr_ns, Omb_List_list<var_t>(name));
   if (!Omb_Dict_member(ctx->ns_data, p)) ctx->ns_data = Omb_Dict_insert(ctx->ns_data, p, mkdata(env));
   ctx->curr_ns = p;
-  ctx->availables = Omb_new<Omb_List_List<nsdirective_t>>(Omb_Binding_detail::dir(Omb_Binding_Namespace_dir_tag, p),
-                                                          ctx->availables);
+  ctx->availables =
+      Omb_List_cons<nsdirective_t>(Omb_Binding_detail::dir(Omb_Binding_Namespace_dir_tag, p), ctx->availables);
 }
 
 // Leaves the innermost namespace.
@@ -137,18 +134,17 @@ list_t<var_t> Omb_Binding_enter_using(seg_t loc, NSCtxt<D> *ctx, qvar_t usename)
   list_t<var_t> p;
   switch (usename->ns.tag) {
     case Omb_Absyn_Rel_n_tag:
-      p = Omb_Binding_resolve_rel_ns(loc, ctx,
-                                     Omb_Binding_detail::append(usename->ns.path, Omb_Binding_detail::one(usename->name)));
+      p = Omb_Binding_resolve_rel_ns(loc, ctx, Omb_List_append(usename->ns.path, Omb_List_list<var_t>(usename->name)));
       usename->ns = Omb_Absyn_Abs_n(Omb_Binding_detail::drop_last(p), false);
       break;
     case Omb_Absyn_Abs_n_tag:
-      p = Omb_Binding_detail::append(usename->ns.path, Omb_Binding_detail::one(usename->name));
+      p = Omb_List_append(usename->ns.path, Omb_List_list<var_t>(usename->name));
       break;
     case Omb_Absyn_Loc_n_tag: Omb_Binding_misuse("enter_using, Loc_n");
     default: Omb_Binding_misuse("enter_using, C_n");
   }
-  ctx->availables = Omb_new<Omb_List_List<nsdirective_t>>(Omb_Binding_detail::dir(Omb_Binding_Using_dir_tag, p),
-                                                          ctx->availables);
+  ctx->availables =
+      Omb_List_cons<nsdirective_t>(Omb_Binding_detail::dir(Omb_Binding_Using_dir_tag, p), ctx->availables);
   return p;
 }
 

@@ -1,8 +1,7 @@
 // Kinds: the shared kind records and options, conversions and display, the kind order and the union-find on kind bounds.
 #include "kinds.h"
 
-#include <cstring>
-
+#include "string.h"
 #include "warn.h"
 
 namespace {
@@ -85,21 +84,13 @@ opt_t<kindbound_t> Omb_Kinds_kind_to_bound_opt(kind_t k) {
 }
 
 namespace {
-// The content length: bytes before the first NUL within the bound.
-int content_length(string_t s) {
-  std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n && s.curr[i] != 0) ++i;
-  return static_cast<int>(i);
-}
-
 void warn_region_kind(seg_t loc) {
   Omb_Warn_warn(loc, Omb_lit("Region kind ::R is deprecated; use effect kind ::E instead"));
 }
 }  // namespace
 
 kind_t Omb_Kinds_id_to_kind(string_t s, seg_t loc) {
-  int n = content_length(s);
+  int n = static_cast<int>(Omb_strlen(s));
   if (n == 1 || n == 2) {
     switch (s[0]) {
       case 'A': return Omb_Kinds_ak;

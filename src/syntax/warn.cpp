@@ -16,16 +16,6 @@ list_t<string_t *> Omb_Warn_warning_msgs = nullptr;
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// The position module: rendering locations and the error record.
-
-void reset_position(string_t f) { Omb_Position_reset_position(f); }
-string_t string_of_segment(seg_t s) { return Omb_Position_string_of_segment(s); }
-list_t<string_t *> strings_of_segments(list_t<seg_t> l) { return Omb_Position_strings_of_segments(l); }
-err_t mk_err(seg_t s, string_t d) { return Omb_Position_mk_err(s, d); }
-seg_t err_seg(err_t e) { return Omb_Position_get_seg(e); }
-string_t err_desc(err_t e) { return Omb_Position_get_desc(e); }
-
 string_t *heap_ptr(string_t s) { return Omb_new<string_t>(s); }
 
 // One typed argument as text.
@@ -90,7 +80,7 @@ warn_arg_t Omb_Warn_wa(int i) { return Omb_Absyn_mk<Omb_Warn_Int_wa>(i); }
 
 string_t Omb_Warn_args2string(Omb_Warn_args args) {
   list_t<string_t *> pieces = nullptr;  // newest first
-  auto push = [&pieces](string_t s) { pieces = Omb_new<Omb_List_List<string_t *>>(heap_ptr(s), pieces); };
+  auto push = [&pieces](string_t s) { pieces = Omb_List_cons<string_t *>(heap_ptr(s), pieces); };
   std::size_t column = 0;
   for (std::size_t i = 0, n = args.size(); i < n; ++i) {
     string_t s = render(args[i]);
@@ -122,7 +112,7 @@ void Omb_Warn_vpr(string_t fmt, Omb_pargs args) {
 void Omb_Warn_flush() { Omb_fflush(Omb_stderr); }
 
 void Omb_Warn_reset(string_t file) {
-  reset_position(file);
+  Omb_Position_reset_position(file);
   Omb_Warn_error_b = 0;
 }
 
@@ -140,8 +130,9 @@ void Omb_Warn_post_error(err_t err) {
     Omb_Warn_first_error = 0;
   }
   if (Omb_Warn_num_errors <= Omb_Warn_max_errors) {
-    Omb_fprintf(Omb_stderr, Omb_lit("%s: %s\n"), Omb_String_pa(string_of_segment(err_seg(err))),
-                Omb_String_pa(err_desc(err)));
+    Omb_fprintf(Omb_stderr, Omb_lit("%s: %s\n"),
+                Omb_String_pa(Omb_Position_string_of_segment(Omb_Position_get_seg(err))),
+                Omb_String_pa(Omb_Position_get_desc(err)));
     if (Omb_Warn_num_errors == Omb_Warn_max_errors) Omb_fprintf(Omb_stderr, Omb_lit("Too many error messages!\n"));
   }
   Omb_fflush(Omb_stderr);
@@ -149,15 +140,17 @@ void Omb_Warn_post_error(err_t err) {
 }
 
 void Omb_Warn_verr(seg_t loc, string_t fmt, Omb_pargs args) {
-  Omb_Warn_post_error(mk_err(loc, Omb_vrprintf(nullptr, fmt, args)));
+  Omb_Warn_post_error(Omb_Position_mk_err(loc, Omb_vrprintf(nullptr, fmt, args)));
 }
 
-void Omb_Warn_verr2(seg_t loc, Omb_Warn_args args) { Omb_Warn_post_error(mk_err(loc, Omb_Warn_args2string(args))); }
+void Omb_Warn_verr2(seg_t loc, Omb_Warn_args args) {
+  Omb_Warn_post_error(Omb_Position_mk_err(loc, Omb_Warn_args2string(args)));
+}
 
 namespace {
 void queue_warning(seg_t loc, string_t msg) {
-  Omb_Warn_warning_segs = Omb_new<Omb_List_List<seg_t>>(loc, Omb_Warn_warning_segs);
-  Omb_Warn_warning_msgs = Omb_new<Omb_List_List<string_t *>>(heap_ptr(msg), Omb_Warn_warning_msgs);
+  Omb_Warn_warning_segs = Omb_List_cons<seg_t>(loc, Omb_Warn_warning_segs);
+  Omb_Warn_warning_msgs = Omb_List_cons<string_t *>(heap_ptr(msg), Omb_Warn_warning_msgs);
 }
 }  // namespace
 
@@ -168,7 +161,7 @@ void Omb_Warn_vwarn2(seg_t loc, Omb_Warn_args args) { queue_warning(loc, Omb_War
 void Omb_Warn_flush_warnings() {
   if (Omb_Warn_warning_segs == nullptr) return;
   Omb_Warn_pr(Omb_lit("***Warnings***\n"));
-  list_t<string_t *> locs = strings_of_segments(Omb_Warn_warning_segs);  // oldest first
+  list_t<string_t *> locs = Omb_Position_strings_of_segments(Omb_Warn_warning_segs);  // oldest first
   Omb_Warn_warning_segs = nullptr;
   list_t<string_t *> msgs = Omb_List_imp_rev(Omb_Warn_warning_msgs);
   Omb_Warn_warning_msgs = nullptr;
@@ -210,7 +203,7 @@ void Omb_Warn_vimpos_loc2(seg_t loc, Omb_Warn_args args) {
   string_t msg = Omb_Warn_args2string(args);
   if (!Omb_Warn_error_b) {
     Omb_Warn_pr(Omb_lit("Compiler Error: \n"));
-    Omb_Warn_post_error(mk_err(loc, msg));
+    Omb_Warn_post_error(Omb_Position_mk_err(loc, msg));
     Omb_Warn_flush();
   }
   throw Omb_Core_Impossible(msg);

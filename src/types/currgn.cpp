@@ -2,6 +2,7 @@
 #include "currgn.h"
 
 #include "kinds.h"
+#include "list.h"
 #include "tcutil.h"
 #include "warn.h"
 
@@ -36,8 +37,8 @@ bool Omb_CurRgn_is_not_curr_rgn(tvar_t v) { return !Omb_CurRgn_is_curr_rgn(v); }
 type_t Omb_CurRgn_instantiate(type_t t, type_t r) {
   auto *f = Omb_Absyn_dyn<Omb_Absyn_FnType>(Omb_Absyn_compress(t));
   if (f == nullptr || Omb_CurRgn_curr_tvar == nullptr) return t;
-  Omb_Tcutil_inst_t inst = Omb_new<Omb_List_List<Omb_Core_pair<tvar_t, type_t> *>>(
-      Omb_new<Omb_Core_pair<tvar_t, type_t>>(Omb_CurRgn_curr_tvar, r), nullptr);
+  Omb_Tcutil_inst_t inst =
+      Omb_List_list<Omb_Core_pair<tvar_t, type_t> *>(Omb_new<Omb_Core_pair<tvar_t, type_t>>(Omb_CurRgn_curr_tvar, r));
   type_t s = Omb_Tcutil_substitute(inst, f);
   auto *g = Omb_Absyn_dyn<Omb_Absyn_FnType>(s);
   if (g == nullptr || g == f) return t;
@@ -599,8 +600,8 @@ void Omb_CurRgn_rgnsubdecl(Omb_CurRgn_env_t env, decl_t d) {
     case Omb_Absyn_Fn_d::tag_value: {
       fndecl_t fd = static_cast<Omb_Absyn_Fn_d *>(r)->fd;
       // Each body starts with the special variable standing for itself.
-      Omb_CurRgn_inst_t inst = Omb_new<Omb_List_List<Omb_Core_pair<tvar_t, type_t> *>>(
-          Omb_new<Omb_Core_pair<tvar_t, type_t>>(Omb_CurRgn_curr_rgn_tvar(), Omb_CurRgn_curr_rgn_typ), nullptr);
+      Omb_CurRgn_inst_t inst = Omb_List_list<Omb_Core_pair<tvar_t, type_t> *>(
+          Omb_new<Omb_Core_pair<tvar_t, type_t>>(Omb_CurRgn_curr_rgn_tvar(), Omb_CurRgn_curr_rgn_typ));
       if (fd->body != nullptr) Omb_CurRgn_rgnsubstmt({inst, false}, fd->body);
       return;
     }

@@ -22,9 +22,6 @@ bool same_uint_const_exp(exp_t e1, exp_t e2) { return Omb_Evexp_same_uint_const_
 
 bool unify(type_t a, type_t b) { return Omb_Unify_unify(a, b) != 0; }
 
-template <class T>
-list_t<T> cons(T x, list_t<T> l) { return Omb_new<Omb_List_List<T>>(x, l); }
-
 const Omb_Subtype_answer no{Omb_Absyn_Coerce_unknown, nullptr};
 const Omb_Subtype_cresult cno{Omb_Absyn_Coerce_unknown, nullptr, false};
 
@@ -37,7 +34,7 @@ bool thin_bound(ptrbound_t b, list_t<constraint_t> *cs) {
   if (unify(b, Omb_Absyn_bounds_one())) return true;
   type_t f = Omb_Tcutil_ptrbnd_cvar_equivalent(b);
   if (f == nullptr) return false;
-  *cs = cons(Omb_SolverIf_equality_constraint(f, Omb_Absyn_thinconst()), *cs);
+  *cs = Omb_List_cons(Omb_SolverIf_equality_constraint(f, Omb_Absyn_thinconst()), *cs);
   return true;
 }
 
@@ -104,7 +101,7 @@ int Omb_Subtype_unify_cvar(void *env, type_t t1, type_t t2) {
   type_t f1 = Omb_Tcutil_ptrbnd_cvar_equivalent(t1);
   type_t f2 = Omb_Tcutil_ptrbnd_cvar_equivalent(t2);
   if (f1 == nullptr || f2 == nullptr) return 0;
-  *cs = cons(Omb_SolverIf_equality_constraint(f1, f2), *cs);
+  *cs = Omb_List_cons(Omb_SolverIf_equality_constraint(f1, f2), *cs);
   return 1;
 }
 
@@ -131,15 +128,15 @@ Omb_Subtype_flat_t Omb_Subtype_flatten_type_f(Omb_Subtype_flatten_env *env, aggr
   Omb_Subtype_flat_t res = Omb_Subtype_flatten_type(env->r, env->flatten, ft);
   env->flatten = false;  // only the first field unfolds further
   if (res != nullptr && res->tl == nullptr)
-    return Omb_rnew<Omb_List_List<Omb_Core_pair<tqual_t, type_t> *>>(
-        env->r, Omb_rnew<Omb_Core_pair<tqual_t, type_t>>(env->r, f->tq, ft), nullptr);
+    return Omb_List_rlist<Omb_Core_pair<tqual_t, type_t> *>(
+        env->r, Omb_rnew<Omb_Core_pair<tqual_t, type_t>>(env->r, f->tq, ft));
   return res;
 }
 
 Omb_Subtype_flat_t Omb_Subtype_flatten_type(region_t r, bool flatten, type_t t) {
   auto single = [r, t]() {
-    return Omb_rnew<Omb_List_List<Omb_Core_pair<tqual_t, type_t> *>>(
-        r, Omb_rnew<Omb_Core_pair<tqual_t, type_t>>(r, Omb_Absyn_empty_tqual(0), t), nullptr);
+    return Omb_List_rlist<Omb_Core_pair<tqual_t, type_t> *>(
+        r, Omb_rnew<Omb_Core_pair<tqual_t, type_t>>(r, Omb_Absyn_empty_tqual(0), t));
   };
   if (!flatten) return single();
   type_t c = Omb_Absyn_compress(t);
@@ -297,14 +294,14 @@ Omb_Subtype_answer pointer_subtype(Omb_Subtype_assume_t assume, type_t t1, type_
       type_t f1 = Omb_Tcutil_ptrbnd_cvar_equivalent(p1->bounds);
       type_t f2 = Omb_Tcutil_ptrbnd_cvar_equivalent(p2->bounds);
       if (f1 == nullptr || f2 == nullptr) return no;
-      cs = cons(Omb_SolverIf_equality_constraint(f1, f2), cs);
+      cs = Omb_List_cons(Omb_SolverIf_equality_constraint(f1, f2), cs);
     }
   }
   if (Omb_Subtype_isomorphic(p1->elt_type, p2->elt_type)) return {Omb_Absyn_Coerce_none, cs};
   Omb_Subtype_answer eq = Omb_Subtype_force_equivalence(p1->elt_type, p2->elt_type);
   if (eq.kind != Omb_Absyn_Coerce_unknown) return {Omb_Absyn_Coerce_none, Omb_List_append(cs, eq.cs)};
   if (Omb_Tcutil_force_type2bool(false, p2->zero_term) || !thin_bound(p2->bounds, &cs)) return no;
-  Omb_Subtype_assume_t deeper = cons(Omb_new<Omb_Core_pair<type_t, type_t>>(t1, t2), assume);
+  Omb_Subtype_assume_t deeper = Omb_List_cons(Omb_new<Omb_Core_pair<type_t, type_t>>(t1, t2), assume);
   Omb_Subtype_answer d = Omb_Subtype_ptrsubtype(deeper, p1->elt_type, p2->elt_type);
   if (d.kind != Omb_Absyn_Coerce_none) return no;
   return {Omb_Absyn_Coerce_none, Omb_List_append(cs, d.cs)};
@@ -319,7 +316,7 @@ Omb_Subtype_answer function_subtype(Omb_Subtype_assume_t assume, Omb_Absyn_FnTyp
     Omb_Tcutil_inst_t inst = nullptr;
     for (list_t<tvar_t> x = f1.tvars, y = f2.tvars; x; x = x->tl, y = y->tl) {
       if (!Omb_Unify_unify_kindbound(x->hd->kind, y->hd->kind)) return no;
-      inst = cons(Omb_new<Omb_Core_pair<tvar_t, type_t>>(y->hd, Omb_Absyn_var_type(x->hd)), inst);
+      inst = Omb_List_cons(Omb_new<Omb_Core_pair<tvar_t, type_t>>(y->hd, Omb_Absyn_var_type(x->hd)), inst);
     }
     inst = Omb_List_imp_rev(inst);
     type_t g2 = Omb_Tcutil_rsubstitute(Omb_Core_heap_region, inst, without_tvars(t2));
@@ -356,16 +353,17 @@ Omb_Subtype_answer function_subtype(Omb_Subtype_assume_t assume, Omb_Absyn_FnTyp
   if (f1.checks_assn || f1.requires_assn || f2.ensures_assn || f2.throws_assn) {
     list_t<term_t> args = nullptr;
     for (list_t<vardecl_t> v = f1.arg_vardecls; v; v = v->tl)
-      args = cons(v->hd ? Omb_AssnDef_fresh_var(v->hd, v->hd->type) : Omb_AssnDef_fresh_var(nullptr, nullptr), args);
-    args = cons(Omb_AssnDef_fresh_var(nullptr, nullptr), Omb_List_imp_rev(args));
+      args = Omb_List_cons(v->hd ? Omb_AssnDef_fresh_var(v->hd, v->hd->type) : Omb_AssnDef_fresh_var(nullptr, nullptr),
+                           args);
+    args = Omb_List_cons(Omb_AssnDef_fresh_var(nullptr, nullptr), Omb_List_imp_rev(args));
     if (f1.checks_assn && !prove(instantiate(f2.checks_assn, args), instantiate(f1.checks_assn, args))) return no;
     if (f1.requires_assn && !prove(instantiate(f2.requires_assn, args), instantiate(f1.requires_assn, args)))
       return no;
     if (f2.ensures_assn) {
       vardecl_t rv = f1.return_value;
       if (rv == nullptr) throw Omb_Null_Exception();
-      list_t<term_t> eargs =
-          cons(Omb_AssnDef_fresh_var(rv, rv->type), cons(Omb_AssnDef_fresh_var(nullptr, nullptr), args));
+      list_t<term_t> eargs = Omb_List_cons(Omb_AssnDef_fresh_var(rv, rv->type),
+                                           Omb_List_cons(Omb_AssnDef_fresh_var(nullptr, nullptr), args));
       if (!prove(instantiate(f1.ensures_assn, eargs), instantiate(f2.ensures_assn, eargs))) return no;
     }
     if (f2.throws_assn && !prove(instantiate(f1.throws_assn, args), instantiate(f2.throws_assn, args))) return no;
@@ -468,7 +466,7 @@ Omb_Subtype_cresult Omb_Subtype_constraint_subtype(type_t t1, type_t t2, Omb_Sub
     ptrbound_t b = Omb_Tcutil_get_pointer_bounds(c1);
     if (b != nullptr && is_cvar(b)) {
       constraint_t c = Omb_SolverIf_equality_constraint(Omb_Tcutil_ptrbnd_cvar_equivalent(b), Omb_Absyn_thinconst());
-      return {Omb_Absyn_Coerce_convert, cons(c, static_cast<list_t<constraint_t>>(nullptr)), false};
+      return {Omb_Absyn_Coerce_convert, Omb_List_list<constraint_t>(c), false};
     }
   }
 
@@ -557,11 +555,11 @@ bool Omb_Subtype_gen_default_constraint(list_t<constraint_t> *cs, int code, type
   type_t thin = Omb_Absyn_thinconst();
   if (f1 != nullptr && f2 != nullptr && f2 != thin && !(f1 == thin && Omb_Absyn_type2bool(false, p1->zero_term))) {
     // When the target becomes fat, the source must be the same bound.
-    *cs = cons(Omb_SolverIf_implication_constraint(Omb_SolverIf_cmpeq_constraint(f2, Omb_Absyn_fatconst()),
-                                                   Omb_SolverIf_equality_constraint(f1, f2)),
-               *cs);
+    *cs = Omb_List_cons(Omb_SolverIf_implication_constraint(Omb_SolverIf_cmpeq_constraint(f2, Omb_Absyn_fatconst()),
+                                                            Omb_SolverIf_equality_constraint(f1, f2)),
+                        *cs);
   } else if (f2 == nullptr) {
-    *cs = cons(Omb_SolverIf_equality_constraint(f1, Omb_Absyn_fatconst()), *cs);
+    *cs = Omb_List_cons(Omb_SolverIf_equality_constraint(f1, Omb_Absyn_fatconst()), *cs);
   }
   return true;
 }
@@ -572,6 +570,6 @@ bool Omb_Subtype_gen_equality_constraint(list_t<constraint_t> *cs, int code, typ
   type_t f1 = Omb_Tcutil_ptrbnd_cvar_equivalent(p1->bounds);
   type_t f2 = Omb_Tcutil_ptrbnd_cvar_equivalent(p2->bounds);
   if (f1 == nullptr || f2 == nullptr) return false;
-  *cs = cons(Omb_SolverIf_equality_constraint(f1, f2), *cs);
+  *cs = Omb_List_cons(Omb_SolverIf_equality_constraint(f1, f2), *cs);
   return true;
 }

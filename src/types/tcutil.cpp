@@ -14,22 +14,11 @@
 #include "vcgen.h"
 #include "warn.h"
 
-namespace {
-
-int unify(type_t a, type_t b) { return Omb_Unify_unify(a, b); }
-
-template <class T>
-list_t<T> cons(T x, list_t<T> l) { return Omb_new<Omb_List_List<T>>(x, l); }
-template <class T>
-list_t<T> rcons(region_t r, T x, list_t<T> l) { return Omb_rnew<Omb_List_List<T>>(r, x, l); }
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Neighbouring operations: boolean types, pointer bounds, constant expressions
 
 int Omb_Tcutil_force_type2bool(int def, type_t t) {
-  unify(def ? Omb_Absyn_true_type : Omb_Absyn_false_type, t);
+  Omb_Unify_unify(def ? Omb_Absyn_true_type : Omb_Absyn_false_type, t);
   return Omb_Absyn_type2bool(def != 0, t);
 }
 
@@ -49,7 +38,7 @@ exp_opt_t Omb_Tcutil_get_bounds_exp_constrain(type_t def, ptrbound_t b, int cons
     if (!Omb_SolverIf_add_constraint(0, Omb_SolverIf_equality_constraint(cb, cd)))
       Omb_Warn_impos2("get_bounds_exp -- unable to constrain cvar ", b);
   }
-  unify(def, b);
+  Omb_Unify_unify(def, b);
   type_t c = Omb_Absyn_compress(b);
   if (Omb_Absyn_app_con<Omb_Absyn_ThinCon>(c)) return Omb_Tcutil_get_thin_bound(static_cast<Omb_Absyn_AppType *>(c)->args);
   if (Omb_Absyn_app_con<Omb_Absyn_FatCon>(c)) return nullptr;
@@ -212,7 +201,7 @@ int Omb_Tcutil_is_boxed(type_t t) { return Omb_Tcutil_type_kind(t)->kind == Omb_
 
 int Omb_Tcutil_is_integral(exp_t e) {
   if (e->topt == nullptr) throw Omb_Null_Exception();
-  if (Omb_Absyn_is<Omb_Absyn_Evar>(Omb_Absyn_compress(e->topt))) return unify(e->topt, Omb_Absyn_sint_type);
+  if (Omb_Absyn_is<Omb_Absyn_Evar>(Omb_Absyn_compress(e->topt))) return Omb_Unify_unify(e->topt, Omb_Absyn_sint_type);
   return Omb_Tcutil_is_integral_type(e->topt);
 }
 
@@ -233,12 +222,12 @@ int Omb_Tcutil_is_nullable_pointer_type(type_t t, int def) {
 
 int Omb_Tcutil_is_fat_ptr(type_t t) {
   auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(t));
-  return p ? unify(Omb_Absyn_fat_bound_type, p->bounds) : 0;
+  return p ? Omb_Unify_unify(Omb_Absyn_fat_bound_type, p->bounds) : 0;
 }
 
 int Omb_Tcutil_is_fat_pointer_type_elt(type_t t, type_t *elt) {
   auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(t));
-  if (p == nullptr || !unify(p->bounds, Omb_Absyn_fat_bound_type)) return 0;
+  if (p == nullptr || !Omb_Unify_unify(p->bounds, Omb_Absyn_fat_bound_type)) return 0;
   *elt = p->elt_type;
   return 1;
 }
@@ -427,7 +416,7 @@ kind_t Omb_Tcutil_field_kind(type_t field_type, list_t<type_t> args, list_t<tvar
   for (; params && args; params = params->tl, args = args->tl) {
     Omb_Absyn_KindQual kq = Omb_Kinds_tvar_kind(params->hd, Omb_Kinds_bk)->kind;
     if (kq == Omb_Absyn_AnyKind || kq == Omb_Absyn_IntKind)
-      inst = rcons(scratch, Omb_rnew<Omb_Core_pair<tvar_t, type_t>>(scratch, params->hd, args->hd), inst);
+      inst = Omb_List_rcons(scratch, Omb_rnew<Omb_Core_pair<tvar_t, type_t>>(scratch, params->hd, args->hd), inst);
   }
   if (inst == nullptr) return k;
   inst = Omb_List_imp_rev(inst);
@@ -473,7 +462,7 @@ type_t Omb_Tcutil_fndecl2type(fndecl_t fd) {
   fn_info_t info = fd->i;
   attributes_t atts = nullptr;
   for (attributes_t a = fd->i.attributes; a; a = a->tl)
-    if (Omb_Atts_fntype_att(a->hd)) atts = cons(a->hd, atts);
+    if (Omb_Atts_fntype_att(a->hd)) atts = Omb_List_cons(a->hd, atts);
   info.attributes = atts;
   return Omb_Absyn_mk<Omb_Absyn_FnType>(info);
 }
@@ -528,7 +517,7 @@ list_t<type_t> Omb_Tcutil_substs(region_t r, Omb_Tcutil_inst_t inst, region_t r2
   list_t<type_t> tl = Omb_Tcutil_substs(r, inst, r2, ts->tl);
   type_t hd = Omb_Tcutil_rsubstitute(r, inst, ts->hd);
   if (hd == ts->hd && tl == ts->tl) return ts;
-  return rcons(r2, hd, tl);
+  return Omb_List_rcons(r2, hd, tl);
 }
 
 exp_t Omb_Tcutil_copye(exp_t e, raw_exp_t raw) { return Omb_new<Omb_Absyn_Exp>(e->topt, raw, e->loc, e->annot); }
@@ -542,7 +531,7 @@ list_t<exp_t> Omb_Tcutil_substs_exps(region_t r, Omb_Tcutil_inst_t inst, list_t<
   list_t<exp_t> tl = Omb_Tcutil_substs_exps(r, inst, es->tl);
   exp_t hd = Omb_Tcutil_rsubsexp(r, inst, es->hd);
   if (hd == es->hd && tl == es->tl) return es;
-  return cons(hd, tl);
+  return Omb_List_cons(hd, tl);
 }
 
 exp_t Omb_Tcutil_rsubsexp(region_t r, Omb_Tcutil_inst_t inst, exp_t e) {
@@ -559,11 +548,11 @@ exp_t Omb_Tcutil_rsubsexp(region_t r, Omb_Tcutil_inst_t inst, exp_t e) {
       exp_t a = sub(p->es->hd);
       if (p->es->tl == nullptr) {
         if (a == p->es->hd) return e;
-        return Omb_Tcutil_copye(e, Omb_Absyn_mk<Omb_Absyn_Primop_e>(p->op, cons(a, static_cast<list_t<exp_t>>(nullptr))));
+        return Omb_Tcutil_copye(e, Omb_Absyn_mk<Omb_Absyn_Primop_e>(p->op, Omb_List_list<exp_t>(a)));
       }
       exp_t b = sub(p->es->tl->hd);
       if (a == p->es->hd && b == p->es->tl->hd) return e;
-      return Omb_Tcutil_copye(e, Omb_Absyn_mk<Omb_Absyn_Primop_e>(p->op, cons(a, cons(b, static_cast<list_t<exp_t>>(nullptr)))));
+      return Omb_Tcutil_copye(e, Omb_Absyn_mk<Omb_Absyn_Primop_e>(p->op, Omb_List_list<exp_t>(a, b)));
     }
     case Omb_Absyn_Conditional_e::tag_value: {
       auto *c = static_cast<Omb_Absyn_Conditional_e *>(raw);
@@ -690,7 +679,7 @@ list_t<aggrfield_t> Omb_Tcutil_subst_aggrfields(region_t r, Omb_Tcutil_inst_t in
   list_t<aggrfield_t> tl = Omb_Tcutil_subst_aggrfields(r, inst, fs->tl);
   aggrfield_t hd = Omb_Tcutil_subst_aggrfield(r, inst, fs->hd);
   if (hd == fs->hd && tl == fs->tl) return fs;
-  return cons(hd, tl);
+  return Omb_List_cons(hd, tl);
 }
 
 list_t<Omb_Core_pair<type_t, type_t> *> Omb_Tcutil_rsubst_type_assoc(region_t r, Omb_Tcutil_inst_t inst,
@@ -698,9 +687,9 @@ list_t<Omb_Core_pair<type_t, type_t> *> Omb_Tcutil_rsubst_type_assoc(region_t r,
   list_t<type_t> as = nullptr, bs = nullptr;
   list_t<type_t> *ta = &as, *tb = &bs;
   for (auto p = ps; p; p = p->tl) {
-    *ta = rcons(r, p->hd->f0, static_cast<list_t<type_t>>(nullptr));
+    *ta = Omb_List_rlist<type_t>(r, p->hd->f0);
     ta = &(*ta)->tl;
-    *tb = rcons(r, p->hd->f1, static_cast<list_t<type_t>>(nullptr));
+    *tb = Omb_List_rlist<type_t>(r, p->hd->f1);
     tb = &(*tb)->tl;
   }
   list_t<type_t> as2 = Omb_Tcutil_substs(r, inst, r, as), bs2 = Omb_Tcutil_substs(r, inst, r, bs);
@@ -723,7 +712,7 @@ list_t<effconstr_t> Omb_Tcutil_rsubst_effconstr(region_t r, Omb_Tcutil_inst_t in
       type_t a = Omb_Tcutil_rsubstitute(r, inst, u->t1), b = Omb_Tcutil_rsubstitute(r, inst, u->t2);
       if (a != u->t1 || b != u->t2) ec = Omb_Absyn_mk<Omb_Absyn_Subset_ec>(a, b);
     }
-    out = cons(ec, out);
+    out = Omb_List_cons(ec, out);
   }
   return out;
 }
@@ -756,12 +745,12 @@ type_t subst_fntype(region_t r, Omb_Tcutil_inst_t inst, Omb_Absyn_FnType *ft) {
   fn_info_t &i = ft->i;
   // Variables bound by the function type stand for themselves inside it.
   for (list_t<tvar_t> tv = i.tvars; tv; tv = tv->tl)
-    inst = rcons(r, Omb_rnew<Omb_Core_pair<tvar_t, type_t>>(r, tv->hd, Omb_Absyn_var_type(tv->hd)), inst);
+    inst = Omb_List_rcons(r, Omb_rnew<Omb_Core_pair<tvar_t, type_t>>(r, tv->hd, Omb_Absyn_var_type(tv->hd)), inst);
 
   list_t<type_t> ts = nullptr;
   list_t<type_t> *tail = &ts;
   for (auto a = i.args; a; a = a->tl) {
-    *tail = rcons(r, Omb_Tcutil_substitute_f1(r, a->hd)->f1, static_cast<list_t<type_t>>(nullptr));
+    *tail = Omb_List_rlist<type_t>(r, Omb_Tcutil_substitute_f1(r, a->hd)->f1);
     tail = &(*tail)->tl;
   }
   list_t<type_t> ts2 = Omb_Tcutil_substs(r, inst, r, ts);
@@ -784,7 +773,7 @@ type_t subst_fntype(region_t r, Omb_Tcutil_inst_t inst, Omb_Absyn_FnType *ft) {
   list_t<vardecl_t> vds = nullptr;
   list_t<vardecl_t> *vtail = &vds;
   for (auto v = i.arg_vardecls; v; v = v->tl) {
-    *vtail = cons(copy_vardecl_with_type(r, inst, v->hd), static_cast<list_t<vardecl_t>>(nullptr));
+    *vtail = Omb_List_list<vardecl_t>(copy_vardecl_with_type(r, inst, v->hd));
     vtail = &(*vtail)->tl;
   }
   vardecl_t rv = copy_vardecl_with_type(r, inst, i.return_value);
@@ -796,14 +785,14 @@ type_t subst_fntype(region_t r, Omb_Tcutil_inst_t inst, Omb_Absyn_FnType *ft) {
     list_t<opt_t<vardecl_t>> out = nullptr;
     list_t<opt_t<vardecl_t>> *t = &out;
     for (; l; l = l->tl) {
-      *t = cons(opt(l->hd), static_cast<list_t<opt_t<vardecl_t>>>(nullptr));
+      *t = Omb_List_list<opt_t<vardecl_t>>(opt(l->hd));
       t = &(*t)->tl;
     }
     return out;
   };
-  list_t<opt_t<vardecl_t>> old_vds = cons(opt(i.return_value), opts(i.arg_vardecls));
+  list_t<opt_t<vardecl_t>> old_vds = Omb_List_cons(opt(i.return_value), opts(i.arg_vardecls));
   list_t<opt_t<vardecl_t>> new_params = opts(vds);
-  list_t<opt_t<vardecl_t>> new_vds = cons(opt(rv), new_params);
+  list_t<opt_t<vardecl_t>> new_vds = Omb_List_cons(opt(rv), new_params);
   auto mem = opt(Omb_AssnDef_memory), pre = opt(Omb_AssnDef_pre_memory);
   auto rebuild = [&](exp_opt_t clause, list_t<opt_t<vardecl_t>> bound) -> existassnfn_t {
     if (clause == nullptr) return nullptr;
@@ -820,13 +809,13 @@ type_t subst_fntype(region_t r, Omb_Tcutil_inst_t inst, Omb_Absyn_FnType *ft) {
   n.vararg_info = vai;
   n.qual_bnd = qb;
   n.checks_clause = chk;
-  n.checks_assn = rebuild(chk, cons(mem, new_params));
+  n.checks_assn = rebuild(chk, Omb_List_cons(mem, new_params));
   n.requires_clause = req;
-  n.requires_assn = rebuild(req, cons(mem, new_params));
+  n.requires_assn = rebuild(req, Omb_List_cons(mem, new_params));
   n.ensures_clause = ens;
-  n.ensures_assn = rebuild(ens, cons(opt(rv), cons(mem, cons(pre, new_params))));
+  n.ensures_assn = rebuild(ens, Omb_List_cons(opt(rv), Omb_List_cons(mem, Omb_List_cons(pre, new_params))));
   n.throws_clause = thr;
-  n.throws_assn = rebuild(thr, cons(mem, cons(pre, new_params)));
+  n.throws_assn = rebuild(thr, Omb_List_cons(mem, Omb_List_cons(pre, new_params)));
   n.return_value = rv;
   n.arg_vardecls = vds;
   n.effconstr = ec;

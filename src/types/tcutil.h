@@ -296,7 +296,7 @@ template <class T>
 list_t<T> Omb_Tcutil_filter_nulls(list_t<opt_t<T>> l) {
   list_t<T> out = nullptr;
   for (; l; l = l->tl)
-    if (l->hd != nullptr) out = Omb_new<Omb_List_List<T>>(l->hd->v, out);
+    if (l->hd != nullptr) out = Omb_List_cons<T>(l->hd->v, out);
   return out;
 }
 

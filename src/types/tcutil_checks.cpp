@@ -12,15 +12,6 @@
 #include "tcutil.h"
 #include "warn.h"
 
-namespace {
-
-type_t checked_type(exp_t e) {
-  if (e->topt == nullptr) throw Omb_Null_Exception();
-  return e->topt;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Bit-fields and typedef constness
 
@@ -106,7 +97,7 @@ list_t<Omb_Tcutil_field_exp_t> Omb_Tcutil_resolve_aggregate_designators(region_t
   int named = 0;
   for (list_t<aggrfield_t> l = fields; l; l = l->tl) {
     if (Omb_strlen(*l->hd->name) == 0) continue;
-    *uses_tail = Omb_rnew<Omb_List_List<field_use *>>(scratch, Omb_rnew<field_use>(scratch, l->hd, false), nullptr);
+    *uses_tail = Omb_List_rlist<field_use *>(scratch, Omb_rnew<field_use>(scratch, l->hd, false));
     uses_tail = &(*uses_tail)->tl;
     ++named;
   }
@@ -116,8 +107,7 @@ list_t<Omb_Tcutil_field_exp_t> Omb_Tcutil_resolve_aggregate_designators(region_t
   int count = 0;
   auto add = [&](field_use *u, exp_t e) {
     u->used = true;
-    *tail = Omb_rnew<Omb_List_List<Omb_Tcutil_field_exp_t>>(
-        r, Omb_rnew<Omb_Core_pair<aggrfield_t, exp_t>>(r, u->f, e), nullptr);
+    *tail = Omb_List_rlist<Omb_Tcutil_field_exp_t>(r, Omb_rnew<Omb_Core_pair<aggrfield_t, exp_t>>(r, u->f, e));
     tail = &(*tail)->tl;
     ++count;
   };
@@ -137,7 +127,7 @@ list_t<Omb_Tcutil_field_exp_t> Omb_Tcutil_resolve_aggregate_designators(region_t
         continue;
       }
       // The entry is given the designator it stands for, for later passes.
-      entry->f0 = Omb_new<Omb_List_List<designator_t>>(Omb_Absyn_mk<Omb_Absyn_FieldName>(u->f->name), nullptr);
+      entry->f0 = Omb_List_list<designator_t>(Omb_Absyn_mk<Omb_Absyn_FieldName>(u->f->name));
       add(u, entry->f1);
       continue;
     }
@@ -256,7 +246,7 @@ int Omb_Tcutil_is_noalias_path(Omb_Tcutil_aqual_bnds_t bnds, exp_t e) {
       exp_t a = r->tag == Omb_Absyn_Deref_e::tag_value ? static_cast<Omb_Absyn_Deref_e *>(r)->e
                                                         : static_cast<Omb_Absyn_AggrArrow_e *>(r)->e;
       // Only unique pointers keep a path free of aliases.
-      return Omb_Tcutil_is_noalias_pointer(bnds, checked_type(a), 1) && Omb_Tcutil_is_noalias_path(bnds, a);
+      return Omb_Tcutil_is_noalias_pointer(bnds, Omb_check_null(a->topt), 1) && Omb_Tcutil_is_noalias_path(bnds, a);
     }
     case Omb_Absyn_Subscript_e::tag_value:
       return 0;
@@ -288,16 +278,16 @@ int Omb_Tcutil_is_zero_ptr_deref(exp_t e, type_t *ptr_type, int *is_fat, type_t 
     case Omb_Absyn_Var_e::tag_value:
       return 0;
     case Omb_Absyn_Deref_e::tag_value:
-      return Omb_Tcutil_is_zero_ptr_type(checked_type(static_cast<Omb_Absyn_Deref_e *>(r)->e), ptr_type, is_fat,
+      return Omb_Tcutil_is_zero_ptr_type(Omb_check_null(static_cast<Omb_Absyn_Deref_e *>(r)->e->topt), ptr_type, is_fat,
                                          elt_type);
     case Omb_Absyn_Subscript_e::tag_value:
-      return Omb_Tcutil_is_zero_ptr_type(checked_type(static_cast<Omb_Absyn_Subscript_e *>(r)->e1), ptr_type,
+      return Omb_Tcutil_is_zero_ptr_type(Omb_check_null(static_cast<Omb_Absyn_Subscript_e *>(r)->e1->topt), ptr_type,
                                          is_fat, elt_type);
     case Omb_Absyn_AggrMember_e::tag_value:
     case Omb_Absyn_AggrArrow_e::tag_value: {
       exp_t a = r->tag == Omb_Absyn_AggrMember_e::tag_value ? static_cast<Omb_Absyn_AggrMember_e *>(r)->e
                                                              : static_cast<Omb_Absyn_AggrArrow_e *>(r)->e;
-      if (Omb_Tcutil_is_zeroterm_pointer_type(checked_type(a)))
+      if (Omb_Tcutil_is_zeroterm_pointer_type(Omb_check_null(a->topt)))
         Omb_Warn_impos2("found zero pointer aggregate member assignment: ", e);
       return 0;
     }
@@ -305,7 +295,7 @@ int Omb_Tcutil_is_zero_ptr_deref(exp_t e, type_t *ptr_type, int *is_fat, type_t 
     case Omb_Absyn_Instantiate_e::tag_value: {
       exp_t a = r->tag == Omb_Absyn_NoInstantiate_e::tag_value ? static_cast<Omb_Absyn_NoInstantiate_e *>(r)->e
                                                                 : static_cast<Omb_Absyn_Instantiate_e *>(r)->e;
-      if (Omb_Tcutil_is_zeroterm_pointer_type(checked_type(a)))
+      if (Omb_Tcutil_is_zeroterm_pointer_type(Omb_check_null(a->topt)))
         Omb_Warn_impos2("found zero pointer instantiate/noinstantiate: ", e);
       return 0;
     }
@@ -340,13 +330,13 @@ Omb_Core_pair<int, type_t> Omb_Tcutil_addressof_props(exp_t e) {
       switch (b->tag) {
         case Omb_Absyn_Global_b::tag_value: {
           vardecl_t vd = static_cast<Omb_Absyn_Global_b *>(b)->vd;
-          if (Omb_Absyn_is<Omb_Absyn_ArrayType>(Omb_Absyn_compress(checked_type(e))))
+          if (Omb_Absyn_is<Omb_Absyn_ArrayType>(Omb_Absyn_compress(Omb_check_null(e->topt))))
             return {1, Omb_Absyn_heap_rgn_type};
           return {vd->tq.real_const, Omb_Absyn_heap_rgn_type};
         }
         case Omb_Absyn_Local_b::tag_value: {
           vardecl_t vd = static_cast<Omb_Absyn_Local_b *>(b)->vd;
-          if (Omb_Absyn_is<Omb_Absyn_ArrayType>(Omb_Absyn_compress(checked_type(e)))) return {1, region_of(vd)};
+          if (Omb_Absyn_is<Omb_Absyn_ArrayType>(Omb_Absyn_compress(Omb_check_null(e->topt)))) return {1, region_of(vd)};
           vd->escapes = true;
           return {vd->tq.real_const, region_of(vd)};
         }
@@ -362,14 +352,14 @@ Omb_Core_pair<int, type_t> Omb_Tcutil_addressof_props(exp_t e) {
       }
     }
     case Omb_Absyn_Deref_e::tag_value: {
-      type_t t = Omb_Absyn_compress(checked_type(static_cast<Omb_Absyn_Deref_e *>(r)->e));
+      type_t t = Omb_Absyn_compress(Omb_check_null(static_cast<Omb_Absyn_Deref_e *>(r)->e->topt));
       if (auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(t)) return {p->elt_tq.real_const, p->rgn};
       return dflt;
     }
     case Omb_Absyn_AggrMember_e::tag_value: {
       auto *m = static_cast<Omb_Absyn_AggrMember_e *>(r);
       if (m->is_tagged) return dflt;
-      aggrfield_t f = field_of(Omb_Absyn_compress(checked_type(m->e)), m->field);
+      aggrfield_t f = field_of(Omb_Absyn_compress(Omb_check_null(m->e->topt)), m->field);
       if (f == nullptr || f->width != nullptr) return dflt;
       Omb_Core_pair<int, type_t> inner = Omb_Tcutil_addressof_props(m->e);
       return {f->tq.real_const || inner.f0, inner.f1};
@@ -377,7 +367,7 @@ Omb_Core_pair<int, type_t> Omb_Tcutil_addressof_props(exp_t e) {
     case Omb_Absyn_AggrArrow_e::tag_value: {
       auto *m = static_cast<Omb_Absyn_AggrArrow_e *>(r);
       if (m->is_tagged) return dflt;
-      auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(checked_type(m->e)));
+      auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(Omb_check_null(m->e->topt)));
       if (p == nullptr) return dflt;
       aggrfield_t f = field_of(Omb_Absyn_compress(p->elt_type), m->field);
       if (f == nullptr || f->width != nullptr) return dflt;
@@ -385,7 +375,7 @@ Omb_Core_pair<int, type_t> Omb_Tcutil_addressof_props(exp_t e) {
     }
     case Omb_Absyn_Subscript_e::tag_value: {
       exp_t a = static_cast<Omb_Absyn_Subscript_e *>(r)->e1;
-      type_t t = Omb_Absyn_compress(checked_type(a));
+      type_t t = Omb_Absyn_compress(Omb_check_null(a->topt));
       if (auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(t)) return {p->elt_tq.real_const, p->rgn};
       if (auto *arr = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(t))
         return {arr->tq.real_const, Omb_Tcutil_addressof_props(a).f1};

@@ -14,11 +14,6 @@ namespace {
 
 bool unify(type_t a, type_t b) { return Omb_Unify_unify(a, b) != 0; }
 
-type_t checked_type(exp_t e) {
-  if (e->topt == nullptr) throw Omb_Null_Exception();
-  return e->topt;
-}
-
 Omb_Absyn_PointerType *pointer_or_impos(type_t t) {
   auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(t));
   if (p == nullptr) Omb_Warn_impos2("pointer_elt_type");
@@ -100,7 +95,7 @@ type_t Omb_Tcutil_max_arithmetic_type(type_t t1, type_t t2) {
 // Coercions
 
 void Omb_Tcutil_unchecked_cast(exp_t e, type_t t, coercion_kind_t c) {
-  if (unify(checked_type(e), t)) return;
+  if (unify(Omb_check_null(e->topt), t)) return;
   // The node keeps its identity: every holder of e now sees the cast.
   exp_t inner = Omb_Absyn_copy_exp(e);
   e->r = Omb_Absyn_mk<Omb_Absyn_Cast_e>(t, inner, false, c);
@@ -108,7 +103,7 @@ void Omb_Tcutil_unchecked_cast(exp_t e, type_t t, coercion_kind_t c) {
 }
 
 int Omb_Tcutil_coerce_Xint_type(type_t t, exp_t e) {
-  type_t te = checked_type(e);
+  type_t te = Omb_check_null(e->topt);
   if (unify(te, t)) return 1;
   if (!Omb_Tcutil_is_integral_type(te)) return 0;
   if (Omb_Tcutil_will_lose_precision(te, t)) Omb_Warn_warn2(e->loc, "integral size mismatch; conversion supplied");
@@ -121,7 +116,7 @@ int Omb_Tcutil_coerce_sint_type(exp_t e) { return Omb_Tcutil_coerce_Xint_type(Om
 
 int Omb_Tcutil_coerce_to_bool(exp_t e) {
   if (Omb_Tcutil_coerce_sint_type(e)) return 1;
-  if (Omb_Absyn_is<Omb_Absyn_PointerType>(Omb_Absyn_compress(checked_type(e)))) {
+  if (Omb_Absyn_is<Omb_Absyn_PointerType>(Omb_Absyn_compress(Omb_check_null(e->topt)))) {
     Omb_Tcutil_unchecked_cast(e, Omb_Absyn_uint_type, Omb_Absyn_Coerce_convert);
     return 1;
   }
@@ -131,14 +126,14 @@ int Omb_Tcutil_coerce_to_bool(exp_t e) {
 int Omb_Tcutil_coerce_list(Omb_Tcutil_aqual_bnds_t bnds, type_t t, list_t<exp_t> es) {
   type_t widest = nullptr;
   for (list_t<exp_t> l = es; l; l = l->tl) {
-    type_t te = Omb_Absyn_compress(checked_type(l->hd));
+    type_t te = Omb_Absyn_compress(Omb_check_null(l->hd->topt));
     if (!Omb_Tcutil_is_arithmetic_type(te)) continue;
     if (widest == nullptr || Omb_Tcutil_will_lose_precision(te, widest)) widest = te;
   }
   if (widest != nullptr && !unify(t, widest)) return 0;
   for (list_t<exp_t> l = es; l; l = l->tl) {
     if (!Omb_Tcutil_coerce_assign(bnds, l->hd, t)) {
-      Omb_Warn_err2(l->hd->loc, "type mismatch: expecting ", t, " but found ", checked_type(l->hd));
+      Omb_Warn_err2(l->hd->loc, "type mismatch: expecting ", t, " but found ", Omb_check_null(l->hd->topt));
       return 0;
     }
   }
@@ -146,7 +141,7 @@ int Omb_Tcutil_coerce_list(Omb_Tcutil_aqual_bnds_t bnds, type_t t, list_t<exp_t>
 }
 
 int Omb_Tcutil_coerce_arg(Omb_Tcutil_aqual_bnds_t bnds, exp_t e, type_t t, int *alias_coercion) {
-  type_t te = Omb_Absyn_compress(checked_type(e));
+  type_t te = Omb_Absyn_compress(Omb_check_null(e->topt));
   if (Omb_Tcutil_is_arithmetic_type(t) && Omb_Tcutil_is_arithmetic_type(te) && !Omb_Tcutil_is_tag_type(t)) {
     if (Omb_Tcutil_will_lose_precision(te, t))
       Omb_Warn_warn2(e->loc, "integral size mismatch; ", te, " -> ", t, " conversion supplied");

@@ -13,7 +13,7 @@ auto map_list(F f, list_t<T> l) -> list_t<decltype(f(l->hd))> {
   list_t<R> first = nullptr;
   list_t<R> *link = &first;
   for (; l; l = l->tl) {
-    *link = Omb_new<Omb_List_List<R>>(f(l->hd), nullptr);
+    *link = Omb_List_list<R>(f(l->hd));
     link = &(*link)->tl;
   }
   return first;

@@ -8,15 +8,6 @@
 
 namespace {
 
-template <class T>
-list_t<T> cons(T x, list_t<T> l) { return Omb_new<Omb_List_List<T>>(x, l); }
-
-template <class T>
-T must(opt_t<T> o) {
-  if (o == nullptr) throw Omb_Null_Exception();
-  return o->v;
-}
-
 template <class C>
 Omb_Absyn_AppType *app_of(type_t t) {
   auto *a = Omb_Absyn_dyn<Omb_Absyn_AppType>(t);
@@ -32,39 +23,22 @@ type_t regions_arg(type_t t) {
   return a != nullptr && a->args != nullptr ? a->args->hd : nullptr;
 }
 
-type_t join2(type_t a, type_t b) { return Omb_Absyn_join_eff(cons(a, cons(b, static_cast<types_t>(nullptr)))); }
+type_t join2(type_t a, type_t b) { return Omb_Absyn_join_eff(Omb_List_list<type_t>(a, b)); }
 
 type_t join_of_rgns(types_t ts) {
   types_t out = nullptr;
   types_t *link = &out;
   for (; ts; ts = ts->tl) {
-    *link = cons(Omb_Tcutil_rgns_of(ts->hd), static_cast<types_t>(nullptr));
+    *link = Omb_List_list<type_t>(Omb_Tcutil_rgns_of(ts->hd));
     link = &(*link)->tl;
   }
   return Omb_Tcutil_normalize_effect(Omb_Absyn_join_eff(out));
 }
 
-// Unlinks in place every later cell equal to an earlier one; the first occurrences stay in order.
-void imp_remove_dups(int (*cmp)(type_t, type_t), types_t l) {
-  for (; l; l = l->tl) {
-    types_t prev = l;
-    for (types_t p = l->tl; p;) {
-      types_t next = p->tl;
-      if (cmp(l->hd, p->hd) == 0) {
-        prev->tl = next;
-        p->tl = nullptr;
-      } else {
-        prev = p;
-      }
-      p = next;
-    }
-  }
-}
-
 // The effect inference variable e, checked to be of the effect kind.
 Omb_Absyn_Evar *effect_evar(type_t e) {
   auto *ev = static_cast<Omb_Absyn_Evar *>(e);
-  if (must(ev->kind)->kind != Omb_Absyn_EffKind) Omb_Warn_impos2(Omb_lit("effect evar has wrong kind"));
+  if (Omb_check_null(ev->kind)->v->kind != Omb_Absyn_EffKind) Omb_Warn_impos2(Omb_lit("effect evar has wrong kind"));
   return ev;
 }
 
@@ -79,7 +53,7 @@ list_t<effconstr_t> closing = nullptr;
 
 struct Following {
   list_t<effconstr_t> saved;
-  explicit Following(effconstr_t c) : saved(closing) { closing = cons(c, closing); }
+  explicit Following(effconstr_t c) : saved(closing) { closing = Omb_List_cons(c, closing); }
   ~Following() { closing = saved; }
 };
 
@@ -132,7 +106,7 @@ type_t Omb_Tcutil_rgns_of(type_t t) {
       Omb_Tcutil_inst_t inst = nullptr;
       Omb_Tcutil_inst_t *link = &inst;
       for (auto l = i.tvars; l; l = l->tl) {
-        *link = cons(Omb_Tcutil_region_free_subst(l->hd), static_cast<Omb_Tcutil_inst_t>(nullptr));
+        *link = Omb_List_list<Omb_Core_pair<tvar_t, type_t> *>(Omb_Tcutil_region_free_subst(l->hd));
         link = &(*link)->tl;
       }
       type_t eff = i.effect;
@@ -143,7 +117,7 @@ type_t Omb_Tcutil_rgns_of(type_t t) {
       types_t out = nullptr;
       types_t *link = &out;
       for (auto l = static_cast<Omb_Absyn_AnonAggrType *>(c)->fields; l; l = l->tl) {
-        *link = cons(Omb_Tcutil_rgns_of_field(l->hd), static_cast<types_t>(nullptr));
+        *link = Omb_List_list<type_t>(Omb_Tcutil_rgns_of_field(l->hd));
         link = &(*link)->tl;
       }
       return Omb_Tcutil_normalize_effect(Omb_Absyn_join_eff(out));
@@ -189,11 +163,11 @@ type_t Omb_Tcutil_normalize_effect_dups(type_t e) {
       for (auto l = j->args; l; l = l->tl) {
         if (auto *inner = as_join(l->hd)) {
           for (auto m = inner->args; m; m = m->tl) {
-            *link = cons(m->hd, static_cast<types_t>(nullptr));
+            *link = Omb_List_list<type_t>(m->hd);
             link = &(*link)->tl;
           }
         } else {
-          *link = cons(l->hd, static_cast<types_t>(nullptr));
+          *link = Omb_List_list<type_t>(l->hd);
           link = &(*link)->tl;
         }
       }
@@ -210,7 +184,7 @@ type_t Omb_Tcutil_normalize_effect_dups(type_t e) {
 
 type_t Omb_Tcutil_normalize_effect(type_t e) {
   type_t n = Omb_Tcutil_normalize_effect_dups(e);
-  if (auto *j = as_join(n)) imp_remove_dups(Omb_Tcutil_typecmp, j->args);
+  if (auto *j = as_join(n)) Omb_Tcutil_imp_remove_dups(Omb_Tcutil_typecmp, j->args);
   return n;
 }
 
@@ -252,7 +226,7 @@ int Omb_Tcutil_type_in_effect(int constrain, type_t r, type_t e) {
     Omb_Absyn_Evar *ev = effect_evar(n);
     if (!constrain) return 0;
     type_t fresh = fresh_effect_evar(ev->tvars);
-    Omb_Unify_occurs(fresh, Omb_Core_heap_region, must(ev->tvars), r);
+    Omb_Unify_occurs(fresh, Omb_Core_heap_region, Omb_check_null(ev->tvars)->v, r);
     ev->ref = join2(fresh, Omb_Absyn_regionsof_eff(r));
     return 1;
   }
@@ -265,7 +239,7 @@ int Omb_Tcutil_variable_in_effect(int constrain, tvar_t tv, type_t e) {
     Omb_Absyn_Evar *ev = effect_evar(c);
     if (!constrain) return 0;
     type_t fresh = fresh_effect_evar(ev->tvars);
-    if (!tvar_in(must(ev->tvars), tv)) return 0;
+    if (!tvar_in(Omb_check_null(ev->tvars)->v, tv)) return 0;
     ev->ref = join2(fresh, Omb_Absyn_var_type(tv));
     return 1;
   }
@@ -282,7 +256,7 @@ int Omb_Tcutil_variable_in_effect(int constrain, tvar_t tv, type_t e) {
     auto *bv = Omb_Absyn_dyn<Omb_Absyn_Evar>(Omb_Absyn_compress(b));
     if (bv == nullptr) return 0;
     type_t fresh = fresh_effect_evar(bv->tvars);
-    if (!tvar_in(must(bv->tvars), tv)) return 0;
+    if (!tvar_in(Omb_check_null(bv->tvars)->v, tv)) return 0;
     bv->ref = Omb_Tcutil_dummy_fntype(join2(fresh, Omb_Absyn_var_type(tv)));
     return 1;
   }
@@ -313,7 +287,7 @@ int Omb_Tcutil_unify_effect_component(type_t ev, type_t e) {
   if (j == nullptr) return 0;
   for (auto l = j->args; l; l = l->tl) {
     try {
-      Omb_Unify_occurs(ev, Omb_Core_heap_region, must(v->tvars), l->hd);
+      Omb_Unify_occurs(ev, Omb_Core_heap_region, Omb_check_null(v->tvars)->v, l->hd);
       v->ref = l->hd;
       return 1;
     } catch (const Omb_Exn &) {
@@ -332,7 +306,7 @@ int Omb_Tcutil_subset_effect(int constrain, type_t e1, type_t e2) {
     if (in) return 0;
     type_t n = Omb_Tcutil_normalize_effect(e2);
     try {
-      Omb_Unify_occurs(c, Omb_Core_heap_region, must(ev->tvars), n);
+      Omb_Unify_occurs(c, Omb_Core_heap_region, Omb_check_null(ev->tvars)->v, n);
       ev->ref = n;
       return 1;
     } catch (const Omb_Exn &) {
@@ -425,7 +399,7 @@ type_t Omb_Tcutil_close_effect(type_t e, list_t<effconstr_t> cs) {
       if (r != n) return r;
     }
     types_t closed = nullptr;
-    for (auto l = j->args; l; l = l->tl) closed = cons(Omb_Tcutil_close_effect(l->hd, cs), closed);
+    for (auto l = j->args; l; l = l->tl) closed = Omb_List_cons(Omb_Tcutil_close_effect(l->hd, cs), closed);
     return Omb_Tcutil_normalize_effect(Omb_Absyn_join_eff(closed));
   }
   if (type_t a = regions_arg(n)) {

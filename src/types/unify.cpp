@@ -24,16 +24,6 @@ int Omb_Unify_check_logical_equivalence(list_t<term_t> actuals, existassnfn_t f1
 
 namespace {
 
-template <class T>
-list_t<T> cons(T x, list_t<T> l) { return Omb_new<Omb_List_List<T>>(x, l); }
-
-// The value of an option that the checker always fills; a missing one is its internal error.
-template <class T>
-T must(opt_t<T> o) {
-  if (o == nullptr) throw Omb_Null_Exception();
-  return o->v;
-}
-
 bool tvar_in(list_t<tvar_t> l, tvar_t tv) { return Omb_List_mem(Omb_Tcutil_fast_tvar_cmp, l, tv); }
 
 [[noreturn]] void fail_plain() { throw Omb_Unify_Unify(); }
@@ -97,7 +87,8 @@ bool unify_aquals(type_t c1, type_t c2, Omb_Unify_cvar_fn cvar, void *env) {
   if (x2 == nullptr) return false;
   if (auto *e2 = Omb_Absyn_dyn<Omb_Absyn_Evar>(x2)) {
     if (k1 != nullptr) {
-      if (!Omb_Kinds_kind_eq(must(e2->kind), Omb_Kinds_aqk)) Omb_Unify_fail_because(Omb_lit("(incompatible kind)"));
+      if (!Omb_Kinds_kind_eq(Omb_check_null(e2->kind)->v, Omb_Kinds_aqk))
+        Omb_Unify_fail_because(Omb_lit("(incompatible kind)"));
       solve(x2, c1);
       return true;
     }
@@ -107,9 +98,9 @@ bool unify_aquals(type_t c1, type_t c2, Omb_Unify_cvar_fn cvar, void *env) {
     }
     if (x1 != nullptr && Omb_Absyn_is<Omb_Absyn_VarType>(x1)) {
       // As when an Evar is bound to a type: what x2 is bound to must stay within x2's scope.
-      list_t<tvar_t> scope = must(e2->tvars);
+      list_t<tvar_t> scope = Omb_check_null(e2->tvars)->v;
       Omb_Unify_occurs(x2, Omb_Core_heap_region, scope, c1);
-      if (!Omb_Kinds_kind_eq(must(e2->kind), Omb_Tcutil_type_kind(c1)))
+      if (!Omb_Kinds_kind_eq(Omb_check_null(e2->kind)->v, Omb_Tcutil_type_kind(c1)))
         Omb_Unify_fail_because(Omb_lit("(incompatible kinds"));
       solve(x2, c1);
       return true;
@@ -145,13 +136,13 @@ bool unify_aquals(type_t c1, type_t c2, Omb_Unify_cvar_fn cvar, void *env) {
 // Evars
 
 void unify_two_evars(Omb_Absyn_Evar *e1, Omb_Absyn_Evar *e2) {
-  kind_t k1 = must(e1->kind), k2 = must(e2->kind);
+  kind_t k1 = Omb_check_null(e1->kind)->v, k2 = Omb_check_null(e2->kind)->v;
   if (Omb_Kinds_kind_leq(k2, k1))
     e1->kind = e2->kind;
   else if (!Omb_Kinds_kind_leq(k1, k2))
     Omb_Unify_fail_because(Omb_lit("kinds are incompatible"));
   e2->ref = e1;
-  list_t<tvar_t> s1 = must(e1->tvars), s2 = must(e2->tvars);
+  list_t<tvar_t> s1 = Omb_check_null(e1->tvars)->v, s2 = Omb_check_null(e2->tvars)->v;
   if (s1 == s2) return;
   bool s2_in_s1 = true, s1_in_s2 = true;
   for (auto l = s2; l; l = l->tl) s2_in_s1 = s2_in_s1 && tvar_in(s1, l->hd);
@@ -163,15 +154,15 @@ void unify_two_evars(Omb_Absyn_Evar *e1, Omb_Absyn_Evar *e2) {
   if (s1_in_s2) return;
   list_t<tvar_t> both = nullptr;
   for (auto l = s1; l; l = l->tl)
-    if (tvar_in(s2, l->hd)) both = cons(l->hd, both);
+    if (tvar_in(s2, l->hd)) both = Omb_List_cons(l->hd, both);
   auto *scope = Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(both);
   e1->tvars = scope;
   e2->tvars = scope;
 }
 
 void bind_evar(Omb_Absyn_Evar *ev, type_t c1, type_t c2, Omb_Unify_cvar_fn cvar, void *env) {
-  Omb_Unify_occurs(ev, Omb_Core_heap_region, must(ev->tvars), c2);
-  kind_t want = must(ev->kind);
+  Omb_Unify_occurs(ev, Omb_Core_heap_region, Omb_check_null(ev->tvars)->v, c2);
+  kind_t want = Omb_check_null(ev->kind)->v;
   if (Omb_Kinds_kind_leq(Omb_Tcutil_type_kind(c2), want)) {
     ev->ref = c2;
     return;
@@ -220,16 +211,16 @@ void unify_clauses(const fn_info_t &i1, const fn_info_t &i2) {
   list_t<term_t> *link = &args;
   for (auto l = i1.arg_vardecls; l; l = l->tl) {
     vardecl_t vd = l->hd;
-    *link = cons(Omb_AssnDef_fresh_var(vd, vd == nullptr ? nullptr : vd->type), static_cast<list_t<term_t>>(nullptr));
+    *link = Omb_List_list<term_t>(Omb_AssnDef_fresh_var(vd, vd == nullptr ? nullptr : vd->type));
     link = &(*link)->tl;
   }
-  list_t<term_t> a = cons(Omb_AssnDef_fresh_var(nullptr, nullptr), args);
+  list_t<term_t> a = Omb_List_cons(Omb_AssnDef_fresh_var(nullptr, nullptr), args);
   if (!Omb_Unify_check_logical_equivalence(a, i1.checks_assn, i2.checks_assn))
     Omb_Unify_fail_because(Omb_lit("@check clauses not equivalent"));
   if (!Omb_Unify_check_logical_equivalence(a, i1.requires_assn, i2.requires_assn))
     Omb_Unify_fail_because(Omb_lit("@requires clauses not equivalent"));
-  list_t<term_t> b = cons(Omb_AssnDef_fresh_var(nullptr, nullptr), a);
-  list_t<term_t> c = cons(Omb_AssnDef_fresh_var(nullptr, nullptr), b);
+  list_t<term_t> b = Omb_List_cons(Omb_AssnDef_fresh_var(nullptr, nullptr), a);
+  list_t<term_t> c = Omb_List_cons(Omb_AssnDef_fresh_var(nullptr, nullptr), b);
   if (!Omb_Unify_check_logical_equivalence(c, i1.ensures_assn, i2.ensures_assn))
     Omb_Unify_fail_because(Omb_lit("@ensures clauses not equivalent"));
   if (!Omb_Unify_check_logical_equivalence(b, i1.throws_assn, i2.throws_assn))
@@ -254,7 +245,7 @@ void unify_fn_types(Omb_Absyn_FnType *f1, Omb_Absyn_FnType *f2, Omb_Unify_cvar_f
                                          Omb_String_pa(k2)));
     }
     auto *pair = Omb_rnew<Omb_Core_pair<tvar_t, type_t>>(region, tv2->hd, Omb_Absyn_var_type(tv1->hd));
-    inst = Omb_rnew<Omb_List_List<Omb_Core_pair<tvar_t, type_t> *>>(region, pair, inst);
+    inst = Omb_List_rcons<Omb_Core_pair<tvar_t, type_t> *>(region, pair, inst);
   }
   if (tv2 != nullptr) Omb_Unify_fail_because(Omb_lit("second function type has too many type variables"));
   if (i1.tvars != nullptr) {
@@ -496,13 +487,13 @@ void Omb_Unify_occurs(type_t ev, region_t r, list_t<tvar_t> env, type_t t) {
       if (t == ev) Omb_Unify_fail_because(Omb_lit("occurs check"));
       auto *c = static_cast<Omb_Absyn_Evar *>(t);
       if (c->ref != nullptr) Omb_Warn_impos2(Omb_lit("occurs check: constrained Evar in compressed type"));
-      list_t<tvar_t> scope = must(c->tvars);
+      list_t<tvar_t> scope = Omb_check_null(c->tvars)->v;
       bool narrow = false;
       for (auto l = scope; l; l = l->tl) narrow = narrow || !tvar_in(env, l->hd);
       if (narrow) {
         list_t<tvar_t> kept = nullptr;
         for (auto l = scope; l; l = l->tl)
-          if (tvar_in(env, l->hd)) kept = cons(l->hd, kept);
+          if (tvar_in(env, l->hd)) kept = Omb_List_cons(l->hd, kept);
         c->tvars = Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(kept);
       }
       return;
@@ -595,7 +586,7 @@ int Omb_Unify_unify_cvar(void *env, type_t t1, type_t t2) {
   type_t f1 = Omb_Tcutil_ptrbnd_cvar_equivalent(t1), f2 = Omb_Tcutil_ptrbnd_cvar_equivalent(t2);
   if (f1 == nullptr || f2 == nullptr) return 0;
   auto *cs = static_cast<list_t<constraint_t> *>(env);
-  *cs = cons(Omb_SolverIf_equality_constraint(f1, f2), *cs);
+  *cs = Omb_List_cons(Omb_SolverIf_equality_constraint(f1, f2), *cs);
   return 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include "arg.h"
 #include "child.h"
+#include "list.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool accept(string_t w) {
 
 list_t<argoption_t *> opts(std::initializer_list<argoption_t *> l) {
   list_t<argoption_t *> r = nullptr;
-  for (auto it = l.end(); it != l.begin();) r = Omb_new<Omb_List_List<argoption_t *>>(*--it, r);
+  for (auto it = l.end(); it != l.begin();) r = Omb_List_cons<argoption_t *>(*--it, r);
   return r;
 }
 

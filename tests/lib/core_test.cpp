@@ -4,6 +4,7 @@
 #include "child.h"
 #include "core.h"
 #include "file.h"
+#include "list.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(Fn, MapFnInOrderAndEmpty) {
   auto c = Omb_Fn_make_fn<int, int>([](void *, int x) { ++calls; return x * x; }, nullptr);
   EXPECT_EQ(Omb_Fn_map_fn(c, list_t<int>(nullptr)), nullptr);
   EXPECT_EQ(calls, 0);
-  list_t<int> l = Omb_new<Omb_List_List<int>>(2, Omb_new<Omb_List_List<int>>(3, nullptr));
+  list_t<int> l = Omb_List_list<int>(2, 3);
   list_t<int> m = Omb_Fn_map_fn(c, l);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->hd, 4);

@@ -273,10 +273,8 @@ TEST(Dict, QueriesAndSlots) {
   IntDict shared_r = Omb_Dict_rshare(r.handle(), s);
   EXPECT_EQ(shared_r.tree, s.tree);
   EXPECT_EQ(shared_r.region, r.handle());
-  auto l = Omb_Dict_inserts(s, Omb_new<Omb_List_List<Omb_Core_pair<int, int> *>>(
-                                   Omb_new<Omb_Core_pair<int, int>>(3, 1),
-                                   Omb_new<Omb_List_List<Omb_Core_pair<int, int> *>>(
-                                       Omb_new<Omb_Core_pair<int, int>>(3, 2), nullptr)));
+  auto l = Omb_Dict_inserts(s, Omb_List_list<Omb_Core_pair<int, int> *>(Omb_new<Omb_Core_pair<int, int>>(3, 1),
+                                                                        Omb_new<Omb_Core_pair<int, int>>(3, 2)));
   EXPECT_EQ(Omb_Dict_lookup(l, 3), 2) << "the last pair for a key wins";
 }
 

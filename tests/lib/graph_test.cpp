@@ -35,7 +35,7 @@ Edges edges_of(G g) {
 
 list_t<int> vec_list(std::initializer_list<int> xs) {
   list_t<int> l = nullptr;
-  for (auto it = std::rbegin(xs); it != std::rend(xs); ++it) l = Omb_new<Omb_List_List<int>>(*it, l);
+  for (auto it = std::rbegin(xs); it != std::rend(xs); ++it) l = Omb_List_cons<int>(*it, l);
   return l;
 }
 

@@ -7,18 +7,14 @@
 
 #include "child.h"
 #include "lineno.h"
+#include "list.h"
+#include "string.h"
 
 namespace {
 
 std::string str(string_t s) {
   if (s.size() == 0) return "";
   return std::string(s.curr, strnlen(s.curr, s.size()));
-}
-
-string_t cstr(const std::string &s) {
-  string_t c = Omb_Core_new_string(static_cast<unsigned>(s.size() + 1));
-  std::memcpy(c.curr, s.data(), s.size());
-  return c;
 }
 
 // A file holding text, in a fresh directory.
@@ -34,7 +30,7 @@ struct Resolved {
 };
 
 Resolved resolve(const std::string &path, int offset) {
-  lineno_pos_t p = Omb_Lineno_pos_of_abs(cstr(path), offset);
+  lineno_pos_t p = Omb_Lineno_pos_of_abs(Omb_strdup(Omb_cstring(path.c_str())), offset);
   return {str(p->logical_file), str(p->line), p->line_no, p->col};
 }
 
@@ -146,10 +142,10 @@ TEST(Lineno, OnePassFillsUnorderedPlacesAndKeepsTheList) {
   for (int i = 6; i >= 0; --i) {
     lineno_pos_t p = Omb_new<Omb_Lineno_Pos>(Omb_lit(""), Omb_Core_new_string(0), 0, 0);
     recs.insert(recs.begin(), p);
-    places = Omb_new<Omb_List_List<Omb_Lineno_place_t>>(Omb_new<Omb_Core_pair<int, lineno_pos_t>>(offsets[i], p), places);
+    places = Omb_List_cons<Omb_Lineno_place_t>(Omb_new<Omb_Core_pair<int, lineno_pos_t>>(offsets[i], p), places);
   }
   list_t<Omb_Lineno_place_t> before = places;
-  Omb_Lineno_poss_of_abss(cstr(path), places);
+  Omb_Lineno_poss_of_abss(Omb_strdup(Omb_cstring(path.c_str())), places);
   int i = 0;
   for (list_t<Omb_Lineno_place_t> l = before; l; l = l->tl, ++i) {
     EXPECT_EQ(l->hd->f0, offsets[i]) << "the caller's list keeps its order";
@@ -173,8 +169,7 @@ TEST(Lineno, PlaceInsideAMarkerStillLetsTheMarkerNumberLaterLines) {
   lineno_pos_t a = Omb_new<Omb_Lineno_Pos>(), b = Omb_new<Omb_Lineno_Pos>();
   auto *pa = Omb_new<Omb_Core_pair<int, lineno_pos_t>>(0, a);
   auto *pb = Omb_new<Omb_Core_pair<int, lineno_pos_t>>(14, b);
-  Omb_Lineno_poss_of_abss(cstr(path), Omb_new<Omb_List_List<Omb_Lineno_place_t>>(
-                                          pa, Omb_new<Omb_List_List<Omb_Lineno_place_t>>(pb, nullptr)));
+  Omb_Lineno_poss_of_abss(Omb_strdup(Omb_cstring(path.c_str())), Omb_List_list<Omb_Lineno_place_t>(pa, pb));
   EXPECT_EQ(str(a->logical_file), path);
   EXPECT_EQ(a->line_no, 1);
   EXPECT_EQ(str(b->logical_file), "src.omb");
@@ -213,10 +208,10 @@ TEST(Lineno, LongLinesAndManyLinesAcrossRefills) {
   for (int i = 0; i < 4000; i += 37) {
     lineno_pos_t p = Omb_new<Omb_Lineno_Pos>();
     recs.push_back(p);
-    places = Omb_new<Omb_List_List<Omb_Lineno_place_t>>(
+    places = Omb_List_cons<Omb_Lineno_place_t>(
         Omb_new<Omb_Core_pair<int, lineno_pos_t>>(starts[static_cast<std::size_t>(i)] + 1, p), places);
   }
-  Omb_Lineno_poss_of_abss(cstr(path), places);
+  Omb_Lineno_poss_of_abss(Omb_strdup(Omb_cstring(path.c_str())), places);
   for (std::size_t k = 0; k < recs.size(); ++k) {
     int i = static_cast<int>(k) * 37;
     EXPECT_EQ(recs[k]->line_no, i + 1) << "line " << i;
@@ -263,7 +258,7 @@ TEST(Lineno, MissingFileRaisesAndChangesNothing) {
   lineno_pos_t p = Omb_new<Omb_Lineno_Pos>(Omb_lit("keep"), Omb_Core_new_string(0), 5, 6);
   auto *place = Omb_new<Omb_Core_pair<int, lineno_pos_t>>(0, p);
   std::string path = temp_dir() + "/absent.omp";
-  EXPECT_THROW(Omb_Lineno_poss_of_abss(cstr(path), Omb_new<Omb_List_List<Omb_Lineno_place_t>>(place, nullptr)),
+  EXPECT_THROW(Omb_Lineno_poss_of_abss(Omb_strdup(Omb_cstring(path.c_str())), Omb_List_list<Omb_Lineno_place_t>(place)),
                Omb_FileOpenError);
   EXPECT_EQ(str(p->logical_file), "keep");
   EXPECT_EQ(p->line_no, 5);

@@ -17,7 +17,7 @@ std::vector<int> elems(list_t<int> l) {
 
 list_t<int> ints(std::initializer_list<int> xs) {
   list_t<int> l = nullptr;
-  for (auto it = xs.end(); it != xs.begin();) l = Omb_new<Omb_List_List<int>>(*--it, l);
+  for (auto it = xs.end(); it != xs.begin();) l = Omb_List_cons<int>(*--it, l);
   return l;
 }
 
@@ -38,6 +38,18 @@ TEST(List, ConstructionAndAccess) {
   EXPECT_EQ(elems(Omb_List_tl(ints({7, 8}))), (V{8}));
   EXPECT_THROW(Omb_List_hd(ints({})), Omb_Null_Exception);
   EXPECT_THROW(Omb_List_tl(ints({})), Omb_Null_Exception);
+
+  list_t<int> tail = ints({2, 3});
+  list_t<int> front = Omb_List_cons(1, tail);
+  EXPECT_EQ(elems(front), (V{1, 2, 3}));
+  EXPECT_EQ(front->tl, tail) << "cons shares the tail";
+  EXPECT_EQ(elems(Omb_List_cons(9, static_cast<list_t<int>>(nullptr))), (V{9}));
+  {
+    Omb_Region_scope r;
+    list_t<int> rfront = Omb_List_rcons(r, 0, tail);
+    EXPECT_EQ(elems(rfront), (V{0, 2, 3}));
+    EXPECT_EQ(rfront->tl, tail) << "rcons shares the tail";
+  }
 
   list_t<int> x = ints({1, 2});
   list_t<int> c = Omb_List_copy(x);
@@ -215,7 +227,7 @@ std::string tags(list_t<Item *> l) {
 
 list_t<Item *> items(const char *spec) {  // "3a1b" -> (3,a) (1,b)
   list_t<Item *> l = nullptr;
-  for (const char *p = spec; *p; p += 2) l = Omb_new<Omb_List_List<Item *>>(Omb_new<Item>(*p - '0', p[1]), l);
+  for (const char *p = spec; *p; p += 2) l = Omb_List_cons<Item *>(Omb_new<Item>(*p - '0', p[1]), l);
   return Omb_List_imp_rev(l);
 }
 
@@ -387,7 +399,7 @@ TEST(List, ComparisonAndPrefix) {
   }
   // Lists that reach a shared cell are equal from there on.
   list_t<int> shared = ints({5});
-  list_t<int> p = Omb_new<Omb_List_List<int>>(1, shared), q = Omb_new<Omb_List_List<int>>(1, shared);
+  list_t<int> p = Omb_List_cons<int>(1, shared), q = Omb_List_cons<int>(1, shared);
   calls = 0;
   EXPECT_EQ(Omb_List_list_cmp(cmp, p, q), 0);
   EXPECT_EQ(calls, 1);

@@ -5,19 +5,15 @@
 #include <string>
 
 #include "child.h"
+#include "list.h"
 #include "position.h"
+#include "string.h"
 
 namespace {
 
 std::string str(string_t s) {
   if (s.size() == 0) return "";
   return std::string(s.curr, strnlen(s.curr, s.size()));
-}
-
-string_t cstr(const std::string &s) {
-  string_t c = Omb_Core_new_string(static_cast<unsigned>(s.size() + 1));
-  std::memcpy(c.curr, s.data(), s.size());
-  return c;
 }
 
 TEST(PositionStart, NoSourceAndGccStyleAtFirst) {
@@ -35,7 +31,7 @@ class Position : public ::testing::Test {
     path_ = temp_dir() + "/t.omp";
     // Offsets: marker 0..13, "int a;" 14 (line 1), "" 21 (line 2), "  int b;" 22 (line 3).
     write_file(path_, "# 1 \"src.omb\"\nint a;\n\n    b = 1;\n");
-    Omb_Position_set_position_file(cstr(path_));
+    Omb_Position_set_position_file(Omb_strdup(Omb_cstring(path_.c_str())));
   }
   void TearDown() override {
     Omb_Position_source = saved_source_;
@@ -62,8 +58,7 @@ TEST_F(Position, NoLocationRendersAsTheFirstLineOfTheCurrentSource) {
 }
 
 TEST_F(Position, StringsOfSegmentsComeInReverseOrder) {
-  list_t<seg_t> segs = Omb_new<Omb_List_List<seg_t>>(
-      14, Omb_new<Omb_List_List<seg_t>>(21, Omb_new<Omb_List_List<seg_t>>(26, nullptr)));
+  list_t<seg_t> segs = Omb_List_list<seg_t>(14, 21, 26);
   list_t<string_t *> out = Omb_Position_strings_of_segments(segs);
   std::vector<std::string> got;
   for (; out; out = out->tl) got.push_back(str(*out->hd));
@@ -121,7 +116,7 @@ TEST_F(Position, ResolvedPositionsAndNewRecords) {
 }
 
 TEST_F(Position, MissingSourceRaisesTheOpenFailure) {
-  Omb_Position_set_position_file(cstr(temp_dir() + "/gone.omp"));
+  Omb_Position_set_position_file(Omb_strdup(Omb_cstring((temp_dir() + "/gone.omp").c_str())));
   EXPECT_THROW(Omb_Position_string_of_segment(3), Omb_FileOpenError);
 }
 

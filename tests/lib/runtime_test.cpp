@@ -45,6 +45,21 @@ TEST(Bounded, FailureRecordsTheCallersLine) {
   FAIL() << "no exception";
 }
 
+TEST(CheckNull, PassesAPointerAndRecordsTheCallersLineForNull) {
+  int x = 7;
+  EXPECT_EQ(Omb_check_null(&x), &x);
+  int *none = nullptr;
+  int line = 0;
+  try {
+    line = __LINE__; (void)Omb_check_null(none);
+  } catch (const Omb_Null_Exception &e) {
+    EXPECT_EQ(static_cast<int>(e.where.line()), line);
+    EXPECT_NE(std::strstr(e.where.file_name(), "runtime_test.cpp"), nullptr);
+    return;
+  }
+  FAIL() << "no exception";
+}
+
 TEST(Bounded, LiteralsCountTheirNul) {
   string_t s = Omb_lit("abc");
   EXPECT_EQ(s.size(), 4u);

@@ -14,7 +14,7 @@ list_t<int> list_of(std::initializer_list<int> xs) {
   list_t<int> first = nullptr;
   list_t<int> *tail = &first;
   for (int x : xs) {
-    *tail = Omb_new<Omb_List_List<int>>(x, nullptr);
+    *tail = Omb_List_list<int>(x);
     tail = &(*tail)->tl;
   }
   return first;
@@ -59,8 +59,7 @@ int itemcmp(Item *a, Item *b) { return a->n - b->n; }
 
 TEST(Set, FromListKeepsTheFirstOfEqualElements) {
   static Item a{1}, b{1}, c{0};
-  list_t<Item *> l = Omb_new<Omb_List_List<Item *>>(
-      &a, Omb_new<Omb_List_List<Item *>>(&c, Omb_new<Omb_List_List<Item *>>(&b, nullptr)));
+  list_t<Item *> l = Omb_List_list<Item *>(&a, &c, &b);
   set_t<Item *> s = Omb_Set_from_list(itemcmp, l);
   ASSERT_EQ(Omb_Set_cardinality(s), 2);
   EXPECT_EQ(s->elements->tl->hd, &a);

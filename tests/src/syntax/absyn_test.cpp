@@ -17,7 +17,7 @@ var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
 
 list_t<var_t> path(std::initializer_list<const char *> names) {
   list_t<var_t> l = nullptr;
-  for (auto it = names.end(); it != names.begin();) l = Omb_new<Omb_List_List<var_t>>(V(*--it), l);
+  for (auto it = names.end(); it != names.begin();) l = Omb_List_cons<var_t>(V(*--it), l);
   return l;
 }
 

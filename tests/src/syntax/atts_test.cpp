@@ -169,7 +169,7 @@ TEST(Atts, PlacementChecks) {
                 return Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(Omb_new<string_t>(Omb_cstring(n)),
                                                                             Omb_Absyn_empty_tqual(0), Omb_Absyn_sint_type);
               };
-              auto args = Omb_new<Omb_List_List<Omb_Absyn_funarg_t>>(arg("a"), Omb_new<Omb_List_List<Omb_Absyn_funarg_t>>(arg("b"), nullptr));
+              auto args = Omb_List_list<Omb_Absyn_funarg_t>(arg("a"), arg("b"));
               type_t f = Omb_Absyn_function_type(nullptr, nullptr, Omb_Absyn_empty_tqual(0), Omb_Absyn_void_type, args,
                                                  false, nullptr, nullptr, nullptr, L({initializes(3)}), nullptr, nullptr,
                                                  nullptr, nullptr);

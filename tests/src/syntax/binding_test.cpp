@@ -16,7 +16,7 @@ std::string S(string_t s) { return std::string(s.curr, Omb_strlen(s)); }
 
 list_t<var_t> P(std::initializer_list<const char *> names) {
   list_t<var_t> l = nullptr;
-  for (auto it = names.end(); it != names.begin();) l = Omb_new<Omb_List_List<var_t>>(V(*--it), l);
+  for (auto it = names.end(); it != names.begin();) l = Omb_List_cons<var_t>(V(*--it), l);
   return l;
 }
 
@@ -34,7 +34,7 @@ struct Data {
 };
 int made = 0;
 Data *mk(int) { return Omb_new<Data>(static_cast<list_t<var_t>>(nullptr), ++made); }
-void declare(Data *d, const char *n) { d->names = Omb_new<Omb_List_List<var_t>>(V(n), d->names); }
+void declare(Data *d, const char *n) { d->names = Omb_List_cons<var_t>(V(n), d->names); }
 // The serial of the namespace that declares the name; Omb_Dict_Absent otherwise.
 int find(Data *d, var_t n) {
   for (auto l = d->names; l; l = l->tl)

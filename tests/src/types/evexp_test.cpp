@@ -255,10 +255,9 @@ TEST(Evexp, SizeofArguments) {
   auto *dd = Omb_new<Omb_Absyn_Datatypedecl>(Omb_Absyn_Public, local("d"), nullptr, nullptr, false);
   type_t dt = Omb_Absyn_datatype_type(Omb_Absyn_KnownDatatype(Omb_new<Omb_Core_Opt<datatypedecl_t>>(dd)), nullptr);
   aggrfield_t fx = Omb_new<Omb_Absyn_Aggrfield>(V("x"), q, Omb_Absyn_sint_type, nullptr, nullptr, nullptr);
-  auto *full = Omb_new<Omb_Absyn_Aggrdecl>(Omb_Absyn_StructA, Omb_Absyn_Public, local("t"), nullptr,
-                                           Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr,
-                                                                   Omb_new<Omb_List_List<aggrfield_t>>(fx, nullptr), false),
-                                           nullptr, false);
+  auto *full = Omb_new<Omb_Absyn_Aggrdecl>(
+      Omb_Absyn_StructA, Omb_Absyn_Public, local("t"), nullptr,
+      Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr, Omb_List_list<aggrfield_t>(fx), false), nullptr, false);
   type_t full_t = Omb_Absyn_aggr_type(Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(full)), nullptr);
   struct Case { type_t t; bool ok; };
   const Case cases[] = {

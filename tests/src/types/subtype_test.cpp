@@ -71,7 +71,7 @@ type_t known_struct(const char *name, list_t<aggrfield_t> fields) {
 Omb_Absyn_funarg_t arg(type_t t) { return Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(nullptr, noq(), t); }
 type_t fn(type_t ret, std::initializer_list<type_t> params) {
   list_t<Omb_Absyn_funarg_t> args = nullptr;
-  for (auto it = params.end(); it != params.begin();) args = Omb_new<Omb_List_List<Omb_Absyn_funarg_t>>(arg(*--it), args);
+  for (auto it = params.end(); it != params.begin();) args = Omb_List_cons<Omb_Absyn_funarg_t>(arg(*--it), args);
   fn_info_t i{};
   i.effect = Omb_Absyn_empty_effect;
   i.ret_tqual = noq();

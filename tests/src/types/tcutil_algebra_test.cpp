@@ -42,7 +42,7 @@ type_t ptr(type_t elt) { return ptr_in(elt, Omb_Absyn_heap_rgn_type); }
 Omb_Absyn_funarg_t arg(type_t t) { return Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(nullptr, noq(), t); }
 type_t fn(list_t<tvar_t> tvs, type_opt_t eff, type_t ret, std::initializer_list<type_t> params) {
   list_t<Omb_Absyn_funarg_t> args = nullptr;
-  for (auto it = params.end(); it != params.begin();) args = Omb_new<Omb_List_List<Omb_Absyn_funarg_t>>(arg(*--it), args);
+  for (auto it = params.end(); it != params.begin();) args = Omb_List_cons<Omb_Absyn_funarg_t>(arg(*--it), args);
   fn_info_t i{};
   i.tvars = tvs;
   i.effect = eff;

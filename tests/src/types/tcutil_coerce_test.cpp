@@ -242,7 +242,7 @@ TEST(TcutilCoerce, CoerceListWidensToTheLargestArithmeticType) {
   exp_t a = int_of(1, Omb_Absyn_sint_type);
   exp_t b = int_of(2, Omb_Absyn_slonglong_type);
   exp_t c = typed(Omb_Absyn_char_exp('c', 0), Omb_Absyn_char_type);
-  list_t<exp_t> es = Omb_new<Omb_List_List<exp_t>>(a, Omb_new<Omb_List_List<exp_t>>(b, Omb_new<Omb_List_List<exp_t>>(c, nullptr)));
+  list_t<exp_t> es = Omb_List_list<exp_t>(a, b, c);
   EXPECT_TRUE(Omb_Tcutil_coerce_list(nullptr, t, es));
   EXPECT_EQ(Omb_Absyn_compress(t), Omb_Absyn_slonglong_type);
   EXPECT_NE(cast_of(a), nullptr);
@@ -251,7 +251,7 @@ TEST(TcutilCoerce, CoerceListWidensToTheLargestArithmeticType) {
 
   // A target that cannot take the widest type is refused silently.
   exp_t d = int_of(1, Omb_Absyn_slonglong_type);
-  EXPECT_FALSE(Omb_Tcutil_coerce_list(nullptr, Omb_Absyn_sint_type, Omb_new<Omb_List_List<exp_t>>(d, nullptr)));
+  EXPECT_FALSE(Omb_Tcutil_coerce_list(nullptr, Omb_Absyn_sint_type, Omb_List_list<exp_t>(d)));
 }
 
 TEST(TcutilCoerce, CoerceListReportsTheFirstMisfit) {
@@ -259,7 +259,7 @@ TEST(TcutilCoerce, CoerceListReportsTheFirstMisfit) {
               type_t s = Omb_Absyn_strct(V("S"));
               exp_t a = typed(Omb_Absyn_signed_int_exp(0, 0), Omb_Absyn_strct(V("T")));
               exp_t b = typed(Omb_Absyn_signed_int_exp(0, 0), Omb_Absyn_strct(V("U")));
-              list_t<exp_t> es = Omb_new<Omb_List_List<exp_t>>(a, Omb_new<Omb_List_List<exp_t>>(b, nullptr));
+              list_t<exp_t> es = Omb_List_list<exp_t>(a, b);
               return !Omb_Tcutil_coerce_list(nullptr, s, es);
             }),
             "\nF:1: type mismatch: expecting struct S but found struct T\n");
@@ -383,10 +383,9 @@ TEST(TcutilCoerce, AliasableQualifiersAndLookup) {
   tvar_t q = Omb_new<Omb_Absyn_Tvar>(V("`q"), 1, Omb_Kinds_kind_to_bound(Omb_Kinds_aqk), nullptr);
   tvar_t a = Omb_new<Omb_Absyn_Tvar>(V("`a"), 2, Omb_Kinds_kind_to_bound(Omb_Kinds_bk), nullptr);
   type_t qv = Omb_Absyn_var_type(q), av = Omb_Absyn_var_type(a);
-  Omb_Tcutil_aqual_bnds_t bnds = Omb_new<Omb_List_List<Omb_Absyn_qualbnd_t>>(
+  Omb_Tcutil_aqual_bnds_t bnds = Omb_List_list<Omb_Absyn_qualbnd_t>(
       Omb_new<Omb_Core_pair<type_t, type_t>>(qv, Omb_Absyn_un_qual_type),
-      Omb_new<Omb_List_List<Omb_Absyn_qualbnd_t>>(
-          Omb_new<Omb_Core_pair<type_t, type_t>>(Omb_Absyn_aqualsof_type(av), Omb_Absyn_rc_qual_type), nullptr));
+      Omb_new<Omb_Core_pair<type_t, type_t>>(Omb_Absyn_aqualsof_type(av), Omb_Absyn_rc_qual_type));
   EXPECT_EQ(Omb_Tcutil_lookup_aquals(bnds, qv), Omb_Absyn_un_qual_type);
   EXPECT_EQ(Omb_Tcutil_lookup_aquals(bnds, av), Omb_Absyn_rc_qual_type) << "a boxed variable is looked up as aquals(`a)";
   EXPECT_EQ(Omb_Tcutil_lookup_aquals_opt(bnds, Omb_Absyn_sint_type), nullptr);
