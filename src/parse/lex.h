@@ -160,8 +160,8 @@ enum : int {
 };
 
 // ---------------------------------------------------------------------------
-// The parser's records the lexer fills: the semantic value and the five-word
-// location (word 1 the start offset, word 3 the offset just past the end).
+// The parser's records the lexer fills: the semantic value and the location
+// (first_line the start offset, last_line the offset just past the end).
 // Both belong to the parser's semantic-value module.
 
 struct YYSTYPE;
@@ -170,8 +170,8 @@ struct YYLTYPE;
 // The location of the last token handed to the parser.
 extern YYLTYPE Omb_yylloc;
 
-// The next token code. Stores the token's start and end offsets in words 1 and
-// 3 of *yylloc and of Omb_yylloc, and its value (integer, character, qualified
+// The next token code. Stores the token's start and end offsets in first_line
+// and last_line of *yylloc and of Omb_yylloc, and its value (integer, character, qualified
 // name or string) in *yylval; other tokens leave *yylval as it was. A null
 // yylval takes no value, for callers that read the token globals below.
 int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc);
@@ -289,11 +289,9 @@ Omb_Core_pair<string_t, int> Omb_Lex_xlate_pos(int offset);
 void Omb_Lex_pos_init();
 
 // ---------------------------------------------------------------------------
-// The symbol table: a byte trie whose nodes lie in an arena released whole.
-
-// An arena of the lexer's tables: collected blocks handed out in pieces and
-// freed together when the table they hold is replaced.
-struct Omb_Lex_Arena;
+// The symbol table: a byte trie whose nodes lie in one region. The lexer's
+// own tables are in the collected heap, and a replaced table goes whole to
+// the collector.
 
 struct Omb_Lex_Trie;
 using trie_t = Omb_Lex_Trie *;
@@ -315,23 +313,23 @@ struct Omb_Lex_Trie {
 Omb_Lex_TrieChildren Omb_Lex_Zero();
 Omb_Lex_TrieChildren Omb_Lex_One(char c, trie_t child);
 Omb_Lex_TrieChildren Omb_Lex_Many(Omb_bounded<trie_t> slots);
-trie_t Omb_Lex_empty_trie(Omb_Lex_Arena *a);
+trie_t Omb_Lex_empty_trie(region_t r);
 
 // The child slot of a byte of a name: digits 0-9, capitals 10-35, the
 // backslash 36, '_' 37, the backquote 38, small letters 39-64.
 int Omb_Lex_trie_char(int c);
-// The node for len bytes of s from offset, made in the arena where missing.
-trie_t Omb_Lex_trie_lookup(Omb_Lex_Arena *a, trie_t t, string_t s, int offset, int len);
+// The node for len bytes of s from offset, made in region r where missing.
+trie_t Omb_Lex_trie_lookup(region_t r, trie_t t, string_t s, int offset, int len);
 
 // The identifier table: its trie and its symbol array (entry k the text of symbol k).
 struct Omb_Lex_DynTrieSymbols {
-  Omb_Lex_Arena *arena;
+  region_t region;  // where the trie's nodes lie
   trie_t t;
   xarray_t<string_t> symbols;
 };
 // The typedef-name trie: exactly the typedef names visible at this point.
 struct Omb_Lex_DynTrie {
-  Omb_Lex_Arena *arena;
+  region_t region;  // where the trie's nodes lie
   trie_t t;
 };
 extern Omb_Lex_DynTrieSymbols *Omb_Lex_ids_trie;

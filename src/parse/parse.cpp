@@ -262,7 +262,7 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
       loc.last_column = st.locs[esp].last_column;
     } else {
       // An empty rule: the start comes from the last token scanned, the end
-      // from the entry below; word 0 keeps the slot's old contents.
+      // from the entry below; timestamp keeps the slot's old contents.
       loc = st.locs[esp + 1];
       loc.first_line = lloc.first_line;
       loc.first_column = lloc.first_column;
