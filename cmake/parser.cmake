@@ -37,14 +37,14 @@ add_custom_command(
 
 add_custom_command(
   OUTPUT ${OMB_GENERATED_DIR}/parse_tables.cpp ${OMB_GENERATED_DIR}/parse_messages.cpp
-         ${OMB_GENERATED_DIR}/parse_actions.cpp
+         ${OMB_GENERATED_DIR}/parse_rules.cpp
   COMMAND ombgrammarcheck
           --grammar ${omb_parse_grammar} --report ${omb_parse_report}
           --tables ${omb_parse_bison_out} --expect ${omb_parse_expect}
           --messages ${omb_parse_messages}
           --out-tables ${OMB_GENERATED_DIR}/parse_tables.cpp
           --out-messages ${OMB_GENERATED_DIR}/parse_messages.cpp
-          --out-actions ${OMB_GENERATED_DIR}/parse_actions.cpp
+          --out-actions ${OMB_GENERATED_DIR}/parse_rules.cpp
   DEPENDS ombgrammarcheck ${omb_parse_bison_out} ${omb_parse_report} ${omb_parse_expect}
           ${omb_parse_messages}
   COMMENT "Checking the parser automaton and writing its tables"
@@ -55,5 +55,5 @@ function(omb_add_parser var)
   set(${var} ${${var}}
       ${OMB_GENERATED_DIR}/parse_tables.cpp
       ${OMB_GENERATED_DIR}/parse_messages.cpp
-      ${OMB_GENERATED_DIR}/parse_actions.cpp PARENT_SCOPE)
+      ${OMB_GENERATED_DIR}/parse_rules.cpp PARENT_SCOPE)
 endfunction()

@@ -746,7 +746,7 @@ void Omb_Lex_leave_using() {
 }
 
 void Omb_Lex_enter_extern_c() {
-  Omb_Lex_prev_extern_c = Omb_new<Omb_List_List<int>>(Omb_Lex_in_extern_c, Omb_Lex_prev_extern_c);
+  Omb_Lex_prev_extern_c = Omb_List_cons(Omb_Lex_in_extern_c, Omb_Lex_prev_extern_c);
   Omb_Lex_in_extern_c = 1;
 }
 
@@ -784,7 +784,7 @@ int Omb_Lex_process_qual_id(lexbuf_t lb) {
     while (j < end && lb->lex_buffer.curr[j] != ':') ++j;
     if (j == i) Omb_Warn_impos(Omb_lit("bad namespace"));
     var_t part = Omb_new<string_t>(Omb_Lex_get_symbol(Omb_Lex_str_index(lb->lex_buffer, i, j - i)));
-    parts = Omb_new<Omb_List_List<var_t>>(part, parts);
+    parts = Omb_List_cons(part, parts);
     if (j >= end) break;
     i = j + 2;
   }

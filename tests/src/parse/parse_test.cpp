@@ -84,7 +84,7 @@ qvar_t qvar_of(const std::string &text) {
   list_t<var_t> path = nullptr, *tail = &path;
   std::size_t from = 0, sep;
   while ((sep = text.find("::", from)) != std::string::npos) {
-    *tail = Omb_new<Omb_List_List<var_t>>(Omb_new<string_t>(heap_string(text.substr(from, sep - from))), nullptr);
+    *tail = Omb_List_cons<var_t>(Omb_new<string_t>(heap_string(text.substr(from, sep - from))), nullptr);
     tail = &(*tail)->tl;
     from = sep + 2;
   }
