@@ -321,8 +321,8 @@ int Omb_yyerror(string_t msg, int state, int token) {
 
 string_t Omb_token2string(int token) {
   if (token <= 0) return Omb_lit("end-of-file");
-  if (token == Omb_yyidentifier) return Omb_Lex_token_string;
-  if (token == Omb_yyqual_identifier) return Omb_Absynpp_qvar2string(Omb_Lex_token_qvar);
+  if (token == IDENTIFIER) return Omb_Lex_token_string;
+  if (token == QUAL_IDENTIFIER) return Omb_Absynpp_qvar2string(Omb_Lex_token_qvar);
   if (token <= Omb_yymaxutok) return Omb_cstring(Omb_yytname[Omb_yytranslate[token]]);
   return string_t();
 }

@@ -6,8 +6,10 @@
    the checked getters (Omb_yyget_...), build $$ with the constructors (Omb_...),
    and a rule without an action keeps the value of its first symbol.
    Bison only computes the tables: the driver is parse.cpp, and the build
-   checks the automaton (states, conflicts, message kernels) against
-   tools/grammarcheck before any table reaches the program. */
+   checks the automaton (states, conflicts, message kernels) and the rule
+   numbers of these comments with tools/grammarcheck before any table reaches
+   the program. The token codes of the %token lines are the lexer's too
+   (grammarcheck writes them into parse_tokens.h). */
 
 %{
 #include "parse_actions.h"

@@ -45,11 +45,6 @@ extern const short Omb_yypgoto[];    // nonterminal -> base of its gotos
 extern const short Omb_yytable[];
 extern const short Omb_yycheck[];
 
-// Token codes the driver and the error reporter name.
-inline constexpr int Omb_yyerrcode = 256;      // the error token
-inline constexpr int Omb_yyidentifier = 387;    // IDENTIFIER
-inline constexpr int Omb_yyqual_identifier = 396;  // QUAL_IDENTIFIER
-
 // ---------------------------------------------------------------------------
 // The parser's value records: declaration specifiers, declarators and
 // pointer qualifiers, built by the grammar actions and turned into types and
