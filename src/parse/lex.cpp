@@ -1065,10 +1065,24 @@ int Omb_Lex_strng_rec(lexbuf_t lb, int state) {
 
 int Omb_Lex_strng(lexbuf_t lb) { return Omb_Lex_strng_rec(lb, Omb_Lex_strng_start); }
 
-int Omb_Lex_strng_next_rec(lexbuf_t lb, int state) {
+namespace {
+// The rule sets after a closing quote, strng_next and wstrng_next, share their
+// rules: another opening quote, line ends and blanks skipped, anything else
+// given back, the end of input.
+static_assert(Omb_Lex_strng_next_rule_quote == Omb_Lex_wstrng_next_rule_wquote &&
+              Omb_Lex_strng_next_rule_line_end == Omb_Lex_wstrng_next_rule_line_end &&
+              Omb_Lex_strng_next_rule_blank == Omb_Lex_wstrng_next_rule_blank &&
+              Omb_Lex_strng_next_rule_other == Omb_Lex_wstrng_next_rule_other &&
+              Omb_Lex_strng_next_rule_end == Omb_Lex_wstrng_next_rule_end);
+
+// Runs one of them from state (start: its start state): 1 when another piece
+// follows, after storing joint (null for none); else 0. impos names the set in
+// the internal error of a rule without an action.
+int scan_next_piece(lexbuf_t lb, int state, int start, int (*rule)(lexbuf_t, int), string_t joint, string_t impos) {
   for (;;) {
-    switch (Omb_Lex_strng_next_rule(lb, state)) {
+    switch (rule(lb, state)) {
       case Omb_Lex_strng_next_rule_quote:
+        if (!joint.is_null()) Omb_Lex_store_string(joint);
         return 1;
       case Omb_Lex_strng_next_rule_line_end:
         Omb_Lex_inc_linenumber();
@@ -1084,10 +1098,16 @@ int Omb_Lex_strng_next_rec(lexbuf_t lb, int state) {
         lb->lex_curr_pos = lb->lex_start_pos;
         return 0;
       default:
-        Omb_Warn_impos(Omb_lit("strng_next: no action for a rule"));
+        Omb_Warn_impos(impos);
     }
-    state = Omb_Lex_strng_next_start;
+    state = start;
   }
+}
+}  // namespace
+
+int Omb_Lex_strng_next_rec(lexbuf_t lb, int state) {
+  return scan_next_piece(lb, state, Omb_Lex_strng_next_start, Omb_Lex_strng_next_rule, string_t(),
+                         Omb_lit("strng_next: no action for a rule"));
 }
 
 int Omb_Lex_strng_next(lexbuf_t lb) { return Omb_Lex_strng_next_rec(lb, Omb_Lex_strng_next_start); }
@@ -1121,28 +1141,9 @@ int Omb_Lex_wstrng_rec(lexbuf_t lb, int state) {
 int Omb_Lex_wstrng(lexbuf_t lb) { return Omb_Lex_wstrng_rec(lb, Omb_Lex_wstrng_start); }
 
 int Omb_Lex_wstrng_next_rec(lexbuf_t lb, int state) {
-  for (;;) {
-    switch (Omb_Lex_wstrng_next_rule(lb, state)) {
-      case Omb_Lex_wstrng_next_rule_wquote:
-        // The joined text keeps the boundary of the pieces.
-        Omb_Lex_store_string(Omb_lit("\" L\""));
-        return 1;
-      case Omb_Lex_wstrng_next_rule_line_end:
-        Omb_Lex_inc_linenumber();
-        break;
-      case Omb_Lex_wstrng_next_rule_blank:
-        break;
-      case Omb_Lex_wstrng_next_rule_other:
-        lb->lex_curr_pos -= 1;
-        return 0;
-      case Omb_Lex_wstrng_next_rule_end:
-        lb->lex_curr_pos = lb->lex_start_pos;
-        return 0;
-      default:
-        Omb_Warn_impos(Omb_lit("wstrng_next: no action for a rule"));
-    }
-    state = Omb_Lex_wstrng_next_start;
-  }
+  // The joined text keeps the boundary of the pieces.
+  return scan_next_piece(lb, state, Omb_Lex_wstrng_next_start, Omb_Lex_wstrng_next_rule, Omb_lit("\" L\""),
+                         Omb_lit("wstrng_next: no action for a rule"));
 }
 
 int Omb_Lex_wstrng_next(lexbuf_t lb) { return Omb_Lex_wstrng_next_rec(lb, Omb_Lex_wstrng_next_start); }
