@@ -1,14 +1,16 @@
 # Parser tables: Bison builds the LALR(1) automaton of src/parse/parse.y, grammarcheck
 # proves it is the expected one and writes the tables, the message table and
-# the rule actions as C++ sources of the front end.
+# the rule actions as C++ sources of the front end, and the token codes the
+# lexer returns as a header (parse_tokens.h).
 #
 # Bison runs with the tables skeleton of tools/grammarcheck, which writes the
 # automaton as plain text, and with a report of every state. grammarcheck
 # compares the report with tools/grammarcheck/automaton.txt (state count,
 # conflicts by kernel and resolution, the retired rules) and attaches each
 # message of src/parse/parse_errors.def to the one state with its kernel; any
-# difference stops the build. Conflict and unused-rule warnings of Bison are
-# silenced because grammarcheck checks exactly those.
+# difference stops the build, as does a rule-number comment of parse.y that
+# is not the number of its alternative. Conflict and unused-rule warnings of
+# Bison are silenced because grammarcheck checks exactly those.
 
 find_program(OMB_BISON bison REQUIRED)
 execute_process(COMMAND ${OMB_BISON} --version OUTPUT_VARIABLE omb_bison_version_text)
@@ -37,15 +39,16 @@ add_custom_command(
 
 add_custom_command(
   OUTPUT ${OMB_GENERATED_DIR}/parse_tables.cpp ${OMB_GENERATED_DIR}/parse_messages.cpp
-         ${OMB_GENERATED_DIR}/parse_actions.cpp
+         ${OMB_GENERATED_DIR}/parse_rules.cpp ${OMB_GENERATED_DIR}/parse_tokens.h
   COMMAND ombgrammarcheck
           --grammar ${omb_parse_grammar} --report ${omb_parse_report}
           --tables ${omb_parse_bison_out} --expect ${omb_parse_expect}
           --messages ${omb_parse_messages}
           --out-tables ${OMB_GENERATED_DIR}/parse_tables.cpp
           --out-messages ${OMB_GENERATED_DIR}/parse_messages.cpp
-          --out-actions ${OMB_GENERATED_DIR}/parse_actions.cpp
-  DEPENDS ombgrammarcheck ${omb_parse_bison_out} ${omb_parse_report} ${omb_parse_expect}
+          --out-actions ${OMB_GENERATED_DIR}/parse_rules.cpp
+          --out-tokens ${OMB_GENERATED_DIR}/parse_tokens.h
+  DEPENDS ombgrammarcheck ${omb_parse_grammar} ${omb_parse_bison_out} ${omb_parse_report} ${omb_parse_expect}
           ${omb_parse_messages}
   COMMENT "Checking the parser automaton and writing its tables"
   VERBATIM)
@@ -55,5 +58,6 @@ function(omb_add_parser var)
   set(${var} ${${var}}
       ${OMB_GENERATED_DIR}/parse_tables.cpp
       ${OMB_GENERATED_DIR}/parse_messages.cpp
-      ${OMB_GENERATED_DIR}/parse_actions.cpp PARENT_SCOPE)
+      ${OMB_GENERATED_DIR}/parse_rules.cpp
+      ${OMB_GENERATED_DIR}/parse_tokens.h PARENT_SCOPE)
 endfunction()

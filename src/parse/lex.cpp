@@ -8,23 +8,11 @@
 #include "flags.h"
 #include "lex_lex.h"
 #include "list.h"
+#include "parse.h"
 #include "printf.h"
 #include "scanf.h"
 #include "string.h"
 #include "warn.h"
-
-#if __has_include("parse.h")
-#include "parse.h"
-#define OMB_LEX_HAVE_VALUES 1
-#else
-// Until the parser's semantic-value module is built: its location record,
-// five words of which the lexer writes words 1 and 3.
-struct YYLTYPE {
-  int words[5];
-};
-#endif
-
-static_assert(sizeof(YYLTYPE) == 5 * sizeof(int), "the location record is five words");
 
 // ---------------------------------------------------------------------------
 // State
@@ -32,29 +20,11 @@ static_assert(sizeof(YYLTYPE) == 5 * sizeof(int), "the location record is five w
 YYLTYPE Omb_yylloc = {};
 
 namespace {
-// The 32-bit words of a location record.
-int *loc_words(YYLTYPE *l) { return reinterpret_cast<int *>(l); }
-
-cnst_t int_c(sign_t sn, int i) {
-  cnst_t c{};
-  c.tag = Omb_Absyn_Int_c_tag;
-  c.sign = sn;
-  c.i = i;
-  return c;
-}
-cnst_t longlong_c(sign_t sn, long long ll) {
-  cnst_t c{};
-  c.tag = Omb_Absyn_LongLong_c_tag;
-  c.sign = sn;
-  c.ll = ll;
-  return c;
-}
-
 // The literal buffer's first storage: ten characters and a NUL, writable.
 char initial_string_buffer[11] = "xxxxxxxxxx";
 }  // namespace
 
-cnst_t Omb_Lex_token_int = int_c(Omb_Absyn_Signed, 0);
+cnst_t Omb_Lex_token_int = Omb_Absyn_Int_c(Omb_Absyn_Signed, 0);
 char Omb_Lex_token_char = 0;
 string_t Omb_Lex_token_string = Omb_lit("");
 string_t Omb_Lex_bogus_string = Omb_lit("*bogus*");
@@ -140,8 +110,8 @@ cnst_t Omb_Lex_intconst(lexbuf_t lb, int front_skip, int back_skip, int base) {
     if (declared_long && sz == Omb_Absyn_Int_sz) Omb_Lex_err(Omb_lit("integer constant too large"), lb);
     sz = Omb_Absyn_LongLong_sz;
   }
-  if (sz == Omb_Absyn_Int_sz) return int_c(sn, static_cast<int>(static_cast<std::uint32_t>(v)));
-  return longlong_c(sn, static_cast<long long>(v));
+  if (sz == Omb_Absyn_Int_sz) return Omb_Absyn_Int_c(sn, static_cast<int>(static_cast<std::uint32_t>(v)));
+  return Omb_Absyn_LongLong_c(sn, static_cast<long long>(v));
 }
 
 char Omb_Lex_cnst2char(cnst_t c, lexbuf_t lb) {
@@ -216,7 +186,7 @@ void store_lexeme(lexbuf_t lb) {
 pos_info_t Omb_Lex_rnew_filepos(region_t r, string_t filename, int starting_line, pos_info_t next) {
   auto *slots = static_cast<int *>(Omb_Runtime_gc_malloc_atomic(10 * sizeof(int)));
   Omb_bounded<int> linenumpos = Omb_bounded<int>::of(slots, 10);
-  linenumpos[0] = loc_words(&Omb_yylloc)[1];
+  linenumpos[0] = Omb_yylloc.first_line;
   return Omb_rnew<Omb_Lex_PosInfo>(r, next, starting_line, filename, linenumpos, 1);
 }
 
@@ -227,11 +197,9 @@ void Omb_Lex_inc_linenumber() {
   if (static_cast<std::size_t>(p->linenumpos_offset) >= cap) {
     auto *slots = static_cast<int *>(Omb_Runtime_gc_malloc_atomic(2 * cap * sizeof(int)));
     for (std::size_t i = 0; i < cap; ++i) slots[i] = p->linenumpos.curr[i];
-    void *old = p->linenumpos.base;
     p->linenumpos = Omb_bounded<int>::of(slots, 2 * cap);
-    GC_FREE(old);
   }
-  p->linenumpos[p->linenumpos_offset] = loc_words(&Omb_yylloc)[1];
+  p->linenumpos[p->linenumpos_offset] = Omb_yylloc.first_line;
   ++p->linenumpos_offset;
   // A marker may set any int; counting on from the largest one wraps
   // around rather than overflowing.
@@ -293,60 +261,13 @@ void Omb_Lex_pos_init() {
 }
 
 // ---------------------------------------------------------------------------
-// Arenas: collected blocks, each linked to the one before, handed out in
-// pieces and freed together.
-
-struct Omb_Lex_Arena {
-  char *block;        // the newest block; its first word links the older ones
-  std::size_t used;   // bytes of the newest block handed out
-  std::size_t size;   // bytes of the newest block
-};
-
-namespace {
-constexpr std::size_t arena_block = 64 * 1024;
-
-Omb_Lex_Arena *arena_new() { return Omb_new<Omb_Lex_Arena>(nullptr, std::size_t{0}, std::size_t{0}); }
-
-void *arena_alloc(Omb_Lex_Arena *a, std::size_t n) {
-  n = (n + 7) & ~std::size_t{7};
-  if (a->block == nullptr || a->used + n > a->size) {
-    std::size_t size = n + sizeof(void *) > arena_block ? n + sizeof(void *) : arena_block;
-    auto *b = static_cast<char *>(Omb_Runtime_gc_malloc(size));
-    *reinterpret_cast<char **>(b) = a->block;
-    a->block = b;
-    a->used = sizeof(void *);
-    a->size = size;
-  }
-  void *p = a->block + a->used;
-  a->used += n;
-  return p;
-}
-
-void arena_free(Omb_Lex_Arena *a) {
-  char *b = a->block;
-  while (b != nullptr) {
-    char *older = *reinterpret_cast<char **>(b);
-    GC_FREE(b);
-    b = older;
-  }
-  a->block = nullptr;
-  a->used = a->size = 0;
-}
-}  // namespace
-
-// ---------------------------------------------------------------------------
 // Tries
 
 Omb_Lex_TrieChildren Omb_Lex_Zero() { return {Omb_Lex_Zero_tag, 0, nullptr, {}}; }
 Omb_Lex_TrieChildren Omb_Lex_One(char c, trie_t child) { return {Omb_Lex_One_tag, c, child, {}}; }
 Omb_Lex_TrieChildren Omb_Lex_Many(Omb_bounded<trie_t> slots) { return {Omb_Lex_Many_tag, 0, nullptr, slots}; }
 
-trie_t Omb_Lex_empty_trie(Omb_Lex_Arena *a) {
-  auto *t = static_cast<trie_t>(arena_alloc(a, sizeof(Omb_Lex_Trie)));
-  t->children = Omb_Lex_Zero();
-  t->shared_str = 0;
-  return t;
-}
+trie_t Omb_Lex_empty_trie(region_t r) { return Omb_rnew<Omb_Lex_Trie>(r, Omb_Lex_Zero(), 0); }
 
 int Omb_Lex_trie_char(int c) {
   if (c >= 95) return c - 58;  // '_' 37, '`' 38, 'a'-'z' 39-64
@@ -358,8 +279,8 @@ int Omb_Lex_trie_char(int c) {
 namespace {
 constexpr int many_slots = 65;
 
-// The node for n bytes at p, made in the arena where missing.
-trie_t trie_walk_make(Omb_Lex_Arena *a, trie_t t, const char *p, int n) {
+// The node for n bytes at p, made in region r where missing.
+trie_t trie_walk_make(region_t r, trie_t t, const char *p, int n) {
   for (int i = 0; i < n; ++i) {
     char b = p[i];
     Omb_Lex_TrieChildren &ch = t->children;
@@ -367,7 +288,7 @@ trie_t trie_walk_make(Omb_Lex_Arena *a, trie_t t, const char *p, int n) {
       case Omb_Lex_Zero_tag: {
         // A fresh chain for the rest of the bytes.
         for (; i < n; ++i) {
-          trie_t x = Omb_Lex_empty_trie(a);
+          trie_t x = Omb_Lex_empty_trie(r);
           t->children = Omb_Lex_One(p[i], x);
           t = x;
         }
@@ -377,11 +298,11 @@ trie_t trie_walk_make(Omb_Lex_Arena *a, trie_t t, const char *p, int n) {
         if (ch.c == b) {
           t = ch.child;
         } else {
-          auto *mem = static_cast<trie_t *>(arena_alloc(a, many_slots * sizeof(trie_t)));
-          for (int k = 0; k < many_slots; ++k) mem[k] = nullptr;
+          // Region memory comes zeroed: every slot starts empty.
+          auto *mem = static_cast<trie_t *>(Omb_Region_malloc(r, many_slots * sizeof(trie_t)));
           Omb_bounded<trie_t> slots = Omb_bounded<trie_t>::of(mem, many_slots);
           slots[Omb_Lex_trie_char(static_cast<unsigned char>(ch.c))] = ch.child;
-          trie_t x = Omb_Lex_empty_trie(a);
+          trie_t x = Omb_Lex_empty_trie(r);
           slots[Omb_Lex_trie_char(static_cast<unsigned char>(b))] = x;
           t->children = Omb_Lex_Many(slots);
           t = x;
@@ -389,7 +310,7 @@ trie_t trie_walk_make(Omb_Lex_Arena *a, trie_t t, const char *p, int n) {
         break;
       default: {
         trie_t &slot = ch.slots[Omb_Lex_trie_char(static_cast<unsigned char>(b))];
-        if (slot == nullptr) slot = Omb_Lex_empty_trie(a);
+        if (slot == nullptr) slot = Omb_Lex_empty_trie(r);
         t = slot;
         break;
       }
@@ -428,8 +349,8 @@ const char *trie_bytes(string_t s, int offset, int len) {
 }
 }  // namespace
 
-trie_t Omb_Lex_trie_lookup(Omb_Lex_Arena *a, trie_t t, string_t s, int offset, int len) {
-  return trie_walk_make(a, t, trie_bytes(s, offset, len), len);
+trie_t Omb_Lex_trie_lookup(region_t r, trie_t t, string_t s, int offset, int len) {
+  return trie_walk_make(r, t, trie_bytes(s, offset, len), len);
 }
 
 // ---------------------------------------------------------------------------
@@ -545,7 +466,6 @@ void cache_grow() {
     while (slots[j].sym != 0) j = (j + 1) & (cap - 1);
     slots[j] = old[i];
   }
-  GC_FREE(old);
   cache.slots = slots;
   cache.mask = cap - 1;
 }
@@ -563,7 +483,7 @@ sym_entry *intern_entry(const char *p, int n) {
     if (e.sym == 0) break;
     if (e.hash == h && e.len == n && same_bytes(ids->symbols->elements.curr[e.sym].curr, p, n)) return &e;
   }
-  trie_t t = trie_walk_make(ids->arena, ids->t, p, n);
+  trie_t t = trie_walk_make(ids->region, ids->t, p, n);
   int k = t->shared_str;
   if (k == 0) {
     string_t text = Omb_Core_new_string(static_cast<unsigned>(n) + 1);
@@ -761,7 +681,7 @@ void Omb_Lex_typedef_init() { Omb_Lex_lstate = Omb_Binding_mt_nsctxt<Omb_Lex_Lde
 void Omb_Lex_insert_typedef(var_t name) {
   Omb_Lex_DynTrie *td = Omb_Lex_typedefs_trie;
   if (td == nullptr) throw Omb_Null_Exception();
-  trie_t t = trie_walk_make(td->arena, td->t, name->check(0), name_length(name));
+  trie_t t = trie_walk_make(td->region, td->t, name->check(0), name_length(name));
   t->shared_str = 1;
   typedefs_changed();
 }
@@ -782,8 +702,7 @@ bool Omb_Lex_is_typedef(list_t<var_t> path, var_t name) {
 void Omb_Lex_recompute_typedefs() {
   Omb_Lex_DynTrie *td = Omb_Lex_typedefs_trie;
   if (td == nullptr) throw Omb_Null_Exception();
-  arena_free(td->arena);
-  td->t = Omb_Lex_empty_trie(td->arena);
+  td->t = Omb_Lex_empty_trie(td->region);
   typedefs_changed();
   for (list_t<nsdirective_t> d = ctx()->availables; d != nullptr; d = d->tl) insert_all(ns_data(d->hd->path));
 }
@@ -827,7 +746,7 @@ void Omb_Lex_leave_using() {
 }
 
 void Omb_Lex_enter_extern_c() {
-  Omb_Lex_prev_extern_c = Omb_new<Omb_List_List<int>>(Omb_Lex_in_extern_c, Omb_Lex_prev_extern_c);
+  Omb_Lex_prev_extern_c = Omb_List_cons(Omb_Lex_in_extern_c, Omb_Lex_prev_extern_c);
   Omb_Lex_in_extern_c = 1;
 }
 
@@ -836,7 +755,6 @@ void Omb_Lex_leave_extern_c() {
   if (top == nullptr) throw Omb_Null_Exception();
   Omb_Lex_in_extern_c = top->hd;
   Omb_Lex_prev_extern_c = top->tl;
-  GC_FREE(top);
 }
 
 // ---------------------------------------------------------------------------
@@ -866,7 +784,7 @@ int Omb_Lex_process_qual_id(lexbuf_t lb) {
     while (j < end && lb->lex_buffer.curr[j] != ':') ++j;
     if (j == i) Omb_Warn_impos(Omb_lit("bad namespace"));
     var_t part = Omb_new<string_t>(Omb_Lex_get_symbol(Omb_Lex_str_index(lb->lex_buffer, i, j - i)));
-    parts = Omb_new<Omb_List_List<var_t>>(part, parts);
+    parts = Omb_List_cons(part, parts);
     if (j >= end) break;
     i = j + 2;
   }
@@ -1147,10 +1065,24 @@ int Omb_Lex_strng_rec(lexbuf_t lb, int state) {
 
 int Omb_Lex_strng(lexbuf_t lb) { return Omb_Lex_strng_rec(lb, Omb_Lex_strng_start); }
 
-int Omb_Lex_strng_next_rec(lexbuf_t lb, int state) {
+namespace {
+// The rule sets after a closing quote, strng_next and wstrng_next, share their
+// rules: another opening quote, line ends and blanks skipped, anything else
+// given back, the end of input.
+static_assert(Omb_Lex_strng_next_rule_quote == Omb_Lex_wstrng_next_rule_wquote &&
+              Omb_Lex_strng_next_rule_line_end == Omb_Lex_wstrng_next_rule_line_end &&
+              Omb_Lex_strng_next_rule_blank == Omb_Lex_wstrng_next_rule_blank &&
+              Omb_Lex_strng_next_rule_other == Omb_Lex_wstrng_next_rule_other &&
+              Omb_Lex_strng_next_rule_end == Omb_Lex_wstrng_next_rule_end);
+
+// Runs one of them from state (start: its start state): 1 when another piece
+// follows, after storing joint (null for none); else 0. impos names the set in
+// the internal error of a rule without an action.
+int scan_next_piece(lexbuf_t lb, int state, int start, int (*rule)(lexbuf_t, int), string_t joint, string_t impos) {
   for (;;) {
-    switch (Omb_Lex_strng_next_rule(lb, state)) {
+    switch (rule(lb, state)) {
       case Omb_Lex_strng_next_rule_quote:
+        if (!joint.is_null()) Omb_Lex_store_string(joint);
         return 1;
       case Omb_Lex_strng_next_rule_line_end:
         Omb_Lex_inc_linenumber();
@@ -1166,10 +1098,16 @@ int Omb_Lex_strng_next_rec(lexbuf_t lb, int state) {
         lb->lex_curr_pos = lb->lex_start_pos;
         return 0;
       default:
-        Omb_Warn_impos(Omb_lit("strng_next: no action for a rule"));
+        Omb_Warn_impos(impos);
     }
-    state = Omb_Lex_strng_next_start;
+    state = start;
   }
+}
+}  // namespace
+
+int Omb_Lex_strng_next_rec(lexbuf_t lb, int state) {
+  return scan_next_piece(lb, state, Omb_Lex_strng_next_start, Omb_Lex_strng_next_rule, string_t(),
+                         Omb_lit("strng_next: no action for a rule"));
 }
 
 int Omb_Lex_strng_next(lexbuf_t lb) { return Omb_Lex_strng_next_rec(lb, Omb_Lex_strng_next_start); }
@@ -1203,28 +1141,9 @@ int Omb_Lex_wstrng_rec(lexbuf_t lb, int state) {
 int Omb_Lex_wstrng(lexbuf_t lb) { return Omb_Lex_wstrng_rec(lb, Omb_Lex_wstrng_start); }
 
 int Omb_Lex_wstrng_next_rec(lexbuf_t lb, int state) {
-  for (;;) {
-    switch (Omb_Lex_wstrng_next_rule(lb, state)) {
-      case Omb_Lex_wstrng_next_rule_wquote:
-        // The joined text keeps the boundary of the pieces.
-        Omb_Lex_store_string(Omb_lit("\" L\""));
-        return 1;
-      case Omb_Lex_wstrng_next_rule_line_end:
-        Omb_Lex_inc_linenumber();
-        break;
-      case Omb_Lex_wstrng_next_rule_blank:
-        break;
-      case Omb_Lex_wstrng_next_rule_other:
-        lb->lex_curr_pos -= 1;
-        return 0;
-      case Omb_Lex_wstrng_next_rule_end:
-        lb->lex_curr_pos = lb->lex_start_pos;
-        return 0;
-      default:
-        Omb_Warn_impos(Omb_lit("wstrng_next: no action for a rule"));
-    }
-    state = Omb_Lex_wstrng_next_start;
-  }
+  // The joined text keeps the boundary of the pieces.
+  return scan_next_piece(lb, state, Omb_Lex_wstrng_next_start, Omb_Lex_wstrng_next_rule, Omb_lit("\" L\""),
+                         Omb_lit("wstrng_next: no action for a rule"));
 }
 
 int Omb_Lex_wstrng_next(lexbuf_t lb) { return Omb_Lex_wstrng_next_rec(lb, Omb_Lex_wstrng_next_start); }
@@ -1302,24 +1221,15 @@ int Omb_Lex_comment(lexbuf_t lb) { return Omb_Lex_comment_rec(lb, Omb_Lex_commen
 void Omb_Lex_lex_init(int include_ombrane_keywords) {
   // C mode off, with no saved flags.
   Omb_Lex_in_extern_c = 0;
-  while (Omb_Lex_prev_extern_c != nullptr) {
-    list_t<int> top = Omb_Lex_prev_extern_c;
-    Omb_Lex_prev_extern_c = top->tl;
-    GC_FREE(top);
-  }
+  Omb_Lex_prev_extern_c = nullptr;
 
-  // The old tables go at once; the symbols' texts stay, the tree may hold them.
-  if (Omb_Lex_ids_trie != nullptr) {
-    arena_free(Omb_Lex_ids_trie->arena);
-    Omb_Xarray_reuse(Omb_Lex_ids_trie->symbols);
-  }
-  if (Omb_Lex_typedefs_trie != nullptr) arena_free(Omb_Lex_typedefs_trie->arena);
-
-  Omb_Lex_Arena *ids_arena = arena_new();
-  Omb_Lex_ids_trie =
-      Omb_new<Omb_Lex_DynTrieSymbols>(ids_arena, Omb_Lex_empty_trie(ids_arena), Omb_Lex_empty_xarray(nullptr, 101));
-  Omb_Lex_Arena *td_arena = arena_new();
-  Omb_Lex_typedefs_trie = Omb_new<Omb_Lex_DynTrie>(td_arena, Omb_Lex_empty_trie(td_arena));
+  // New tables in the collected heap; the old ones are left to the collector.
+  // The symbol array's storage goes at once; the symbols' texts stay, the tree
+  // may hold them.
+  if (Omb_Lex_ids_trie != nullptr) Omb_Xarray_reuse(Omb_Lex_ids_trie->symbols);
+  const region_t r = Omb_Core_heap_region;
+  Omb_Lex_ids_trie = Omb_new<Omb_Lex_DynTrieSymbols>(r, Omb_Lex_empty_trie(r), Omb_Lex_empty_xarray(r, 101));
+  Omb_Lex_typedefs_trie = Omb_new<Omb_Lex_DynTrie>(r, Omb_Lex_empty_trie(r));
   cache_reset(Omb_Lex_ids_trie);
   typedefs_changed();
 
@@ -1341,16 +1251,13 @@ void Omb_Lex_lex_init(int include_ombrane_keywords) {
 int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc) {
   const int tok = Omb_Lex_token(lb);
   const int start = lb->lex_abs_pos + lb->lex_start_pos, end = lb->lex_abs_pos + lb->lex_curr_pos;
-  int *global = loc_words(&Omb_yylloc);
-  global[1] = start;
-  global[3] = end;
+  Omb_yylloc.first_line = start;
+  Omb_yylloc.last_line = end;
   if (yylloc != nullptr) {
-    int *w = loc_words(yylloc);
-    w[1] = start;
-    w[3] = end;
+    yylloc->first_line = start;
+    yylloc->last_line = end;
   }
   if (yylval == nullptr) return tok;
-#ifdef OMB_LEX_HAVE_VALUES
   switch (tok) {
     case INTEGER_CONSTANT:
       *yylval = Omb_Int_tok(Omb_Lex_token_int);
@@ -1375,24 +1282,5 @@ int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc) {
     default:
       break;
   }
-#else
-  switch (tok) {
-    case INTEGER_CONSTANT:
-    case CHARACTER_CONSTANT:
-    case QUAL_IDENTIFIER:
-    case QUAL_TYPEDEF_NAME:
-    case IDENTIFIER:
-    case STRING:
-    case WSTRING:
-    case WCHARACTER_CONSTANT:
-    case FLOATING_CONSTANT:
-    case TYPE_VAR:
-    case TYPEDEF_NAME:
-    case AQUAL_SHORT_CONST:
-      throw Omb_Core_Impossible(Omb_lit("yylex: the parser's token value constructors (Omb_Int_tok, Omb_String_tok ...) are not built"));
-    default:
-      break;
-  }
-#endif
   return tok;
 }

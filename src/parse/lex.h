@@ -5,163 +5,13 @@
 #include "binding.h"
 #include "dict.h"
 #include "lexing.h"
+#include "parse_tokens.h"  // the token codes, written from parse.y at build time
 #include "set.h"
 #include "xarray.h"
 
 // ---------------------------------------------------------------------------
-// Token codes, shared with the grammar and its messages. Codes 1 to 255 are
-// single characters and stand for themselves; 0 and every negative code mean
-// end of input; 256 is the parser's error token, which the lexer never returns.
-
-enum : int {
-  AUTO = 258,
-  REGISTER = 259,
-  STATIC = 260,
-  EXTERN = 261,
-  TYPEDEF = 262,
-  VOID = 263,
-  CHAR = 264,
-  SHORT = 265,
-  INT = 266,
-  LONG = 267,
-  FLOAT = 268,
-  DOUBLE = 269,
-  SIGNED = 270,
-  UNSIGNED = 271,
-  CONST = 272,
-  VOLATILE = 273,
-  RESTRICT = 274,
-  STRUCT = 275,
-  UNION = 276,
-  CASE = 277,
-  DEFAULT = 278,
-  INLINE = 279,
-  SIZEOF = 280,
-  OFFSETOF = 281,
-  IF = 282,
-  ELSE = 283,
-  SWITCH = 284,
-  WHILE = 285,
-  DO = 286,
-  FOR = 287,
-  GOTO = 288,
-  CONTINUE = 289,
-  BREAK = 290,
-  RETURN = 291,
-  ENUM = 292,
-  TYPEOF = 293,
-  BUILTIN_VA_LIST = 294,
-  EXTENSION = 295,
-  COMPLEX = 296,
-  NULL_kw = 297,
-  LET = 298,
-  THROW = 299,
-  TRY = 300,
-  CATCH = 301,
-  EXPORT = 302,
-  OVERRIDE = 303,
-  HIDE = 304,
-  NEW = 305,
-  QNEW = 306,
-  ABSTRACT = 307,
-  FALLTHRU = 308,
-  USING = 309,
-  NAMESPACE = 310,
-  NOINFERENCE = 311,
-  DATATYPE = 312,
-  MALLOC = 313,
-  RMALLOC = 314,
-  RVMALLOC = 315,
-  RMALLOC_INLINE = 316,
-  QMALLOC = 317,
-  CALLOC = 318,
-  QCALLOC = 319,
-  RCALLOC = 320,
-  SWAP = 321,
-  ASSERT = 322,
-  REGION_T = 323,
-  TAG_T = 324,
-  REGION = 325,
-  RNEW = 326,
-  REGIONS = 327,
-  PORTON = 328,
-  PORTOFF = 329,
-  PRAGMA = 330,
-  SARQUELON = 331,
-  SARQUELOFF = 332,
-  AQ_ALIASABLE = 333,
-  AQ_REFCNT = 334,
-  AQ_RESTRICTED = 335,
-  AQ_UNIQUE = 336,
-  AQUAL_T = 337,
-  NUMELTS = 338,
-  TAGOF = 339,
-  VALUEOF = 340,
-  VALUEOF_T = 341,
-  TAGCHECK = 342,
-  NUMELTS_QUAL = 343,
-  THIN_QUAL = 344,
-  FAT_QUAL = 345,
-  NOTNULL_QUAL = 346,
-  NULLABLE_QUAL = 347,
-  REQUIRES_QUAL = 348,
-  ENSURES_QUAL = 349,
-  EFFECT_QUAL = 350,
-  THROWS_QUAL = 351,
-  REGION_QUAL = 352,
-  NOZEROTERM_QUAL = 353,
-  ZEROTERM_QUAL = 354,
-  TAGGED_QUAL = 355,
-  ASSERT_QUAL = 356,
-  ASSERT_FALSE_QUAL = 357,
-  ALIAS_QUAL = 358,
-  AQUALS = 359,
-  CHECKS_QUAL = 360,
-  EXTENSIBLE_QUAL = 361,
-  AUTORELEASED_QUAL = 362,
-  PTR_OP = 363,
-  INC_OP = 364,
-  DEC_OP = 365,
-  LEFT_OP = 366,
-  RIGHT_OP = 367,
-  LE_OP = 368,
-  GE_OP = 369,
-  EQ_OP = 370,
-  NE_OP = 371,
-  AND_OP = 372,
-  OR_OP = 373,
-  MUL_ASSIGN = 374,
-  DIV_ASSIGN = 375,
-  MOD_ASSIGN = 376,
-  ADD_ASSIGN = 377,
-  SUB_ASSIGN = 378,
-  LEFT_ASSIGN = 379,
-  RIGHT_ASSIGN = 380,
-  AND_ASSIGN = 381,
-  XOR_ASSIGN = 382,
-  OR_ASSIGN = 383,
-  ELLIPSIS = 384,
-  LEFT_RIGHT = 385,
-  COLON_COLON = 386,
-  IDENTIFIER = 387,
-  INTEGER_CONSTANT = 388,
-  STRING = 389,
-  WSTRING = 390,
-  CHARACTER_CONSTANT = 391,
-  WCHARACTER_CONSTANT = 392,
-  FLOATING_CONSTANT = 393,
-  TYPE_VAR = 394,
-  TYPEDEF_NAME = 395,
-  QUAL_IDENTIFIER = 396,
-  QUAL_TYPEDEF_NAME = 397,
-  AQUAL_SHORT_CONST = 398,
-  ATTRIBUTE = 399,
-  ASM_TOK = 400,
-};
-
-// ---------------------------------------------------------------------------
-// The parser's records the lexer fills: the semantic value and the five-word
-// location (word 1 the start offset, word 3 the offset just past the end).
+// The parser's records the lexer fills: the semantic value and the location
+// (first_line the start offset, last_line the offset just past the end).
 // Both belong to the parser's semantic-value module.
 
 struct YYSTYPE;
@@ -170,8 +20,8 @@ struct YYLTYPE;
 // The location of the last token handed to the parser.
 extern YYLTYPE Omb_yylloc;
 
-// The next token code. Stores the token's start and end offsets in words 1 and
-// 3 of *yylloc and of Omb_yylloc, and its value (integer, character, qualified
+// The next token code. Stores the token's start and end offsets in first_line
+// and last_line of *yylloc and of Omb_yylloc, and its value (integer, character, qualified
 // name or string) in *yylval; other tokens leave *yylval as it was. A null
 // yylval takes no value, for callers that read the token globals below.
 int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc);
@@ -289,11 +139,9 @@ Omb_Core_pair<string_t, int> Omb_Lex_xlate_pos(int offset);
 void Omb_Lex_pos_init();
 
 // ---------------------------------------------------------------------------
-// The symbol table: a byte trie whose nodes lie in an arena released whole.
-
-// An arena of the lexer's tables: collected blocks handed out in pieces and
-// freed together when the table they hold is replaced.
-struct Omb_Lex_Arena;
+// The symbol table: a byte trie whose nodes lie in one region. The lexer's
+// own tables are in the collected heap, and a replaced table goes whole to
+// the collector.
 
 struct Omb_Lex_Trie;
 using trie_t = Omb_Lex_Trie *;
@@ -315,23 +163,23 @@ struct Omb_Lex_Trie {
 Omb_Lex_TrieChildren Omb_Lex_Zero();
 Omb_Lex_TrieChildren Omb_Lex_One(char c, trie_t child);
 Omb_Lex_TrieChildren Omb_Lex_Many(Omb_bounded<trie_t> slots);
-trie_t Omb_Lex_empty_trie(Omb_Lex_Arena *a);
+trie_t Omb_Lex_empty_trie(region_t r);
 
 // The child slot of a byte of a name: digits 0-9, capitals 10-35, the
 // backslash 36, '_' 37, the backquote 38, small letters 39-64.
 int Omb_Lex_trie_char(int c);
-// The node for len bytes of s from offset, made in the arena where missing.
-trie_t Omb_Lex_trie_lookup(Omb_Lex_Arena *a, trie_t t, string_t s, int offset, int len);
+// The node for len bytes of s from offset, made in region r where missing.
+trie_t Omb_Lex_trie_lookup(region_t r, trie_t t, string_t s, int offset, int len);
 
 // The identifier table: its trie and its symbol array (entry k the text of symbol k).
 struct Omb_Lex_DynTrieSymbols {
-  Omb_Lex_Arena *arena;
+  region_t region;  // where the trie's nodes lie
   trie_t t;
   xarray_t<string_t> symbols;
 };
 // The typedef-name trie: exactly the typedef names visible at this point.
 struct Omb_Lex_DynTrie {
-  Omb_Lex_Arena *arena;
+  region_t region;  // where the trie's nodes lie
   trie_t t;
 };
 extern Omb_Lex_DynTrieSymbols *Omb_Lex_ids_trie;

@@ -12,6 +12,7 @@
 #include "parse_errors.h"
 #include "position.h"
 #include "printf.h"
+#include "string.h"
 #include "warn.h"
 
 list_t<decl_t> Omb_Parse_parse_result = nullptr;
@@ -78,35 +79,22 @@ int goto_of(int state, int nonterminal) {
 // error", followed by the expected tokens when the state has one to four
 // explicit actions. Built in the driver's region r.
 string_t default_error_text(region_t r, int state) {
-  static const char base[] = "parse error";
+  string_t text = Omb_lit("parse error");
   int n = Omb_yypact[state];
-  if (n == Omb_yyflag || n >= Omb_yylast) return Omb_lit(base);
+  if (n == Omb_yyflag || n >= Omb_yylast) return text;
   int candidates[4];
   int count = 0;
   for (int x = (n < 0 ? -n : 0); x < Omb_yyntokens; ++x) {
     if (n + x > Omb_yylast || Omb_yycheck[n + x] != x) continue;
-    if (count == 4) return Omb_lit(base);  // five or more
+    if (count == 4) return text;  // five or more
     candidates[count++] = x;
   }
-  std::size_t len = sizeof base - 1;
-  for (int i = 0; i < count; ++i) len += std::strlen(i == 0 ? ", expecting `" : " or `") + std::strlen(Omb_yytname[candidates[i]]) + 1;
-  string_t s = Omb_Core_rnew_string(r, static_cast<unsigned>(len + 1));
-  char *p = s.check(len + 1);
-  std::memcpy(p, base, sizeof base - 1);
-  p += sizeof base - 1;
   for (int i = 0; i < count; ++i) {
-    const char *lead = i == 0 ? ", expecting `" : " or `";
-    std::size_t l = std::strlen(lead);
-    std::memcpy(p, lead, l);
-    p += l;
-    const char *name = Omb_yytname[candidates[i]];
-    l = std::strlen(name);
-    std::memcpy(p, name, l);
-    p += l;
-    *p++ = '\'';
+    text = Omb_rstrconcat(r, text, i == 0 ? Omb_lit(", expecting `") : Omb_lit(" or `"));
+    text = Omb_rstrconcat(r, text, Omb_cstring(Omb_yytname[candidates[i]]));
+    text = Omb_rstrconcat(r, text, Omb_lit("'"));
   }
-  *p = '\0';
-  return s;
+  return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -262,7 +250,7 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
       loc.last_column = st.locs[esp].last_column;
     } else {
       // An empty rule: the start comes from the last token scanned, the end
-      // from the entry below; word 0 keeps the slot's old contents.
+      // from the entry below; timestamp keeps the slot's old contents.
       loc = st.locs[esp + 1];
       loc.first_line = lloc.first_line;
       loc.first_column = lloc.first_column;
@@ -321,8 +309,8 @@ int Omb_yyerror(string_t msg, int state, int token) {
 
 string_t Omb_token2string(int token) {
   if (token <= 0) return Omb_lit("end-of-file");
-  if (token == Omb_yyidentifier) return Omb_Lex_token_string;
-  if (token == Omb_yyqual_identifier) return Omb_Absynpp_qvar2string(Omb_Lex_token_qvar);
+  if (token == IDENTIFIER) return Omb_Lex_token_string;
+  if (token == QUAL_IDENTIFIER) return Omb_Absynpp_qvar2string(Omb_Lex_token_qvar);
   if (token <= Omb_yymaxutok) return Omb_cstring(Omb_yytname[Omb_yytranslate[token]]);
   return string_t();
 }

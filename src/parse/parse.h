@@ -2,6 +2,7 @@
 #pragma once
 
 #include "file.h"
+#include "lex.h"
 #include "parse_tab.h"
 
 // ---------------------------------------------------------------------------
@@ -32,11 +33,7 @@ inline constexpr int Omb_Parse_default_stack_limit = 1 << 24;
 // and fills the pending value and location.
 using Omb_Parse_lexer_t = int (*)(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc);
 
-// The lexer's token source and the location of the token it scanned last (lex.h).
-int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc);
-extern YYLTYPE Omb_yylloc;
-
-// Parses the tokens of lb from Omb_yylex: 0 when the input is accepted, 1
+// Parses the tokens of lb from the lexer (Omb_yylex): 0 when the input is accepted, 1
 // when the parse is aborted. The rule actions allocate their temporary
 // records in yyr.
 int Omb_yyparse(region_t yyr, lexbuf_t lb);

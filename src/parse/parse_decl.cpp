@@ -38,28 +38,6 @@ const string_t msg2 = Omb_lit("sign specifier may appear only once within a type
 // The current region's name: a backquote and the letter C.
 const string_t curr_rgn_name = Omb_lit("`C");
 
-// A new variant V of a tree family in region r.
-template <class V, class... A>
-V *rmk(region_t r, A &&...fields) {
-  return new (Omb_Region_malloc(r, sizeof(V))) V{{V::tag_value}, std::forward<A>(fields)...};
-}
-
-template <class T>
-list_t<T> cons(T hd, list_t<T> tl) {
-  return Omb_new<Omb_List_List<T>>(hd, tl);
-}
-template <class T>
-list_t<T> rcons(region_t r, T hd, list_t<T> tl) {
-  return Omb_rnew<Omb_List_List<T>>(r, hd, tl);
-}
-
-var_t new_var(string_t s) { return Omb_new<string_t>(s); }
-
-template <class T>
-opt_t<T> some(T v) {
-  return Omb_new<Omb_Core_Opt<T>>(v);
-}
-
 bool has(unsigned char flags, unsigned char bit) { return (flags & bit) != 0; }
 
 type_specifier_t flag_spec(unsigned char flags, seg_t loc) { return type_specifier_t{flags, Omb_Absyn_sint_type, loc}; }
@@ -84,7 +62,7 @@ Omb_Absyn_Evar *unsolved_evar(type_t t) {
 
 // A new type variable named by a backquote and the name, of kind k.
 type_t named_tvar_type(var_t name, kind_t k) {
-  var_t n = new_var(Omb_strconcat(Omb_lit("`"), *name));
+  var_t n = Omb_new<string_t>(Omb_strconcat(Omb_lit("`"), *name));
   return Omb_Absyn_var_type(Omb_new<Omb_Absyn_Tvar>(n, -1, Omb_Kinds_kind_to_bound(k), static_cast<type_opt_t>(nullptr)));
 }
 
@@ -115,7 +93,7 @@ list_t<tvar_t> tvars_of(seg_t loc, types_t ts) {
 // The array-size requirement n <= numelts(name) of an array parameter.
 exp_t numelts_constraint(exp_t count, var_t name) {
   qvar_t q = Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, name);
-  exp_t numelts = Omb_Absyn_primop_exp(Omb_Absyn_Numelts, cons<exp_t>(Omb_Absyn_var_exp(q, 0), nullptr), 0);
+  exp_t numelts = Omb_Absyn_primop_exp(Omb_Absyn_Numelts, Omb_List_cons<exp_t>(Omb_Absyn_var_exp(q, 0), nullptr), 0);
   return Omb_Absyn_lte_exp(Omb_Absyn_copy_exp(count), numelts, 0);
 }
 
@@ -258,7 +236,7 @@ type_modifier_t Omb_Parse_make_pointer_mod(region_t r, void *ptrloc, booltype_t 
   }
   if (aqual == nullptr)
     aqual = Omb_Absyn_aqual_var_type(Omb_Absyn_new_evar(Omb_Kinds_aqko, nullptr), Omb_Absyn_rtd_qual_type);
-  return rmk<Omb_Absynpp_Pointer_mod>(r, rgn, nullable, bound, zeroterm, ptrloc, autoreleased, aqual, tq);
+  return Omb_Parse_rmk<Omb_Absynpp_Pointer_mod>(r, rgn, nullable, bound, zeroterm, ptrloc, autoreleased, aqual, tq);
 }
 
 type_t Omb_Parse_array2ptr(type_t t, bool fresh_rgn) {
@@ -277,9 +255,9 @@ Omb_Parse_Applied apply_function(tqual_t tq, type_t t, attributes_t atts, Omb_Ab
   attributes_t fn_atts = nullptr, decl_atts = nullptr;
   for (attributes_t a = atts; a != nullptr; a = a->tl) {
     if (Omb_Atts_fntype_att(a->hd))
-      fn_atts = cons(a->hd, fn_atts);
+      fn_atts = Omb_List_cons(a->hd, fn_atts);
     else
-      decl_atts = cons(a->hd, decl_atts);
+      decl_atts = Omb_List_cons(a->hd, decl_atts);
   }
 
   list_t<tvar_t> tvs = nullptr;
@@ -299,7 +277,7 @@ Omb_Parse_Applied apply_function(tqual_t tq, type_t t, attributes_t atts, Omb_Ab
   for (auto a = args; a != nullptr; a = a->tl) {
     if (a->hd->f0 == nullptr) continue;
     auto *at = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(Omb_Absyn_compress(a->hd->f2));
-    if (at != nullptr && at->num_elts != nullptr) constraints = cons(numelts_constraint(at->num_elts, a->hd->f0), constraints);
+    if (at != nullptr && at->num_elts != nullptr) constraints = Omb_List_cons(numelts_constraint(at->num_elts, a->hd->f0), constraints);
   }
   exp_opt_t req = p->requires_clause;
   if (constraints != nullptr) {
@@ -389,8 +367,8 @@ void Omb_Parse_decl_split(region_t r, declarator_list_t ds, Omb_Parse_declarator
   list_t<exp_opt_t> is = nullptr, as = nullptr;
   for (; ds != nullptr; ds = ds->tl) {
     d = Omb_rnew<Omb_Parse_FlatList<declarator_t>>(r, d, ds->hd.f0);
-    is = rcons(r, ds->hd.f1, is);
-    as = rcons(r, ds->hd.f2, as);
+    is = Omb_List_rcons(r, ds->hd.f1, is);
+    as = Omb_List_rcons(r, ds->hd.f2, as);
   }
   *decls = Omb_Parse_flat_imp_rev(d);
   *inits = Omb_List_imp_rev(is);
@@ -418,7 +396,7 @@ decl_t declaration_of_specifier(type_t t, scope_t s, attributes_t atts, seg_t lo
     switch (app->con->tag) {
       case Omb_Absyn_AnonEnumCon::tag_value: {
         auto *c = static_cast<Omb_Absyn_AnonEnumCon *>(app->con);
-        enumdecl_t ed = Omb_new<Omb_Absyn_Enumdecl>(s, Omb_Parse_gensym_enum(), some(c->fields));
+        enumdecl_t ed = Omb_new<Omb_Absyn_Enumdecl>(s, Omb_Parse_gensym_enum(), Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(c->fields));
         if (atts != nullptr) Omb_Warn_err(loc, Omb_lit("bad attributes on enum"));
         return new_decl(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed), loc);
       }
@@ -507,7 +485,7 @@ list_t<decl_t> Omb_Parse_make_declarations(decl_spec_t ds, declarator_list_t ids
       Omb_Warn_err(loc, Omb_lit("missing declarator"));
       return nullptr;
     }
-    return cons<decl_t>(d, nullptr);
+    return Omb_List_cons<decl_t>(d, nullptr);
   }
 
   list_t<Omb_Parse_decl_result_t> results = Omb_Parse_apply_tmss(temp, tq, base, declarators, ds.attributes);
@@ -544,7 +522,7 @@ stmt_t Omb_Parse_flatten_declarations(list_t<decl_t> ds, stmt_t s) {
 qvar_t Omb_Parse_gensym_enum() {
   string_t name = Omb_aprintf(Omb_lit("__anonymous_enum_%d__"), Omb_Int_pa(Omb_Parse_enum_counter));
   ++Omb_Parse_enum_counter;
-  return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Rel_n(nullptr), new_var(name));
+  return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Rel_n(nullptr), Omb_new<string_t>(name));
 }
 
 aggrfield_t Omb_Parse_make_aggr_field(seg_t loc, Omb_Parse_field_decl_t fd) {
@@ -618,7 +596,7 @@ list_t<type_modifier_t> Omb_Parse_oldstyle2newstyle(region_t r, list_t<type_modi
   // one when only type parameters follow it.
   bool nearest = tms->tl == nullptr || (tms->tl->tl == nullptr && Omb_Parse_is_typeparam(tms->tl->hd));
   auto *fm = Omb_Absyn_dyn<Omb_Absynpp_Function_mod>(m);
-  if (fm == nullptr || !nearest) return rcons(r, m, Omb_Parse_oldstyle2newstyle(r, tms->tl, tds, loc));
+  if (fm == nullptr || !nearest) return Omb_List_rcons(r, m, Omb_Parse_oldstyle2newstyle(r, tms->tl, tds, loc));
 
   if (Omb_Absyn_is<Omb_Absynpp_Typed_params>(fm->params)) {
     Omb_Warn_warn(loc, Omb_lit("function declaration with both new- and old-style parameter declarations; "
@@ -630,13 +608,13 @@ list_t<type_modifier_t> Omb_Parse_oldstyle2newstyle(region_t r, list_t<type_modi
     Omb_Parse_parse_abort(loc, Omb_lit("wrong number of parameter declarations in old-style function declaration"));
   omb_list_detail::Builder<Omb_Absyn_funarg_t> params(Omb_Core_heap_region);
   for (auto id = u->names; id != nullptr; id = id->tl) params.add(oldstyle_param(id->hd, tds, loc));
-  auto *tp = rmk<Omb_Absynpp_Typed_params>(r, params.first, false, static_cast<vararg_info_t>(nullptr),
+  auto *tp = Omb_Parse_rmk<Omb_Absynpp_Typed_params>(r, params.first, false, static_cast<vararg_info_t>(nullptr),
                                            static_cast<type_opt_t>(nullptr), static_cast<list_t<effconstr_t>>(nullptr),
                                            static_cast<list_t<Omb_Absyn_qualbnd_t>>(nullptr),
                                            static_cast<exp_opt_t>(nullptr), static_cast<exp_opt_t>(nullptr),
                                            static_cast<exp_opt_t>(nullptr), static_cast<exp_opt_t>(nullptr));
-  type_modifier_t nfm = rmk<Omb_Absynpp_Function_mod>(r, static_cast<fnparams_t>(tp));
-  return rcons<type_modifier_t>(r, nfm, nullptr);
+  type_modifier_t nfm = Omb_Parse_rmk<Omb_Absynpp_Function_mod>(r, static_cast<fnparams_t>(tp));
+  return Omb_List_rcons<type_modifier_t>(r, nfm, nullptr);
 }
 
 fndecl_t Omb_Parse_make_function(region_t r, const decl_spec_t *dso, declarator_t d, list_t<decl_t> tds, stmt_t body,
@@ -669,7 +647,7 @@ fndecl_t Omb_Parse_make_function(region_t r, const decl_spec_t *dso, declarator_
   for (auto p = i.args; p != nullptr; p = p->tl) {
     if (p->hd->f0 != nullptr) continue;
     Omb_Warn_err(loc, Omb_lit("missing argument variable in function prototype"));
-    p->hd->f0 = new_var(Omb_strdup(Omb_lit("?")));
+    p->hd->f0 = Omb_new<string_t>(Omb_strdup(Omb_lit("?")));
   }
   // Every attribute written on the definition lands on the function.
   i.attributes = Omb_List_append(i.attributes, a.atts);
@@ -689,7 +667,7 @@ type_t Omb_Parse_id2type(string_t s, kindbound_t k, type_opt_t aqb, seg_t loc) {
     return Omb_CurRgn_curr_rgn_type();
   }
   aqualtype_t bound = Omb_Kinds_consistent_aliashint(loc, k, aqb);
-  return Omb_Absyn_var_type(Omb_new<Omb_Absyn_Tvar>(new_var(s), -1, k, bound));
+  return Omb_Absyn_var_type(Omb_new<Omb_Absyn_Tvar>(Omb_new<string_t>(s), -1, k, bound));
 }
 
 void Omb_Parse_tvar_ok(string_t s, seg_t loc) {
@@ -748,14 +726,14 @@ pointer_quals_t Omb_Parse_insert_aqual(region_t r, pointer_quals_t qs, aqualtype
       return qs;
     }
   }
-  pointer_qual_t nq = rmk<Omb_Parse_Aqual_pq>(r, aq);
-  return rcons(r, nq, qs);
+  pointer_qual_t nq = Omb_Parse_rmk<Omb_Parse_Aqual_pq>(r, aq);
+  return Omb_List_rcons(r, nq, qs);
 }
 
 type_t Omb_Parse_typevar2cvar(string_t s) {
   if (cvmap == nullptr)
     cvmap = Omb_Hashtable_create<string_t *, type_t>(101, Omb_strptrcmp, Omb_Hashtable_hash_stringptr);
-  if (type_t *found = Omb_Hashtable_lookup_opt(cvmap, new_var(s))) return *found;
+  if (type_t *found = Omb_Hashtable_lookup_opt(cvmap, Omb_new<string_t>(s))) return *found;
   string_t kind_part = Omb_strchr(s, '_');
   if (kind_part.is_null() || Omb_strncmp(kind_part, Omb_lit("_PTRBND"), 7) != 0)
     Omb_Parse_parse_abort(0, Omb_lit("Constraint variable unknown kind"));
@@ -763,7 +741,7 @@ type_t Omb_Parse_typevar2cvar(string_t s) {
   string_t rest = Omb_strchr(kind_part + 1, '_');
   string_t own = Omb_strdup(rest.is_null() ? Omb_lit("") : rest + 1);
   type_t cv = Omb_Absyn_cvar_type_name(Omb_Kinds_ptrbko, own.curr);
-  Omb_Hashtable_insert(cvmap, new_var(s), cv);
+  Omb_Hashtable_insert(cvmap, Omb_new<string_t>(s), cv);
   return cv;
 }
 
@@ -794,7 +772,7 @@ Omb_Parse_tags_t Omb_Parse_get_arg_tags(list_t<Omb_Absyn_funarg_t> params) {
     if (type_t a = only_arg(app_of<Omb_Absyn_TagCon>(t))) {
       // An inferred tag argument is named after the parameter.
       if (auto *ev = unsolved_evar(a)) ev->ref = named_tvar_type(name, Omb_Kinds_ik);
-      tags = cons(Omb_new<Omb_Core_pair<var_t, type_t>>(name, a), tags);
+      tags = Omb_List_cons(Omb_new<Omb_Core_pair<var_t, type_t>>(name, a), tags);
     } else if (type_t a = only_arg(app_of<Omb_Absyn_RgnHandleCon>(t))) {
       if (auto *ev = unsolved_evar(a)) ev->ref = named_tvar_type(name, Omb_Kinds_ek);
     }
@@ -806,7 +784,7 @@ Omb_Parse_tags_t Omb_Parse_get_aggrfield_tags(list_t<aggrfield_t> fields) {
   Omb_Parse_tags_t tags = nullptr;
   for (; fields != nullptr; fields = fields->tl) {
     if (type_t a = only_arg(app_of<Omb_Absyn_TagCon>(fields->hd->type)))
-      tags = cons(Omb_new<Omb_Core_pair<var_t, type_t>>(fields->hd->name, a), tags);
+      tags = Omb_List_cons(Omb_new<Omb_Core_pair<var_t, type_t>>(fields->hd->name, a), tags);
   }
   return tags;
 }

@@ -43,10 +43,18 @@ using Omb_Parse_field_decl_t = Omb_Core_pair<Omb_Parse_decl_result_t, Omb_Parse_
 // last declared first.
 using Omb_Parse_tags_t = list_t<Omb_Core_pair<var_t, type_t> *>;
 
+// A new variant V of a tagged family (type modifiers, parameter lists, pointer
+// qualifiers) in region r: the parser's temporary records live in its region.
+template <class V, class... A>
+V *Omb_Parse_rmk(region_t r, A &&...fields) {
+  return new (Omb_Region_malloc(r, sizeof(V))) V{{V::tag_value}, std::forward<A>(fields)...};
+}
+
 // ---------------------------------------------------------------------------
 // The parser's abort
 
-// Raised by Omb_Parse_parse_abort; nothing in the program catches it.
+// Raised by Omb_Parse_parse_abort; ombdoc catches it around the parse and
+// leaves the file undocumented.
 OMB_EXN_NOPAYLOAD(Omb_Parse_Exit, "Exit");
 
 // Reports msg as an error at loc and raises Omb_Parse_Exit.

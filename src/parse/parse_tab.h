@@ -45,11 +45,6 @@ extern const short Omb_yypgoto[];    // nonterminal -> base of its gotos
 extern const short Omb_yytable[];
 extern const short Omb_yycheck[];
 
-// Token codes the driver and the error reporter name.
-inline constexpr int Omb_yyerrcode = 256;      // the error token
-inline constexpr int Omb_yyidentifier = 387;    // IDENTIFIER
-inline constexpr int Omb_yyqual_identifier = 396;  // QUAL_IDENTIFIER
-
 // ---------------------------------------------------------------------------
 // The parser's value records: declaration specifiers, declarators and
 // pointer qualifiers, built by the grammar actions and turned into types and
@@ -308,9 +303,9 @@ OMB_YYSTYPE_VARIANTS(OMB_YY_DECLARE)
 // Raises Omb_Core_Failure carrying the text (the name of the expected value type).
 [[noreturn]] void Omb_yythrowfail(string_t text);
 
-// A location: word 1 is the start offset of the covered text in the
-// preprocessed file, word 3 the offset just past its end; words 0, 2 and 4
-// are only copied along.
+// A location: first_line is the start offset of the covered text in the
+// preprocessed file, last_line the offset just past its end (the fields keep
+// the parser's customary names); the other three fields are only copied along.
 struct YYLTYPE {
   int timestamp;
   int first_line;
@@ -319,7 +314,7 @@ struct YYLTYPE {
   int last_column;
 };
 
-// A location with all five words 0.
+// A location with all five fields 0.
 YYLTYPE Omb_yynewloc();
 
 // ---------------------------------------------------------------------------

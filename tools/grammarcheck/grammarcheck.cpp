@@ -1,10 +1,11 @@
 // Grammar check: proves at build time that Bison's automaton is the one the parser is written for, then writes the parser's tables, message table and actions.
 //
-// Inputs: Bison's report of the grammar (the .output file), the text written
-// by the tables skeleton (tables.m4), the expectations of the automaton
+// Inputs: the grammar (src/parse/parse.y, for its rule-number comments),
+// Bison's report of the grammar (the .output file), the text written by the
+// tables skeleton (tables.m4), the expectations of the automaton
 // (automaton.txt) and the parse-error messages (src/parse/parse_errors.def).
 // Outputs: the C++ sources of the tables, of the message table and of the
-// rule actions. Any disagreement is printed and the tool exits with status 1,
+// rule actions, and the header of the token codes. Any disagreement is printed and the tool exits with status 1,
 // so the build stops before a drifted grammar reaches the program.
 //
 // States are identified by their kernel items, written as
@@ -20,8 +21,11 @@
 // readers use keep the retired ones in place, as rules without a left-hand
 // side. This tool converts every rule number it writes to that numbering.
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -811,6 +815,197 @@ std::vector<ResolvedMessage> resolve_messages(const std::vector<Message> &msgs, 
   return out;
 }
 
+// The grammar's rule numbers -----------------------------------------------------
+//
+// Every alternative of the grammar carries its rule number in a comment of
+// digits only ("/* 42 */"); the actions, the message table and every reader of
+// the parser's tables go by those numbers. The alternatives are read here in
+// the order of the file, so that a number that drifts from its position, or a
+// rule added without renumbering the ones after it, stops the build.
+
+struct GrammarAlt {
+  Rule rule;
+  std::vector<int> numbers;  // the number comments written with it
+  int line = 0;              // where it begins
+};
+
+struct GrammarReader {
+  const std::string &text;
+  const std::string &path;
+  size_t i = 0;
+  size_t line_pos = 0;
+  int line_no = 1;
+
+  int line_at(size_t pos) {
+    for (; line_pos < pos && line_pos < text.size(); ++line_pos)
+      if (text[line_pos] == '\n') ++line_no;
+    return line_no;
+  }
+  [[noreturn]] void fail(const std::string &msg) { fatal(path + ":" + std::to_string(line_at(i)) + ": " + msg); }
+
+  bool at(const char *s) const { return text.compare(i, std::strlen(s), s) == 0; }
+
+  // Skips a comment at i; returns its text.
+  std::string comment() {
+    if (at("//")) {
+      size_t e = text.find('\n', i);
+      i = e == std::string::npos ? text.size() : e;
+      return "";
+    }
+    size_t e = text.find("*/", i + 2);
+    if (e == std::string::npos) fail("unterminated comment");
+    std::string body = text.substr(i + 2, e - i - 2);
+    i = e + 2;
+    return body;
+  }
+
+  // Skips a quoted literal at i (string or character); returns it as written.
+  std::string quoted() {
+    char q = text[i];
+    size_t b = i++;
+    while (i < text.size() && text[i] != q && text[i] != '\n') i += text[i] == '\\' ? 2 : 1;
+    if (i >= text.size() || text[i] != q) fail("unterminated literal");
+    ++i;
+    return text.substr(b, i - b);
+  }
+
+  // Skips an action { ... } at i, braces nested, literals and comments inside.
+  void action() {
+    int depth = 0;
+    while (i < text.size()) {
+      char c = text[i];
+      if (c == '"' || c == '\'') quoted();
+      else if (at("/*") || at("//")) comment();
+      else {
+        ++i;
+        if (c == '{') ++depth;
+        else if (c == '}' && --depth == 0) return;
+      }
+    }
+    fail("unterminated action");
+  }
+
+  static bool ident_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+
+  std::vector<GrammarAlt> read() {
+    size_t mark = section_mark(0);
+    if (mark == std::string::npos) fatal(path + " has no rules section");
+    size_t begin = text.find('\n', mark);
+    if (begin == std::string::npos) begin = text.size();
+    size_t end = section_mark(begin);
+    if (end == std::string::npos) end = text.size();
+    i = begin;
+    std::vector<GrammarAlt> alts;
+    std::string lhs;
+    bool open = false, after_action = false;
+    GrammarAlt cur;
+    auto start = [&] {
+      cur = GrammarAlt{};
+      cur.rule.lhs = lhs;
+      cur.line = line_at(i);
+      open = true;
+      after_action = false;
+    };
+    auto finish = [&] {
+      if (open) alts.push_back(cur);
+      open = false;
+    };
+    while (i < end) {
+      char c = text[i];
+      if (std::isspace(static_cast<unsigned char>(c))) {
+        ++i;
+      } else if (at("/*") || at("//")) {
+        std::string body = trim(comment());
+        int n;
+        if (parse_int(body, n)) {
+          if (!open) fail("a rule number outside a rule: " + body);
+          cur.numbers.push_back(n);
+        }
+      } else if (c == '{') {
+        if (!open) fail("an action outside a rule");
+        action();
+        after_action = true;
+      } else if (c == '|' || c == ';') {
+        if (lhs.empty()) fail(std::string("'") + c + "' outside a rule");
+        finish();
+        ++i;
+        if (c == '|') start();
+        else lhs.clear();
+      } else if (c == '%') {
+        size_t b = i++;
+        while (i < end && ident_char(text[i])) ++i;
+        std::string word = text.substr(b, i - b);
+        if (word != "%empty") fail("unexpected " + word + " in a rule");
+        if (!open) fail("%empty outside a rule");
+      } else if (c == '\'' || ident_char(c)) {
+        std::string sym;
+        if (c == '\'') {
+          sym = quoted();
+        } else {
+          size_t b = i;
+          while (i < end && ident_char(text[i])) ++i;
+          sym = text.substr(b, i - b);
+        }
+        size_t j = i;
+        while (j < end && std::isspace(static_cast<unsigned char>(text[j]))) ++j;
+        if (c != '\'' && j < end && text[j] == ':') {
+          finish();
+          lhs = sym;
+          i = j + 1;
+          start();
+          continue;
+        }
+        if (!open) fail("symbol " + sym + " outside a rule");
+        // A symbol after an action would make Bison number a hidden rule for
+        // the action, ahead of this one.
+        if (after_action) fail("an action in the middle of a rule");
+        cur.rule.rhs.push_back(sym);
+      } else {
+        fail(std::string("unexpected character '") + c + "' in the rules");
+      }
+    }
+    finish();
+    return alts;
+  }
+
+  // The offset of the next line "%%" at or after pos (a line start), or npos.
+  size_t section_mark(size_t pos) const {
+    for (size_t b = pos; b < text.size();) {
+      size_t e = text.find('\n', b);
+      if (e == std::string::npos) e = text.size();
+      if (trim(text.substr(b, e - b)) == "%%") return b;
+      b = e + 1;
+    }
+    return std::string::npos;
+  }
+};
+
+void check_rule_numbers(const std::string &path, const Report &rep) {
+  std::string text = read_file(path);
+  GrammarReader reader{text, path};
+  std::vector<GrammarAlt> alts = reader.read();
+  int total = static_cast<int>(rep.rules.size()) - 1 + static_cast<int>(rep.useless.size());
+  if (static_cast<int>(alts.size()) != total)
+    problem(path + ": " + std::to_string(alts.size()) + " alternatives read, Bison counts " + std::to_string(total) +
+            " rules");
+  for (size_t k = 0; k < alts.size(); ++k) {
+    const GrammarAlt &a = alts[k];
+    int p = static_cast<int>(k) + 1;
+    std::string where = path + ":" + std::to_string(a.line) + ": rule " + std::to_string(p) + " (" + rule_text(a.rule) + ")";
+    if (a.numbers.size() != 1) {
+      problem(where + (a.numbers.empty() ? " has no number comment" : " has several number comments"));
+    } else if (a.numbers[0] != p) {
+      problem(where + " is commented as rule " + std::to_string(a.numbers[0]));
+    }
+    int r = report_rule(p);
+    const Rule *b = nullptr;
+    if (r < 0 && p - retired_first < static_cast<int>(rep.useless.size())) b = &rep.useless[p - retired_first];
+    if (r >= 1 && r < static_cast<int>(rep.rules.size())) b = &rep.rules[r];
+    if (b != nullptr && rule_text(*b) != rule_text(a.rule))
+      problem(where + " is " + rule_text(*b) + " in Bison's report");
+  }
+}
+
 // Writers ----------------------------------------------------------------------------
 
 std::string c_literal(const std::string &s) {
@@ -942,6 +1137,25 @@ std::string actions_source(const BisonTables &bt, const std::string &grammar, co
   return o.str();
 }
 
+// The named tokens in code order: the grammar's terminals with a code above
+// the error token's 256 and the unknown token's 257.
+std::string tokens_source(const Report &rep, const std::string &grammar) {
+  std::vector<std::pair<int, std::string>> named;
+  for (const auto &[name, code] : rep.token_code)
+    if (code > 257 && name[0] != '\'') named.emplace_back(code, name);
+  std::sort(named.begin(), named.end());
+  std::ostringstream o;
+  o << "// Token codes: generated at build time from " << grammar << " by grammarcheck; do not edit.\n";
+  o << "#pragma once\n\n";
+  o << "// Codes 1 to 255 are single characters and stand for themselves; 0 and every\n"
+       "// negative code mean end of input; 256 is the parser's error token, which the\n"
+       "// lexer never returns.\n";
+  o << "enum : int {\n";
+  for (const auto &[code, name] : named) o << "  " << name << " = " << code << ",\n";
+  o << "};\n";
+  return o.str();
+}
+
 std::string base_name(const std::string &path) {
   size_t s = path.find_last_of('/');
   return s == std::string::npos ? path : path.substr(s + 1);
@@ -953,7 +1167,7 @@ int main(int argc, char **argv) {
   std::map<std::string, std::string> arg;
   for (int i = 1; i + 1 < argc; i += 2) arg[argv[i]] = argv[i + 1];
   for (const char *k : {"--grammar", "--report", "--tables", "--expect", "--messages", "--out-tables",
-                        "--out-messages", "--out-actions"})
+                        "--out-messages", "--out-actions", "--out-tokens"})
     if (!arg.count(k)) fatal(std::string("usage: grammarcheck ") + k + " FILE ... (missing " + k + ")");
 
   Expectations ex = read_expectations(arg["--expect"]);
@@ -964,6 +1178,7 @@ int main(int argc, char **argv) {
 
   check_counts(ex, rep, bt, conflicts);
   check_rule_texts(ex, rep);
+  check_rule_numbers(arg["--grammar"], rep);
   check_conflicts(ex, rep, conflicts);
   std::vector<ResolvedMessage> resolved = resolve_messages(msgs, rep, arg["--messages"]);
   if (ex.counts.count("messages") && ex.counts.at("messages") != static_cast<int>(msgs.size()))
@@ -977,6 +1192,7 @@ int main(int argc, char **argv) {
   std::string grammar = base_name(arg["--grammar"]);
   write_file(arg["--out-tables"], tables_source(bt, grammar));
   write_file(arg["--out-messages"], messages_source(resolved, base_name(arg["--messages"])));
+  write_file(arg["--out-tokens"], tokens_source(rep, grammar));
   write_file(arg["--out-actions"],
              actions_source(bt, grammar, base_name(arg["--tables"]), arg["--out-actions"]));
   return 0;

@@ -949,7 +949,7 @@ TEST(LexFastPaths, NamesAgreeWithTheTrieAcrossTypedefChanges) {
       std::string lexeme = text.substr(static_cast<std::size_t>(reinterpret_cast<int *>(&loc)[1]),
                                        static_cast<std::size_t>(reinterpret_cast<int *>(&loc)[3] -
                                                                 reinterpret_cast<int *>(&loc)[1]));
-      trie_t node = Omb_Lex_trie_lookup(Omb_Lex_ids_trie->arena, Omb_Lex_ids_trie->t, Omb_cstring(lexeme.c_str()), 0,
+      trie_t node = Omb_Lex_trie_lookup(Omb_Lex_ids_trie->region, Omb_Lex_ids_trie->t, Omb_cstring(lexeme.c_str()), 0,
                                         static_cast<int>(lexeme.size()));
       ASSERT_NE(node->shared_str, 0) << lexeme << " was interned";
       if (node->shared_str > Omb_Lex_num_kws) {

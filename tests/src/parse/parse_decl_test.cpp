@@ -35,7 +35,7 @@ string_t S(const char *s) { return Omb_strdup(Omb_cstring(s)); }
 template <class T>
 list_t<T> L(std::initializer_list<T> xs) {
   list_t<T> l = nullptr;
-  for (const T *p = xs.end(); p != xs.begin();) l = Omb_new<Omb_List_List<T>>(*--p, l);
+  for (const T *p = xs.end(); p != xs.begin();) l = Omb_List_cons<T>(*--p, l);
   return l;
 }
 template <class T>
@@ -86,7 +86,7 @@ type_modifier_t fn(Params p) {
 type_modifier_t fn(std::initializer_list<Omb_Absyn_funarg_t> args) { return fn(Params{L(args)}); }
 type_modifier_t oldfn(std::initializer_list<const char *> ids, seg_t loc = 0) {
   list_t<var_t> names = nullptr;
-  for (auto p = ids.end(); p != ids.begin();) names = Omb_new<Omb_List_List<var_t>>(V(*--p), names);
+  for (auto p = ids.end(); p != ids.begin();) names = Omb_List_cons(V(*--p), names);
   fnparams_t up = Omb_Absyn_mk<Omb_Absynpp_Untyped_params>(names, loc);
   return mod<Omb_Absynpp_Function_mod>(up);
 }

@@ -11,7 +11,7 @@
 #include "kinds.h"
 #include "lex.h"
 #include "parse.h"
-#include "parse_actions_exp.h"
+#include "parse_actions.h"
 #include "parse_decl.h"
 #include "string.h"
 #include "warn.h"
@@ -302,7 +302,7 @@ TEST_F(ParseExps, ConstantsAndFloatKinds) {
       EXPECT_EQ(str(k->c.str), c.in) << "the text keeps its suffix";
     }
   }
-  EXPECT_EQ(Omb_ParseActionsExp_float_kind(Omb_lit("")), 1);
+  EXPECT_EQ(Omb_Parse_float_kind(Omb_lit("")), 1);
 }
 
 TEST_F(ParseExps, OffsetofPathsKeepSourceOrderAndIndexesNameTupleFields) {
@@ -321,8 +321,8 @@ TEST_F(ParseExps, OffsetofPathsKeepSourceOrderAndIndexesNameTupleFields) {
   o = Omb_Absyn_dyn<Omb_Absyn_Offsetof_e>(exp_of("offsetof($(int, char), 4000000000U)")->r);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(str(*Omb_Absyn_as<Omb_Absyn_FieldName>(o->fields->hd)->name), "f4000000000");
-  EXPECT_EQ(Omb_ParseActionsExp_tuple_field(3)->tag, Omb_Absyn_FieldName::tag_value);
-  EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_FieldName>(Omb_ParseActionsExp_tuple_field(3))->name,
+  EXPECT_EQ(Omb_Parse_tuple_field(3)->tag, Omb_Absyn_FieldName::tag_value);
+  EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_FieldName>(Omb_Parse_tuple_field(3))->name,
             Omb_Absyn_as<Omb_Absyn_FieldName>(Omb_Absyn_tuple_field_designator(3))->name)
       << "small indexes share the table's names";
 }

@@ -84,7 +84,7 @@ qvar_t qvar_of(const std::string &text) {
   list_t<var_t> path = nullptr, *tail = &path;
   std::size_t from = 0, sep;
   while ((sep = text.find("::", from)) != std::string::npos) {
-    *tail = Omb_new<Omb_List_List<var_t>>(Omb_new<string_t>(heap_string(text.substr(from, sep - from))), nullptr);
+    *tail = Omb_List_cons<var_t>(Omb_new<string_t>(heap_string(text.substr(from, sep - from))), nullptr);
     tail = &(*tail)->tl;
     from = sep + 2;
   }
@@ -514,14 +514,14 @@ struct CheckRun {
   std::string err;
 };
 
-CheckRun run_grammarcheck(const std::string &expect, const std::string &messages) {
-  std::string dir = temp_dir();
+// Runs the check over Bison's report of the real grammar; its outputs go to dir.
+CheckRun run_grammarcheck(const std::string &grammar, const std::string &expect, const std::string &messages,
+                          const std::string &dir) {
   std::string gen = std::string(OMB_BINARY_DIR) + "/generated/";
-  ChildResult r = run_program({std::string(OMB_BINARY_DIR) + "/bin/ombgrammarcheck", "--grammar",
-                               std::string(OMB_SOURCE_DIR) + "/src/parse/parse.y", "--report", gen + "parse.output",
-                               "--tables", gen + "parse_bison.txt", "--expect", expect, "--messages", messages,
-                               "--out-tables", dir + "/t.cpp", "--out-messages", dir + "/m.cpp", "--out-actions",
-                               dir + "/a.cpp"});
+  ChildResult r = run_program({std::string(OMB_BINARY_DIR) + "/bin/ombgrammarcheck", "--grammar", grammar,
+                               "--report", gen + "parse.output", "--tables", gen + "parse_bison.txt", "--expect",
+                               expect, "--messages", messages, "--out-tables", dir + "/t.cpp", "--out-messages",
+                               dir + "/m.cpp", "--out-actions", dir + "/a.cpp", "--out-tokens", dir + "/k.h"});
   return {r.status, r.err};
 }
 
@@ -534,40 +534,65 @@ std::string replaced(std::string text, const std::string &from, const std::strin
 
 TEST(GrammarCheck, AcceptsTheGrammarAndRefusesDrift) {
   std::string src = OMB_SOURCE_DIR;
+  std::string grammar_path = src + "/src/parse/parse.y";
   std::string expect_path = src + "/tools/grammarcheck/automaton.txt";
   std::string messages_path = src + "/src/parse/parse_errors.def";
-  CheckRun ok = run_grammarcheck(expect_path, messages_path);
+  std::string dir = temp_dir();
+  CheckRun ok = run_grammarcheck(grammar_path, expect_path, messages_path, dir);
   EXPECT_EQ(ok.status, 0) << ok.err;
+  // The token header: the named tokens only, in code order.
+  std::string tokens = read_file(dir + "/k.h");
+  EXPECT_NE(tokens.find("  AUTO = 258,\n  REGISTER = 259,\n"), std::string::npos) << tokens;
+  EXPECT_NE(tokens.find("  ATTRIBUTE = 399,\n  ASM_TOK = 400,\n};"), std::string::npos) << tokens;
+  EXPECT_EQ(tokens.find("error ="), std::string::npos) << tokens;
+  EXPECT_EQ(tokens.find("YYUNDEF"), std::string::npos) << tokens;
 
+  std::string grammar = read_file(grammar_path);
   std::string expect = read_file(expect_path);
   std::string messages = read_file(messages_path);
-  std::string dir = temp_dir();
   struct Case {
-    std::string expect, messages, complaint;
+    std::string grammar, expect, messages, complaint;
   };
   const Case cases[] = {
-      {replaced(expect, "states 1261", "states 1262"), messages, "states: 1261 in the grammar, 1262 expected"},
-      {replaced(expect, "on ELSE: shift over 362", "on ELSE: shift over 363"), messages, "resolved as shift over reduce 362"},
-      {replaced(expect, "on $end: reduce 15 over 604", "on $end: reduce 604 over 15"), messages, "resolved as reduce 15"},
-      {replaced(expect, "rule 594 qual_opt_identifier : IDENTIFIER", "rule 595 qual_opt_identifier : IDENTIFIER"),
+      {grammar, replaced(expect, "states 1261", "states 1262"), messages, "states: 1261 in the grammar, 1262 expected"},
+      {grammar, replaced(expect, "on ELSE: shift over 362", "on ELSE: shift over 363"), messages,
+       "resolved as shift over reduce 362"},
+      {grammar, replaced(expect, "on $end: reduce 15 over 604", "on $end: reduce 604 over 15"), messages,
+       "resolved as reduce 15"},
+      {grammar, replaced(expect, "rule 594 qual_opt_identifier : IDENTIFIER", "rule 595 qual_opt_identifier : IDENTIFIER"),
        messages, "rule 595 is qual_opt_identifier : QUAL_IDENTIFIER"},
-      {replaced(expect, "[eff_set : type_var . ((end) / '+' …)]\n  on '+': shift over 235\n", ""), messages,
+      {grammar, replaced(expect, "[eff_set : type_var . ((end) / '+' …)]\n  on '+': shift over 235\n", ""), messages,
        "unexpected conflict"},
-      {expect, replaced(messages, "[namespace_action : NAMESPACE . IDENTIFIER]", "[namespace_action : NAMESPACE . IDENT]"),
+      {grammar, expect,
+       replaced(messages, "[namespace_action : NAMESPACE . IDENTIFIER]", "[namespace_action : NAMESPACE . IDENT]"),
        "names no state"},
-      {expect, replaced(messages, "[using_action : USING . qual_opt_identifier]", "[using_action : USING . qual_opt_identifier …]"),
+      {grammar, expect,
+       replaced(messages, "[using_action : USING . qual_opt_identifier]", "[using_action : USING . qual_opt_identifier …]"),
        "names no state"},
-      {expect, replaced(messages, "[pattern : '$' . '(' …]", "[pattern : '$' . '(' …; primary_expression : '$' . '(' …]"),
+      {grammar, expect,
+       replaced(messages, "[pattern : '$' . '(' …]", "[pattern : '$' . '(' …; primary_expression : '$' . '(' …]"),
        "names no state"},
+      // The rule-number comments of the grammar against the rules' positions.
+      {replaced(grammar, "/* 226 */", "/* 227 */"), expect, messages,
+       "rule 226 (pointer_null_and_bound : '*' pointer_bound) is commented as rule 227"},
+      {replaced(grammar, "/* 619 */", ""), expect, messages, "rule 619 (c_op : 'A') has no number comment"},
+      {replaced(grammar, "/* 622 */", "/* 621 */ /* 622 */"), expect, messages,
+       "rule 622 (c_op : '=') has several number comments"},
+      {replaced(grammar, "'V'      ", "'W'      "), expect, messages,
+       "rule 620 (c_op : 'W') is c_op : 'V' in Bison's report"},
+      {replaced(grammar, "/* 623 */", "/* 623 */\n  | '<' '>' /* 624 */"), expect, messages,
+       "624 alternatives read, Bison counts 623 rules"},
   };
   int n = 0;
   for (const Case &c : cases) {
+    std::string g = dir + "/grammar" + std::to_string(n) + ".y";
     std::string e = dir + "/expect" + std::to_string(n) + ".txt";
     std::string m = dir + "/messages" + std::to_string(n) + ".def";
     ++n;
+    write_file(g, c.grammar);
     write_file(e, c.expect);
     write_file(m, c.messages);
-    CheckRun bad = run_grammarcheck(e, m);
+    CheckRun bad = run_grammarcheck(g, e, m, dir);
     EXPECT_EQ(bad.status, 1) << c.complaint;
     EXPECT_NE(bad.err.find(c.complaint), std::string::npos) << bad.err;
   }
