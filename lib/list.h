@@ -77,16 +77,6 @@ list_t<T> Omb_List_list(T x, A... xs) {
   return Omb_List_rlist<T>(Omb_Core_heap_region, x, xs...);
 }
 
-// A new cell of hd in front of tl.
-template <class T>
-list_t<T> Omb_List_rcons(region_t r, T hd, list_t<T> tl) {
-  return omb_list_detail::cell<T>(r, std::move(hd), tl);
-}
-template <class T>
-list_t<T> Omb_List_cons(T hd, list_t<T> tl) {
-  return Omb_List_rcons(Omb_Core_heap_region, std::move(hd), tl);
-}
-
 // The number of cells.
 template <class T>
 int Omb_List_length(list_t<T> x) {
