@@ -6,7 +6,7 @@
 #define __omb_need_clock_t
 #define __omb_need_timespec
 #include <ombrane/types.h>
-#define CLOCKS_PER_SEC __omb_v_CLOCKS_PER_SEC
+#define CLOCKS_PER_SEC ((clock_t)__omb_v_CLOCKS_PER_SEC)
 extern "C" {
 struct tm {
   int tm_sec; __omb_pad(struct_tm, tm_sec)
