@@ -4,10 +4,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 
+#include "absyn.h"
+#include "absynpp.h"
+#include "atts.h"
 #include "child.h"
+#include "file.h"
+#include "lex.h"
+#include "list.h"
+#include "parse.h"
+#include "string.h"
+#include "tcutil.h"
+#include "warn.h"
 
 namespace {
 
@@ -201,6 +212,8 @@ TEST(OmbraneHeaders, TypicalProgramIsDocumentedWithNoDiagnostic) {
   std::string dir = temp_dir();
   write_file(dir + "/typical.omb", R"(#include <assert.h>
 #include <errno.h>
+#include <inttypes.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -234,6 +247,8 @@ int main(int argc, char ??argv) {
   for (size_t i = 0; i < strlen(copy); i++)
     printf("%c", copy[i]);
   printf("%d lines, %ld bytes\n", count_lines(argv[0]), file_size(argv[0]));
+  int64_t total = INT_MAX;
+  printf("%" PRId64 " at most\n", total);
   free(copy);
   return EXIT_SUCCESS;
 }
@@ -281,6 +296,76 @@ struct counter { int count; char *label; };
   ASSERT_EQ(plain.err, "");
   ASSERT_EQ(with.err, "");
   EXPECT_EQ(without_variable_numbers(with.out), without_variable_numbers(plain.out));
+}
+
+// The format attributes of the functions the headers declare, as the call
+// checker reads them from the function types: one line per function that has
+// one, "name kind format-position first-position parameters varargs thin".
+std::string format_functions(const std::string &omp_path) {
+  ChildResult r = run_in_child([&] {
+    string_t name = Omb_strdup(Omb_cstring(omp_path.c_str()));
+    Omb_Warn_reset(name);
+    Omb_Lex_lex_init(1);
+    file_t f = Omb_fopen(name, Omb_lit("r"));
+    list_t<decl_t> ds = Omb_Parse_parse_file(f);
+    Omb_fclose(f);
+    std::vector<list_t<decl_t>> todo = {ds};
+    std::ostringstream o;
+    while (!todo.empty()) {
+      list_t<decl_t> l = todo.back();
+      todo.pop_back();
+      for (; l; l = l->tl) {
+        raw_decl_t rd = l->hd->r;
+        if (rd->tag == Omb_Absyn_ExternC_d::tag_value) todo.push_back(Omb_Absyn_as<Omb_Absyn_ExternC_d>(rd)->decls);
+        if (rd->tag != Omb_Absyn_Var_d::tag_value) continue;
+        vardecl_t vd = Omb_Absyn_as<Omb_Absyn_Var_d>(rd)->vd;
+        if (vd->type->tag != Omb_Absyn_FnType::tag_value) continue;
+        fn_info_t &fi = Omb_Absyn_as<Omb_Absyn_FnType>(vd->type)->i;
+        for (attributes_t a = fi.attributes; a; a = a->tl) {
+          if (a->hd->tag != Omb_Atts_Format_att::tag_value) continue;
+          auto *fa = static_cast<Omb_Atts_Format_att *>(a->hd);
+          int n = Omb_List_length(fi.args);
+          bool thin = false;
+          if (fa->format_index >= 1 && fa->format_index <= n) {
+            type_t t = Omb_List_nth(fi.args, fa->format_index - 1)->f2;
+            if (t->tag == Omb_Absyn_PointerType::tag_value)
+              thin = Omb_Tcutil_get_bounds_exp(Omb_Absyn_bounds_one(), Omb_Absyn_as<Omb_Absyn_PointerType>(t)->bounds) != nullptr;
+          }
+          string_t qs = Omb_Absynpp_qvar2string(vd->name);
+          std::string nm;
+          for (std::size_t i = 0; i < qs.size() && qs.curr[i]; ++i) nm += qs.curr[i];
+          o << nm << " " << (fa->ft == Omb_Atts_Printf_ft ? "printf" : "scanf") << " " << fa->format_index << " "
+            << fa->first_arg_index << " " << n << " " << (fi.c_varargs ? "varargs" : "fixed") << " "
+            << (thin ? "thin" : "not-thin") << "\n";
+        }
+      }
+    }
+    std::fputs(o.str().c_str(), stdout);
+    std::fflush(stdout);
+    return Omb_Warn_num_errors == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+// Each C function with a format carries the attribute that the call checker
+// needs: the format is a thin string parameter and the checked arguments are
+// the C variable ones, right after the last parameter.
+TEST(OmbraneHeaders, PrintfAndScanfFamiliesCarryTheirFormats) {
+  std::string dir = temp_dir();
+  write_file(dir + "/f.omb", including(public_headers()));
+  ChildResult pp = run_program({bin + "/ombrane", "-E", "-o", "f.omp", "-x", "omb", "f.omb"}, "", dir);
+  ASSERT_EQ(pp.status, 0) << pp.err;
+  std::istringstream in(format_functions(dir + "/f.omp"));
+  std::set<std::string> got;
+  for (std::string line; std::getline(in, line);) got.insert(line);
+  const std::set<std::string> want = {
+      "printf printf 1 2 1 varargs thin",  "fprintf printf 2 3 2 varargs thin",
+      "sprintf printf 2 3 2 varargs thin", "snprintf printf 3 4 3 varargs thin",
+      "scanf scanf 1 2 1 varargs thin",    "fscanf scanf 2 3 2 varargs thin",
+      "sscanf scanf 2 3 2 varargs thin",
+  };
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

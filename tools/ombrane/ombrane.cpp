@@ -120,6 +120,10 @@ int main(int argc, char **argv) {
 
   // A name starting with a dash must not read as an option.
   std::string cpp_name = in_name[0] == '-' ? "./" + in_name : in_name;
+  // The headers' folder is an ordinary -I folder, last, and not a system one:
+  // the preprocessor puts a line marker at each change between user and
+  // system text inside one line, which would split strings to be joined, as
+  // in "%" PRId64.
   cpp_args.insert(cpp_args.end(), {"-I" + own_dir, "-x", "c", cpp_name});
 
   int pipe_fd[2];
