@@ -102,9 +102,9 @@ TEST(OmbraneHeaders, NoSystemHeaderIsRead) {
   EXPECT_EQ(out.find("__attribute__((__"), std::string::npos) << "text of a system header";
 }
 
-// The values and types the headers give, checked by the 32-bit C compiler
+// The values, types and layouts the headers give, checked by the 32-bit C compiler
 // against the C library's own headers.
-TEST(OmbraneHeaders, ValuesAndTypesAreThoseOfThe32BitCLibrary) {
+TEST(OmbraneHeaders, ValuesTypesAndLayoutsAreThoseOfThe32BitCLibrary) {
   const char *const values[] = {
       "INT_MAX", "INT_MIN", "UINT_MAX", "LONG_MAX", "LONG_MIN", "ULONG_MAX", "LLONG_MIN", "ULLONG_MAX",
       "CHAR_BIT", "SCHAR_MIN", "UCHAR_MAX", "SHRT_MIN", "USHRT_MAX", "MB_LEN_MAX", "PATH_MAX",
