@@ -1,4 +1,4 @@
-// The preprocessor stand-in: its command line, its line markers and its exit status.
+// The preprocessor stand-in: its command line, its include folders, its line markers and its exit status.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +86,8 @@ TEST(Ombrane, OtherCommandLinesAreUsageErrors) {
       {"-W", "-E", "-o", "x.omp", "-x", "omb", "x.omb"},
       {"-E", "-o", "x.omp", "-x", "omb", "x.omb", "extra"},
       {"-D", "-E", "-o", "x.omp", "-x", "omb", "x.omb"},
+      {"-print-include-dir", "extra"},
+      {"-Ix", "-print-include-dir"},
   };
   std::string dir = temp_dir();
   for (const auto &args : bad) {
@@ -94,6 +96,54 @@ TEST(Ombrane, OtherCommandLinesAreUsageErrors) {
     EXPECT_EQ(r.err.rfind("usage: ombrane ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
+}
+
+TEST(Ombrane, PrintIncludeDirNamesTheFolderBesideIt) {
+  ChildResult r = run({"-print-include-dir"}, temp_dir());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, OMB_BINARY_DIR "/bin/ombrane-include\n");
+  EXPECT_EQ(run_program({"test", "-f", OMB_BINARY_DIR "/bin/ombrane-include/stdio.h"}).status, 0);
+}
+
+// Copied elsewhere with its folder, as an installation puts them, the
+// stand-in uses the copy; without the folder it refuses to run.
+TEST(Ombrane, FindsItsHeadersWhereverItIs) {
+  std::string dir = temp_dir();
+  ASSERT_EQ(run_program({"mkdir", dir + "/prefix"}).status, 0);
+  ASSERT_EQ(run_program({"cp", "-R", ombrane, OMB_BINARY_DIR "/bin/ombrane-include", dir + "/prefix"}).status, 0);
+  write_file(dir + "/a.omb", "#include <stdio.h>\nint x = EOF;\n");
+  ChildResult where = run_program({dir + "/prefix/ombrane", "-print-include-dir"});
+  EXPECT_EQ(where.out, dir + "/prefix/ombrane-include\n");
+  ChildResult r = run_program({dir + "/prefix/ombrane", "-E", "-o", "a.omp", "-x", "omb", "a.omb"}, "", dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string out = read_file(dir + "/a.omp");
+  EXPECT_NE(out.find("\"" + dir + "/prefix/ombrane-include/stdio.h\""), std::string::npos) << out;
+  EXPECT_NE(out.find("int x = (-1);"), std::string::npos) << out;
+
+  ASSERT_EQ(run_program({"rm", "-r", dir + "/prefix/ombrane-include"}).status, 0);
+  r = run_program({dir + "/prefix/ombrane", "-E", "-o", "b.omp", "-x", "omb", "a.omb"}, "", dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ombrane: no standard headers in " + dir + "/prefix/ombrane-include\n");
+}
+
+// The user's -I folders come first, then the stand-in's headers; the
+// system's are never searched.
+TEST(Ombrane, UserFoldersThenOwnHeadersNeverTheSystems) {
+  std::string dir = temp_dir();
+  ASSERT_EQ(run_program({"mkdir", dir + "/mine"}).status, 0);
+  write_file(dir + "/mine/stdio.h", "int my_stdio;\n");
+  write_file(dir + "/a.omb", "#include <stdio.h>\n#include <string.h>\n");
+  ChildResult r = run({"-Imine", "-E", "-o", "a.omp", "-x", "omb", "a.omb"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string out = read_file(dir + "/a.omp");
+  EXPECT_NE(out.find("int my_stdio;"), std::string::npos) << out;
+  EXPECT_EQ(out.find("fopen"), std::string::npos) << "the own stdio.h was read";
+  EXPECT_NE(out.find("strlen"), std::string::npos) << "the own string.h was not read";
+
+  write_file(dir + "/b.omb", "#include <features.h>\n");
+  r = run({"-E", "-o", "b.omp", "-x", "omb", "b.omb"}, dir);
+  EXPECT_NE(r.status, 0) << "a system header was found";
+  EXPECT_NE(r.err.find("features.h"), std::string::npos) << r.err;
 }
 
 }  // namespace

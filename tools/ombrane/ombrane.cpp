@@ -1,11 +1,15 @@
 // The compiler as preprocessor: runs the system C preprocessor on one file and writes plain line markers.
 //
 //   ombrane [-D... | -I... | -B...]* -E -o OUT -x omb IN
+//   ombrane -print-include-dir
 //
 // The preprocessor is started directly with an argument vector (no shell).
+// It searches the user's -I folders, then the stand-in's own standard headers
+// (the folder ombrane-include beside the executable), never the system's.
 // Its line markers are rewritten to the form  # N "name" ; the lines of IN
 // itself carry IN's name exactly as given. The exit status is the
 // preprocessor's.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,11 +22,30 @@
 
 namespace {
 
-const char usage[] = "usage: ombrane [-D<name>[=<value>]] [-I<dir>] [-B<dir>] -E -o <out> -x omb <in>\n";
+const char usage[] =
+    "usage: ombrane [-D<name>[=<value>]] [-I<dir>] [-B<dir>] -E -o <out> -x omb <in> | -print-include-dir\n";
 
 [[noreturn]] void fail_usage() {
   std::fputs(usage, stderr);
   std::exit(2);
+}
+
+// The folder of the standard headers: ombrane-include in the folder of this
+// executable, wherever it was built or installed.
+std::string include_dir() {
+  std::vector<char> buf(4096);
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) {
+      std::fprintf(stderr, "ombrane: cannot find its own executable: %s\n", std::strerror(errno));
+      std::exit(1);
+    }
+    if (static_cast<std::size_t>(n) < buf.size()) {
+      std::string exe(buf.data(), n);
+      return exe.substr(0, exe.rfind('/')) + "/ombrane-include";
+    }
+    buf.resize(buf.size() * 2);
+  }
 }
 
 // Reads the name of a marker's quoted file name, undoing the preprocessor's
@@ -65,7 +88,17 @@ std::string rewrite(const std::string &line, const std::string &cpp_name, const 
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::vector<std::string> cpp_args = {"cpp"};
+  std::string own_dir = include_dir();
+  if (argc == 2 && std::strcmp(argv[1], "-print-include-dir") == 0) {
+    std::printf("%s\n", own_dir.c_str());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  struct stat st;
+  if (stat(own_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "ombrane: no standard headers in %s\n", own_dir.c_str());
+    return 1;
+  }
+  std::vector<std::string> cpp_args = {"cpp", "-nostdinc"};
   int i = 1;
   for (; i < argc; ++i) {
     std::string w = argv[i];
@@ -87,7 +120,11 @@ int main(int argc, char **argv) {
 
   // A name starting with a dash must not read as an option.
   std::string cpp_name = in_name[0] == '-' ? "./" + in_name : in_name;
-  cpp_args.insert(cpp_args.end(), {"-x", "c", cpp_name});
+  // The headers' folder is an ordinary -I folder, last, and not a system one:
+  // the preprocessor puts a line marker at each change between user and
+  // system text inside one line, which would split strings to be joined, as
+  // in "%" PRId64.
+  cpp_args.insert(cpp_args.end(), {"-I" + own_dir, "-x", "c", cpp_name});
 
   int pipe_fd[2];
   if (pipe(pipe_fd) != 0) {
