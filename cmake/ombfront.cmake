@@ -1,0 +1,10 @@
+# The checking stages' driver, ombfront: test equipment, built into the tests
+# folder beside the runner of its golden cases. The executable target has its
+# own name because the front-end library is the target `ombfront`.
+add_executable(ombfront_driver ${CMAKE_SOURCE_DIR}/tools/ombfront/ombfront.cpp $<TARGET_OBJECTS:ombstart>)
+set_target_properties(ombfront_driver PROPERTIES OUTPUT_NAME ombfront
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+target_link_libraries(ombfront_driver PRIVATE ombfront)
+if(TARGET tools_ombfront_cases_test)
+  add_dependencies(tools_ombfront_cases_test ombfront_driver)
+endif()
