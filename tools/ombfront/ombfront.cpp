@@ -118,8 +118,9 @@ void bind(list_t<decl_t> *decls) {
       Omb_Binding_resolve_all(*decls);
       return;
     }
-    // The uses of functions known only from prototypes, in source order.
-    list_t<exp_t> uses = Omb_List_rev(Omb_Binding_resolve_all_interproc(*decls));
+    // The uses of functions known only from prototypes, as the pass gives
+    // them: the last one met first.
+    list_t<exp_t> uses = Omb_Binding_resolve_all_interproc(*decls);
     for (; uses; uses = uses->tl)
       Omb_fprintf(Omb_stdout, Omb_lit("%s: use of prototyped function %s\n"),
                   Omb_String_pa(Omb_Position_string_of_segment(uses->hd->loc)),
