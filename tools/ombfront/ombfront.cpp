@@ -137,13 +137,15 @@ struct Stage {
   void (*run)(list_t<decl_t> *decls);  // null while the stage is not built
 };
 
+constexpr int translation_pass = 14;
+
 const Stage stages[] = {
     {2, "binding", bind},
     {3, "current-region instantiation", current_region},
     {4, "type checking", nullptr},
     {6, "flow analysis", nullptr},
     {9, "check insertion", nullptr},
-    {14, "translation to C", nullptr},
+    {translation_pass, "translation to C", nullptr},
 };
 
 // Parses the preprocessed file and runs the stages on it; the exit status.
@@ -175,6 +177,7 @@ int check(string_t filename, string_t preprocessed) {
   }
   Omb_file_close(f);
   Omb_Warn_flush_warnings();
+  int last_pass = 1;
   for (const Stage &s : stages) {
     if (Omb_Warn_error_p() || s.pass > Omb_Flags_stop_after_pass) break;
     if (s.run == nullptr) {
@@ -184,10 +187,12 @@ int check(string_t filename, string_t preprocessed) {
       return 3;
     }
     s.run(&decls);
+    last_pass = s.pass;
     Omb_Warn_flush_warnings();
   }
   if (print_tree) {
-    Omb_Absynpp_set_params(&Omb_Absynpp_tc_params_r);
+    // The declarations are C declarations once translated.
+    Omb_Absynpp_set_params(last_pass >= translation_pass ? &Omb_Absynpp_c_params_r : &Omb_Absynpp_tc_params_r);
     Omb_Absynpp_decllist2file(decls, Omb_stdout);
   }
   Omb_fflush(Omb_stdout);
