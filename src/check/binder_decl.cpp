@@ -162,7 +162,7 @@ void Omb_Binding_resolve_function_stuff(seg_t loc, bindingenv_t env, fn_info_t *
     // The return value is a local of the post-conditions only.
     Omb_Binding_block_scope scope(env);
     vardecl_t rv = Omb_Absyn_new_vardecl(
-        0, Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, Omb_new<string_t>(Omb_strconcat(Omb_lit("return_value"), Omb_lit("")))),
+        0, Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, Omb_new<string_t>(Omb_strdup(Omb_lit("return_value")))),
         i->ret_type, nullptr, nullptr);
     i->return_value = rv;
     Omb_Binding_enter_local(env, rv->name->name, Omb_Binding_var_res(Omb_Absyn_mk<Omb_Absyn_Local_b>(rv)));
