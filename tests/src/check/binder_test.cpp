@@ -1,0 +1,122 @@
+// Tests of the binder's environment and of the interprocedural entry: lookups through local scopes and namespaces, and the collected uses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "binder.h"
+#include "child.h"
+#include "file.h"
+#include "lex.h"
+#include "parse.h"
+#include "string.h"
+#include "warn.h"
+
+namespace {
+
+bindingenv_t fresh_env() {
+  return Omb_new<BindingEnv>(0, 0, Omb_Binding_mt_nsctxt<renv_t, int>(1, Omb_Binding_mt_renv), nullptr);
+}
+
+var_t name(const char *s) { return Omb_new<string_t>(Omb_strdup(Omb_cstring(s))); }
+qvar_t rel(const char *s) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Rel_n(nullptr), name(s)); }
+qvar_t loc_name(const char *s) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, name(s)); }
+qvar_t top(const char *s) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Abs_n(nullptr, false), name(s)); }
+
+resolved_t var_res(binding_t b) { return Omb_Absyn_mk<Omb_Binding_Var_res>(b); }
+vardecl_t vardecl(qvar_t q) { return Omb_Absyn_new_vardecl(0, q, Omb_Absyn_sint_type, nullptr, nullptr); }
+
+// The declaration a lookup finds, or null when it raises the not-found signal.
+vardecl_t found(bindingenv_t env, qvar_t q) {
+  try {
+    binding_t b = Omb_Absyn_as<Omb_Binding_Var_res>(Omb_Binding_lookup_ordinary(0, env, q))->b;
+    if (auto *g = Omb_Absyn_dyn<Omb_Absyn_Global_b>(b)) return g->vd;
+    return Omb_Absyn_as<Omb_Absyn_Local_b>(b)->vd;
+  } catch (const Omb_Binding_BindingError &) {
+    return nullptr;
+  }
+}
+
+void enter_local(bindingenv_t env, var_t v, resolved_t r) {
+  env->local_vars->v = Omb_Dict_insert(env->local_vars->v, v, r);
+}
+
+TEST(BinderEnvironment, LocalNamesFirstQualifiedAndLocalNamesApart) {
+  bindingenv_t env = fresh_env();
+  vardecl_t gx = vardecl(top("x")), gy = vardecl(top("y")), lx = vardecl(loc_name("x"));
+  renv_t root = Omb_Binding_get_ns_data(env->ns, Omb_Absyn_Abs_n(nullptr, false));
+  root->ordinaries = Omb_Dict_insert(root->ordinaries, gx->name->name, var_res(Omb_Absyn_mk<Omb_Absyn_Global_b>(gx)));
+  root->ordinaries = Omb_Dict_insert(root->ordinaries, gy->name->name, var_res(Omb_Absyn_mk<Omb_Absyn_Global_b>(gy)));
+
+  EXPECT_TRUE(Omb_Binding_at_toplevel(env));
+  EXPECT_EQ(found(env, rel("x")), gx);
+  EXPECT_EQ(found(env, loc_name("x")), nullptr) << "a local name at top level is never looked up globally";
+
+  env->local_vars = Omb_new<Omb_Core_Opt<Omb_Binding_local_dict_t>>(Omb_Dict_empty<var_t, resolved_t>(Omb_strptrcmp));
+  Omb_Binding_local_dict_t outer = env->local_vars->v;
+  enter_local(env, lx->name->name, var_res(Omb_Absyn_mk<Omb_Absyn_Local_b>(lx)));
+  EXPECT_FALSE(Omb_Binding_at_toplevel(env));
+  EXPECT_EQ(found(env, rel("x")), lx) << "the local hides the global";
+  EXPECT_EQ(found(env, loc_name("x")), lx);
+  EXPECT_EQ(found(env, top("x")), gx) << "an absolute name never consults the local scope";
+  EXPECT_EQ(found(env, rel("y")), gy) << "a plain name not bound locally is found globally";
+  EXPECT_EQ(found(env, loc_name("y")), nullptr) << "a local name not bound locally is not found";
+  env->local_vars->v = outer;
+  EXPECT_EQ(found(env, rel("x")), gx) << "the global is found again once the scope is closed";
+}
+
+TEST(BinderEnvironment, NamespaceEnteredTwiceSharesItsTables) {
+  bindingenv_t env = fresh_env();
+  var_t a = name("A");
+  Omb_Binding_enter_ns<renv_t, int>(env->ns, a, 1, Omb_Binding_mt_renv);
+  renv_t first = Omb_Binding_get_ns_data(env->ns, Omb_Absyn_Abs_n(env->ns->curr_ns, false));
+  Omb_Binding_leave_ns(env->ns);
+  Omb_Binding_enter_ns<renv_t, int>(env->ns, a, 1, Omb_Binding_mt_renv);
+  EXPECT_EQ(Omb_Binding_get_ns_data(env->ns, Omb_Absyn_Abs_n(env->ns->curr_ns, false)), first);
+}
+
+TEST(BinderEnvironment, DumpsTheLocalScopeInNameOrder) {
+  ChildResult r = run_in_child([] {
+    bindingenv_t env = fresh_env();
+    try {
+      Omb_Binding_dump_local_dict(env);
+      return 1;
+    } catch (const Omb_Null_Exception &) {
+    }
+    env->local_vars = Omb_new<Omb_Core_Opt<Omb_Binding_local_dict_t>>(Omb_Dict_empty<var_t, resolved_t>(Omb_strptrcmp));
+    for (const char *n : {"b", "a"}) enter_local(env, name(n), var_res(Omb_Absyn_mk<Omb_Absyn_Local_b>(vardecl(loc_name(n)))));
+    Omb_Binding_dump_local_dict(env);
+    Omb_fflush(Omb_stdout);
+    return 0;
+  });
+  EXPECT_EQ(r.status, 0) << "at top level the dump fails with Null_Exception";
+  EXPECT_EQ(r.out, "a resolved\nb resolved\n");
+}
+
+// The declarations of text, parsed as the file x.omb.
+list_t<decl_t> parse(const std::string &text) {
+  std::string path = temp_dir() + "/in.omp";
+  write_file(path, "# 1 \"x.omb\"\n" + text);
+  string_t file = Omb_strdup(Omb_cstring(path.c_str()));
+  Omb_Warn_reset(file);
+  Omb_Lex_lex_init(1);
+  file_t f = Omb_fopen(file, Omb_lit("r"));
+  list_t<decl_t> ds = Omb_Parse_parse_file(f);
+  Omb_fclose(f);
+  return ds;
+}
+
+TEST(BinderInterproc, CollectsPrototypeUsesAndStaysOn) {
+  const std::string program = "int p(int);\nint f() { return p(1) + p(2); }\n";
+  list_t<exp_t> uses = Omb_Binding_resolve_all_interproc(parse(program));
+  ASSERT_EQ(Omb_List_length(uses), 2);
+  EXPECT_GT(uses->hd->loc, uses->tl->hd->loc) << "the last use met comes first";
+  EXPECT_EQ(Omb_Binding_extern_functions, nullptr) << "the entry hands its list over";
+
+  // The mode is never switched off: a plain run collects too, into the
+  // global list, which the next interprocedural run starts afresh.
+  Omb_Binding_resolve_all(parse(program));
+  EXPECT_EQ(Omb_List_length(Omb_Binding_extern_functions), 2);
+  EXPECT_EQ(Omb_List_length(Omb_Binding_resolve_all_interproc(parse(program))), 2);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// Golden cases of the checking stages: each tests/cases/check/<stage>/NAME.omb is run through ombfront and its outputs compared.
+//
+// A case is NAME.omb, whose first line may be a comment "// ARGS: words"
+// giving the options (the file name is added last), with beside it:
+//   NAME.err     the exact standard error (absent: empty)
+//   NAME.out     the exact standard output, for cases about the tree (absent: empty)
+//   NAME.status  the exit status, where it is not the one the name implies:
+//                0, or 1 for a name starting with fail_
+// A name starts with fail_ exactly when its status is nonzero. Each case runs
+// in a fresh copy of its stage folder, under its file name as given, so that
+// locations read NAME.omb:LINE.
+//
+// With OMB_REWRITE_EXPECTED=1 in the environment, every case rewrites its
+// .err, .out and .status files from what the run gave (a file whose content
+// would be the default is removed) and still fails where the result differs.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child.h"
+
+namespace {
+
+const std::string cases_root = OMB_SOURCE_DIR "/tests/cases/check";
+// Run through PATH, so that messages name the program as users see it.
+const std::string ombfront = "ombfront";
+
+struct Case {
+  std::string stage;  // the folder under cases_root
+  std::string name;   // the file name less ".omb"
+};
+
+std::vector<std::string> entries(const std::string &dir) {
+  std::vector<std::string> names;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool ends_with(const std::string &s, const std::string &suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Every case of every stage folder, found when the program starts.
+std::vector<Case> all_cases() {
+  std::vector<Case> cases;
+  for (const std::string &stage : entries(cases_root))
+    for (const std::string &f : entries(cases_root + "/" + stage))
+      if (ends_with(f, ".omb")) cases.push_back({stage, f.substr(0, f.size() - 4)});
+  return cases;
+}
+
+// Shown in test listings and failures instead of the record's bytes.
+void PrintTo(const Case &c, std::ostream *os) { *os << c.stage << "/" << c.name << ".omb"; }
+
+bool exists(const std::string &path) { return std::ifstream(path).good(); }
+
+std::string read_or(const std::string &path, const std::string &fallback) {
+  return exists(path) ? read_file(path) : fallback;
+}
+
+// The words of a first-line "// ARGS:" comment.
+std::vector<std::string> case_args(const std::string &source) {
+  std::string first = source.substr(0, source.find('\n'));
+  const std::string tag = "// ARGS:";
+  std::vector<std::string> words;
+  if (first.compare(0, tag.size(), tag) != 0) return words;
+  std::istringstream in(first.substr(tag.size()));
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool is_fail_case(const std::string &name) { return name.compare(0, 5, "fail_") == 0; }
+
+// Writes text to path, or removes path when text is the default.
+void rewrite(const std::string &path, const std::string &text, const std::string &fallback) {
+  if (text == fallback)
+    std::remove(path.c_str());
+  else
+    write_file(path, text);
+}
+
+std::vector<std::string> omp_files(const std::string &dir) {
+  std::vector<std::string> found;
+  for (const std::string &n : entries(dir))
+    if (ends_with(n, ".omp")) found.push_back(n);
+  return found;
+}
+
+class OmbfrontCases : public testing::TestWithParam<Case> {};
+
+TEST_P(OmbfrontCases, GivesItsExpectedOutput) {
+  const Case &c = GetParam();
+  const std::string folder = cases_root + "/" + c.stage;
+  const std::string base = folder + "/" + c.name;
+  const std::string file = c.name + ".omb";
+  std::vector<std::string> argv = {ombfront};
+  std::vector<std::string> args = case_args(read_file(base + ".omb"));
+  argv.insert(argv.end(), args.begin(), args.end());
+  argv.push_back(file);
+
+  std::string dir = temp_dir();
+  ASSERT_EQ(run_program({"cp", "-R", folder + "/.", dir}).status, 0);
+  ChildResult r = run_program(argv, "", dir, {"PATH=" OMB_BINARY_DIR "/tests:" OMB_BINARY_DIR "/bin:/usr/bin:/bin"});
+  std::vector<std::string> left = omp_files(dir);
+  run_program({"rm", "-rf", dir});
+
+  const std::string default_status = is_fail_case(c.name) ? "1\n" : "0\n";
+  const std::string got_status = std::to_string(r.status) + "\n";
+  const char *rewrite_env = std::getenv("OMB_REWRITE_EXPECTED");
+  if (rewrite_env != nullptr && std::string(rewrite_env) == "1") {
+    rewrite(base + ".err", r.err, "");
+    rewrite(base + ".out", r.out, "");
+    rewrite(base + ".status", got_status, default_status);
+  }
+
+  std::string want_status = read_or(base + ".status", default_status);
+  EXPECT_EQ(is_fail_case(c.name), want_status != "0\n")
+      << file << ": a case is named fail_ exactly when its expected status is nonzero";
+  EXPECT_EQ(got_status, want_status) << file << ": exit status";
+  EXPECT_EQ(r.err, read_or(base + ".err", "")) << file << ": standard error";
+  EXPECT_EQ(r.out, read_or(base + ".out", "")) << file << ": standard output";
+  EXPECT_TRUE(left.empty()) << file << ": the preprocessed file was left behind";
+}
+
+std::string case_test_name(const testing::TestParamInfo<Case> &info) {
+  std::string n = info.param.stage + "_" + info.param.name;
+  for (char &ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Check, OmbfrontCases, testing::ValuesIn(all_cases()), case_test_name);
+
+// The folder holds cases: a runner that finds none would pass silently.
+TEST(OmbfrontCasesFolder, HoldsCases) { EXPECT_FALSE(all_cases().empty()) << "no cases under " << cases_root; }
+
+}  // namespace

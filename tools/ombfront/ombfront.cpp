@@ -1,0 +1,249 @@
+// The checking stages' driver: preprocesses and parses one file, then runs the front end's later stages in order while no error has been reported.
+//
+//   ombfront [-ombrane <file>] [-D<name>[=<value>]] [-I<dir>] [-B<file>]
+//            [-stop-after <n>] [-print] [-warn-override] [-bind-interproc] FILE.omb
+//
+// Passes are numbered 0 preprocessing, 1 parsing, 2 binding, 3 current-region
+// instantiation, 4 type checking, 6 jump and flow analysis, 9 check insertion,
+// 14 translation to C; -stop-after n runs those numbered at most n. Exit
+// status: 0 no error, 1 an error was reported, 2 usage, 3 a stage asked for is
+// not built yet.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "absyn.h"
+#include "absynpp.h"
+#include "arg.h"
+#include "binder.h"
+#include "currgn.h"
+#include "file.h"
+#include "filename.h"
+#include "flags.h"
+#include "lex.h"
+#include "list.h"
+#include "parse.h"
+#include "parse_decl.h"
+#include "printf.h"
+#include "string.h"
+#include "warn.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Command line
+
+string_t ombrane_file = Omb_lit("ombrane");
+list_t<string_t *> ombargs = nullptr;  // the -D, -I and -B words, last first
+list_t<string_t *> inputs = nullptr;   // the file words, last first
+int print_tree = 0;
+int bind_interproc = 0;
+
+void set_ombrane_file(string_t s) { ombrane_file = s; }
+void add_ombarg(string_t s) { ombargs = Omb_new<Omb_List_List<string_t *>>(Omb_new<string_t>(s), ombargs); }
+void add_input(string_t s) { inputs = Omb_new<Omb_List_List<string_t *>>(Omb_new<string_t>(s), inputs); }
+void set_stop_after(int n) { Omb_Flags_stop_after_pass = n; }
+bool no_other(string_t) { return false; }
+
+// Reports a run that cannot go on, in the form "ombfront: NAME: WHY".
+void fail_file(string_t name, const char *why) {
+  Omb_fflush(Omb_stdout);
+  Omb_fprintf(Omb_stderr, Omb_lit("ombfront: %s: %s\n"), Omb_String_pa(name), Omb_String_pa(why));
+  Omb_fflush(Omb_stderr);
+}
+
+// ---------------------------------------------------------------------------
+// Preprocessing, as the documentation tool does it
+
+bool shell_safe(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::strchr("_-+=.,/:@%", c) != nullptr;
+}
+
+// s quoted for the shell: itself when every character is safe, else in single
+// quotes with each single quote written as '\''.
+string_t sh_escape(string_t s) {
+  std::size_t n = Omb_strlen(s);
+  bool safe = true;
+  for (std::size_t i = 0; i < n; ++i) safe = safe && shell_safe(s.curr[i]);
+  if (safe) return s;
+  string_t out = Omb_lit("'");
+  for (std::size_t i = 0; i < n; ++i) {
+    char one[2] = {s.curr[i], 0};
+    out = Omb_strconcat(out, s.curr[i] == '\'' ? Omb_lit("'\\''") : Omb_cstring(one));
+  }
+  return Omb_strconcat(out, Omb_lit("'"));
+}
+
+// Runs the preprocessor command on filename with the words args, writing the
+// file's name less its extension followed by ".omp". Returns that name, or a
+// null string after saying on standard error why there is none.
+string_t preprocess(string_t command, list_t<string_t *> args, string_t filename) {
+  string_t base;
+  try {
+    base = Omb_Filename_chop_extension(filename);
+  } catch (const Omb_Core_Invalid_argument &) {
+    fail_file(filename, "file name has no extension");
+    return string_t();
+  }
+  string_t out = Omb_strconcat(base, Omb_lit(".omp"));
+  std::size_t n = Omb_strlen(filename);
+  if (Omb_strcmp(out, filename) == 0 || (n >= 4 && std::memcmp(filename.curr + n - 4, ".omp", 4) == 0)) {
+    fail_file(filename, "an input file must not end in .omp (its preprocessed text would overwrite it)");
+    return string_t();
+  }
+  string_t words = Omb_lit("");
+  for (auto l = args; l; l = l->tl) words = Omb_strconcat(Omb_strconcat(words, sh_escape(*l->hd)), Omb_lit(" "));
+  string_t cmd = Omb_aprintf(Omb_lit("%s %s -E -o %s -x omb %s"), Omb_String_pa(command), Omb_String_pa(words),
+                             Omb_String_pa(sh_escape(out)), Omb_String_pa(sh_escape(filename)));
+  Omb_fflush(Omb_stdout);
+  Omb_fflush(Omb_stderr);
+  if (std::system(cmd.curr) != 0) {
+    Omb_fprintf(Omb_stderr, Omb_lit("\nError: preprocessing\n"));
+    std::remove(out.curr);
+    fail_file(filename, "preprocessing failed");
+    return string_t();
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Stages
+
+// Binding; a using of a namespace that cannot be found (reported where it was
+// met) ends the pass, and the run stops there with that error.
+void bind(list_t<decl_t> *decls) {
+  try {
+    if (!bind_interproc) {
+      Omb_Binding_resolve_all(*decls);
+      return;
+    }
+    // The uses of functions known only from prototypes, as the pass gives
+    // them: the last one met first.
+    list_t<exp_t> uses = Omb_Binding_resolve_all_interproc(*decls);
+    for (; uses; uses = uses->tl)
+      Omb_fprintf(Omb_stdout, Omb_lit("%s: use of prototyped function %s\n"),
+                  Omb_String_pa(Omb_Position_string_of_segment(uses->hd->loc)),
+                  Omb_String_pa(Omb_Absynpp_exp2string(uses->hd)));
+  } catch (const Omb_Binding_BindingError &) {
+  }
+}
+
+void current_region(list_t<decl_t> *decls) { Omb_CurRgn_adjust_all(*decls); }
+
+struct Stage {
+  int pass;
+  const char *name;
+  void (*run)(list_t<decl_t> *decls);  // null while the stage is not built
+};
+
+constexpr int translation_pass = 14;
+
+const Stage stages[] = {
+    {2, "binding", bind},
+    {3, "current-region instantiation", current_region},
+    {4, "type checking", nullptr},
+    {6, "flow analysis", nullptr},
+    {9, "check insertion", nullptr},
+    {translation_pass, "translation to C", nullptr},
+};
+
+// Parses the preprocessed file and runs the stages on it; the exit status.
+int check(string_t filename, string_t preprocessed) {
+  Omb_Warn_reset(preprocessed);
+  file_t f = Omb_fopen(preprocessed, Omb_lit("r"));
+  if (f == nullptr) {
+    fail_file(filename, "cannot open the preprocessed file");
+    return 1;
+  }
+  list_t<decl_t> decls = nullptr;
+  try {
+    Omb_Lex_lex_init(1);
+    decls = Omb_Parse_parse_file(f);
+    Omb_Lex_lex_init(1);
+  } catch (const Omb_Parse_Exit &) {
+    Omb_fclose(f);
+    Omb_Warn_flush_warnings();
+    return 1;
+  } catch (const Omb_Yystack_overflow &) {
+    Omb_fclose(f);
+    fail_file(filename, "parser stack overflow");
+    return 1;
+  } catch (const Omb_Exn &e) {
+    // The lexer's namespace context raises on a namespace it does not know.
+    Omb_fclose(f);
+    fail_file(filename, Omb_aprintf(Omb_lit("parsing stopped by exception %s"), Omb_String_pa(e.name)).curr);
+    return 1;
+  }
+  Omb_file_close(f);
+  Omb_Warn_flush_warnings();
+  int last_pass = 1;
+  for (const Stage &s : stages) {
+    if (Omb_Warn_error_p() || s.pass > Omb_Flags_stop_after_pass) break;
+    if (s.run == nullptr) {
+      Omb_fflush(Omb_stdout);
+      Omb_fprintf(Omb_stderr, Omb_lit("ombfront: %s is not built yet\n"), Omb_String_pa(s.name));
+      Omb_fflush(Omb_stderr);
+      return 3;
+    }
+    s.run(&decls);
+    last_pass = s.pass;
+    Omb_Warn_flush_warnings();
+  }
+  if (print_tree) {
+    // The declarations are C declarations once translated.
+    Omb_Absynpp_set_params(last_pass >= translation_pass ? &Omb_Absynpp_c_params_r : &Omb_Absynpp_tc_params_r);
+    Omb_Absynpp_decllist2file(decls, Omb_stdout);
+  }
+  Omb_fflush(Omb_stdout);
+  return Omb_Warn_error_p() ? 1 : 0;
+}
+
+}  // namespace
+
+int Omb_main(int, Omb_bounded<string_t> argv) {
+  list_t<argoption_t *> options = Omb_List_list<argoption_t *>(
+      Omb_Arg_option(Omb_lit("-ombrane"), 0, Omb_lit(" <file>"), Omb_Arg_StringArg_spec(set_ombrane_file),
+                     Omb_lit("Use <file> as the ombrane compiler")),
+      Omb_Arg_option(Omb_lit("-D"), 1, Omb_lit("<name>[=<value>]"), Omb_Arg_FlagName_spec(add_ombarg),
+                     Omb_lit("Pass definition to preprocessor")),
+      Omb_Arg_option(Omb_lit("-I"), 1, Omb_lit("<dir>"), Omb_Arg_FlagName_spec(add_ombarg),
+                     Omb_lit("Add to the list of directories to search for include files")),
+      Omb_Arg_option(Omb_lit("-B"), 1, Omb_lit("<file>"), Omb_Arg_FlagName_spec(add_ombarg),
+                     Omb_lit("Add to the list of directories to search for compiler files")),
+      Omb_Arg_option(Omb_lit("-stop-after"), 0, Omb_lit(" <n>"), Omb_Arg_IntArg_spec(set_stop_after),
+                     Omb_lit("Run the passes numbered at most <n> (default 16)")),
+      Omb_Arg_option(Omb_lit("-print"), 0, Omb_lit(""), Omb_Arg_SetTrue_spec(&print_tree),
+                     Omb_lit("Print the declarations after the last pass that ran")),
+      Omb_Arg_option(Omb_lit("-warn-override"), 0, Omb_lit(""), Omb_Arg_SetTrue_spec(&Omb_Flags_warn_override),
+                     Omb_lit("Warn when a declaration hides another")),
+      Omb_Arg_option(Omb_lit("-bind-interproc"), 0, Omb_lit(""), Omb_Arg_SetTrue_spec(&bind_interproc),
+                     Omb_lit("Bind in interprocedural mode and list the uses of prototyped functions")));
+  Omb_Arg_parse(options, add_input, no_other, Omb_lit("Options:"), argv);
+  // A parse that stopped at a bad word leaves the position past the argument
+  // vector's terminating entry; one that read every word stops on it.
+  bool stopped = Omb_Arg_current >= static_cast<int>(argv.size());
+  if (stopped || inputs == nullptr || inputs->tl != nullptr) {
+    if (!stopped) Omb_Arg_usage(options, Omb_lit("Usage: ombfront [options] FILE.omb\nOptions:"));
+    Omb_fflush(Omb_stderr);
+    return 2;
+  }
+  string_t filename = *inputs->hd;
+  string_t preprocessed = preprocess(ombrane_file, Omb_List_rev(ombargs), filename);
+  if (preprocessed.is_null()) return 1;
+  if (Omb_Flags_stop_after_pass < 1) {
+    std::remove(preprocessed.curr);
+    return 0;
+  }
+  // Locations are rendered by re-reading the preprocessed file: it stays
+  // until the last stage is done.
+  int status;
+  try {
+    status = check(filename, preprocessed);
+  } catch (...) {
+    std::remove(preprocessed.curr);
+    throw;
+  }
+  std::remove(preprocessed.curr);
+  return status;
+}
