@@ -6,20 +6,10 @@
 #include <vector>
 
 #include "child.h"
+#include "helpers.h"
 #include "lineno.h"
 
 namespace {
-
-std::string str(string_t s) {
-  if (s.size() == 0) return "";
-  return std::string(s.curr, strnlen(s.curr, s.size()));
-}
-
-string_t cstr(const std::string &s) {
-  string_t c = Omb_Core_new_string(static_cast<unsigned>(s.size() + 1));
-  std::memcpy(c.curr, s.data(), s.size());
-  return c;
-}
 
 // A file holding text, in a fresh directory.
 std::string file_with(const std::string &text) {
@@ -35,7 +25,7 @@ struct Resolved {
 
 Resolved resolve(const std::string &path, int offset) {
   lineno_pos_t p = Omb_Lineno_pos_of_abs(cstr(path), offset);
-  return {str(p->logical_file), str(p->line), p->line_no, p->col};
+  return {S(p->logical_file), S(p->line), p->line_no, p->col};
 }
 
 TEST(Lineno, TokenKindsOfWholeLines) {
@@ -154,10 +144,10 @@ TEST(Lineno, OnePassFillsUnorderedPlacesAndKeepsTheList) {
   for (list_t<Omb_Lineno_place_t> l = before; l; l = l->tl, ++i) {
     EXPECT_EQ(l->hd->f0, offsets[i]) << "the caller's list keeps its order";
     Resolved alone = resolve(path, offsets[i]);
-    EXPECT_EQ(str(recs[static_cast<std::size_t>(i)]->logical_file), alone.file) << "offset " << offsets[i];
+    EXPECT_EQ(S(recs[static_cast<std::size_t>(i)]->logical_file), alone.file) << "offset " << offsets[i];
     EXPECT_EQ(recs[static_cast<std::size_t>(i)]->line_no, alone.line_no) << "offset " << offsets[i];
     EXPECT_EQ(recs[static_cast<std::size_t>(i)]->col, alone.col) << "offset " << offsets[i];
-    EXPECT_EQ(str(recs[static_cast<std::size_t>(i)]->line), alone.line) << "offset " << offsets[i];
+    EXPECT_EQ(S(recs[static_cast<std::size_t>(i)]->line), alone.line) << "offset " << offsets[i];
   }
   EXPECT_EQ(i, 7);
   EXPECT_EQ(recs[0]->line_no, 12);  // 30: in "gamma"
@@ -175,9 +165,9 @@ TEST(Lineno, PlaceInsideAMarkerStillLetsTheMarkerNumberLaterLines) {
   auto *pb = Omb_new<Omb_Core_pair<int, lineno_pos_t>>(14, b);
   Omb_Lineno_poss_of_abss(cstr(path), Omb_new<Omb_List_List<Omb_Lineno_place_t>>(
                                           pa, Omb_new<Omb_List_List<Omb_Lineno_place_t>>(pb, nullptr)));
-  EXPECT_EQ(str(a->logical_file), path);
+  EXPECT_EQ(S(a->logical_file), path);
   EXPECT_EQ(a->line_no, 1);
-  EXPECT_EQ(str(b->logical_file), "src.omb");
+  EXPECT_EQ(S(b->logical_file), "src.omb");
   EXPECT_EQ(b->line_no, 7);
 }
 
@@ -246,7 +236,7 @@ TEST(Lineno, ParseLinedef) {
     Omb_Lineno_Linedef *d = Omb_Lineno_parse_linedef(Omb_cstring(c.in));
     ASSERT_EQ(d != nullptr, c.parses) << c.in;
     if (!d) continue;
-    EXPECT_EQ(str(d->fname), c.name) << c.in;
+    EXPECT_EQ(S(d->fname), c.name) << c.in;
     EXPECT_EQ(d->line, c.number) << c.in;
   }
   EXPECT_EQ(Omb_Lineno_parse_linedef(string_t{}), nullptr);
@@ -265,7 +255,7 @@ TEST(Lineno, MissingFileRaisesAndChangesNothing) {
   std::string path = temp_dir() + "/absent.omp";
   EXPECT_THROW(Omb_Lineno_poss_of_abss(cstr(path), Omb_new<Omb_List_List<Omb_Lineno_place_t>>(place, nullptr)),
                Omb_FileOpenError);
-  EXPECT_EQ(str(p->logical_file), "keep");
+  EXPECT_EQ(S(p->logical_file), "keep");
   EXPECT_EQ(p->line_no, 5);
   EXPECT_EQ(p->col, 6);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "absynpp.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "list.h"
 #include "string.h"
@@ -13,17 +14,6 @@
 #include "warn.h"
 
 namespace {
-
-std::string S(string_t s) { return s == nullptr ? std::string() : std::string(s.curr, Omb_strlen(s)); }
-var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
-tqual_t noq() { return Omb_Absyn_empty_tqual(0); }
-
-template <class T>
-list_t<T> L(std::initializer_list<T> xs) {
-  list_t<T> l = nullptr;
-  for (auto it = xs.end(); it != xs.begin();) l = Omb_new<Omb_List_List<T>>(*--it, l);
-  return l;
-}
 
 type_t evar(opt_t<kind_t> k) { return Omb_Absyn_new_evar(k, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(nullptr)); }
 

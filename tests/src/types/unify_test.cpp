@@ -6,6 +6,7 @@
 #include "absynpp.h"
 #include "child.h"
 #include "file.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "list.h"
 #include "solverif.h"
@@ -16,17 +17,7 @@
 
 namespace {
 
-var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
-qvar_t local(const char *s) { return Omb_new<Omb_Absyn_Qvar>(nmspace_t{Omb_Absyn_Loc_n_tag, nullptr}, V(s)); }
-tqual_t noq() { return Omb_Absyn_empty_tqual(0); }
 tqual_t cq() { return Omb_Absyn_const_tqual(0); }
-
-template <class T>
-list_t<T> L(std::initializer_list<T> xs) {
-  list_t<T> l = nullptr;
-  for (auto it = xs.end(); it != xs.begin();) l = Omb_new<Omb_List_List<T>>(*--it, l);
-  return l;
-}
 
 tvar_t tvar(const char *n, kind_t k, int id) { return Omb_new<Omb_Absyn_Tvar>(V(n), id, Omb_Kinds_kind_to_bound(k), nullptr); }
 type_t vt(tvar_t tv) { return Omb_Absyn_var_type(tv); }

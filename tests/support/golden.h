@@ -1,0 +1,25 @@
+// Golden-file cases: the case files of a folder as test parameters, and expected files compared or rewritten.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The case names of a folder: every file NAME<ext> gives NAME, sorted. The
+// folder is read when the test program starts, so each case found becomes a
+// test of its own.
+std::vector<std::string> golden_cases(const std::string &dir, const std::string &ext);
+
+// The case name as a test name: letters and digits kept, every other byte
+// written as '_'. Two cases with the same test name stop the test program.
+std::string golden_test_name(const std::string &name);
+
+// True when OMB_REWRITE_EXPECTED is set (and not "0"): the runners then write
+// what they got into the expected files instead of comparing.
+bool golden_rewrite();
+
+// Compares got with the expected file at path, or rewrites that file. A file
+// that may be absent stands for absent_means; in rewrite mode such a file is
+// removed when got equals absent_means, and kept absent.
+void golden_expect(const std::string &path, const std::string &got, const std::string &what);
+void golden_expect_or(const std::string &path, const std::string &got, const std::string &absent_means,
+                      const std::string &what);

@@ -1,0 +1,34 @@
+// Test helpers over the library's types: texts in and out of the collected heap, names, lists from braces, diagnostics of a body run apart.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "absyn.h"
+#include "list.h"
+
+// Texts: the content of a string up to its first NUL within its bound ("" for
+// a null string), and a collected copy of a C++ text with its NUL.
+std::string S(string_t s);
+std::string S(var_t v);  // "<null>" for a null name
+string_t cstr(const std::string &s);
+
+// Names and qualifiers: a variable name over a collected copy, a local
+// qualified name, the empty qualifier at no location.
+var_t V(const char *s);
+qvar_t local(const char *s);
+tqual_t noq();
+
+// A list of the elements given, in their order.
+template <class T>
+list_t<T> L(std::initializer_list<T> xs) {
+  list_t<T> l = nullptr;
+  for (auto it = xs.end(); it != xs.begin();) l = Omb_new<Omb_List_List<T>>(*--it, l);
+  return l;
+}
+
+// Runs body in a child process whose diagnostics point into a one-line source
+// file, flushes the queued warnings, and returns its standard error with the
+// source's name written as "F". The body's false answer fails the test.
+std::string diagnostics(const std::function<bool()> &body);
