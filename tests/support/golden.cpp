@@ -31,17 +31,19 @@ void write_whole(const std::string &path, const std::string &text) {
 
 }  // namespace
 
-std::vector<std::string> golden_cases(const std::string &dir, const std::string &ext) {
+std::vector<std::string> golden_cases(const std::string &dir, std::initializer_list<std::string> exts) {
   std::vector<std::string> names;
   if (DIR *d = opendir(dir.c_str())) {
     while (dirent *e = readdir(d)) {
       std::string n = e->d_name;
-      if (n.size() > ext.size() && n.compare(n.size() - ext.size(), ext.size(), ext) == 0)
-        names.push_back(n.substr(0, n.size() - ext.size()));
+      for (const std::string &ext : exts)
+        if (n.size() > ext.size() && n.compare(n.size() - ext.size(), ext.size(), ext) == 0)
+          names.push_back(n.substr(0, n.size() - ext.size()));
     }
     closedir(d);
   }
   std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
 }
 

@@ -1,13 +1,14 @@
 // Golden-file cases: the case files of a folder as test parameters, and expected files compared or rewritten.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
-// The case names of a folder: every file NAME<ext> gives NAME, sorted. The
-// folder is read when the test program starts, so each case found becomes a
-// test of its own.
-std::vector<std::string> golden_cases(const std::string &dir, const std::string &ext);
+// The case names of a folder: every file NAME<ext>, for any of the
+// extensions given, gives NAME; sorted, each once. The folder is read when
+// the test program starts, so each case found becomes a test of its own.
+std::vector<std::string> golden_cases(const std::string &dir, std::initializer_list<std::string> exts);
 
 // The case name as a test name: letters and digits kept, every other byte
 // written as '_'. Two cases with the same test name stop the test program.

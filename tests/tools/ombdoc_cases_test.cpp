@@ -1,6 +1,6 @@
 // End-to-end cases of ombdoc: each case of tests/cases/ombdoc is documented and its output compared.
 //
-// A case is NAME.out with, beside it:
+// A case is any NAME with a file NAME.out, NAME.omb or NAME.args:
 //   NAME.omb     the file documented (unless NAME.args names others)
 //   NAME.args    optional: the command-line words, one per line (default: NAME.omb)
 //   NAME.out     the exact standard output
@@ -68,11 +68,11 @@ TEST_P(OmbdocCase, GivesItsExactOutput) {
   EXPECT_EQ(omp_files(dir), omp_files(cases_dir)) << name << ": .omp files after the run";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OmbdocCase, ::testing::ValuesIn(golden_cases(cases_dir, ".out")),
+INSTANTIATE_TEST_SUITE_P(Cases, OmbdocCase, ::testing::ValuesIn(golden_cases(cases_dir, {".out", ".omb", ".args"})),
                          [](const ::testing::TestParamInfo<std::string> &i) { return golden_test_name(i.param); });
 
 TEST(OmbdocCases, TheFolderHoldsCases) {
-  EXPECT_FALSE(golden_cases(cases_dir, ".out").empty()) << "no cases in " << cases_dir;
+  EXPECT_FALSE(golden_cases(cases_dir, {".out", ".omb", ".args"}).empty()) << "no cases in " << cases_dir;
 }
 
 }  // namespace

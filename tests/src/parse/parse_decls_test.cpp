@@ -221,11 +221,11 @@ TEST_P(ParseDeclsCase, ParsesIntoItsDeclarationsAndDiagnostics) {
   golden_expect(base + ".err", diagnostics(p), name + ": the diagnostics");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseDeclsCase, ::testing::ValuesIn(golden_cases(cases_dir, ".omb")),
+INSTANTIATE_TEST_SUITE_P(Cases, ParseDeclsCase, ::testing::ValuesIn(golden_cases(cases_dir, {".omb"})),
                          [](const ::testing::TestParamInfo<std::string> &i) { return golden_test_name(i.param); });
 
 TEST(ParseDecls, TheFolderHoldsCases) {
-  EXPECT_FALSE(golden_cases(cases_dir, ".omb").empty()) << "no cases in " << cases_dir;
+  EXPECT_FALSE(golden_cases(cases_dir, {".omb"}).empty()) << "no cases in " << cases_dir;
 }
 
 // ---------------------------------------------------------------------------

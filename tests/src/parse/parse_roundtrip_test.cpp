@@ -127,11 +127,11 @@ TEST_P(ParseRoundTrip, ParsesIntoItsPrintAndReadsItBack) {
   if (r.status == 0) golden_expect(corpus_dir + "/" + name + ".out", r.out, name + ": the print");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseRoundTrip, ::testing::ValuesIn(golden_cases(corpus_dir, ".omb")),
+INSTANTIATE_TEST_SUITE_P(Cases, ParseRoundTrip, ::testing::ValuesIn(golden_cases(corpus_dir, {".omb"})),
                          [](const ::testing::TestParamInfo<std::string> &i) { return golden_test_name(i.param); });
 
 TEST(ParseRoundTripCorpus, TheFolderHoldsPrograms) {
-  EXPECT_GE(golden_cases(corpus_dir, ".omb").size(), 6u) << "corpus missing under " << corpus_dir;
+  EXPECT_GE(golden_cases(corpus_dir, {".omb"}).size(), 6u) << "corpus missing under " << corpus_dir;
 }
 
 }  // namespace
