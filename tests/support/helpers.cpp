@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "child.h"
+#include "pp.h"
+#include "run.h"
 #include "string.h"
 #include "warn.h"
 
@@ -42,4 +44,14 @@ std::string diagnostics(const std::function<bool()> &body) {
   std::string e = r.err;
   for (std::size_t p; (p = e.find(src)) != std::string::npos;) e.replace(p, src.size(), "F");
   return e;
+}
+
+TexRun::TexRun() {
+  Omb_PP_tex_output = 1;
+  Omb_Run_reset();
+}
+
+TexRun::~TexRun() {
+  Omb_PP_tex_output = 0;
+  Omb_Run_reset();
 }

@@ -28,6 +28,14 @@ list_t<T> L(std::initializer_list<T> xs) {
   return l;
 }
 
+// While alive, the printer writes TeX, in a run of its own: the memo tables
+// and punctuation keep the output form of their first use, so the run-wide
+// state is reset when the TeX run starts and again when it ends.
+struct TexRun {
+  TexRun();
+  ~TexRun();
+};
+
 // Runs body in a child process whose diagnostics point into a one-line source
 // file, flushes the queued warnings, and returns its standard error with the
 // source's name written as "F". The body's false answer fails the test.

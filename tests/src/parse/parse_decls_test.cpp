@@ -17,6 +17,7 @@
 #include "parse.h"
 #include "parse_decl.h"
 #include "position.h"
+#include "run.h"
 #include "string.h"
 #include "warn.h"
 
@@ -149,6 +150,7 @@ Parsed parse_text(const std::string &text) {
   std::string path = temp_dir() + "/in.omp";
   write_file(path, "# 1 \"x.omb\"\n" + text);
   ChildResult r = run_in_child([&] {
+    Omb_Run_reset();
     absynpp_params_t ps = Omb_Absynpp_tc_params_r;
     ps.print_zeroterm = 0;
     ps.print_all_effects = 1;

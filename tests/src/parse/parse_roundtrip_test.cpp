@@ -14,6 +14,7 @@
 #include "lex.h"
 #include "parse.h"
 #include "parse_decl.h"
+#include "run.h"
 #include "string.h"
 #include "warn.h"
 
@@ -99,6 +100,8 @@ TEST_P(ParseRoundTrip, ParsesIntoItsPrintAndReadsItBack) {
   bool compare = std::find(std::begin(print_only), std::end(print_only), file) == std::end(print_only);
   std::string dir = temp_dir();
   ChildResult r = run_in_child([&] {
+    // The fresh names in the print are numbered from the start of the run.
+    Omb_Run_reset();
     absynpp_params_t ps = Omb_Absynpp_tc_params_r;
     Omb_Absynpp_set_params(&ps);
     int n1 = 0, n2 = 0;

@@ -95,21 +95,6 @@ class Printer : public ::testing::Test {
   }
 };
 
-// The punctuation caches and the line-break memo keep the form of their first
-// use, so TeX cases run alone in a fresh process of this binary with TeX
-// output on. Answers true inside that process.
-bool in_tex_process(const char *name) {
-  if (std::getenv("OMB_TEX_PROCESS")) {
-    Omb_PP_tex_output = 1;
-    return true;
-  }
-  ChildResult r = run_program({"/proc/self/exe", std::string("--gtest_filter=") + name}, "", "",
-                              {"OMB_TEX_PROCESS=1"});
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
-  return false;
-}
-
 // ---------------------------------------------------------------------------
 // Names, escapes, qualifiers, kinds, attributes
 
@@ -759,7 +744,7 @@ TEST_F(Printer, LongInitializersBreakAtTheWidth) {
 // The documentation tool's form: TeX output, the checker's preset, width 50
 
 TEST_F(Printer, TexDocumentationForms) {
-  if (!in_tex_process("Printer.TexDocumentationForms")) return;
+  TexRun tex;
   Omb_Absynpp_set_params(&Omb_Absynpp_tc_params_r);
   Omb_Absynpp_print_for_ombdoc = 1;
   auto docl = [](decl_t d) { return dl(d, 50); };

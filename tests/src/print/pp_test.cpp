@@ -27,20 +27,6 @@ doc_t T(const std::string &s) {
   return Omb_PP_text(c);
 }
 
-// Line-break strings are memoised by indentation whatever the mode, so TeX
-// cases run alone in a fresh process of this binary with TeX output on.
-// Answers true inside that process; outside it runs the case and checks it.
-bool in_tex_process(const char *name) {
-  if (std::getenv("OMB_TEX_PROCESS")) {
-    Omb_PP_tex_output = 1;
-    return true;
-  }
-  ChildResult r = run_program({"/proc/self/exe", std::string("--gtest_filter=") + name}, "", "",
-                              {"OMB_TEX_PROCESS=1"});
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  return false;
-}
-
 TEST(PP, TextsAndEmptyDocuments) {
   EXPECT_EQ(render(Omb_PP_text("abc"), 72), "abc");
   EXPECT_EQ(render(Omb_PP_nil_doc(), 72), "");
@@ -94,7 +80,7 @@ TEST(PP, NegativeIndentationFails) {
 }
 
 TEST(PP, TexLineBreaks) {
-  if (!in_tex_process("PP.TexLineBreaks")) return;
+  TexRun tex;
   EXPECT_EQ(S(Omb_PP_nlblanks(3)), "\\\\\n~~~");
   EXPECT_EQ(S(Omb_PP_nlblanks(0)), "\\\\\n");
   EXPECT_EQ(render(Omb_PP_cat({T("x"), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), T("y")}))}), 72),
