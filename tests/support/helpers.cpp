@@ -30,6 +30,12 @@ qvar_t local(const char *s) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, V(
 
 tqual_t noq() { return Omb_Absyn_empty_tqual(0); }
 
+type_t evar(opt_t<kind_t> k, list_t<tvar_t> scope) {
+  return Omb_Absyn_new_evar(k, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(scope));
+}
+
+Omb_Absyn_funarg_t arg(type_t t) { return Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(nullptr, noq(), t); }
+
 std::string diagnostics(const std::function<bool()> &body) {
   std::string src = temp_dir() + "/a.omp";
   write_file(src, "x\n");

@@ -20,6 +20,11 @@ var_t V(const char *s);
 qvar_t local(const char *s);
 tqual_t noq();
 
+// Types: a fresh existential variable of kind k over the type variables of
+// scope, and an unnamed parameter of type t with no qualifier.
+type_t evar(opt_t<kind_t> k, list_t<tvar_t> scope = nullptr);
+Omb_Absyn_funarg_t arg(type_t t);
+
 // A list of the elements given, in their order.
 template <class T>
 list_t<T> L(std::initializer_list<T> xs) {

@@ -14,7 +14,6 @@
 namespace {
 
 // An inference variable with an empty scope, as unification expects.
-type_t evar(opt_t<kind_t> k) { return Omb_Absyn_new_evar(k, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(nullptr)); }
 
 exp_t var(const char *s) { return Omb_Absyn_var_exp(local(s), 0); }
 exp_t sn(int i) { return Omb_Absyn_int_exp(Omb_Absyn_Signed, i, 0); }

@@ -15,7 +15,6 @@
 
 namespace {
 
-type_t evar(opt_t<kind_t> k) { return Omb_Absyn_new_evar(k, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(nullptr)); }
 
 // A pointer with every component given; the defaults are a non-null thin
 // pointer into the heap, aliasable, not zero-terminated.
@@ -58,7 +57,6 @@ type_t known_struct(const char *name, list_t<aggrfield_t> fields) {
   return Omb_Absyn_aggr_type(Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad)), nullptr);
 }
 
-Omb_Absyn_funarg_t arg(type_t t) { return Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(nullptr, noq(), t); }
 type_t fn(type_t ret, std::initializer_list<type_t> params) {
   list_t<Omb_Absyn_funarg_t> args = nullptr;
   for (auto it = params.end(); it != params.begin();) args = Omb_new<Omb_List_List<Omb_Absyn_funarg_t>>(arg(*--it), args);

@@ -15,7 +15,6 @@
 
 namespace {
 
-type_t evar(opt_t<kind_t> k) { return Omb_Absyn_new_evar(k, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(nullptr)); }
 type_t ptr(type_t elt, type_t bounds, type_t nullable, type_t aqual = Omb_Absyn_al_qual_type,
            type_t rgn = Omb_Absyn_heap_rgn_type) {
   return Omb_Absyn_pointer_type(elt, noq(), rgn, nullable, bounds, Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type,
