@@ -3,6 +3,7 @@
 
 #include "absyn.h"
 #include "absynpp.h"
+#include "currgn.h"
 #include "lex.h"
 #include "parse.h"
 #include "parse_decl.h"
@@ -23,9 +24,12 @@ void Omb_Run_reset() {
   Omb_Absynpp_reset_punctuation();
   Omb_Absynpp_curr_namespace = nullptr;
 
-  // Fresh names and identities.
+  // Fresh names and identities. The current-region variable goes with the
+  // identities: it holds one, which a fresh variable would take again.
   Omb_Absyn_reset_counters();
   Omb_Tcutil_reset_counters();
+  Omb_CurRgn_curr_tvar = nullptr;
+  Omb_CurRgn_curr_rgn_typ = nullptr;
   Omb_Parse_reset_names();
 
   // The parser's state between files.

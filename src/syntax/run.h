@@ -3,7 +3,8 @@
 
 // Puts the process back in the state of a run that has not started: the
 // printer's text memo tables and punctuation, the fresh-variable counters of
-// the tree, the type algebra and the parser, the constraint-variable names,
+// the tree, the type algebra and the parser (and the current-region variable,
+// which holds an identity), the constraint-variable names,
 // the lexer's line records and literal buffer, the diagnostics' counts and
 // queued warnings, and the unifier's last failure. Settings are kept (output
 // form, printer parameters, flags, the error limit), and so are the tables

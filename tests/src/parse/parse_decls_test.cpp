@@ -201,7 +201,7 @@ Parsed parse_text(const std::string &text) {
 
 // The diagnostics of a parse, one per line: "E line: message" for errors,
 // "W line: message" for warnings.
-std::string diagnostics(const Parsed &p) {
+std::string diagnostic_lines(const Parsed &p) {
   std::string r;
   for (const std::string &e : p.errors) r += "E " + e + "\n";
   for (const std::string &w : p.warnings) r += "W " + w + "\n";
@@ -220,7 +220,7 @@ TEST_P(ParseDeclsCase, ParsesIntoItsDeclarationsAndDiagnostics) {
   Parsed p = parse_text(read_file(base + ".omb"));
   EXPECT_EQ(p.status, 0) << name << ": the parse did not end normally";
   golden_expect(base + ".out", p.decls, name + ": the declarations");
-  golden_expect(base + ".err", diagnostics(p), name + ": the diagnostics");
+  golden_expect(base + ".err", diagnostic_lines(p), name + ": the diagnostics");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseDeclsCase, ::testing::ValuesIn(golden_cases(cases_dir, {".omb"})),
@@ -302,7 +302,7 @@ TEST(ParseDecls, TheLexerEntersAndLeavesScopesWithTheBlocks) {
     Parsed p = parse_text(c.text);
     EXPECT_EQ(p.status, 0) << c.text;
     EXPECT_EQ(p.decls, c.decls) << c.text;
-    EXPECT_EQ(diagnostics(p), c.diagnostics) << c.text;
+    EXPECT_EQ(diagnostic_lines(p), c.diagnostics) << c.text;
   }
 }
 

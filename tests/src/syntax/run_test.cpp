@@ -5,12 +5,15 @@
 
 #include "absynpp.h"
 #include "child.h"
+#include "currgn.h"
 #include "file.h"
 #include "helpers.h"
+#include "kinds.h"
 #include "lex.h"
 #include "parse.h"
 #include "pp.h"
 #include "run.h"
+#include "tcutil.h"
 #include "warn.h"
 
 namespace {
@@ -80,6 +83,21 @@ TEST(Run, TheResetRemakesThePunctuationAndLineBreaksInTheCurrentForm) {
   Omb_PP_tex_output = 0;
   Omb_Run_reset();
   EXPECT_EQ(S(Omb_PP_string_of_doc(Omb_Absynpp_lb(), 72)), "{");
+}
+
+// Type variables are told apart by name and identity, and identities start
+// again after the reset; the current-region variable of the run before must
+// not be taken for a variable of the next one that gets its identity.
+TEST(Run, NoNewVariableIsTakenForTheCurrentRegionOfTheRunBefore) {
+  Omb_Run_reset();
+  Omb_CurRgn_curr_rgn_tvar();
+  Omb_Run_reset();
+  tvar_t other = Omb_new<Omb_Absyn_Tvar>(V("`C"), Omb_Tcutil_new_tvar_id(), Omb_Kinds_kind_to_bound(Omb_Kinds_ek),
+                                         static_cast<type_opt_t>(nullptr));
+  EXPECT_FALSE(Omb_CurRgn_is_curr_rgn(other));
+  tvar_t curr = Omb_CurRgn_curr_rgn_tvar();
+  EXPECT_TRUE(Omb_CurRgn_is_curr_rgn(curr));
+  EXPECT_NE(Omb_Absyn_tvar_cmp(other, curr), 0);
 }
 
 TEST(Run, SettingsStayAndCountsAndQueuesGo) {
