@@ -14,6 +14,7 @@
 #include "fuzz_support.h"
 #include "lex.h"
 #include "parse_tab.h"
+#include "run.h"
 #include "warn.h"
 
 namespace {
@@ -54,7 +55,8 @@ std::string text_of(string_t s) {
 
 std::vector<Token> scan(const std::uint8_t *data, std::size_t size, std::size_t chunk) {
   std::vector<Token> out;
-  Omb_Lex_pos_init();
+  // Each scan is a run of its own, so that both scans start alike.
+  Omb_Run_reset();
   Omb_Lex_lex_init(1);
   // Preprocessed text starts with a line marker; line ends need its record.
   Omb_Lex_process_directive(Omb_lit("# 1 \"fuzz.omb\"\n"));

@@ -14,10 +14,9 @@
 
 #include "absynpp.h"
 #include "fuzz_support.h"
-#include "lex.h"
 #include "ombdoc.h"
 #include "pp.h"
-#include "warn.h"
+#include "run.h"
 
 namespace {
 const char compiler[] = "ombfuzz-pp";
@@ -60,12 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   omb_fuzz_write(input_path, "", data, size);
   current_data = data;
   current_size = size;
-  // The printer memoises every text it lays out for the rest of the run;
-  // each input is a run of its own, so the memo starts afresh.
-  Omb_PP_str_hashtbl = nullptr;
-  Omb_PP_str_hashtbl2 = nullptr;
-  Omb_Lex_pos_init();
-  Omb_Warn_num_errors = 0;
+  // Each input is a run of its own: the memo tables, counters and line
+  // records of the one before are dropped.
+  Omb_Run_reset();
   omb_fuzz_guard<>("documenting a file", [&] { Omb_process_file(input_string); });
   std::fflush(stdout);
   return 0;

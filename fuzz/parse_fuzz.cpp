@@ -17,6 +17,7 @@
 #include "parse.h"
 #include "parse_decl.h"
 #include "pp.h"
+#include "run.h"
 #include "warn.h"
 
 namespace {
@@ -39,14 +40,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   omb_fuzz_write(path, "# 1 \"in.omb\"\n", data, size);
-  // The printer memoises every text it lays out for the rest of the run;
-  // each input is a run of its own, so the memo starts afresh.
-  Omb_PP_str_hashtbl = nullptr;
-  Omb_PP_str_hashtbl2 = nullptr;
-  // The line records of a run span all its files; one input is one run here.
-  Omb_Lex_pos_init();
+  // Each input is a run of its own: the memo tables, counters and line
+  // records of the one before are dropped.
+  Omb_Run_reset();
   Omb_Warn_reset(path_string);
-  Omb_Warn_num_errors = 0;
   file_t f = Omb_fopen(path_string, Omb_lit("r"));
   if (f == nullptr) omb_fuzz_finding("cannot open the scratch file " + path);
   list_t<decl_t> decls = nullptr;

@@ -131,6 +131,11 @@ char Omb_Lex_cnst2char(cnst_t c, lexbuf_t lb) {
 // ---------------------------------------------------------------------------
 // The literal buffer
 
+void Omb_Lex_reset_string_buffer() {
+  Omb_Lex_string_buffer = string_t::of(initial_string_buffer, sizeof initial_string_buffer);
+  Omb_Lex_string_pos = 0;
+}
+
 void Omb_Lex_store_string_char(char c) {
   std::size_t capacity = Omb_Lex_string_buffer.size() - 1;
   std::size_t pos = static_cast<std::size_t>(Omb_Lex_string_pos);

@@ -95,6 +95,9 @@ char Omb_Lex_cnst2char(cnst_t c, lexbuf_t lb);
 
 extern string_t Omb_Lex_string_buffer;  // zero-terminated, never shrunk
 extern int Omb_Lex_string_pos;          // characters stored for the current literal
+// The buffer lasts for the whole process, grown as literals need; this puts
+// back its first storage of ten characters.
+void Omb_Lex_reset_string_buffer();
 
 void Omb_Lex_store_string_char(char c);
 // Stores each character of s up to its first NUL.

@@ -730,6 +730,11 @@ pointer_quals_t Omb_Parse_insert_aqual(region_t r, pointer_quals_t qs, aqualtype
   return Omb_List_rcons(r, nq, qs);
 }
 
+void Omb_Parse_reset_names() {
+  cvmap = nullptr;
+  Omb_Parse_enum_counter = 0;
+}
+
 type_t Omb_Parse_typevar2cvar(string_t s) {
   if (cvmap == nullptr)
     cvmap = Omb_Hashtable_create<string_t *, type_t>(101, Omb_strptrcmp, Omb_Hashtable_hash_stringptr);

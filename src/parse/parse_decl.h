@@ -167,6 +167,8 @@ pointer_quals_t Omb_Parse_insert_aqual(region_t r, pointer_quals_t qs, aqualtype
 
 // The constraint variable of a name; one name denotes one variable for the whole run.
 type_t Omb_Parse_typevar2cvar(string_t s);
+// Forgets the variables of the names and the anonymous enums' count.
+void Omb_Parse_reset_names();
 // The constraint form of a written bound constant.
 type_t Omb_Parse_str2type(seg_t loc, string_t s);
 // Records where a constraint variable comes from; returns t.

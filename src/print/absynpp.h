@@ -87,6 +87,8 @@ doc_t Omb_Absynpp_question();
 doc_t Omb_Absynpp_lb();
 doc_t Omb_Absynpp_rb();
 doc_t Omb_Absynpp_dollar();
+// Forgets the four above, so that each is built again at its next call.
+void Omb_Absynpp_reset_punctuation();
 doc_t Omb_Absynpp_group_braces(string_t sep, list_t<doc_t> ss);
 
 // ---------------------------------------------------------------------------

@@ -123,6 +123,11 @@ namespace {
 int evar_counter = 0;
 }
 
+void Omb_Absyn_reset_counters() {
+  evar_counter = 0;
+  Omb_Absyn_cvar_index = 3;
+}
+
 // ---------------------------------------------------------------------------
 // Names and qualifiers
 
@@ -1205,7 +1210,9 @@ var_t field_var(int k) {
   return new_var(buf);
 }
 
-// The tuple designators, a dense table that only grows.
+// The tuple designators, a dense table that only grows. It and the field
+// names above last for the whole process: they stand for constants, and the
+// run-wide reset keeps them.
 designator_t *tuple_designators = nullptr;
 int tuple_designators_len = 0;
 int tuple_designators_cap = 0;

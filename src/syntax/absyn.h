@@ -1312,6 +1312,8 @@ extern int Wchar_t_unsigned;
 
 // The next identity of a constraint variable (1 and 2 are the shared constants).
 extern int Omb_Absyn_cvar_index;
+// Numbers fresh existential and constraint variables from the start again.
+void Omb_Absyn_reset_counters();
 
 // ---------------------------------------------------------------------------
 // Names and qualifiers

@@ -57,6 +57,8 @@ extern int Omb_Tcutil_tvar_id_counter;  // identities
 extern int Omb_Tcutil_skip_fntypes;     // while set, substitution leaves function types alone
 
 int Omb_Tcutil_new_tvar_id();
+// Numbers fresh type variables, their identities and automatic aliases from the start again.
+void Omb_Tcutil_reset_counters();
 tvar_t Omb_Tcutil_new_tvar(kindbound_t kb);
 int Omb_Tcutil_is_temp_tvar(tvar_t tv);
 Omb_Core_pair<tvar_t, type_t> *Omb_Tcutil_make_inst_var(list_t<tvar_t> tvs, tvar_t tv);

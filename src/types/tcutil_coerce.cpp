@@ -317,6 +317,12 @@ namespace {
 int alias_var_counter = 0;  // numbers the automatic aliases of the whole run
 }
 
+void Omb_Tcutil_reset_counters() {
+  Omb_Tcutil_tvar_counter = 0;
+  Omb_Tcutil_tvar_id_counter = 0;
+  alias_var_counter = 0;
+}
+
 Omb_Core_triple<decl_t, exp_t, int> Omb_Tcutil_insert_alias(exp_t e, type_t e_type) {
   int ok = 1;
   string_t name = Omb_aprintf(Omb_lit("__aliasvar%d"), Omb_Int_pa(alias_var_counter));

@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "child.h"
+#include "helpers.h"
 #include "lineno.h"
 #include "list.h"
 #include "string.h"
 
 namespace {
-
-std::string str(string_t s) {
-  if (s.size() == 0) return "";
-  return std::string(s.curr, strnlen(s.curr, s.size()));
-}
 
 // A file holding text, in a fresh directory.
 std::string file_with(const std::string &text) {
@@ -30,8 +26,8 @@ struct Resolved {
 };
 
 Resolved resolve(const std::string &path, int offset) {
-  lineno_pos_t p = Omb_Lineno_pos_of_abs(Omb_strdup(Omb_cstring(path.c_str())), offset);
-  return {str(p->logical_file), str(p->line), p->line_no, p->col};
+  lineno_pos_t p = Omb_Lineno_pos_of_abs(cstr(path), offset);
+  return {S(p->logical_file), S(p->line), p->line_no, p->col};
 }
 
 TEST(Lineno, TokenKindsOfWholeLines) {
@@ -150,10 +146,10 @@ TEST(Lineno, OnePassFillsUnorderedPlacesAndKeepsTheList) {
   for (list_t<Omb_Lineno_place_t> l = before; l; l = l->tl, ++i) {
     EXPECT_EQ(l->hd->f0, offsets[i]) << "the caller's list keeps its order";
     Resolved alone = resolve(path, offsets[i]);
-    EXPECT_EQ(str(recs[static_cast<std::size_t>(i)]->logical_file), alone.file) << "offset " << offsets[i];
+    EXPECT_EQ(S(recs[static_cast<std::size_t>(i)]->logical_file), alone.file) << "offset " << offsets[i];
     EXPECT_EQ(recs[static_cast<std::size_t>(i)]->line_no, alone.line_no) << "offset " << offsets[i];
     EXPECT_EQ(recs[static_cast<std::size_t>(i)]->col, alone.col) << "offset " << offsets[i];
-    EXPECT_EQ(str(recs[static_cast<std::size_t>(i)]->line), alone.line) << "offset " << offsets[i];
+    EXPECT_EQ(S(recs[static_cast<std::size_t>(i)]->line), alone.line) << "offset " << offsets[i];
   }
   EXPECT_EQ(i, 7);
   EXPECT_EQ(recs[0]->line_no, 12);  // 30: in "gamma"
@@ -169,10 +165,10 @@ TEST(Lineno, PlaceInsideAMarkerStillLetsTheMarkerNumberLaterLines) {
   lineno_pos_t a = Omb_new<Omb_Lineno_Pos>(), b = Omb_new<Omb_Lineno_Pos>();
   auto *pa = Omb_new<Omb_Core_pair<int, lineno_pos_t>>(0, a);
   auto *pb = Omb_new<Omb_Core_pair<int, lineno_pos_t>>(14, b);
-  Omb_Lineno_poss_of_abss(Omb_strdup(Omb_cstring(path.c_str())), Omb_List_list<Omb_Lineno_place_t>(pa, pb));
-  EXPECT_EQ(str(a->logical_file), path);
+  Omb_Lineno_poss_of_abss(cstr(path), Omb_List_list<Omb_Lineno_place_t>(pa, pb));
+  EXPECT_EQ(S(a->logical_file), path);
   EXPECT_EQ(a->line_no, 1);
-  EXPECT_EQ(str(b->logical_file), "src.omb");
+  EXPECT_EQ(S(b->logical_file), "src.omb");
   EXPECT_EQ(b->line_no, 7);
 }
 
@@ -241,7 +237,7 @@ TEST(Lineno, ParseLinedef) {
     Omb_Lineno_Linedef *d = Omb_Lineno_parse_linedef(Omb_cstring(c.in));
     ASSERT_EQ(d != nullptr, c.parses) << c.in;
     if (!d) continue;
-    EXPECT_EQ(str(d->fname), c.name) << c.in;
+    EXPECT_EQ(S(d->fname), c.name) << c.in;
     EXPECT_EQ(d->line, c.number) << c.in;
   }
   EXPECT_EQ(Omb_Lineno_parse_linedef(string_t{}), nullptr);
@@ -260,7 +256,7 @@ TEST(Lineno, MissingFileRaisesAndChangesNothing) {
   std::string path = temp_dir() + "/absent.omp";
   EXPECT_THROW(Omb_Lineno_poss_of_abss(Omb_strdup(Omb_cstring(path.c_str())), Omb_List_list<Omb_Lineno_place_t>(place)),
                Omb_FileOpenError);
-  EXPECT_EQ(str(p->logical_file), "keep");
+  EXPECT_EQ(S(p->logical_file), "keep");
   EXPECT_EQ(p->line_no, 5);
   EXPECT_EQ(p->col, 6);
 }

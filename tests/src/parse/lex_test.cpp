@@ -10,13 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include "child.h"
 #include "flags.h"
 #include "lex.h"
 #include "lex_lex.h"
 #include "parse.h"
+#include "run.h"
 #include "string.h"
 #include "warn.h"
 
@@ -594,19 +593,10 @@ TEST(LexStrings, EndOfInputAfterALiteralAndBlanks) {
   }
 }
 
-// The buffer lives for the whole process, so its growth is watched in a
-// fresh run of this test binary that runs only this test.
+// The buffer lives for the whole process; the run-wide reset puts back its
+// first storage, from which its growth is watched.
 TEST(LexStrings, TheBufferGrowsFromTenCharacters) {
-  if (std::getenv("OMB_LEX_FRESH_BUFFER") == nullptr) {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    self[n] = 0;
-    ChildResult r = run_program({self, "--gtest_filter=LexStrings.TheBufferGrowsFromTenCharacters"}, "", "",
-                                {"OMB_LEX_FRESH_BUFFER=1"});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    return;
-  }
+  Omb_Run_reset();
   ASSERT_EQ(Omb_Lex_string_buffer.size(), 11u);  // ten characters and the NUL
   {
     Lexer l(std::string(marker) + "\"0123456789a\"");

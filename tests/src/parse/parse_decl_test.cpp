@@ -11,6 +11,7 @@
 #include "child.h"
 #include "currgn.h"
 #include "flags.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "lex.h"
 #include "list.h"
@@ -24,20 +25,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Tree builders
 
-std::string str(string_t s) {
-  std::string r;
-  for (std::size_t i = 0; i < s.size() && s.curr[i]; ++i) r += s.curr[i];
-  return r;
-}
-std::string str(var_t v) { return v == nullptr ? "<null>" : str(*v); }
-var_t V(const char *s) { return Omb_new<string_t>(Omb_strdup(Omb_cstring(s))); }
-string_t S(const char *s) { return Omb_strdup(Omb_cstring(s)); }
-template <class T>
-list_t<T> L(std::initializer_list<T> xs) {
-  list_t<T> l = nullptr;
-  for (const T *p = xs.end(); p != xs.begin();) l = Omb_List_cons<T>(*--p, l);
-  return l;
-}
 template <class T>
 std::vector<T> vec(list_t<T> l) {
   std::vector<T> v;
@@ -48,16 +35,15 @@ qvar_t rel(const char *n) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Rel_n(nullp
 qvar_t qual(const char *ns, const char *n) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Rel_n(L({V(ns)})), V(n)); }
 exp_t var(const char *n) { return Omb_Absyn_var_exp(rel(n), 0); }
 exp_t num(int i) { return Omb_Absyn_int_exp(Omb_Absyn_Signed, i, 0); }
-tqual_t noq(seg_t loc = 0) { return Omb_Absyn_empty_tqual(loc); }
 tqual_t cq(seg_t loc = 0) { return Omb_Absyn_const_tqual(loc); }
 Omb_Absyn_funarg_t arg(const char *n, type_t t, tqual_t tq = noq()) {
   return Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(n ? V(n) : nullptr, tq, t);
 }
 tvar_t tvar(const char *n, kind_t k) { return Omb_new<Omb_Absyn_Tvar>(V(n), -1, Omb_Kinds_kind_to_bound(k), nullptr); }
 
-std::string ty(type_t t) { return str(Omb_Absynpp_typ2string(t)); }
-std::string ex(exp_t e) { return e ? str(Omb_Absynpp_exp2string(e)) : "<null>"; }
-std::string dl(decl_t d) { return str(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(d), 72)); }
+std::string ty(type_t t) { return S(Omb_Absynpp_typ2string(t)); }
+std::string ex(exp_t e) { return e ? S(Omb_Absynpp_exp2string(e)) : "<null>"; }
+std::string dl(decl_t d) { return S(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(d), 72)); }
 
 // Modifiers, as the declarator rules build them (the parser region is the heap here).
 template <class V, class... A>
@@ -199,7 +185,7 @@ class ParseDecl : public ::testing::Test {
   // The queued warnings, oldest first, and the queue emptied.
   std::vector<std::string> warnings() {
     std::vector<std::string> w;
-    for (auto m = Omb_Warn_warning_msgs; m; m = m->tl) w.insert(w.begin(), str(*m->hd));
+    for (auto m = Omb_Warn_warning_msgs; m; m = m->tl) w.insert(w.begin(), S(*m->hd));
     Omb_Warn_warning_msgs = nullptr;
     Omb_Warn_warning_segs = nullptr;
     return w;
@@ -363,7 +349,7 @@ TEST_F(ParseDecl, TypeNamesWarnAboutTheirQualifiers) {
     tqual_t tq;
     bool warns;
   };
-  tqual_t volatile_q = noq(5);
+  tqual_t volatile_q = Omb_Absyn_empty_tqual(5);
   volatile_q.q_volatile = true;
   tqual_t restrict_q = noq();
   restrict_q.q_restrict = true;
@@ -462,7 +448,7 @@ TEST_F(ParseDecl, ArrayParametersRequireTheirCountsAndDecay) {
 }
 
 TEST_F(ParseDecl, FunctionAttributesGoToTheType) {
-  attribute_t aligned = Omb_Atts_parse_unary_att(0, S("aligned"), 0, num(8));
+  attribute_t aligned = Omb_Atts_parse_unary_att(0, cstr("aligned"), 0, num(8));
   attributes_t atts = L<attribute_t>({&Omb_Atts_Noreturn_att_val, aligned, &Omb_Atts_Const_att_val});
   Omb_Parse_Applied r = apply(M({fn({})}), Omb_Absyn_sint_type, atts);
   attributes_t fn_atts = Omb_Absyn_as<Omb_Absyn_FnType>(r.type)->i.attributes;
@@ -546,8 +532,8 @@ TEST_F(ParseDecl, EveryDeclaratorButTheFirstGetsACopyOfTheBase) {
   for (const char *n : {"z", "y", "x"}) ds = Omb_new<Omb_Parse_FlatList<declarator_t>>(ds, D(n, nullptr, 40));
   auto rs = vec(Omb_Parse_apply_tmss(nullptr, cq(), base, ds, nullptr));
   ASSERT_EQ(rs.size(), 3u);
-  EXPECT_EQ(str(rs[0]->id->name), "x");
-  EXPECT_EQ(str(rs[2]->id->name), "z");
+  EXPECT_EQ(S(rs[0]->id->name), "x");
+  EXPECT_EQ(S(rs[2]->id->name), "z");
   EXPECT_EQ(rs[0]->type, base);
   EXPECT_NE(rs[1]->type, base);
   EXPECT_NE(rs[2]->type, rs[1]->type);
@@ -575,8 +561,8 @@ TEST_F(ParseDecl, VariablesOfOneDeclaration) {
 
   // Qualifiers, attributes and asm names reach the variable; qualifiers
   // without a location get the one given.
-  attribute_t aligned = Omb_Atts_parse_unary_att(0, S("aligned"), 0, num(8));
-  exp_t asm_name = Omb_Absyn_string_exp(S("x_"), 0);
+  attribute_t aligned = Omb_Atts_parse_unary_att(0, cstr("aligned"), 0, num(8));
+  exp_t asm_name = Omb_Absyn_string_exp(cstr("x_"), 0);
   decl_spec_t s = spec(tspec(Omb_Absyn_sint_type), Omb_Parse_Static_sc, L({aligned}), cq());
   vardecl_t x = vd_of(one(Omb_Parse_make_declarations(s, inits({{D("x"), nullptr, asm_name}}), 12, 0)));
   EXPECT_TRUE(x->tq.real_const);
@@ -622,7 +608,7 @@ TEST_F(ParseDecl, TypedefsRegisterTheirNames) {
   decl_t d = one(Omb_Parse_make_declarations(int_spec(Omb_Parse_Typedef_sc), inits({{D("T"), three}}), 0, 6));
   EXPECT_EQ(error_msgs(), Strings{"initializer in typedef declaration"});
   auto *td = Omb_Absyn_as<Omb_Absyn_Typedef_d>(d->r)->td;
-  EXPECT_EQ(str(td->name->name), "T");
+  EXPECT_EQ(S(td->name->name), "T");
   EXPECT_EQ(td->defn, Omb_Absyn_sint_type);
   EXPECT_EQ(td->kind, nullptr);
   EXPECT_EQ(d->loc, 6);
@@ -660,9 +646,9 @@ TEST_F(ParseDecl, SpecifiersWithoutDeclarators) {
   aggrdecl_t ad = Omb_Absyn_as<Omb_Absyn_Aggr_d>(s->r)->ad;
   EXPECT_EQ(ad->impl, nullptr);
   EXPECT_EQ(ad->sc, Omb_Absyn_Static);
-  EXPECT_EQ(str(ad->name->name), "S");
+  EXPECT_EQ(S(ad->name->name), "S");
   ASSERT_EQ(Omb_List_length(ad->tvs), 1);
-  EXPECT_EQ(str(ad->tvs->hd->name), "`a");
+  EXPECT_EQ(S(ad->tvs->hd->name), "`a");
   EXPECT_EQ(s->loc, 4);
   type_t s_int = Omb_Absyn_aggr_type(Omb_Absyn_UnknownAggr(Omb_Absyn_UnionA, rel("S"), nullptr), L({Omb_Absyn_sint_type}));
   EXPECT_EQ(abort_msg([&] { Omb_Parse_make_declarations(spec(tspec(s_int)), nullptr, 0, 0); }),
@@ -676,7 +662,7 @@ TEST_F(ParseDecl, SpecifiersWithoutDeclarators) {
   enumdecl_t ed = Omb_Absyn_as<Omb_Absyn_Enum_d>(one(Omb_Parse_make_declarations(
                                                         spec(tspec(Omb_Absyn_enum_type(rel("E"), nullptr))), nullptr, 0, 0))->r)->ed;
   EXPECT_EQ(ed->fields, nullptr);
-  EXPECT_EQ(str(ed->name->name), "E");
+  EXPECT_EQ(S(ed->name->name), "E");
   // A known datatype yields that very declaration.
   datatypedecl_t known = Omb_new<Omb_Absyn_Datatypedecl>(Omb_Absyn_Extern, rel("K"), nullptr, nullptr, false);
   type_t kt = Omb_Absyn_datatype_type(Omb_Absyn_KnownDatatype(Omb_new<Omb_Core_Opt<datatypedecl_t>>(known)), nullptr);
@@ -691,7 +677,7 @@ TEST_F(ParseDecl, AnonymousEnumsAreNumberedForTheRun) {
   for (int k = 0; k < 2; ++k) {
     decl_t d = one(Omb_Parse_make_declarations(spec(tspec(Omb_Absyn_anon_enum_type(fields))), nullptr, 0, 0));
     enumdecl_t ed = Omb_Absyn_as<Omb_Absyn_Enum_d>(d->r)->ed;
-    EXPECT_EQ(str(ed->name->name), "__anonymous_enum_" + std::to_string(first + k) + "__");
+    EXPECT_EQ(S(ed->name->name), "__anonymous_enum_" + std::to_string(first + k) + "__");
     EXPECT_EQ(ed->name->ns.tag, Omb_Absyn_Rel_n_tag);
     EXPECT_EQ(ed->fields->v, fields);
   }
@@ -699,7 +685,7 @@ TEST_F(ParseDecl, AnonymousEnumsAreNumberedForTheRun) {
 }
 
 TEST_F(ParseDecl, TypeDeclarationsOfSpecifiers) {
-  attribute_t packed = Omb_Atts_parse_nullary_att(0, S("packed"));
+  attribute_t packed = Omb_Atts_parse_nullary_att(0, cstr("packed"));
   attributes_t own = L<attribute_t>({&Omb_Atts_Const_att_val});
   list_t<aggrfield_t> fs = L({Omb_new<Omb_Absyn_Aggrfield>(V("a"), noq(), Omb_Absyn_sint_type, static_cast<exp_opt_t>(nullptr),
                                                            static_cast<attributes_t>(nullptr), static_cast<exp_opt_t>(nullptr))});
@@ -722,7 +708,7 @@ TEST_F(ParseDecl, TypeDeclarationsOfSpecifiers) {
 }
 
 TEST_F(ParseDecl, AttributesOnTypeDeclarationsAreReported) {
-  attributes_t atts = L({Omb_Atts_parse_nullary_att(0, S("packed"))});
+  attributes_t atts = L({Omb_Atts_parse_nullary_att(0, cstr("packed"))});
   list_t<enumfield_t> fields = L({Omb_new<Omb_Absyn_Enumfield>(rel("A"), static_cast<exp_opt_t>(nullptr), 0)});
   auto enum_td = Omb_new<Omb_Absyn_TypeDecl>(
       static_cast<raw_type_decl_t>(Omb_Absyn_mk<Omb_Absyn_Enum_td>(Omb_new<Omb_Absyn_Enumdecl>(
@@ -762,7 +748,7 @@ TEST_F(ParseDecl, SplittingAndReversingDeclaratorLists) {
   list_t<exp_opt_t> is, as;
   Omb_Parse_decl_split(nullptr, l, &ds, &is, &as);
   std::vector<std::string> names;
-  for (auto d = ds; d; d = d->tl) names.push_back(str(d->hd.id->name));
+  for (auto d = ds; d; d = d->tl) names.push_back(S(d->hd.id->name));
   EXPECT_EQ(names, (Strings{"a", "b", "c"}));
   EXPECT_EQ(vec(is), (std::vector<exp_opt_t>{one_e, nullptr, nullptr}));
   EXPECT_EQ(vec(as), (std::vector<exp_opt_t>{nullptr, asm_e, nullptr}));
@@ -786,14 +772,14 @@ TEST_F(ParseDecl, FieldsConstantsAndClauses) {
   auto *r = Omb_new<Omb_Parse_DeclResult>(0, rel("a"), cq(), Omb_Absyn_sint_type, static_cast<list_t<tvar_t>>(nullptr),
                                           static_cast<attributes_t>(nullptr));
   aggrfield_t f = field(r, w, req);
-  EXPECT_EQ(str(f->name), "a");
+  EXPECT_EQ(S(f->name), "a");
   EXPECT_EQ(f->width, w);
   EXPECT_EQ(f->requires_clause, req);
   EXPECT_TRUE(f->tq.real_const);
   EXPECT_TRUE(error_msgs().empty());
   auto *bad = Omb_new<Omb_Parse_DeclResult>(0, qual("N", "b"), noq(), Omb_Absyn_sint_type, L({tvar("`a", Omb_Kinds_bk)}),
                                             static_cast<attributes_t>(nullptr));
-  EXPECT_EQ(str(field(bad, nullptr, nullptr)->name), "b");
+  EXPECT_EQ(S(field(bad, nullptr, nullptr)->name), "b");
   EXPECT_EQ(error_msgs(), (Strings{"bad type params in struct field",
                                    "struct or union field cannot be qualified with a namespace"}));
 
@@ -810,7 +796,7 @@ TEST_F(ParseDecl, FieldsConstantsAndClauses) {
     {Omb_Absyn_LongLong_c(Omb_Absyn_Signed, 5), 5u, nullptr},
     {Omb_Absyn_LongLong_c(Omb_Absyn_Unsigned, 0xFFFFFFFFll), 0xFFFFFFFFu, nullptr},
     {Omb_Absyn_LongLong_c(Omb_Absyn_Signed, 0x100000002ll), 2u, "integer constant too large"},
-    {Omb_Absyn_String_c(S("s")), 0u, "expected integer constant but found \"s\""},
+    {Omb_Absyn_String_c(cstr("s")), 0u, "expected integer constant but found \"s\""},
   };
   for (auto &c : cases) {
     EXPECT_EQ(Omb_Parse_cnst2uint(0, c.c), c.want);
@@ -851,7 +837,7 @@ TEST_F(ParseDecl, LocalDeclarationsScopeOverTheRest) {
 
 TEST_F(ParseDecl, AbortsReportAndRaiseExit) {
   try {
-    Omb_Parse_parse_abort(0, S("stop here 100%"));
+    Omb_Parse_parse_abort(0, cstr("stop here 100%"));
     ADD_FAILURE() << "parse_abort returned";
   } catch (const Omb_Parse_Exit &e) {
     EXPECT_STREQ(e.name, "Exit");
@@ -867,7 +853,7 @@ TEST_F(ParseDecl, AbortsReportAndRaiseExit) {
 fn_info_t &info(fndecl_t fd) { return fd->i; }
 std::vector<std::string> param_names(fndecl_t fd) {
   std::vector<std::string> n;
-  for (auto a = fd->i.args; a; a = a->tl) n.push_back(str(a->hd->f0));
+  for (auto a = fd->i.args; a; a = a->tl) n.push_back(S(a->hd->f0));
   return n;
 }
 list_t<decl_t> param_decl(type_t t, const char *name, exp_opt_t init = nullptr, seg_t loc = 0) {
@@ -966,7 +952,7 @@ TEST_F(ParseDecl, DefinitionSpecifiersAndParameters) {
   }
 
   // Every attribute lands on the function; inline and the return qualifiers are kept.
-  attribute_t aligned = Omb_Atts_parse_unary_att(0, S("aligned"), 0, num(8));
+  attribute_t aligned = Omb_Atts_parse_unary_att(0, cstr("aligned"), 0, num(8));
   decl_spec_t s = spec(tspec(Omb_Absyn_char_type), Omb_Parse_None_sc, L<attribute_t>({aligned, &Omb_Atts_Noreturn_att_val}), cq());
   s.is_inline = true;
   fndecl_t h = Omb_Parse_make_function(nullptr, &s, D("h", M({fn({arg("x", Omb_Absyn_sint_type)})})), nullptr, body, 0);
@@ -976,7 +962,7 @@ TEST_F(ParseDecl, DefinitionSpecifiersAndParameters) {
   EXPECT_EQ(info(h).ret_type, Omb_Absyn_char_type);
   EXPECT_EQ(h->cached_type, nullptr);
   EXPECT_EQ(h->fn_vardecl, nullptr);
-  EXPECT_EQ(str(h->name->name), "h");
+  EXPECT_EQ(S(h->name->name), "h");
 
 }
 
@@ -1007,29 +993,29 @@ TEST_F(ParseDecl, DefinitionsThatAreNotFunctions) {
 
 TEST_F(ParseDecl, TypeVariableNames) {
   kindbound_t kb = Omb_Kinds_kind_to_bound(Omb_Kinds_bk);
-  EXPECT_EQ(Omb_Parse_id2type(S("`H"), kb, nullptr, 0), Omb_Absyn_heap_rgn_type);
-  EXPECT_EQ(Omb_Parse_id2type(S("`U"), kb, nullptr, 0), Omb_Absyn_unique_rgn_shorthand_type);
-  EXPECT_EQ(Omb_Parse_id2type(S("`RC"), kb, nullptr, 0), Omb_Absyn_refcnt_rgn_shorthand_type);
+  EXPECT_EQ(Omb_Parse_id2type(cstr("`H"), kb, nullptr, 0), Omb_Absyn_heap_rgn_type);
+  EXPECT_EQ(Omb_Parse_id2type(cstr("`U"), kb, nullptr, 0), Omb_Absyn_unique_rgn_shorthand_type);
+  EXPECT_EQ(Omb_Parse_id2type(cstr("`RC"), kb, nullptr, 0), Omb_Absyn_refcnt_rgn_shorthand_type);
   // `C is the current region's one variable, never a new one (each use is a fresh type node).
-  type_t c = Omb_Parse_id2type(S("`C"), kb, nullptr, 0);
+  type_t c = Omb_Parse_id2type(cstr("`C"), kb, nullptr, 0);
   auto *cv = Omb_Absyn_dyn<Omb_Absyn_VarType>(c);
   ASSERT_NE(cv, nullptr);
   EXPECT_EQ(cv->tv, Omb_CurRgn_curr_rgn_tvar());
-  EXPECT_NE(c, Omb_Parse_id2type(S("`C"), kb, nullptr, 0));
+  EXPECT_NE(c, Omb_Parse_id2type(cstr("`C"), kb, nullptr, 0));
 
-  type_t a1 = Omb_Parse_id2type(S("`a"), kb, nullptr, 0);
-  type_t a2 = Omb_Parse_id2type(S("`a"), kb, nullptr, 0);
+  type_t a1 = Omb_Parse_id2type(cstr("`a"), kb, nullptr, 0);
+  type_t a2 = Omb_Parse_id2type(cstr("`a"), kb, nullptr, 0);
   tvar_t tv = Omb_Absyn_as<Omb_Absyn_VarType>(a1)->tv;
   EXPECT_NE(tv, Omb_Absyn_as<Omb_Absyn_VarType>(a2)->tv);  // every occurrence is a new record
-  EXPECT_EQ(str(tv->name), "`a");
+  EXPECT_EQ(S(tv->name), "`a");
   EXPECT_EQ(tv->identity, -1);
   EXPECT_EQ(tv->kind, kb);
   EXPECT_EQ(tv->aqual_bound, nullptr);
   // A kind with an alias hint implies its qualifier.
-  type_t u = Omb_Parse_id2type(S("`u"), Omb_Kinds_kind_to_bound(Omb_Kinds_bk_uhint), nullptr, 0);
+  type_t u = Omb_Parse_id2type(cstr("`u"), Omb_Kinds_kind_to_bound(Omb_Kinds_bk_uhint), nullptr, 0);
   EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_VarType>(u)->tv->aqual_bound, Omb_Absyn_un_qual_type);
   // Names compare whole: `Hx and `H with room to spare are ordinary.
-  EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_VarType>(Omb_Parse_id2type(S("`Hx"), kb, nullptr, 0)));
+  EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_VarType>(Omb_Parse_id2type(cstr("`Hx"), kb, nullptr, 0)));
   EXPECT_TRUE(error_msgs().empty());
 
   struct Case {
@@ -1045,7 +1031,7 @@ TEST_F(ParseDecl, TypeVariableNames) {
     {"`HH", nullptr},
   };
   for (auto &c : cases) {
-    Omb_Parse_tvar_ok(S(c.name), 0);
+    Omb_Parse_tvar_ok(cstr(c.name), 0);
     EXPECT_EQ(error_msgs(), c.err ? Strings{c.err} : Strings{}) << c.name;
   }
 }
@@ -1099,7 +1085,7 @@ TEST_F(ParseDecl, AliasQualifierConstants) {
     {"`", Omb_Absyn_al_qual_type, true},
   };
   for (auto &c : cases) {
-    EXPECT_EQ(Omb_Parse_id2aqual(0, S(c.text)), c.want) << c.text;
+    EXPECT_EQ(Omb_Parse_id2aqual(0, cstr(c.text)), c.want) << c.text;
     EXPECT_EQ(error_msgs(), c.bad ? Strings{std::string("bad aqual bound ") + c.text} : Strings{}) << c.text;
   }
 
@@ -1112,25 +1098,25 @@ TEST_F(ParseDecl, AliasQualifierConstants) {
 }
 
 TEST_F(ParseDecl, ConstraintVariablesByName) {
-  type_t x = Omb_Parse_typevar2cvar(S("`p_PTRBND_x"));
-  EXPECT_EQ(Omb_Parse_typevar2cvar(S("`p_PTRBND_x")), x);  // one name, one variable
+  type_t x = Omb_Parse_typevar2cvar(cstr("`p_PTRBND_x"));
+  EXPECT_EQ(Omb_Parse_typevar2cvar(cstr("`p_PTRBND_x")), x);  // one name, one variable
   auto *cv = Omb_Absyn_as<Omb_Absyn_Cvar>(x);
   EXPECT_STREQ(cv->name, "x");
   EXPECT_EQ(cv->kind, Omb_Kinds_ptrbko);
   EXPECT_GT(cv->id, 0);
-  type_t other = Omb_Parse_typevar2cvar(S("`q_PTRBND_x"));  // same suffix, another prefix
+  type_t other = Omb_Parse_typevar2cvar(cstr("`q_PTRBND_x"));  // same suffix, another prefix
   EXPECT_NE(other, x);
-  EXPECT_STREQ(Omb_Absyn_as<Omb_Absyn_Cvar>(Omb_Parse_typevar2cvar(S("`r_PTRBND")))->name, "");
-  EXPECT_STREQ(Omb_Absyn_as<Omb_Absyn_Cvar>(Omb_Parse_typevar2cvar(S("`r_PTRBNDy_z_w")))->name, "z_w");
-  EXPECT_EQ(abort_msg([] { Omb_Parse_typevar2cvar(S("`p_BOOL_x")); }), "Constraint variable unknown kind");
-  EXPECT_EQ(abort_msg([] { Omb_Parse_typevar2cvar(S("`plain")); }), "Constraint variable unknown kind");
+  EXPECT_STREQ(Omb_Absyn_as<Omb_Absyn_Cvar>(Omb_Parse_typevar2cvar(cstr("`r_PTRBND")))->name, "");
+  EXPECT_STREQ(Omb_Absyn_as<Omb_Absyn_Cvar>(Omb_Parse_typevar2cvar(cstr("`r_PTRBNDy_z_w")))->name, "z_w");
+  EXPECT_EQ(abort_msg([] { Omb_Parse_typevar2cvar(cstr("`p_BOOL_x")); }), "Constraint variable unknown kind");
+  EXPECT_EQ(abort_msg([] { Omb_Parse_typevar2cvar(cstr("`plain")); }), "Constraint variable unknown kind");
 
-  EXPECT_EQ(Omb_Parse_str2type(0, S("@fat")), Omb_Absyn_fatconst());
-  EXPECT_EQ(Omb_Parse_str2type(0, S("@thin @numelts{valueof_t(1U)}")), Omb_Absyn_thinconst());
-  EXPECT_EQ(abort_msg([] { Omb_Parse_str2type(0, S("@wide")); }), "Unknown type constant:: @wide");
+  EXPECT_EQ(Omb_Parse_str2type(0, cstr("@fat")), Omb_Absyn_fatconst());
+  EXPECT_EQ(Omb_Parse_str2type(0, cstr("@thin @numelts{valueof_t(1U)}")), Omb_Absyn_thinconst());
+  EXPECT_EQ(abort_msg([] { Omb_Parse_str2type(0, cstr("@wide")); }), "Unknown type constant:: @wide");
 
   type_t c = Omb_Absyn_cvar_type(Omb_Kinds_ptrbko);
-  string_t pos = S("test.omb:4");
+  string_t pos = cstr("test.omb:4");
   EXPECT_EQ(Omb_Parse_assign_cvar_pos(pos, true, c), c);
   EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_Cvar>(c)->pos, pos.curr);
   EXPECT_TRUE(Omb_Absyn_as<Omb_Absyn_Cvar>(c)->origfat);
@@ -1154,7 +1140,7 @@ TEST_F(ParseDecl, TagParametersNameTheirArgumentsAndBounds) {
     (void)ft;
     type_t targ = Omb_Absyn_compress(arg1(n->f2));
     tvar_t tv = Omb_Absyn_as<Omb_Absyn_VarType>(targ)->tv;
-    EXPECT_EQ(str(tv->name), "`n");
+    EXPECT_EQ(S(tv->name), "`n");
     EXPECT_EQ(tv->identity, -1);
     EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_Eq_kb>(tv->kind)->k, Omb_Kinds_ik);
     exp_t b = bound_exp(Omb_Absyn_as<Omb_Absyn_PointerType>(p->f2)->bounds);
@@ -1173,13 +1159,13 @@ TEST_F(ParseDecl, TagParametersNameTheirArgumentsAndBounds) {
   Omb_Absyn_funarg_t r = arg("r", Omb_Absyn_rgn_handle_type(Omb_Absyn_new_evar(Omb_Kinds_eko, nullptr)));
   EXPECT_EQ(Omb_Parse_get_arg_tags(L({r})), nullptr);
   tvar_t rv = Omb_Absyn_as<Omb_Absyn_VarType>(Omb_Absyn_compress(arg1(r->f2)))->tv;
-  EXPECT_EQ(str(rv->name), "`r");
+  EXPECT_EQ(S(rv->name), "`r");
   EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_Eq_kb>(rv->kind)->k, Omb_Kinds_ek);
   // A written tag argument is kept and paired.
   type_t written = Omb_Absyn_var_type(tvar("`i", Omb_Kinds_ik));
   Omb_Parse_tags_t tags = Omb_Parse_get_arg_tags(L({arg("m", Omb_Absyn_tag_type(written))}));
   ASSERT_NE(tags, nullptr);
-  EXPECT_EQ(str(tags->hd->f0), "m");
+  EXPECT_EQ(S(tags->hd->f0), "m");
   EXPECT_EQ(tags->hd->f1, written);
 }
 

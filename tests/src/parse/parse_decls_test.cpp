@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,27 +10,24 @@
 #include "child.h"
 #include "file.h"
 #include "flags.h"
+#include "golden.h"
+#include "helpers.h"
 #include "lex.h"
 #include "list.h"
 #include "parse.h"
 #include "parse_decl.h"
 #include "position.h"
+#include "run.h"
 #include "string.h"
 #include "warn.h"
 
 namespace {
 
-std::string str(string_t s) {
-  std::string r;
-  for (std::size_t i = 0; i < s.size() && s.curr[i]; ++i) r += s.curr[i];
-  return r;
-}
-std::string str(var_t v) { return v == nullptr ? "<null>" : str(*v); }
-std::string qstr(qvar_t q) { return str(Omb_Absynpp_qvar2string(q)); }
+std::string qstr(qvar_t q) { return S(Omb_Absynpp_qvar2string(q)); }
 
 // The line of a location, as the diagnostics render it ("x.omb:3" gives "3").
 std::string line_of(seg_t loc) {
-  std::string s = str(Omb_Position_string_of_segment(loc));
+  std::string s = S(Omb_Position_string_of_segment(loc));
   std::size_t colon = s.rfind(':');
   return colon == std::string::npos ? s : s.substr(colon + 1);
 }
@@ -42,7 +38,7 @@ std::string scope_name(scope_t sc) {
 }
 
 std::string printed(decl_t d) {
-  std::string s = str(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(d), 72));
+  std::string s = S(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(d), 72));
   // One line per declaration: the layout's line breaks become blanks.
   std::string r;
   for (char c : s) {
@@ -85,7 +81,7 @@ void dump(std::ostringstream &o, list_t<decl_t> ds, const std::string &indent) {
         break;
       case Omb_Absyn_Namespace_d::tag_value: {
         auto *n = Omb_Absyn_as<Omb_Absyn_Namespace_d>(d->r);
-        o << "namespace " << str(n->name) << "]\n";
+        o << "namespace " << S(n->name) << "]\n";
         dump(o, n->decls, indent + "  ");
         break;
       }
@@ -154,6 +150,7 @@ Parsed parse_text(const std::string &text) {
   std::string path = temp_dir() + "/in.omp";
   write_file(path, "# 1 \"x.omb\"\n" + text);
   ChildResult r = run_in_child([&] {
+    Omb_Run_reset();
     absynpp_params_t ps = Omb_Absynpp_tc_params_r;
     ps.print_zeroterm = 0;
     ps.print_all_effects = 1;
@@ -204,7 +201,7 @@ Parsed parse_text(const std::string &text) {
 
 // The diagnostics of a parse, one per line: "E line: message" for errors,
 // "W line: message" for warnings.
-std::string diagnostics(const Parsed &p) {
+std::string diagnostic_lines(const Parsed &p) {
   std::string r;
   for (const std::string &e : p.errors) r += "E " + e + "\n";
   for (const std::string &w : p.warnings) r += "W " + w + "\n";
@@ -214,22 +211,23 @@ std::string diagnostics(const Parsed &p) {
 const std::string cases_dir = std::string(OMB_SOURCE_DIR) + "/tests/cases/parse/decls";
 
 // Each NAME.omb of the cases directory, parsed: its declarations must be
-// NAME.out and its diagnostics NAME.err.
-TEST(ParseDecls, GoldenFilesParseIntoTheirDeclarationsAndDiagnostics) {
-  const char *names[] = {"units",      "units_blocks", "units_scope_ends", "specifiers", "declarators",
-                         "aggregates", "functions",    "params",           "pointers",   "recovery"};
-  for (const char *name : names) {
-    std::string base = cases_dir + "/" + name;
-    Parsed p = parse_text(read_file(base + ".omb"));
-    if (std::getenv("OMB_REGOLD")) {
-      write_file(base + ".out", p.decls);
-      write_file(base + ".err", diagnostics(p));
-      continue;
-    }
-    EXPECT_EQ(p.status, 0) << name;
-    EXPECT_EQ(p.decls, read_file(base + ".out")) << name << ": the declarations differ";
-    EXPECT_EQ(diagnostics(p), read_file(base + ".err")) << name << ": the diagnostics differ";
-  }
+// NAME.out and its diagnostics NAME.err (OMB_REWRITE_EXPECTED=1 writes them).
+class ParseDeclsCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ParseDeclsCase, ParsesIntoItsDeclarationsAndDiagnostics) {
+  const std::string &name = GetParam();
+  std::string base = cases_dir + "/" + name;
+  Parsed p = parse_text(read_file(base + ".omb"));
+  EXPECT_EQ(p.status, 0) << name << ": the parse did not end normally";
+  golden_expect(base + ".out", p.decls, name + ": the declarations");
+  golden_expect(base + ".err", diagnostic_lines(p), name + ": the diagnostics");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseDeclsCase, ::testing::ValuesIn(golden_cases(cases_dir, {".omb"})),
+                         [](const ::testing::TestParamInfo<std::string> &i) { return golden_test_name(i.param); });
+
+TEST(ParseDecls, TheFolderHoldsCases) {
+  EXPECT_FALSE(golden_cases(cases_dir, {".omb"}).empty()) << "no cases in " << cases_dir;
 }
 
 // ---------------------------------------------------------------------------
@@ -304,7 +302,7 @@ TEST(ParseDecls, TheLexerEntersAndLeavesScopesWithTheBlocks) {
     Parsed p = parse_text(c.text);
     EXPECT_EQ(p.status, 0) << c.text;
     EXPECT_EQ(p.decls, c.decls) << c.text;
-    EXPECT_EQ(diagnostics(p), c.diagnostics) << c.text;
+    EXPECT_EQ(diagnostic_lines(p), c.diagnostics) << c.text;
   }
 }
 
@@ -412,8 +410,8 @@ TEST(ParseDeclsRecords, FiftyThousandTopLevelDeclarationsParse) {
   for (int i = 0; i < 50000; ++i) text += "int x" + std::to_string(i) + ";\n";
   list_t<decl_t> ds = parse_here(text);
   ASSERT_EQ(Omb_List_length(ds), 50000);
-  EXPECT_EQ(str(nth_var(ds, 0)->name->name), "x0");
-  EXPECT_EQ(str(nth_var(ds, 49999)->name->name), "x49999");
+  EXPECT_EQ(S(nth_var(ds, 0)->name->name), "x0");
+  EXPECT_EQ(S(nth_var(ds, 49999)->name->name), "x49999");
   EXPECT_EQ(line_of(nth_var(ds, 49999)->varloc), "50000");
 }
 

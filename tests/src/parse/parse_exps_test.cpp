@@ -8,6 +8,7 @@
 #include "absynpp.h"
 #include "child.h"
 #include "file.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "lex.h"
 #include "parse.h"
@@ -17,12 +18,6 @@
 #include "warn.h"
 
 namespace {
-
-std::string str(string_t s) {
-  std::string r;
-  for (std::size_t i = 0; i < s.size() && s.curr[i]; ++i) r += s.curr[i];
-  return r;
-}
 
 // One line: the printer's text with its line breaks and indentation folded into single blanks.
 std::string flat(const std::string &s) {
@@ -94,10 +89,10 @@ switch_clause_t clause_of(const std::string &label) {
   return sw != nullptr && sw->scs != nullptr ? sw->scs->hd : nullptr;
 }
 
-std::string print_exp(exp_t e) { return flat(str(Omb_Absynpp_exp2string(e))); }
-std::string print_stmt(stmt_t s) { return flat(str(Omb_Absynpp_stmt2string(s))); }
-std::string print_pat(pat_t p) { return flat(str(Omb_Absynpp_pat2string(p))); }
-std::string name_of(qvar_t q) { return str(*q->name); }
+std::string print_exp(exp_t e) { return flat(S(Omb_Absynpp_exp2string(e))); }
+std::string print_stmt(stmt_t s) { return flat(S(Omb_Absynpp_stmt2string(s))); }
+std::string print_pat(pat_t p) { return flat(S(Omb_Absynpp_pat2string(p))); }
+std::string name_of(qvar_t q) { return S(*q->name); }
 
 // Parses the text in a child: standard output holds the declarations printed
 // back, standard error the errors and then the queued warnings.
@@ -112,7 +107,7 @@ ChildResult parse_apart(const std::string &text) {
     int status = 0;
     try {
       for (list_t<decl_t> ds = Omb_Parse_parse_file(f); ds; ds = ds->tl)
-        std::printf("%s\n", flat(str(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(ds->hd), 72))).c_str());
+        std::printf("%s\n", flat(S(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(ds->hd), 72))).c_str());
     } catch (const Omb_Parse_Exit &) {
       status = 3;
     }
@@ -252,7 +247,7 @@ TEST_F(ParseExps, AllocationFamilyFillsTheMallocRecord) {
     EXPECT_EQ(m->mi.mknd, c.kind) << c.in;
     EXPECT_EQ(m->mi.rgn ? print_exp(m->mi.rgn) : "", c.rgn ? c.rgn : "") << c.in;
     EXPECT_EQ(m->mi.aqual ? print_exp(m->mi.aqual) : "", c.aqual ? c.aqual : "") << c.in;
-    EXPECT_EQ(m->mi.elt_type ? flat(str(Omb_Absynpp_typ2string(m->mi.elt_type->v))) : "", c.elt ? c.elt : "")
+    EXPECT_EQ(m->mi.elt_type ? flat(S(Omb_Absynpp_typ2string(m->mi.elt_type->v))) : "", c.elt ? c.elt : "")
         << c.in;
     EXPECT_EQ(print_exp(m->mi.num_elts), c.num) << c.in;
     EXPECT_FALSE(m->mi.fat_result) << c.in;
@@ -299,7 +294,7 @@ TEST_F(ParseExps, ConstantsAndFloatKinds) {
     EXPECT_EQ(k->c.tag, c.tag) << c.in;
     if (c.tag == Omb_Absyn_Float_c_tag) {
       EXPECT_EQ(k->c.fkind, c.fkind) << c.in;
-      EXPECT_EQ(str(k->c.str), c.in) << "the text keeps its suffix";
+      EXPECT_EQ(S(k->c.str), c.in) << "the text keeps its suffix";
     }
   }
   EXPECT_EQ(Omb_Parse_float_kind(Omb_lit("")), 1);
@@ -310,17 +305,17 @@ TEST_F(ParseExps, OffsetofPathsKeepSourceOrderAndIndexesNameTupleFields) {
   auto *o = Omb_Absyn_dyn<Omb_Absyn_Offsetof_e>(e->r);
   ASSERT_NE(o, nullptr);
   std::vector<std::string> names;
-  for (auto l = o->fields; l != nullptr; l = l->tl) names.push_back(str(*Omb_Absyn_as<Omb_Absyn_FieldName>(l->hd)->name));
+  for (auto l = o->fields; l != nullptr; l = l->tl) names.push_back(S(*Omb_Absyn_as<Omb_Absyn_FieldName>(l->hd)->name));
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "f2"}));
   o = Omb_Absyn_dyn<Omb_Absyn_Offsetof_e>(exp_of("offsetof($(int, char), 1)")->r);
   ASSERT_NE(o, nullptr);
   ASSERT_NE(o->fields, nullptr);
-  EXPECT_EQ(str(*Omb_Absyn_as<Omb_Absyn_FieldName>(o->fields->hd)->name), "f1");
-  EXPECT_EQ(flat(str(Omb_Absynpp_typ2string(o->t))), "$(int,char)");
+  EXPECT_EQ(S(*Omb_Absyn_as<Omb_Absyn_FieldName>(o->fields->hd)->name), "f1");
+  EXPECT_EQ(flat(S(Omb_Absynpp_typ2string(o->t))), "$(int,char)");
   // A huge index names its field without growing the shared table of tuple fields to it.
   o = Omb_Absyn_dyn<Omb_Absyn_Offsetof_e>(exp_of("offsetof($(int, char), 4000000000U)")->r);
   ASSERT_NE(o, nullptr);
-  EXPECT_EQ(str(*Omb_Absyn_as<Omb_Absyn_FieldName>(o->fields->hd)->name), "f4000000000");
+  EXPECT_EQ(S(*Omb_Absyn_as<Omb_Absyn_FieldName>(o->fields->hd)->name), "f4000000000");
   EXPECT_EQ(Omb_Parse_tuple_field(3)->tag, Omb_Absyn_FieldName::tag_value);
   EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_FieldName>(Omb_Parse_tuple_field(3))->name,
             Omb_Absyn_as<Omb_Absyn_FieldName>(Omb_Absyn_tuple_field_designator(3))->name)
@@ -336,7 +331,7 @@ TEST_F(ParseExps, DoubleAngleClosesTwoTypeArgumentListsAndShiftsOtherwise) {
   ASSERT_EQ(Omb_List_length(ds), 4);
   EXPECT_FALSE(Omb_Warn_error_p());
   auto *vd = Omb_Absyn_as<Omb_Absyn_Var_d>(ds->tl->hd->r)->vd;
-  EXPECT_EQ(flat(str(Omb_Absynpp_typ2string(vd->type))), "struct node<struct node<int>>");
+  EXPECT_EQ(flat(S(Omb_Absynpp_typ2string(vd->type))), "struct node<struct node<int>>");
   stmt_t g = Omb_Absyn_as<Omb_Absyn_Fn_d>(ds->tl->tl->hd->r)->fd->body;
   exp_t shift = Omb_Absyn_as<Omb_Absyn_Return_s>(g->r)->e;
   EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_Primop_e>(shift->r)->op, Omb_Absyn_Bitlrshift);
@@ -344,8 +339,8 @@ TEST_F(ParseExps, DoubleAngleClosesTwoTypeArgumentListsAndShiftsOtherwise) {
   auto *in = Omb_Absyn_dyn<Omb_Absyn_Instantiate_e>(exp_of("f@<int, struct node<char>>")->r);
   ASSERT_NE(in, nullptr);
   ASSERT_EQ(Omb_List_length(in->ts), 2);
-  EXPECT_EQ(flat(str(Omb_Absynpp_typ2string(in->ts->hd))), "int");
-  EXPECT_EQ(flat(str(Omb_Absynpp_typ2string(in->ts->tl->hd))), "struct node<char>");
+  EXPECT_EQ(flat(S(Omb_Absynpp_typ2string(in->ts->hd))), "int");
+  EXPECT_EQ(flat(S(Omb_Absynpp_typ2string(in->ts->tl->hd))), "struct node<char>");
   EXPECT_NE(Omb_Absyn_dyn<Omb_Absyn_NoInstantiate_e>(exp_of("f<>")->r), nullptr);
 }
 
@@ -354,16 +349,16 @@ TEST_F(ParseExps, AsmOperandsInSourceOrder) {
       exp_of("asm volatile (\"t\" : \"=r\"(a), \"=m\"(b) : \"r\"(c) : \"memory\", \"cc\")")->r);
   ASSERT_NE(a, nullptr);
   EXPECT_TRUE(a->is_volatile);
-  EXPECT_EQ(str(a->tmpl), "t");
+  EXPECT_EQ(S(a->tmpl), "t");
   ASSERT_EQ(Omb_List_length(a->outputs), 2);
-  EXPECT_EQ(str(a->outputs->hd->f0), "=r");
+  EXPECT_EQ(S(a->outputs->hd->f0), "=r");
   EXPECT_EQ(print_exp(a->outputs->hd->f1), "a");
-  EXPECT_EQ(str(a->outputs->tl->hd->f0), "=m");
+  EXPECT_EQ(S(a->outputs->tl->hd->f0), "=m");
   ASSERT_EQ(Omb_List_length(a->inputs), 1);
   EXPECT_EQ(print_exp(a->inputs->hd->f1), "c");
   ASSERT_EQ(Omb_List_length(a->clobbers), 2);
-  EXPECT_EQ(str(*a->clobbers->hd), "memory");
-  EXPECT_EQ(str(*a->clobbers->tl->hd), "cc");
+  EXPECT_EQ(S(*a->clobbers->hd), "memory");
+  EXPECT_EQ(S(*a->clobbers->tl->hd), "cc");
   struct Case {
     const char *in;
     int outs, ins, clobbers;
@@ -386,7 +381,7 @@ TEST_F(ParseExps, PostfixAndPrimaryForms) {
   auto *t = Omb_Absyn_dyn<Omb_Absyn_TagCheck_e>(exp_of("tagcheck(p->f)")->r);
   ASSERT_NE(t, nullptr);
   EXPECT_NE(Omb_Absyn_dyn<Omb_Absyn_Deref_e>(t->e->r), nullptr);
-  EXPECT_EQ(str(*t->field), "f");
+  EXPECT_EQ(S(*t->field), "f");
   t = Omb_Absyn_dyn<Omb_Absyn_TagCheck_e>(exp_of("tagcheck(u.g)")->r);
   ASSERT_NE(t, nullptr);
   EXPECT_NE(Omb_Absyn_dyn<Omb_Absyn_Var_e>(t->e->r), nullptr);
@@ -402,7 +397,7 @@ TEST_F(ParseExps, PostfixAndPrimaryForms) {
   ASSERT_NE(ag, nullptr);
   EXPECT_EQ(name_of(ag->name), "S");
   EXPECT_EQ(Omb_List_length(ag->ts), 2);
-  EXPECT_EQ(str(*Omb_Absyn_as<Omb_Absyn_FieldName>(ag->dles->hd->f0->hd)->name), "a");
+  EXPECT_EQ(S(*Omb_Absyn_as<Omb_Absyn_FieldName>(ag->dles->hd->f0->hd)->name), "a");
   EXPECT_EQ(ag->ad, nullptr);
   // Tuples, statement expressions, pragmas, casts and the rest.
   auto *tu = Omb_Absyn_dyn<Omb_Absyn_AnonStruct_e>(exp_of("$(1, 2, 3)")->r);
@@ -412,7 +407,7 @@ TEST_F(ParseExps, PostfixAndPrimaryForms) {
   EXPECT_NE(Omb_Absyn_dyn<Omb_Absyn_StmtExp_e>(exp_of("({ int z = 1; z; })")->r), nullptr);
   auto *pr = Omb_Absyn_dyn<Omb_Absyn_Pragma_e>(exp_of("__ombrane_pragma__(unroll)")->r);
   ASSERT_NE(pr, nullptr);
-  EXPECT_EQ(str(pr->text), "unroll");
+  EXPECT_EQ(S(pr->text), "unroll");
   auto *ca = Omb_Absyn_dyn<Omb_Absyn_Cast_e>(exp_of("(char)x")->r);
   ASSERT_NE(ca, nullptr);
   EXPECT_TRUE(ca->user_cast);
@@ -461,10 +456,10 @@ TEST_F(ParseExps, InitializersAndDesignators) {
     ASSERT_NE(u, nullptr) << d;
     ASSERT_EQ(Omb_List_length(u->dles), 4) << d;
     auto l = u->dles;
-    EXPECT_EQ(str(*Omb_Absyn_as<Omb_Absyn_FieldName>(l->hd->f0->hd)->name), "a");
+    EXPECT_EQ(S(*Omb_Absyn_as<Omb_Absyn_FieldName>(l->hd->f0->hd)->name), "a");
     EXPECT_EQ(print_exp(l->hd->f1), "1");
     EXPECT_EQ(l->tl->hd->f0, nullptr);
-    EXPECT_EQ(str(*Omb_Absyn_as<Omb_Absyn_FieldName>(l->tl->tl->hd->f0->hd)->name), "b");
+    EXPECT_EQ(S(*Omb_Absyn_as<Omb_Absyn_FieldName>(l->tl->tl->hd->f0->hd)->name), "b");
     EXPECT_EQ(print_exp(Omb_Absyn_as<Omb_Absyn_ArrayElement>(l->tl->tl->tl->hd->f0->hd)->e), "4");
   }
   // Designator lists read in source order.
@@ -587,7 +582,7 @@ TEST_F(ParseExps, BlocksScopeEachDeclarationOverTheRest) {
   ASSERT_NE(seq, nullptr);
   auto *lab = Omb_Absyn_dyn<Omb_Absyn_Label_s>(seq->s2->r);
   ASSERT_NE(lab, nullptr);
-  EXPECT_EQ(str(*lab->label), "done");
+  EXPECT_EQ(S(*lab->label), "done");
   EXPECT_EQ(seq->s2->loc, offset_of(text, "done"));
   auto *inner = Omb_Absyn_dyn<Omb_Absyn_Decl_s>(lab->s->r);
   ASSERT_NE(inner, nullptr);
@@ -663,7 +658,7 @@ TEST_F(ParseExps, LoopsSelectionAndJumps) {
     }
   }
   ASSERT_EQ(ss.size(), 7u);
-  EXPECT_EQ(str(*Omb_Absyn_as<Omb_Absyn_Goto_s>(ss[0]->r)->label), "out");
+  EXPECT_EQ(S(*Omb_Absyn_as<Omb_Absyn_Goto_s>(ss[0]->r)->label), "out");
   EXPECT_EQ(ss[0]->loc, offset_of(text, "goto"));
   EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_Continue_s>(ss[1]->r));
   EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_Return_s>(ss[2]->r)->e, nullptr);
@@ -774,7 +769,7 @@ TEST_F(ParseExps, CaseLabelsBecomePatternsOrExpressionPatterns) {
   EXPECT_EQ(name_of(uid->name), "y");
   EXPECT_EQ(uid->name->ns.tag, Omb_Absyn_Rel_n_tag);
   ASSERT_NE(uid->name->ns.path, nullptr);
-  EXPECT_EQ(str(*uid->name->ns.path->hd), "N");
+  EXPECT_EQ(S(*uid->name->ns.path->hd), "N");
   // Pointer_p(Pointer_p(x)) for "&&", at the token.
   std::string text = "void f() { switch (x) { case &&x: break; } }";
   stmt_t s = body_of(text);
@@ -806,12 +801,12 @@ TEST_F(ParseExps, PatternVariablesAndAggregates) {
   // x<`i>: a tag pattern of an integer-kind variable; x<_> a fresh one.
   auto *tp = Omb_Absyn_dyn<Omb_Absyn_TagInt_p>(clause_of("k<`i>")->pattern->r);
   ASSERT_NE(tp, nullptr);
-  EXPECT_EQ(str(*tp->tv->name), "`i");
+  EXPECT_EQ(S(*tp->tv->name), "`i");
   EXPECT_EQ(Omb_Kinds_force_kb(tp->tv->kind), Omb_Kinds_ik);
-  EXPECT_EQ(flat(str(Omb_Absynpp_typ2string(tp->vd->type))), "tag_t<`i>");
+  EXPECT_EQ(flat(S(Omb_Absynpp_typ2string(tp->vd->type))), "tag_t<`i>");
   tp = Omb_Absyn_dyn<Omb_Absyn_TagInt_p>(clause_of("k<_>")->pattern->r);
   ASSERT_NE(tp, nullptr);
-  EXPECT_EQ(str(*tp->tv->name).rfind('#', 0), 0u) << str(*tp->tv->name);
+  EXPECT_EQ(S(*tp->tv->name).rfind('#', 0), 0u) << S(*tp->tv->name);
   EXPECT_EQ(Omb_Kinds_force_kb(tp->tv->kind), Omb_Kinds_ik);
   // alias <`r> t x: an effect-kind variable and x of the written type.
   fndecl_t fd = last_function(parse_here("void f(int *p) { let alias <`r> int *x = p; }"));
@@ -819,7 +814,7 @@ TEST_F(ParseExps, PatternVariablesAndAggregates) {
   auto *let = Omb_Absyn_as<Omb_Absyn_Let_d>(Omb_Absyn_as<Omb_Absyn_Decl_s>(fd->body->r)->d->r);
   auto *ap = Omb_Absyn_dyn<Omb_Absyn_AliasVar_p>(let->p->r);
   ASSERT_NE(ap, nullptr);
-  EXPECT_EQ(str(*ap->tv->name), "`r");
+  EXPECT_EQ(S(*ap->tv->name), "`r");
   EXPECT_EQ(ap->tv->identity, -1);
   EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_Eq_kb>(ap->tv->kind)->k, Omb_Kinds_ek);
   EXPECT_EQ(name_of(ap->vd->name), "x");
@@ -836,10 +831,10 @@ TEST_F(ParseExps, PatternVariablesAndAggregates) {
   EXPECT_EQ(name_of(con->info.UnknownAggr.name), "S");
   EXPECT_EQ(con->info.UnknownAggr.tagged, nullptr);
   ASSERT_EQ(Omb_List_length(ag->exist_tvars), 2);
-  EXPECT_EQ(str(*ag->exist_tvars->hd->name), "`e");
+  EXPECT_EQ(S(*ag->exist_tvars->hd->name), "`e");
   ASSERT_EQ(Omb_List_length(ag->dlps), 2);
-  EXPECT_EQ(str(*Omb_Absyn_as<Omb_Absyn_FieldName>(ag->dlps->hd->f0->hd)->name), "a");
-  EXPECT_EQ(str(*Omb_Absyn_as<Omb_Absyn_FieldName>(ag->dlps->tl->hd->f0->hd)->name), "b");
+  EXPECT_EQ(S(*Omb_Absyn_as<Omb_Absyn_FieldName>(ag->dlps->hd->f0->hd)->name), "a");
+  EXPECT_EQ(S(*Omb_Absyn_as<Omb_Absyn_FieldName>(ag->dlps->tl->hd->f0->hd)->name), "b");
   ag = Omb_Absyn_dyn<Omb_Absyn_Aggr_p>(clause_of("$(a, _, ...)")->pattern->r);
   ASSERT_NE(ag, nullptr);
   EXPECT_TRUE(ag->is_tuple);

@@ -1,7 +1,5 @@
-// Round trip of the parser and the tree printer: every program of the corpus parses without errors, and its printed text parses back to the same print.
+// Round trip of the parser and the tree printer: every program of the corpus parses without errors into its expected print, and that print parses back to the same print.
 #include <gtest/gtest.h>
-
-#include <dirent.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,9 +9,12 @@
 #include "absynpp.h"
 #include "child.h"
 #include "file.h"
+#include "golden.h"
+#include "helpers.h"
 #include "lex.h"
 #include "parse.h"
 #include "parse_decl.h"
+#include "run.h"
 #include "string.h"
 #include "warn.h"
 
@@ -24,25 +25,6 @@ const std::string corpus_dir = std::string(OMB_SOURCE_DIR) + "/tests/cases/parse
 // Programs that parse cleanly but whose print does not read back the same;
 // the comment at the top of each says which printed forms are to blame.
 const char *const print_only[] = {"print_quirks.omb"};
-
-std::vector<std::string> corpus() {
-  std::vector<std::string> names;
-  if (DIR *d = opendir(corpus_dir.c_str())) {
-    while (dirent *e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".omb") == 0) names.push_back(n);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string str(string_t s) {
-  std::string r;
-  for (std::size_t i = 0; i < s.size() && s.curr[i]; ++i) r += s.curr[i];
-  return r;
-}
 
 // The loop constructors append the statement "1U;" to every while and do
 // body, so each reading of a printed loop adds one more; the comparison
@@ -84,10 +66,17 @@ void normalize_decls(list_t<decl_t> ds) {
   }
 }
 
+// The declarations of a list printed at width 72, one after the other.
+std::string print_decls(list_t<decl_t> ds, int *decls) {
+  std::string out;
+  *decls = 0;
+  for (; ds != nullptr; ds = ds->tl, ++*decls) out += S(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(ds->hd), 72)) + "\n";
+  return out;
+}
+
 // Parses the text as the logical file name (through a preprocessed copy at
-// omp) and prints its declarations, one after the other; stops the child
-// with status 2 when an error was reported.
-std::string parse_and_print(const std::string &text, const std::string &logical, const std::string &omp, int *decls) {
+// omp); stops the child with status 2 when an error was reported.
+list_t<decl_t> parse_text(const std::string &text, const std::string &logical, const std::string &omp) {
   write_file(omp, "# 1 \"" + logical + "\"\n" + text);
   string_t name = Omb_strdup(Omb_cstring(omp.c_str()));
   Omb_Warn_reset(name);
@@ -96,41 +85,56 @@ std::string parse_and_print(const std::string &text, const std::string &logical,
   list_t<decl_t> ds = Omb_Parse_parse_file(f);
   Omb_fclose(f);
   if (Omb_Warn_error_p()) std::_Exit(2);
-  normalize_decls(ds);
-  std::string out;
-  *decls = 0;
-  for (; ds != nullptr; ds = ds->tl, ++*decls) out += str(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(ds->hd), 72)) + "\n";
-  return out;
+  return ds;
 }
 
-TEST(ParseRoundTrip, CorpusParsesAndReadsBackItsPrint) {
-  std::vector<std::string> names = corpus();
-  ASSERT_GE(names.size(), 6u) << "corpus missing under " << corpus_dir;
-  for (const std::string &name : names) {
-    bool compare = std::find(std::begin(print_only), std::end(print_only), name) == std::end(print_only);
-    std::string dir = temp_dir();
-    ChildResult r = run_in_child([&] {
-      absynpp_params_t ps = Omb_Absynpp_tc_params_r;
-      Omb_Absynpp_set_params(&ps);
-      int n1 = 0, n2 = 0;
-      std::string first = parse_and_print(read_file(corpus_dir + "/" + name), name, dir + "/source.omp", &n1);
-      if (n1 == 0) return 3;
-      if (!compare) return 0;
-      write_file(dir + "/printed", first);
-      std::string second = parse_and_print(first, name + ".printed", dir + "/printed.omp", &n2);
-      if (second != first || n1 != n2) {
-        write_file(dir + "/reprinted", second);
-        return 4;
-      }
-      return 0;
-    });
-    EXPECT_EQ(r.err, "") << name << ": diagnostics while parsing";
-    EXPECT_NE(r.status, 2) << name << ": a parse error in the program or in its print";
-    EXPECT_NE(r.status, 3) << name << ": no declarations";
-    EXPECT_NE(r.status, 4) << name << ": the print reads back differently; compare " << dir << "/printed and "
-                           << dir << "/reprinted";
-    EXPECT_EQ(r.status, 0) << name;
-  }
+// One test per program of the corpus, found when the test program starts. The
+// program's print is NAME.out (OMB_REWRITE_EXPECTED=1 writes it); the print
+// read back, with the appended loop statements stripped from both readings,
+// must print the same.
+class ParseRoundTrip : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ParseRoundTrip, ParsesIntoItsPrintAndReadsItBack) {
+  const std::string &name = GetParam();
+  std::string file = name + ".omb";
+  bool compare = std::find(std::begin(print_only), std::end(print_only), file) == std::end(print_only);
+  std::string dir = temp_dir();
+  ChildResult r = run_in_child([&] {
+    // The fresh names in the print are numbered from the start of the run.
+    Omb_Run_reset();
+    absynpp_params_t ps = Omb_Absynpp_tc_params_r;
+    Omb_Absynpp_set_params(&ps);
+    int n1 = 0, n2 = 0;
+    list_t<decl_t> ds = parse_text(read_file(corpus_dir + "/" + file), file, dir + "/source.omp");
+    std::fputs(print_decls(ds, &n1).c_str(), stdout);
+    if (n1 == 0) return 3;
+    if (!compare) return 0;
+    normalize_decls(ds);
+    std::string first = print_decls(ds, &n1);
+    write_file(dir + "/printed", first);
+    list_t<decl_t> back = parse_text(first, file + ".printed", dir + "/printed.omp");
+    normalize_decls(back);
+    std::string second = print_decls(back, &n2);
+    if (second != first || n1 != n2) {
+      write_file(dir + "/reprinted", second);
+      return 4;
+    }
+    return 0;
+  });
+  EXPECT_EQ(r.err, "") << name << ": diagnostics while parsing";
+  EXPECT_NE(r.status, 2) << name << ": a parse error in the program or in its print";
+  EXPECT_NE(r.status, 3) << name << ": no declarations";
+  EXPECT_NE(r.status, 4) << name << ": the print reads back differently; compare " << dir << "/printed and "
+                         << dir << "/reprinted";
+  EXPECT_EQ(r.status, 0) << name;
+  if (r.status == 0) golden_expect(corpus_dir + "/" + name + ".out", r.out, name + ": the print");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseRoundTrip, ::testing::ValuesIn(golden_cases(corpus_dir, {".omb"})),
+                         [](const ::testing::TestParamInfo<std::string> &i) { return golden_test_name(i.param); });
+
+TEST(ParseRoundTripCorpus, TheFolderHoldsPrograms) {
+  EXPECT_GE(golden_cases(corpus_dir, {".omb"}).size(), 6u) << "corpus missing under " << corpus_dir;
 }
 
 }  // namespace

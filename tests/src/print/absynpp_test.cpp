@@ -8,6 +8,7 @@
 #include "atts.h"
 #include "child.h"
 #include "flags.h"
+#include "helpers.h"
 #include "kinds.h"
 
 namespace {
@@ -15,27 +16,13 @@ namespace {
 // ---------------------------------------------------------------------------
 // Tree builders
 
-std::string str(string_t s) {
-  std::string r;
-  for (std::size_t i = 0; i < s.size() && s.curr[i]; ++i) r += s.curr[i];
-  return r;
-}
-var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
-template <class T>
-list_t<T> L(std::initializer_list<T> xs) {
-  list_t<T> l = nullptr;
-  for (const T *p = xs.end(); p != xs.begin();) l = Omb_new<Omb_List_List<T>>(*--p, l);
-  return l;
-}
 qvar_t Q(int tag, std::initializer_list<const char *> path, const char *n) {
   list_t<var_t> p = nullptr;
   for (const char *const *s = path.end(); s != path.begin();) p = Omb_new<Omb_List_List<var_t>>(V(*--s), p);
   return Omb_new<Omb_Absyn_Qvar>(nmspace_t{tag, p}, V(n));
 }
-qvar_t local(const char *s) { return Q(Omb_Absyn_Loc_n_tag, {}, s); }
 exp_t var(const char *s) { return Omb_Absyn_var_exp(local(s), 0); }
 exp_t num(int i) { return Omb_Absyn_int_exp(Omb_Absyn_Signed, i, 0); }
-tqual_t noq() { return Omb_Absyn_empty_tqual(0); }
 tqual_t cq() { return Omb_Absyn_const_tqual(0); }
 type_t sint() { return Omb_Absyn_sint_type; }
 type_t chr() { return Omb_Absyn_char_type; }
@@ -65,9 +52,9 @@ vardecl_t vd(const char *n, type_t t, exp_opt_t init = nullptr) {
 }
 decl_t D(raw_decl_t r) { return Omb_Absyn_new_decl(r, 0); }
 decl_t vdecl(const char *n, type_t t, exp_opt_t init = nullptr) { return D(Omb_Absyn_mk<Omb_Absyn_Var_d>(vd(n, t, init))); }
-stmt_t S(raw_stmt_t r) { return Omb_Absyn_new_stmt(r, 0); }
+stmt_t stmt_of(raw_stmt_t r) { return Omb_Absyn_new_stmt(r, 0); }
 stmt_t es(exp_t e) { return Omb_Absyn_exp_stmt(e, 0); }
-stmt_t seq(stmt_t a, stmt_t b) { return S(Omb_Absyn_mk<Omb_Absyn_Seq_s>(a, b)); }
+stmt_t seq(stmt_t a, stmt_t b) { return stmt_of(Omb_Absyn_mk<Omb_Absyn_Seq_s>(a, b)); }
 pat_t P(raw_pat_t r) { return Omb_Absyn_new_pat(r, 0); }
 aggrfield_t field(const char *n, type_t t, exp_opt_t width = nullptr) {
   return Omb_new<Omb_Absyn_Aggrfield>(V(n), noq(), t, width, nullptr, nullptr);
@@ -86,12 +73,12 @@ decl_t fnd(const char *n, type_t ret, list_t<Omb_Absyn_funarg_t> args, stmt_t bo
   return D(Omb_Absyn_mk<Omb_Absyn_Fn_d>(fd));
 }
 
-std::string ty(type_t t) { return str(Omb_Absynpp_typ2string(t)); }
-std::string ex(exp_t e) { return str(Omb_Absynpp_exp2string(e)); }
-std::string dl(decl_t d, int w = 72) { return str(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(d), w)); }
-std::string st(stmt_t s) { return str(Omb_Absynpp_stmt2string(s)); }
-std::string pt(pat_t p) { return str(Omb_Absynpp_pat2string(p)); }
-std::string doc(doc_t d, int w = 72) { return str(Omb_PP_string_of_doc(d, w)); }
+std::string ty(type_t t) { return S(Omb_Absynpp_typ2string(t)); }
+std::string ex(exp_t e) { return S(Omb_Absynpp_exp2string(e)); }
+std::string dl(decl_t d, int w = 72) { return S(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(d), w)); }
+std::string st(stmt_t s) { return S(Omb_Absynpp_stmt2string(s)); }
+std::string pt(pat_t p) { return S(Omb_Absynpp_pat2string(p)); }
+std::string doc(doc_t d, int w = 72) { return S(Omb_PP_string_of_doc(d, w)); }
 
 // Every case starts from all parameters off and the flags at their defaults.
 class Printer : public ::testing::Test {
@@ -108,54 +95,39 @@ class Printer : public ::testing::Test {
   }
 };
 
-// The punctuation caches and the line-break memo keep the form of their first
-// use, so TeX cases run alone in a fresh process of this binary with TeX
-// output on. Answers true inside that process.
-bool in_tex_process(const char *name) {
-  if (std::getenv("OMB_TEX_PROCESS")) {
-    Omb_PP_tex_output = 1;
-    return true;
-  }
-  ChildResult r = run_program({"/proc/self/exe", std::string("--gtest_filter=") + name}, "", "",
-                              {"OMB_TEX_PROCESS=1"});
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
-  return false;
-}
-
 // ---------------------------------------------------------------------------
 // Names, escapes, qualifiers, kinds, attributes
 
 TEST_F(Printer, QualifiedNames) {
   qvar_t core_failure = Q(Omb_Absyn_Abs_n_tag, {"Core"}, "Failure");
-  EXPECT_EQ(str(Omb_Absynpp_qvar2string(core_failure)), "Core::Failure");
+  EXPECT_EQ(S(Omb_Absynpp_qvar2string(core_failure)), "Core::Failure");
   Omb_Absynpp_add_omb_prefix = 1;
-  EXPECT_EQ(str(Omb_Absynpp_qvar2string(core_failure)), "Omb::Core::Failure");
+  EXPECT_EQ(S(Omb_Absynpp_qvar2string(core_failure)), "Omb::Core::Failure");
   Omb_Absynpp_qvar_to_Cids = 1;
-  EXPECT_EQ(str(Omb_Absynpp_qvar2string(core_failure)), "Omb_Core_Failure");
+  EXPECT_EQ(S(Omb_Absynpp_qvar2string(core_failure)), "Omb_Core_Failure");
   reset();
   Omb_Absynpp_use_curr_namespace = 1;
   Omb_Absynpp_curr_namespace_add(V("Core"));
-  EXPECT_EQ(str(Omb_Absynpp_qvar2string(core_failure)), "Failure");
+  EXPECT_EQ(S(Omb_Absynpp_qvar2string(core_failure)), "Failure");
   Omb_Absynpp_curr_namespace_add(V("X"));
-  EXPECT_EQ(str(Omb_Absynpp_qvar2string(core_failure)), "Failure") << "a prefix of the namespace is enough";
+  EXPECT_EQ(S(Omb_Absynpp_qvar2string(core_failure)), "Failure") << "a prefix of the namespace is enough";
   Omb_Absynpp_curr_namespace_drop();
   Omb_Absynpp_curr_namespace_drop();
   EXPECT_EQ(Omb_Absynpp_curr_namespace, nullptr);
-  EXPECT_EQ(str(Omb_Absynpp_qvar2string(core_failure)), "Core::Failure");
+  EXPECT_EQ(S(Omb_Absynpp_qvar2string(core_failure)), "Core::Failure");
   reset();
 
   Omb_Absynpp_qvar_to_Cids = 1;
-  EXPECT_EQ(str(Omb_Absynpp_qvar2string(Q(Omb_Absyn_Rel_n_tag, {"__NoOmbPrefix", "f"}, "g"))), "f_g");
+  EXPECT_EQ(S(Omb_Absynpp_qvar2string(Q(Omb_Absyn_Rel_n_tag, {"__NoOmbPrefix", "f"}, "g"))), "f_g");
   reset();
   qvar_t cname = Q(Omb_Absyn_C_n_tag, {"A"}, "x");
-  EXPECT_EQ(str(Omb_Absynpp_qvar2string(cname)), "x");
+  EXPECT_EQ(S(Omb_Absynpp_qvar2string(cname)), "x");
   Omb_Absynpp_gen_clean_ombrane = 1;
-  EXPECT_EQ(str(Omb_Absynpp_qvar2string(cname)), "A::x");
+  EXPECT_EQ(S(Omb_Absynpp_qvar2string(cname)), "A::x");
   reset();
-  EXPECT_EQ(str(Omb_Absynpp_qvar2string(local("v"))), "v");
-  EXPECT_EQ(str(Omb_Absynpp_fullqvar2string(Q(Omb_Absyn_Abs_n_tag, {"A", "B"}, "c"))), "A_B_c");
-  EXPECT_EQ(str(Omb_Absynpp_fullqvar2string(cname)), "x");
+  EXPECT_EQ(S(Omb_Absynpp_qvar2string(local("v"))), "v");
+  EXPECT_EQ(S(Omb_Absynpp_fullqvar2string(Q(Omb_Absyn_Abs_n_tag, {"A", "B"}, "c"))), "A_B_c");
+  EXPECT_EQ(S(Omb_Absynpp_fullqvar2string(cname)), "x");
 }
 
 TEST_F(Printer, NamespaceDropOnEmptyPathFails) {
@@ -165,13 +137,13 @@ TEST_F(Printer, NamespaceDropOnEmptyPathFails) {
 TEST_F(Printer, TypedefNames) {
   Omb_Absynpp_use_curr_namespace = 1;
   Omb_Absynpp_curr_namespace_add(V("A"));
-  EXPECT_EQ(str(Omb_Absynpp_typedef_name2string(Q(Omb_Absyn_Abs_n_tag, {"A"}, "t"))), "t");
-  EXPECT_EQ(str(Omb_Absynpp_typedef_name2string(Q(Omb_Absyn_Abs_n_tag, {"B"}, "t"))), "/* bad namespace : */ B::t");
-  EXPECT_EQ(str(Omb_Absynpp_typedef_name2string(Q(Omb_Absyn_Rel_n_tag, {"B"}, "t"))), "/* bad namespace : */ B::t");
-  EXPECT_EQ(str(Omb_Absynpp_typedef_name2string(Q(Omb_Absyn_Rel_n_tag, {}, "t"))), "t");
+  EXPECT_EQ(S(Omb_Absynpp_typedef_name2string(Q(Omb_Absyn_Abs_n_tag, {"A"}, "t"))), "t");
+  EXPECT_EQ(S(Omb_Absynpp_typedef_name2string(Q(Omb_Absyn_Abs_n_tag, {"B"}, "t"))), "/* bad namespace : */ B::t");
+  EXPECT_EQ(S(Omb_Absynpp_typedef_name2string(Q(Omb_Absyn_Rel_n_tag, {"B"}, "t"))), "/* bad namespace : */ B::t");
+  EXPECT_EQ(S(Omb_Absynpp_typedef_name2string(Q(Omb_Absyn_Rel_n_tag, {}, "t"))), "t");
   Omb_Absynpp_curr_namespace_drop();
   Omb_Absynpp_use_curr_namespace = 0;
-  EXPECT_EQ(str(Omb_Absynpp_typedef_name2string(Q(Omb_Absyn_Abs_n_tag, {"B"}, "t"))), "t");
+  EXPECT_EQ(S(Omb_Absynpp_typedef_name2string(Q(Omb_Absyn_Abs_n_tag, {"B"}, "t"))), "t");
 }
 
 TEST_F(Printer, CharacterEscapes) {
@@ -180,7 +152,7 @@ TEST_F(Printer, CharacterEscapes) {
     {'\n', "\\n"}, {'"', "\""}, {'\'', "\\'"}, {'\\', "\\\\"}, {static_cast<char>(200), "\\310"},
     {'~', "~"}, {'a', "a"}, {'\a', "\\a"}, {'\t', "\\t"}, {1, "\\001"},
   };
-  for (auto &c : cases) EXPECT_EQ(str(Omb_Absynpp_char_escape(c.c)), c.want) << static_cast<int>(c.c);
+  for (auto &c : cases) EXPECT_EQ(S(Omb_Absynpp_char_escape(c.c)), c.want) << static_cast<int>(c.c);
 }
 
 TEST_F(Printer, StringEscapes) {
@@ -196,13 +168,13 @@ TEST_F(Printer, StringEscapes) {
   for (auto &c : cases) {
     string_t in = Omb_cstring(c.in);
     string_t out = Omb_Absynpp_string_escape(in);
-    EXPECT_EQ(str(out), c.want) << c.in;
+    EXPECT_EQ(S(out), c.want) << c.in;
     EXPECT_NE(out.curr, in.curr) << c.in;
   }
   // Without a terminating NUL the last character is escaped too, once an
   // earlier one makes the string special (the last one is not examined).
   char raw[] = {'\n', '\t'};
-  EXPECT_EQ(str(Omb_Absynpp_string_escape(string_t{raw, raw, raw + 2})), "\\n\\t");
+  EXPECT_EQ(S(Omb_Absynpp_string_escape(string_t{raw, raw, raw + 2})), "\\n\\t");
   char last[] = {'a', '\n'};
   EXPECT_FALSE(Omb_Absynpp_special(string_t{last, last, last + 2}));
 }
@@ -217,40 +189,40 @@ TEST_F(Printer, QualifiersKindsAndScopes) {
 
   kindbound_t unknown = Omb_Absyn_mk<Omb_Absyn_Unknown_kb>(nullptr);
   kindbound_t less_b = Omb_Absyn_mk<Omb_Absyn_Less_kb>(nullptr, Omb_Kinds_bk);
-  EXPECT_EQ(str(Omb_Absynpp_kindbound2string(unknown)), "?");
-  EXPECT_EQ(str(Omb_Absynpp_kindbound2string(less_b)), "<=B");
+  EXPECT_EQ(S(Omb_Absynpp_kindbound2string(unknown)), "?");
+  EXPECT_EQ(S(Omb_Absynpp_kindbound2string(less_b)), "<=B");
   EXPECT_EQ(doc(Omb_Absynpp_kindbound2doc(less_b)), "B");
-  EXPECT_EQ(str(Omb_Absynpp_kindbound2string(Omb_Kinds_kind_to_bound(Omb_Kinds_ek))), "E");
-  EXPECT_EQ(str(Omb_Absynpp_kind2string(Omb_Kinds_bk_uhint)), "UB");
+  EXPECT_EQ(S(Omb_Absynpp_kindbound2string(Omb_Kinds_kind_to_bound(Omb_Kinds_ek))), "E");
+  EXPECT_EQ(S(Omb_Absynpp_kind2string(Omb_Kinds_bk_uhint)), "UB");
 
-  EXPECT_EQ(str(Omb_Absynpp_scope2string(Omb_Absyn_Static)), "static ");
-  EXPECT_EQ(str(Omb_Absynpp_scope2string(Omb_Absyn_ExternC)), "extern \"C\" ");
-  EXPECT_EQ(str(Omb_Absynpp_scope2string(Omb_Absyn_Public)), "");
+  EXPECT_EQ(S(Omb_Absynpp_scope2string(Omb_Absyn_Static)), "static ");
+  EXPECT_EQ(S(Omb_Absynpp_scope2string(Omb_Absyn_ExternC)), "extern \"C\" ");
+  EXPECT_EQ(S(Omb_Absynpp_scope2string(Omb_Absyn_Public)), "");
   Omb_Absynpp_print_for_ombdoc = 1;
-  EXPECT_EQ(str(Omb_Absynpp_scope2string(Omb_Absyn_Static)), "");
+  EXPECT_EQ(S(Omb_Absynpp_scope2string(Omb_Absyn_Static)), "");
 
   EXPECT_EQ(doc(Omb_Absynpp_aqual_val2doc(3)), "RESTRICTED");
   try {
     Omb_Absynpp_aqual_val2doc(4);
     FAIL() << "no exception";
   } catch (const Omb_Core_Failure &e) {
-    EXPECT_EQ(str(e.msg), "Absynpp::aqual_val2doc unrecognized value");
+    EXPECT_EQ(S(e.msg), "Absynpp::aqual_val2doc unrecognized value");
   }
 }
 
 TEST_F(Printer, TypeVariables) {
   tvar_t a = tvar("`a", Omb_Kinds_bk);
   tvar_t temp = tvar("#3", Omb_Kinds_bk);
-  EXPECT_EQ(str(Omb_Absynpp_tvar2string(temp)), "#3");
+  EXPECT_EQ(S(Omb_Absynpp_tvar2string(temp)), "#3");
   Omb_Absynpp_rewrite_temp_tvars = 1;
-  EXPECT_EQ(str(Omb_Absynpp_tvar2string(temp)), "`GB3");
+  EXPECT_EQ(S(Omb_Absynpp_tvar2string(temp)), "`GB3");
   tvar_t open = Omb_new<Omb_Absyn_Tvar>(V("#7"), -1, Omb_Absyn_mk<Omb_Absyn_Unknown_kb>(nullptr), nullptr);
-  EXPECT_EQ(str(Omb_Absynpp_tvar2string(open)), "`GK7");
+  EXPECT_EQ(S(Omb_Absynpp_tvar2string(open)), "`GK7");
   EXPECT_EQ(doc(Omb_Absynpp_ktvars2doc(L<tvar_t>({a, open}))), "<`a::B,`GK7>");
   EXPECT_EQ(doc(Omb_Absynpp_tvars2doc(L<tvar_t>({a}))), "<`a>");
   EXPECT_EQ(doc(Omb_Absynpp_tvars2doc(nullptr)), "");
   Omb_Absynpp_rewrite_temp_tvar(temp);
-  EXPECT_EQ(str(*temp->name), "`t3") << "the rename stays in the tree";
+  EXPECT_EQ(S(*temp->name), "`t3") << "the rename stays in the tree";
 }
 
 TEST_F(Printer, Attributes) {
@@ -273,9 +245,9 @@ TEST_F(Printer, Attributes) {
     {fmt, "format(scanf,2,3)"}, {sec, "section(\"text\")"}, {rp, "regparm(2)"}, {al, "aligned(8)"},
     {&Omb_Atts_Aligned_att_val, "aligned"}, {&Omb_Atts_No_throw_att_val, "no_throw"},
   };
-  for (auto &c : cases) EXPECT_EQ(str(Omb_Absynpp_attribute2string(c.a)), c.want);
+  for (auto &c : cases) EXPECT_EQ(S(Omb_Absynpp_attribute2string(c.a)), c.want);
   Omb_Flags_c_compiler = 1;
-  EXPECT_EQ(str(Omb_Absynpp_attribute2string(al)), "align(8)");
+  EXPECT_EQ(S(Omb_Absynpp_attribute2string(al)), "align(8)");
 }
 
 TEST_F(Printer, TypeArgumentsUnderCleanOutput) {
@@ -380,9 +352,9 @@ TEST_F(Printer, Effects) {
   EXPECT_EQ(ty(Omb_Absyn_empty_effect), "{}");
   EXPECT_EQ(ty(Omb_Absyn_join_eff(L<type_t>({r, s}))), "`r+`s");
   EXPECT_EQ(ty(Omb_Absyn_join_eff(L<type_t>({r, Omb_Absyn_join_eff(L<type_t>({Omb_Absyn_heap_rgn_type}))}))), "`r+`H");
-  EXPECT_EQ(str(Omb_Absynpp_rgnpo2string(L({Omb_new<Omb_Core_pair<type_t, type_t>>(r, s)}))), "`r > `s");
+  EXPECT_EQ(S(Omb_Absynpp_rgnpo2string(L({Omb_new<Omb_Core_pair<type_t, type_t>>(r, s)}))), "`r > `s");
   effconstr_t ec = Omb_Absyn_mk<Omb_Absyn_Subset_ec>(r, s);
-  EXPECT_EQ(str(Omb_Absynpp_effconstr2string(L<effconstr_t>({ec, Omb_Absyn_mk<Omb_Absyn_Single_ec>(r)}))),
+  EXPECT_EQ(S(Omb_Absynpp_effconstr2string(L<effconstr_t>({ec, Omb_Absyn_mk<Omb_Absyn_Single_ec>(r)}))),
             "`r <= `s,single(`r)");
 }
 
@@ -406,7 +378,7 @@ TEST_F(Printer, FunctionTypeVariablesAndEffects) {
   type_t with_temp = Omb_Absyn_function_type(L({temp}), nullptr, noq(), sint(), nullptr, false, nullptr, nullptr,
                                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(dl(vdecl("g", with_temp)), "int g<`t5::E>();") << "bound temporaries are renamed";
-  EXPECT_EQ(str(*temp->name), "`t5");
+  EXPECT_EQ(S(*temp->name), "`t5");
   // Clauses and varargs.
   auto *vai = Omb_new<Omb_Absyn_VarargInfo>(V("rest"), noq(), sint(), true);
   type_t c = Omb_Absyn_function_type(nullptr, nullptr, noq(), sint(), L({arg("n", sint())}), false, vai, nullptr,
@@ -424,11 +396,11 @@ TEST_F(Printer, FieldsAndAggregates) {
                                                      L({field("a", sint()), field("b", ptr(chr()))}));
   // The fields line up under the first one: column 8, one TAB.
   EXPECT_EQ(ty(anon), "struct {int a;\n\tchar * b;}");
-  EXPECT_EQ(str(Omb_Absynpp_typ2cstring(strct(Q(Omb_Absyn_Abs_n_tag, {"Core"}, "s")))), "struct Core_s");
+  EXPECT_EQ(S(Omb_Absynpp_typ2cstring(strct(Q(Omb_Absyn_Abs_n_tag, {"Core"}, "s")))), "struct Core_s");
   EXPECT_EQ(Omb_Absynpp_qvar_to_Cids, 0);
   EXPECT_EQ(Omb_Absynpp_add_omb_prefix, 0);
   Omb_Absynpp_add_omb_prefix = 1;
-  EXPECT_EQ(str(Omb_Absynpp_typ2cstring(strct(Q(Omb_Absyn_Abs_n_tag, {"Core"}, "s")))), "struct Core_s");
+  EXPECT_EQ(S(Omb_Absynpp_typ2cstring(strct(Q(Omb_Absyn_Abs_n_tag, {"Core"}, "s")))), "struct Core_s");
   EXPECT_EQ(Omb_Absynpp_add_omb_prefix, 1) << "restored afterwards";
 }
 
@@ -493,9 +465,9 @@ TEST_F(Printer, Constants) {
     {Omb_Absyn_null_exp(0), "NULL"},
   };
   for (auto &c : cases) EXPECT_EQ(ex(c.e), c.want);
-  EXPECT_EQ(str(Omb_Absynpp_longlong2string(0)), "0ULL");
-  EXPECT_EQ(str(Omb_Absynpp_longlong2string(18446744073709551615ull)), "18446744073709551615ULL");
-  EXPECT_EQ(str(Omb_Absynpp_prim2string(Omb_Absyn_ULte)), "<=");
+  EXPECT_EQ(S(Omb_Absynpp_longlong2string(0)), "0ULL");
+  EXPECT_EQ(S(Omb_Absynpp_longlong2string(18446744073709551615ull)), "18446744073709551615ULL");
+  EXPECT_EQ(S(Omb_Absynpp_prim2string(Omb_Absyn_ULte)), "<=");
 }
 
 TEST_F(Printer, ModuloUnderTheDocumentationTool) {
@@ -557,7 +529,7 @@ TEST_F(Printer, OperatorWithBadOperandsIsAnInternalError) {
     ex(numelts);
     FAIL() << "no exception";
   } catch (const Omb_Core_Impossible &e) {
-    EXPECT_EQ(str(e.msg), "Absynpp::primapp2doc Numelts: numelts with bad args");
+    EXPECT_EQ(S(e.msg), "Absynpp::primapp2doc Numelts: numelts with bad args");
   }
 }
 
@@ -573,12 +545,12 @@ TEST_F(Printer, Statements) {
     {Omb_Absyn_return_stmt(nullptr, 0), "return;"},
     {Omb_Absyn_ifthenelse_stmt(x, ret, Omb_Absyn_skip_stmt(0), 0), "if (x) {return x;\n}\n"},
     {Omb_Absyn_ifthenelse_stmt(x, ret, Omb_Absyn_break_stmt(0), 0), "if (x) {return x;\n}\n\nelse {break;\n}\n"},
-    {S(Omb_Absyn_mk<Omb_Absyn_While_s>(x, Omb_Absyn_skip_stmt(0), seq(es(x), Omb_Absyn_continue_stmt(0)))),
+    {stmt_of(Omb_Absyn_mk<Omb_Absyn_While_s>(x, Omb_Absyn_skip_stmt(0), seq(es(x), Omb_Absyn_continue_stmt(0)))),
      "while (x) {x;\n  continue;\n}\n"},
     {Omb_Absyn_for_stmt(Omb_Absyn_assign_exp(x, num(0), 0), Omb_Absyn_lt_exp(x, num(3), 0),
                         Omb_Absyn_increment_exp(x, Omb_Absyn_PostInc, 0), es(x), 0),
      "for(x = 0; x < 3; x++) {x;\n}\n"},
-    {S(Omb_Absyn_mk<Omb_Absyn_Do_s>(es(x), x, Omb_Absyn_skip_stmt(0))), "do {x;\n}\n while (x);"},
+    {stmt_of(Omb_Absyn_mk<Omb_Absyn_Do_s>(es(x), x, Omb_Absyn_skip_stmt(0))), "do {x;\n}\n while (x);"},
     {Omb_Absyn_goto_stmt(V("out"), 0), "goto out;"},
     {Omb_Absyn_label_stmt(V("out"), ret, 0), "out: return x;"},
     {Omb_Absyn_fallthru_stmt(nullptr, 0), "fallthru;"},
@@ -742,7 +714,7 @@ TEST_F(Printer, FunctionWithCachedTypeKeepsItsAttributes) {
 
 TEST_F(Printer, DeclarationListsToStringAndFile) {
   list_t<decl_t> ds = L({vdecl("a", sint()), vdecl("b", chr())});
-  EXPECT_EQ(str(Omb_Absynpp_decllist2string(ds)), "int a;\nchar b;");
+  EXPECT_EQ(S(Omb_Absynpp_decllist2string(ds)), "int a;\nchar b;");
   std::string path = temp_dir() + "/decls.txt";
   file_t f = Omb_fopen(Omb_cstring(path.c_str()), Omb_lit("w"));
   Omb_Absynpp_decllist2file(ds, f);
@@ -772,7 +744,7 @@ TEST_F(Printer, LongInitializersBreakAtTheWidth) {
 // The documentation tool's form: TeX output, the checker's preset, width 50
 
 TEST_F(Printer, TexDocumentationForms) {
-  if (!in_tex_process("Printer.TexDocumentationForms")) return;
+  TexRun tex;
   Omb_Absynpp_set_params(&Omb_Absynpp_tc_params_r);
   Omb_Absynpp_print_for_ombdoc = 1;
   auto docl = [](decl_t d) { return dl(d, 50); };
@@ -788,11 +760,11 @@ TEST_F(Printer, TexDocumentationForms) {
   EXPECT_EQ(docl(fnd("f", sint(), L({arg("a", sint())}), Omb_Absyn_return_stmt(Omb_Absyn_prim2_exp(
                                                           Omb_Absyn_Mod, var("a"), num(2), 0), 0))),
             "int f(int a){\\lb}\\\\\n~~return a \\% 2;\\\\\n{\\rb}");
-  EXPECT_EQ(str(Omb_Absynpp_typ2string(Omb_Absyn_tuple_type(
+  EXPECT_EQ(S(Omb_Absynpp_typ2string(Omb_Absyn_tuple_type(
                 L<Omb_Absyn_tqtype_t>({Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), sint())})))),
             "\\$(int)");
-  EXPECT_EQ(str(Omb_Absynpp_kindbound2string(Omb_Absyn_mk<Omb_Absyn_Unknown_kb>(nullptr))), "{?}");
-  EXPECT_EQ(str(Omb_Absynpp_typ2string(Omb_Absyn_empty_effect)), "{\\lb}{\\rb}");
+  EXPECT_EQ(S(Omb_Absynpp_kindbound2string(Omb_Absyn_mk<Omb_Absyn_Unknown_kb>(nullptr))), "{?}");
+  EXPECT_EQ(S(Omb_Absynpp_typ2string(Omb_Absyn_empty_effect)), "{\\lb}{\\rb}");
   // A long parameter list breaks after a comma once the column has passed the
   // room left, and continues under the first parameter.
   list_t<Omb_Absyn_funarg_t> args = L({arg("first_parameter", sint()), arg("second_parameter", sint()),

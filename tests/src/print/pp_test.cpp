@@ -6,17 +6,12 @@
 #include <string>
 
 #include "child.h"
+#include "helpers.h"
 #include "pp.h"
 
 namespace {
 
-std::string str(string_t s) {
-  std::string r;
-  for (std::size_t i = 0; i < s.size() && s.curr[i]; ++i) r += s.curr[i];
-  return r;
-}
-
-std::string render(doc_t d, int w) { return str(Omb_PP_string_of_doc(d, w)); }
+std::string render(doc_t d, int w) { return S(Omb_PP_string_of_doc(d, w)); }
 
 list_t<doc_t> docs(std::initializer_list<doc_t> ds) {
   list_t<doc_t> l = nullptr;
@@ -30,20 +25,6 @@ doc_t T(const std::string &s) {
   string_t c = Omb_Core_new_string(static_cast<unsigned>(s.size() + 1));
   for (std::size_t i = 0; i < s.size(); ++i) c[i] = s[i];
   return Omb_PP_text(c);
-}
-
-// Line-break strings are memoised by indentation whatever the mode, so TeX
-// cases run alone in a fresh process of this binary with TeX output on.
-// Answers true inside that process; outside it runs the case and checks it.
-bool in_tex_process(const char *name) {
-  if (std::getenv("OMB_TEX_PROCESS")) {
-    Omb_PP_tex_output = 1;
-    return true;
-  }
-  ChildResult r = run_program({"/proc/self/exe", std::string("--gtest_filter=") + name}, "", "",
-                              {"OMB_TEX_PROCESS=1"});
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  return false;
 }
 
 TEST(PP, TextsAndEmptyDocuments) {
@@ -76,7 +57,7 @@ TEST(PP, TextMemoIsByContent) {
   EXPECT_EQ(Omb_Hashtable_lookup(Omb_PP_str_hashtbl->v, &probe), d1) << "the memo is keyed by content";
   Omb_PP_nlblanks(5);
   ASSERT_NE(Omb_PP_bhashtbl, nullptr);
-  EXPECT_EQ(str(Omb_Hashtable_lookup(Omb_PP_bhashtbl->v, 5)), "\n     ");
+  EXPECT_EQ(S(Omb_Hashtable_lookup(Omb_PP_bhashtbl->v, 5)), "\n     ");
 }
 
 TEST(PP, PlainLineBreaks) {
@@ -84,7 +65,7 @@ TEST(PP, PlainLineBreaks) {
   const Case cases[] = {
     {0, "\n"}, {8, "\n\t"}, {10, "\n\t  "}, {3, "\n   "}, {17, "\n\t\t "},
   };
-  for (auto &c : cases) EXPECT_EQ(str(Omb_PP_nlblanks(c.indent)), c.want) << c.indent;
+  for (auto &c : cases) EXPECT_EQ(S(Omb_PP_nlblanks(c.indent)), c.want) << c.indent;
   EXPECT_EQ(render(Omb_PP_cat({T("a"), Omb_PP_nest(10, Omb_PP_cat({Omb_PP_line_doc(), T("b")}))}), 72),
             "a\n\t  b");
 }
@@ -94,14 +75,14 @@ TEST(PP, NegativeIndentationFails) {
     Omb_PP_nlblanks(-1);
     FAIL() << "no exception";
   } catch (const Omb_Core_Failure &e) {
-    EXPECT_EQ(str(e.msg), "nlblanks");
+    EXPECT_EQ(S(e.msg), "nlblanks");
   }
 }
 
 TEST(PP, TexLineBreaks) {
-  if (!in_tex_process("PP.TexLineBreaks")) return;
-  EXPECT_EQ(str(Omb_PP_nlblanks(3)), "\\\\\n~~~");
-  EXPECT_EQ(str(Omb_PP_nlblanks(0)), "\\\\\n");
+  TexRun tex;
+  EXPECT_EQ(S(Omb_PP_nlblanks(3)), "\\\\\n~~~");
+  EXPECT_EQ(S(Omb_PP_nlblanks(0)), "\\\\\n");
   EXPECT_EQ(render(Omb_PP_cat({T("x"), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), T("y")}))}), 72),
             "x\\\\\n~~y");
 }
@@ -111,7 +92,7 @@ TEST(PP, ColumnAfterBreakIsIndentation) {
   // after the break is 10, where the link records its start.
   doc_t d = Omb_PP_nest(10, Omb_PP_cat({T("abc"), Omb_PP_line_doc(), Omb_PP_hyperlink(Omb_lit("f"), Omb_lit("g"))}));
   auto *r = Omb_PP_string_and_links(d, 72);
-  EXPECT_EQ(str(r->f0), "abc\n\t  f");
+  EXPECT_EQ(S(r->f0), "abc\n\t  f");
   ASSERT_NE(r->f1, nullptr);
   EXPECT_EQ(r->f1->hd->line, 2);
   EXPECT_EQ(r->f1->hd->column, 10);
@@ -204,7 +185,7 @@ TEST(PP, EmptyArrayConcatenationFails) {
     Omb_PP_cats_arr(Omb_bounded<doc_t>());
     FAIL() << "no exception";
   } catch (const Omb_Core_Failure &e) {
-    EXPECT_EQ(str(e.msg), "cats_arr -- size zero array");
+    EXPECT_EQ(S(e.msg), "cats_arr -- size zero array");
   }
 }
 
@@ -242,13 +223,13 @@ TEST(PP, Hyperlinks) {
   doc_t d = Omb_PP_cat({T("ab"), Omb_PP_line_doc(), T("cdef"), Omb_PP_hyperlink(Omb_lit("f"), Omb_lit("full text")),
                         T("g")});
   auto *r = Omb_PP_string_and_links(d, 72);
-  EXPECT_EQ(str(r->f0), "ab\ncdeffg");
+  EXPECT_EQ(S(r->f0), "ab\ncdeffg");
   ASSERT_NE(r->f1, nullptr);
   link_t l = r->f1->hd;
   EXPECT_EQ(l->line, 2);
   EXPECT_EQ(l->column, 4);
   EXPECT_EQ(l->length, 1);
-  EXPECT_EQ(str(l->target), "full text");
+  EXPECT_EQ(S(l->target), "full text");
   EXPECT_EQ(r->f1->tl, nullptr);
   EXPECT_EQ(render(Omb_PP_hyperlink(Omb_lit("f"), Omb_lit("x")), 72), "f");
 }

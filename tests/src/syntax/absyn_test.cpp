@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "absyn.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "list.h"
 #include "string.h"
 #include "warn.h"
 
 namespace {
-
-var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
 
 list_t<var_t> path(std::initializer_list<const char *> names) {
   list_t<var_t> l = nullptr;
@@ -23,16 +22,6 @@ list_t<var_t> path(std::initializer_list<const char *> names) {
 
 qvar_t Q(nmspace_t ns, const char *name) { return Omb_new<Omb_Absyn_Qvar>(ns, V(name)); }
 qvar_t rel(const char *name) { return Q(Omb_Absyn_Rel_n(nullptr), name); }
-
-std::string S(string_t s) { return std::string(s.curr, Omb_strlen(s)); }
-std::string S(var_t v) { return S(*v); }
-
-template <class T>
-list_t<T> L(std::initializer_list<T> xs) {
-  list_t<T> l = nullptr;
-  for (auto it = xs.end(); it != xs.begin();) l = Omb_new<Omb_List_List<T>>(*--it, l);
-  return l;
-}
 
 tvar_t TV(const char *name, int id) {
   return Omb_new<Omb_Absyn_Tvar>(V(name), id, Omb_Kinds_kind_to_bound(Omb_Kinds_bk), static_cast<type_opt_t>(nullptr));

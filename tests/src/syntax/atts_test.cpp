@@ -6,38 +6,18 @@
 #include "atts.h"
 #include "child.h"
 #include "file.h"
+#include "helpers.h"
 #include "list.h"
 #include "string.h"
 #include "warn.h"
 
 namespace {
 
-std::string S(string_t s) { return std::string(s.curr, Omb_strlen(s)); }
 attribute_t A(Omb_Atts_Attribute &a) { return &a; }
-attributes_t L(std::initializer_list<attribute_t> xs) {
-  attributes_t l = nullptr;
-  for (auto it = xs.end(); it != xs.begin();) l = Omb_new<Omb_List_List<attribute_t>>(*--it, l);
-  return l;
-}
 attribute_t consume(int i) { return Omb_Absyn_mk<Omb_Atts_Consume_att>(i); }
 attribute_t initializes(int i) { return Omb_Absyn_mk<Omb_Atts_Initializes_att>(i); }
 attribute_t regparm(int i) { return Omb_Absyn_mk<Omb_Atts_Regparm_att>(i); }
 attribute_t section(const char *s) { return Omb_Absyn_mk<Omb_Atts_Section_att>(Omb_cstring(s)); }
-
-// Runs body in a child with diagnostics on a one-line source; returns its standard error.
-template <class F>
-std::string diagnostics(F body) {
-  std::string src = temp_dir() + "/a.omp";
-  write_file(src, "x\n");
-  ChildResult r = run_in_child([&] {
-    Omb_Warn_reset(Omb_cstring(src.c_str()));
-    return body() ? 0 : 1;
-  });
-  EXPECT_EQ(r.status, 0);
-  std::string e = r.err;
-  for (std::size_t p; (p = e.find(src)) != std::string::npos;) e.replace(p, src.size(), "F");
-  return e;
-}
 
 }  // namespace
 

@@ -6,13 +6,11 @@
 #include "binding.h"
 #include "child.h"
 #include "file.h"
+#include "helpers.h"
 #include "string.h"
 #include "warn.h"
 
 namespace {
-
-var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
-std::string S(string_t s) { return std::string(s.curr, Omb_strlen(s)); }
 
 list_t<var_t> P(std::initializer_list<const char *> names) {
   list_t<var_t> l = nullptr;

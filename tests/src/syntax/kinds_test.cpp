@@ -5,12 +5,12 @@
 
 #include "child.h"
 #include "file.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "string.h"
 #include "warn.h"
 
 namespace {
-std::string S(string_t s) { return std::string(s.curr, Omb_strlen(s)); }
 kindbound_t unknown() { return Omb_Absyn_mk<Omb_Absyn_Unknown_kb>(static_cast<opt_t<kindbound_t>>(nullptr)); }
 kindbound_t less(kind_t k) { return Omb_Absyn_mk<Omb_Absyn_Less_kb>(static_cast<opt_t<kindbound_t>>(nullptr), k); }
 kindbound_t eq(kind_t k) { return Omb_Kinds_kind_to_bound(k); }

@@ -5,13 +5,12 @@
 
 #include "child.h"
 #include "file.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "string.h"
 #include "warn.h"
 
 namespace {
-
-std::string S(string_t s) { return std::string(s.curr, Omb_strlen(s)); }
 
 // A source file of ten numbered lines; offset 6 * (n - 1) lies on line n.
 std::string make_source() {

@@ -5,6 +5,7 @@
 
 #include "child.h"
 #include "currgn.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "list.h"
 #include "string.h"
@@ -12,18 +13,6 @@
 #include "warn.h"
 
 namespace {
-
-std::string S(string_t s) { return s == nullptr ? std::string() : std::string(s.curr, Omb_strlen(s)); }
-var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
-tqual_t noq() { return Omb_Absyn_empty_tqual(0); }
-qvar_t local(const char *s) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, V(s)); }
-
-template <class T>
-list_t<T> L(std::initializer_list<T> xs) {
-  list_t<T> l = nullptr;
-  for (auto it = xs.end(); it != xs.begin();) l = Omb_new<Omb_List_List<T>>(*--it, l);
-  return l;
-}
 
 // A pointer to int into region r.
 type_t ptr_in(type_t r) {
@@ -59,22 +48,6 @@ decl_t region_decl(tvar_t tv) {
   return Omb_Absyn_region_decl(tv, Omb_Absyn_new_vardecl(0, local("h"), Omb_Absyn_rgn_handle_type(Omb_Absyn_var_type(tv)),
                                                          nullptr, nullptr),
                                nullptr, 0);
-}
-
-template <class F>
-std::string diagnostics(F body) {
-  std::string src = temp_dir() + "/a.omp";
-  write_file(src, "x\n");
-  ChildResult r = run_in_child([&] {
-    Omb_Warn_reset(Omb_cstring(src.c_str()));
-    Omb_Warn_first_error = 1;
-    bool ok = body();
-    return ok ? 0 : 1;
-  });
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::string e = r.err;
-  for (std::size_t p; (p = e.find(src)) != std::string::npos;) e.replace(p, src.size(), "F");
-  return e;
 }
 
 }  // namespace

@@ -5,14 +5,13 @@
 
 #include "child.h"
 #include "evexp.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "list.h"
 #include "warn.h"
 
 namespace {
 
-var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
-qvar_t local(const char *s) { return Omb_new<Omb_Absyn_Qvar>(nmspace_t{Omb_Absyn_Loc_n_tag, nullptr}, V(s)); }
 exp_t sn(int i) { return Omb_Absyn_int_exp(Omb_Absyn_Signed, i, 0); }
 exp_t un(unsigned i) { return Omb_Absyn_uint_exp(i, 0); }
 exp_t fl(const char *s, int kind) { return Omb_Absyn_float_exp(Omb_cstring(s), kind, 0); }

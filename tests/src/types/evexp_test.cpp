@@ -6,6 +6,7 @@
 
 #include "child.h"
 #include "evexp.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "list.h"
 #include "warn.h"
@@ -13,10 +14,7 @@
 namespace {
 
 // An inference variable with an empty scope, as unification expects.
-type_t evar(opt_t<kind_t> k) { return Omb_Absyn_new_evar(k, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(nullptr)); }
 
-var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
-qvar_t local(const char *s) { return Omb_new<Omb_Absyn_Qvar>(nmspace_t{Omb_Absyn_Loc_n_tag, nullptr}, V(s)); }
 exp_t var(const char *s) { return Omb_Absyn_var_exp(local(s), 0); }
 exp_t sn(int i) { return Omb_Absyn_int_exp(Omb_Absyn_Signed, i, 0); }
 exp_t un(unsigned i) { return Omb_Absyn_int_exp(Omb_Absyn_Unsigned, static_cast<int>(i), 0); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "absynpp.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "list.h"
 #include "string.h"
@@ -14,18 +15,6 @@
 
 namespace {
 
-std::string S(string_t s) { return s == nullptr ? std::string() : std::string(s.curr, Omb_strlen(s)); }
-var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
-tqual_t noq() { return Omb_Absyn_empty_tqual(0); }
-
-template <class T>
-list_t<T> L(std::initializer_list<T> xs) {
-  list_t<T> l = nullptr;
-  for (auto it = xs.end(); it != xs.begin();) l = Omb_new<Omb_List_List<T>>(*--it, l);
-  return l;
-}
-
-type_t evar(opt_t<kind_t> k) { return Omb_Absyn_new_evar(k, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(nullptr)); }
 
 // A pointer with every component given; the defaults are a non-null thin
 // pointer into the heap, aliasable, not zero-terminated.
@@ -68,7 +57,6 @@ type_t known_struct(const char *name, list_t<aggrfield_t> fields) {
   return Omb_Absyn_aggr_type(Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad)), nullptr);
 }
 
-Omb_Absyn_funarg_t arg(type_t t) { return Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(nullptr, noq(), t); }
 type_t fn(type_t ret, std::initializer_list<type_t> params) {
   list_t<Omb_Absyn_funarg_t> args = nullptr;
   for (auto it = params.end(); it != params.begin();) args = Omb_List_cons<Omb_Absyn_funarg_t>(arg(*--it), args);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "absynpp.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "list.h"
 #include "string.h"
@@ -12,23 +13,9 @@
 
 namespace {
 
-var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
-qvar_t local(const char *s) { return Omb_new<Omb_Absyn_Qvar>(nmspace_t{Omb_Absyn_Loc_n_tag, nullptr}, V(s)); }
-tqual_t noq() { return Omb_Absyn_empty_tqual(0); }
-
-template <class T>
-list_t<T> L(std::initializer_list<T> xs) {
-  list_t<T> l = nullptr;
-  for (auto it = xs.end(); it != xs.begin();) l = Omb_new<Omb_List_List<T>>(*--it, l);
-  return l;
-}
-
 tvar_t tvar(const char *n, kindbound_t kb, int id) { return Omb_new<Omb_Absyn_Tvar>(V(n), id, kb, nullptr); }
 tvar_t tvar(const char *n, kind_t k, int id) { return tvar(n, Omb_Kinds_kind_to_bound(k), id); }
 type_t vt(tvar_t tv) { return Omb_Absyn_var_type(tv); }
-type_t evar(opt_t<kind_t> k, list_t<tvar_t> scope = nullptr) {
-  return Omb_Absyn_new_evar(k, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(scope));
-}
 Omb_Absyn_Evar *EV(type_t t) { return static_cast<Omb_Absyn_Evar *>(t); }
 type_t I() { return Omb_Absyn_sint_type; }
 type_t C() { return Omb_Absyn_char_type; }
@@ -39,7 +26,6 @@ type_t ptr_in(type_t elt, type_t rgn, type_t bounds = Omb_Absyn_bounds_one(), ty
 }
 type_t ptr(type_t elt) { return ptr_in(elt, Omb_Absyn_heap_rgn_type); }
 
-Omb_Absyn_funarg_t arg(type_t t) { return Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(nullptr, noq(), t); }
 type_t fn(list_t<tvar_t> tvs, type_opt_t eff, type_t ret, std::initializer_list<type_t> params) {
   list_t<Omb_Absyn_funarg_t> args = nullptr;
   for (auto it = params.end(); it != params.begin();) args = Omb_List_cons<Omb_Absyn_funarg_t>(arg(*--it), args);

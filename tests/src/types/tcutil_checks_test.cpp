@@ -4,6 +4,7 @@
 #include <string>
 
 #include "child.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "list.h"
 #include "string.h"
@@ -12,18 +13,6 @@
 #include "warn.h"
 
 namespace {
-
-std::string S(string_t s) { return s == nullptr ? std::string() : std::string(s.curr, Omb_strlen(s)); }
-var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
-tqual_t noq() { return Omb_Absyn_empty_tqual(0); }
-qvar_t local(const char *s) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, V(s)); }
-
-template <class T>
-list_t<T> L(std::initializer_list<T> xs) {
-  list_t<T> l = nullptr;
-  for (auto it = xs.end(); it != xs.begin();) l = Omb_new<Omb_List_List<T>>(*--it, l);
-  return l;
-}
 
 type_t ptr(type_t elt, type_t bounds, type_t nullable, type_t aqual = Omb_Absyn_al_qual_type,
            type_t rgn = Omb_Absyn_heap_rgn_type, tqual_t tq = Omb_Absyn_empty_tqual(0)) {
@@ -54,24 +43,6 @@ exp_t var_of(vardecl_t vd) {
   return typed(Omb_Absyn_varb_exp(Omb_Absyn_mk<B>(vd), 0), vd->type);
 }
 
-// Runs body in a child with diagnostics on a one-line source; its standard error,
-// queued warnings flushed at the end.
-template <class F>
-std::string diagnostics(F body) {
-  std::string src = temp_dir() + "/a.omp";
-  write_file(src, "x\n");
-  ChildResult r = run_in_child([&] {
-    Omb_Warn_reset(Omb_cstring(src.c_str()));
-    Omb_Warn_first_error = 1;
-    bool ok = body();
-    Omb_Warn_flush_warnings();
-    return ok ? 0 : 1;
-  });
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::string e = r.err;
-  for (std::size_t p; (p = e.find(src)) != std::string::npos;) e.replace(p, src.size(), "F");
-  return e;
-}
 const char *const W0 = "***Warnings***\n";
 const char *const W1 = "**************\n";
 std::string warns(std::initializer_list<const char *> lines) {

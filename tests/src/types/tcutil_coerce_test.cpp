@@ -5,6 +5,7 @@
 
 #include "absynpp.h"
 #include "child.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "list.h"
 #include "string.h"
@@ -14,11 +15,6 @@
 
 namespace {
 
-std::string S(string_t s) { return s == nullptr ? std::string() : std::string(s.curr, Omb_strlen(s)); }
-var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
-tqual_t noq() { return Omb_Absyn_empty_tqual(0); }
-
-type_t evar(opt_t<kind_t> k) { return Omb_Absyn_new_evar(k, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(nullptr)); }
 type_t ptr(type_t elt, type_t bounds, type_t nullable, type_t aqual = Omb_Absyn_al_qual_type,
            type_t rgn = Omb_Absyn_heap_rgn_type) {
   return Omb_Absyn_pointer_type(elt, noq(), rgn, nullable, bounds, Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type,
@@ -59,24 +55,6 @@ std::string take_warning() {
 void clear_warnings() {
   Omb_Warn_warning_msgs = nullptr;
   Omb_Warn_warning_segs = nullptr;
-}
-
-// Runs body in a child with diagnostics on a one-line source; its standard error.
-template <class F>
-std::string diagnostics(F body) {
-  std::string src = temp_dir() + "/a.omp";
-  write_file(src, "x\n");
-  ChildResult r = run_in_child([&] {
-    Omb_Warn_reset(Omb_cstring(src.c_str()));
-    Omb_Warn_first_error = 1;
-    bool ok = body();
-    Omb_Warn_flush_warnings();
-    return ok ? 0 : 1;
-  });
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::string e = r.err;
-  for (std::size_t p; (p = e.find(src)) != std::string::npos;) e.replace(p, src.size(), "F");
-  return e;
 }
 
 }  // namespace

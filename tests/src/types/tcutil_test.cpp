@@ -4,6 +4,7 @@
 #include <string>
 
 #include "atts.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "list.h"
 #include "tcutil.h"
@@ -11,13 +12,9 @@
 namespace {
 
 // An inference variable with an empty scope, as unification expects.
-type_t evar(opt_t<kind_t> k) { return Omb_Absyn_new_evar(k, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(nullptr)); }
 
-var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
-qvar_t local(const char *s) { return Omb_new<Omb_Absyn_Qvar>(nmspace_t{Omb_Absyn_Loc_n_tag, nullptr}, V(s)); }
 exp_t var(const char *s) { return Omb_Absyn_var_exp(local(s), 0); }
 exp_t sn(int i) { return Omb_Absyn_int_exp(Omb_Absyn_Signed, i, 0); }
-tqual_t noq() { return Omb_Absyn_empty_tqual(0); }
 tvar_t tvar(const char *n, kind_t k, int id = -1) {
   return Omb_new<Omb_Absyn_Tvar>(V(n), id, Omb_Kinds_kind_to_bound(k), nullptr);
 }

@@ -6,6 +6,7 @@
 #include "absynpp.h"
 #include "child.h"
 #include "file.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "list.h"
 #include "solverif.h"
@@ -16,23 +17,10 @@
 
 namespace {
 
-var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
-qvar_t local(const char *s) { return Omb_new<Omb_Absyn_Qvar>(nmspace_t{Omb_Absyn_Loc_n_tag, nullptr}, V(s)); }
-tqual_t noq() { return Omb_Absyn_empty_tqual(0); }
 tqual_t cq() { return Omb_Absyn_const_tqual(0); }
-
-template <class T>
-list_t<T> L(std::initializer_list<T> xs) {
-  list_t<T> l = nullptr;
-  for (auto it = xs.end(); it != xs.begin();) l = Omb_new<Omb_List_List<T>>(*--it, l);
-  return l;
-}
 
 tvar_t tvar(const char *n, kind_t k, int id) { return Omb_new<Omb_Absyn_Tvar>(V(n), id, Omb_Kinds_kind_to_bound(k), nullptr); }
 type_t vt(tvar_t tv) { return Omb_Absyn_var_type(tv); }
-type_t evar(opt_t<kind_t> k, list_t<tvar_t> scope = nullptr) {
-  return Omb_Absyn_new_evar(k, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(scope));
-}
 Omb_Absyn_Evar *EV(type_t t) { return static_cast<Omb_Absyn_Evar *>(t); }
 
 type_t ptr_b(type_t elt, type_t bounds, type_t nullable = Omb_Absyn_true_type, tqual_t tq = Omb_Absyn_empty_tqual(0),
@@ -43,7 +31,6 @@ type_t ptr_b(type_t elt, type_t bounds, type_t nullable = Omb_Absyn_true_type, t
 type_t thin(type_t elt, type_t nullable = Omb_Absyn_true_type) { return ptr_b(elt, Omb_Absyn_bounds_one(), nullable); }
 type_t fat(type_t elt, type_t nullable = Omb_Absyn_true_type) { return ptr_b(elt, Omb_Absyn_fat_bound_type, nullable); }
 
-Omb_Absyn_funarg_t arg(type_t t) { return Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(nullptr, noq(), t); }
 type_t fn(list_t<tvar_t> tvs, type_t ret, std::initializer_list<type_t> params) {
   list_t<Omb_Absyn_funarg_t> args = nullptr;
   for (auto it = params.end(); it != params.begin();) args = Omb_List_cons<Omb_Absyn_funarg_t>(arg(*--it), args);
