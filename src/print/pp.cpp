@@ -34,14 +34,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Strings
 
-// The content length: bytes before the first NUL within the bound.
-int content_length(string_t s) {
-  std::size_t n = s.size();
-  if (n == 0) return 0;
-  const void *z = std::memchr(s.curr, 0, n);
-  return static_cast<int>(z ? static_cast<const char *>(z) - s.curr : static_cast<std::ptrdiff_t>(n));
-}
-
 string_t *box_string(string_t s) { return Omb_new<string_t>(s); }
 
 int hash_indent(int i) { return Omb_Core_identity(i); }
@@ -235,12 +227,12 @@ void walk_pieces(alist_t<string_t *> a, Fn &&fn) {
 
 string_t join_pieces(alist_t<string_t *> a) {
   std::size_t total = 0;
-  walk_pieces(a, [&](string_t s) { total += static_cast<std::size_t>(content_length(s)); });
+  walk_pieces(a, [&](string_t s) { total += Omb_strlen(s); });
   string_t r = Omb_Core_new_string(static_cast<unsigned>(total + 1));
   char *p = r.curr;
   walk_pieces(a, [&](string_t s) {
-    int n = content_length(s);
-    std::memcpy(p, s.curr, static_cast<std::size_t>(n));
+    std::size_t n = Omb_strlen(s);
+    std::memcpy(p, s.curr, n);
     p += n;
   });
   return r;
@@ -282,7 +274,7 @@ string_t Omb_PP_nlblanks(int i) {
 void Omb_PP_dump_out(file_t f, alist_t<string_t *> a) {
   if (f == nullptr || f->stream == nullptr) throw Omb_Null_Exception();
   walk_pieces(a, [&](string_t s) {
-    std::fwrite(s.curr, 1, static_cast<std::size_t>(content_length(s)), f->stream);
+    std::fwrite(s.curr, 1, Omb_strlen(s), f->stream);
   });
 }
 
@@ -328,7 +320,7 @@ doc_t memo_text(opt_t<hashtable_t<string_t *, doc_t>> &slot, string_t s, int w) 
 }
 }  // namespace
 
-doc_t Omb_PP_text(string_t s) { return memo_text(Omb_PP_str_hashtbl, s, content_length(s)); }
+doc_t Omb_PP_text(string_t s) { return memo_text(Omb_PP_str_hashtbl, s, static_cast<int>(Omb_strlen(s))); }
 
 doc_t Omb_PP_textptr(string_t *s) { return Omb_PP_text(*s); }
 
@@ -408,7 +400,7 @@ doc_t Omb_PP_doc_union(doc_t d1, doc_t d2) {
 }
 
 doc_t Omb_PP_hyperlink(string_t shrt, string_t full) {
-  int len = content_length(shrt);
+  int len = static_cast<int>(Omb_strlen(shrt));
   return make_doc(len, Omb_PP_infinity, &link_layout, Omb_new<Link_env>(box_string(shrt), len, full));
 }
 

@@ -4,14 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "string.h"
 
-// The content length of s: the bytes before the first NUL within its bound.
-std::size_t content_length(string_t s) {
-  std::size_t n = s.size();
-  const void *nul = n ? std::memchr(s.curr, 0, n) : nullptr;
-  return nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - s.curr) : n;
-}
+namespace {
 
 bool shell_safe(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -49,7 +44,7 @@ void Omb_dump_end() {
 }
 
 void Omb_pr_comment(file_t f, string_t t) {
-  std::size_t n = content_length(t);
+  std::size_t n = Omb_strlen(t);
   int depth = 0;
   for (std::size_t i = 0; i < n; ++i) {
     char c = t.curr[i];
@@ -76,7 +71,7 @@ bool Omb_is_other_special(char c) {
 }
 
 string_t Omb_sh_escape_string(string_t s) {
-  std::size_t n = content_length(s), quotes = 0;
+  std::size_t n = Omb_strlen(s), quotes = 0;
   bool safe = true;
   for (std::size_t i = 0; i < n; ++i) {
     if (s.curr[i] == '\'') ++quotes;
