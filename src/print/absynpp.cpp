@@ -347,7 +347,8 @@ doc_t Omb_Absynpp_typedef_name2doc(qvar_t q) { return Omb_PP_text(Omb_Absynpp_ty
 namespace {
 doc_t bold(string_t s) {
   if (!Omb_PP_tex_output) return Omb_PP_text(s);
-  return Omb_PP_text_width(Omb_aprintf(Omb_lit("\\textbf{%s}"), Omb_String_pa(s)), static_cast<int>(Omb_strlen(s)));
+  return Omb_PP_text_width(Omb_aprintf(Omb_lit("\\textbf{%s}"), Omb_String_pa(Omb_PP_tex_escape(s))),
+                           static_cast<int>(Omb_strlen(s)));
 }
 }  // namespace
 
@@ -379,7 +380,7 @@ doc_t Omb_Absynpp_kindbound2doc(kindbound_t kb) {
   kindbound_t c = Omb_Kinds_compress_kb(kb);
   if (auto *e = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(c)) return Omb_PP_text(Omb_Absynpp_kind2string(e->k));
   if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(c)) return Omb_PP_text(Omb_Absynpp_kind2string(l->upper));
-  return Omb_PP_tex_output ? Omb_PP_text("{?}") : Omb_PP_text("?");
+  return Omb_Absynpp_question();
 }
 
 doc_t Omb_Absynpp_scope2doc(scope_t sc) {
@@ -521,7 +522,16 @@ string_t Omb_Absynpp_attribute2string(attribute_t a) {
   }
 }
 
-doc_t Omb_Absynpp_att2doc(attribute_t a) { return Omb_PP_text(Omb_Absynpp_attribute2string(a)); }
+doc_t Omb_Absynpp_att2doc(attribute_t a) {
+  // Under TeX output an alignment expression is laid out as a document, not
+  // taken from a string that is already in TeX form.
+  if (Omb_PP_tex_output && a->tag == Omb_Atts_Aligned_att::tag_value) {
+    if (exp_opt_t e = static_cast<Omb_Atts_Aligned_att *>(a)->e)
+      return Omb_PP_cat({Omb_Flags_c_compiler ? Omb_PP_text("align(") : Omb_PP_text("aligned("), Omb_Absynpp_exp2doc(e),
+                         Omb_PP_text(")")});
+  }
+  return Omb_PP_text(Omb_Absynpp_attribute2string(a));
+}
 
 doc_t Omb_Absynpp_callconv2doc(attributes_t atts) {
   for (; atts; atts = atts->tl) {
@@ -732,14 +742,17 @@ doc_t pointer_mod2doc(bool is_char_ptr, Omb_Absynpp_Pointer_mod *m, doc_t rest) 
   doc_t mt = Omb_PP_nil_doc(), ztd = Omb_PP_nil_doc(), ard = Omb_PP_nil_doc();
   if (Omb_Absynpp_print_zeroterm) {
     type_t aq = Omb_Absyn_compress(m->aqual);
+    // An unsolved alias-qualifier variable is left out of clean output and of
+    // documentation: its number only counts the variables made earlier in the run.
+    bool hide_unsolved = Omb_Absynpp_gen_clean_ombrane || Omb_Absynpp_print_for_ombdoc;
     if (auto *c = Omb_Absyn_app_con<Omb_Absyn_AqualsConstCon>(aq)) {
       if (c->q != 0) mt = Omb_PP_cat({Omb_PP_text("@aqual("), Omb_Absynpp_aqual_val2doc(c->q), Omb_PP_text(")")});
     } else if (Omb_Absyn_app_con<Omb_Absyn_AqualVarCon>(aq)) {
       type_t x = Omb_Absyn_compress(first_arg(static_cast<Omb_Absyn_AppType *>(aq)));
-      if (!(Omb_Absynpp_gen_clean_ombrane && Omb_Absyn_is<Omb_Absyn_Evar>(x)))
+      if (!(hide_unsolved && Omb_Absyn_is<Omb_Absyn_Evar>(x)))
         mt = Omb_PP_cat({Omb_PP_text("@aqual("), Omb_Absynpp_typ2doc(x), Omb_PP_text(")")});
     } else if (Omb_Absyn_is<Omb_Absyn_Evar>(aq)) {
-      if (!Omb_Absynpp_gen_clean_ombrane)
+      if (!hide_unsolved)
         mt = Omb_PP_cat({Omb_PP_text("@aqual("), Omb_Absynpp_typ2doc(aq), Omb_PP_text(")")});
     } else {
       Omb_Warn_impos2("unexpected alias qualifier", aq);
@@ -1233,7 +1246,11 @@ string_t Omb_Absynpp_prim2str(primop_t p) {
   }
 }
 
-doc_t Omb_Absynpp_prim2doc(primop_t p) { return Omb_PP_text(Omb_Absynpp_prim2str(p)); }
+doc_t Omb_Absynpp_prim2doc(primop_t p) {
+  // Under TeX output the text itself takes the TeX form of a percent sign, one column wide.
+  if (Omb_PP_tex_output && (p == Omb_Absyn_Mod || p == Omb_Absyn_UMod)) return Omb_PP_text("%");
+  return Omb_PP_text(Omb_Absynpp_prim2str(p));
+}
 
 doc_t Omb_Absynpp_exps2doc_prec(int inprec, list_t<exp_t> es) {
   return Omb_PP_group(Omb_lit(""), Omb_lit(""), Omb_lit(","),

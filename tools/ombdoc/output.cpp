@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pp.h"
 #include "string.h"
 
 namespace {
@@ -43,26 +44,34 @@ void Omb_dump_end() {
       "%%HEVEA \\begin{rawhtml}</dl>\\end{rawhtml}");
 }
 
+namespace {
+// The index of the ']' that closes the span opened by the '[' at t[open], or n
+// when the text ends first.
+std::size_t span_end(string_t t, std::size_t open, std::size_t n) {
+  int depth = 0;
+  for (std::size_t i = open; i < n; ++i) {
+    if (t.curr[i] == '[') ++depth;
+    else if (t.curr[i] == ']' && --depth == 0) return i;
+  }
+  return n;
+}
+}  // namespace
+
 void Omb_pr_comment(file_t f, string_t t) {
   std::size_t n = Omb_strlen(t);
-  int depth = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    char c = t.curr[i];
-    if (depth == 0) {
-      if (c == '[') {
-        Omb_fputs("\\texttt{", f);
-        depth = 1;
-      } else {
-        Omb_fputc(c, f);
-      }
-    } else if (c == '[') {
-      ++depth;
-      Omb_fputc(c, f);
-    } else if (c == ']' && --depth == 0) {
-      Omb_fputc('}', f);
-    } else {
-      Omb_fputc(c, f);
+    std::size_t close = t.curr[i] == '[' ? span_end(t, i, n) : n;
+    if (close == n) {
+      Omb_fputc(t.curr[i], f);
+      continue;
     }
+    // The span is code: its characters in the form TeX prints as they are.
+    string_t code = Omb_Core_new_string(static_cast<unsigned>(close - i));
+    std::memcpy(code.curr, t.curr + i + 1, close - i - 1);
+    Omb_fputs("\\texttt{", f);
+    Omb_fputs(Omb_PP_tex_escape(code), f);
+    Omb_fputc('}', f);
+    i = close;
   }
 }
 
