@@ -372,7 +372,8 @@ doc_t Omb_Absynpp_kind2doc(kind_t k) { return Omb_PP_text(Omb_Absynpp_kind2strin
 string_t Omb_Absynpp_kindbound2string(kindbound_t kb) {
   kindbound_t c = Omb_Kinds_compress_kb(kb);
   if (auto *e = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(c)) return Omb_Absynpp_kind2string(e->k);
-  if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(c)) return Omb_aprintf(Omb_lit("<=%s"), Omb_String_pa(Omb_Absynpp_kind2string(l->upper)));
+  if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(c))
+    return Omb_aprintf(Omb_lit("<=%s"), Omb_String_pa(Omb_Absynpp_kind2string(l->upper)));
   return Omb_PP_tex_output ? Omb_lit("{?}") : Omb_lit("?");
 }
 
@@ -423,7 +424,8 @@ doc_t Omb_Absynpp_tvar2doc(tvar_t tv) {
   if (!Omb_Absynpp_rewrite_temp_tvars || !Omb_Tcutil_is_temp_tvar(tv)) return Omb_PP_text(*tv->name);
   string_t letters = tvar_kind_letters(tv);
   string_t name = *tv->name;
-  return Omb_PP_text(Omb_aprintf(Omb_lit("`G%s%s"), Omb_String_pa(letters), Omb_String_pa(Omb_strlen(name) > 0 ? name + 1 : Omb_lit(""))));
+  return Omb_PP_text(Omb_aprintf(Omb_lit("`G%s%s"), Omb_String_pa(letters),
+                                 Omb_String_pa(Omb_strlen(name) > 0 ? name + 1 : Omb_lit(""))));
 }
 
 doc_t Omb_Absynpp_ktvar2doc(tvar_t tv) {
@@ -492,7 +494,8 @@ string_t Omb_Absynpp_attribute2string(attribute_t a) {
     case 6: {
       exp_opt_t e = static_cast<Omb_Atts_Aligned_att *>(a)->e;
       if (e == nullptr) return Omb_lit("aligned");
-      return Omb_aprintf(Omb_Flags_c_compiler ? Omb_lit("align(%s)") : Omb_lit("aligned(%s)"), Omb_String_pa(Omb_Absynpp_exp2string(e)));
+      return Omb_aprintf(Omb_Flags_c_compiler ? Omb_lit("align(%s)") : Omb_lit("aligned(%s)"),
+                         Omb_String_pa(Omb_Absynpp_exp2string(e)));
     }
     case 7: return Omb_lit("packed");
     case 8: return Omb_aprintf(Omb_lit("section(\"%s\")"), Omb_String_pa(static_cast<Omb_Atts_Section_att *>(a)->name));
@@ -512,7 +515,8 @@ string_t Omb_Absynpp_attribute2string(attribute_t a) {
                          Omb_Int_pa(f->format_index), Omb_Int_pa(f->first_arg_index));
     }
     case 20: return Omb_aprintf(Omb_lit("initializes(%d)"), Omb_Int_pa(static_cast<Omb_Atts_Initializes_att *>(a)->i));
-    case 21: return Omb_aprintf(Omb_lit("noliveunique(%d)"), Omb_Int_pa(static_cast<Omb_Atts_Noliveunique_att *>(a)->i));
+    case 21:
+      return Omb_aprintf(Omb_lit("noliveunique(%d)"), Omb_Int_pa(static_cast<Omb_Atts_Noliveunique_att *>(a)->i));
     case 22: return Omb_aprintf(Omb_lit("consume(%d)"), Omb_Int_pa(static_cast<Omb_Atts_Consume_att *>(a)->i));
     case 23: return Omb_lit("pure");
     case 24: return Omb_aprintf(Omb_lit("__mode__(\"%s\")"), Omb_String_pa(static_cast<Omb_Atts_Mode_att *>(a)->mode));
@@ -552,15 +556,15 @@ doc_t Omb_Absynpp_noncallconv2doc(attributes_t atts) {
   for (attributes_t p = atts; p; p = p->tl) any = any || !is_callconv(p->hd);
   if (!any) return Omb_PP_nil_doc();
   return Omb_PP_cat({Omb_PP_text(" __declspec("),
-              Omb_PP_group(Omb_lit(""), Omb_lit(""), Omb_lit(" "), map_docs(&Omb_Absynpp_noncallatt2doc, atts)),
-              Omb_PP_text(")")});
+                     Omb_PP_group(Omb_lit(""), Omb_lit(""), Omb_lit(" "), map_docs(&Omb_Absynpp_noncallatt2doc, atts)),
+                     Omb_PP_text(")")});
 }
 
 doc_t Omb_Absynpp_atts2doc(attributes_t atts) {
   if (atts == nullptr) return Omb_PP_nil_doc();
   if (Omb_Flags_c_compiler == 1) return Omb_Absynpp_noncallconv2doc(atts);
   return Omb_PP_cat({Omb_PP_text(" __attribute__"),
-              Omb_PP_group(Omb_lit("(("), Omb_lit("))"), Omb_lit(","), map_docs(&Omb_Absynpp_att2doc, atts))});
+                     Omb_PP_group(Omb_lit("(("), Omb_lit("))"), Omb_lit(","), map_docs(&Omb_Absynpp_att2doc, atts))});
 }
 
 // ---------------------------------------------------------------------------
@@ -688,7 +692,8 @@ bool Omb_Absynpp_is_function_tms(list_t<type_modifier_t> tms) {
 bool Omb_Absynpp_next_is_pointer(list_t<type_modifier_t> tms) {
   if (tms == nullptr) return false;
   if (Omb_Absyn_is<Omb_Absynpp_Pointer_mod>(tms->hd)) return true;
-  if (Omb_Absyn_is<Omb_Absynpp_Attributes_mod>(tms->hd) && Omb_Flags_c_compiler) return Omb_Absynpp_next_is_pointer(tms->tl);
+  if (Omb_Absyn_is<Omb_Absynpp_Attributes_mod>(tms->hd) && Omb_Flags_c_compiler)
+    return Omb_Absynpp_next_is_pointer(tms->tl);
   return false;
 }
 
@@ -752,8 +757,7 @@ doc_t pointer_mod2doc(bool is_char_ptr, Omb_Absynpp_Pointer_mod *m, doc_t rest) 
       if (!(hide_unsolved && Omb_Absyn_is<Omb_Absyn_Evar>(x)))
         mt = Omb_PP_cat({Omb_PP_text("@aqual("), Omb_Absynpp_typ2doc(x), Omb_PP_text(")")});
     } else if (Omb_Absyn_is<Omb_Absyn_Evar>(aq)) {
-      if (!hide_unsolved)
-        mt = Omb_PP_cat({Omb_PP_text("@aqual("), Omb_Absynpp_typ2doc(aq), Omb_PP_text(")")});
+      if (!hide_unsolved) mt = Omb_PP_cat({Omb_PP_text("@aqual("), Omb_Absynpp_typ2doc(aq), Omb_PP_text(")")});
     } else {
       Omb_Warn_impos2("unexpected alias qualifier", aq);
     }
@@ -795,22 +799,23 @@ doc_t Omb_Absynpp_dtms2doc(bool is_char_ptr, doc_t d, list_t<type_modifier_t> tm
   switch (m->tag) {
     case Omb_Absynpp_Carray_mod::tag_value: {
       auto *c = static_cast<Omb_Absynpp_Carray_mod *>(m);
-      return Omb_PP_cat({base, Omb_Absyn_type2bool(false, c->zero_term) ? Omb_PP_text("[]@zeroterm") : Omb_PP_text("[]")});
+      return Omb_PP_cat(
+          {base, Omb_Absyn_type2bool(false, c->zero_term) ? Omb_PP_text("[]@zeroterm") : Omb_PP_text("[]")});
     }
     case Omb_Absynpp_ConstArray_mod::tag_value: {
       auto *c = static_cast<Omb_Absynpp_ConstArray_mod *>(m);
       return Omb_PP_cat({base, Omb_PP_text("["), Omb_Absynpp_exp2doc(c->size),
-                  Omb_Absyn_type2bool(false, c->zero_term) ? Omb_PP_text("]@zeroterm") : Omb_PP_text("]")});
+                         Omb_Absyn_type2bool(false, c->zero_term) ? Omb_PP_text("]@zeroterm") : Omb_PP_text("]")});
     }
     case Omb_Absynpp_Function_mod::tag_value: {
       fn_params_t ps = static_cast<Omb_Absynpp_Function_mod *>(m)->params;
       if (auto *tp = Omb_Absyn_dyn<Omb_Absynpp_Typed_params>(ps))
         return Omb_PP_cat({base, Omb_Absynpp_funargs2doc(tp->args, tp->c_varargs, tp->vai, tp->effect, tp->effconstr,
-                                                  tp->qual_bnd, tp->checks_clause, tp->requires_clause,
-                                                  tp->ensures_clause, tp->throws_clause)});
+                                                         tp->qual_bnd, tp->checks_clause, tp->requires_clause,
+                                                         tp->ensures_clause, tp->throws_clause)});
       auto *up = static_cast<Omb_Absynpp_Untyped_params *>(ps);
       return Omb_PP_cat({base, Omb_PP_group(Omb_lit("("), Omb_lit(")"), Omb_lit(","),
-                                     map_docs([](var_t v) { return Omb_PP_text(*v); }, up->names))});
+                                            map_docs([](var_t v) { return Omb_PP_text(*v); }, up->names))});
     }
     case Omb_Absynpp_TypeParams_mod::tag_value: {
       auto *tp = static_cast<Omb_Absynpp_TypeParams_mod *>(m);
@@ -834,7 +839,7 @@ doc_t Omb_Absynpp_tqtd2doc(tqual_t tq, type_t t, opt_t<doc_t> dopt) {
   if (tms == nullptr && dopt == nullptr)
     return Omb_PP_cat({Omb_Absynpp_tqual2doc(parts.f0), Omb_Absynpp_ntyp2doc(parts.f1)});
   return Omb_PP_cat({Omb_Absynpp_tqual2doc(parts.f0), Omb_Absynpp_ntyp2doc(parts.f1), Omb_PP_text(" "),
-              Omb_Absynpp_dtms2doc(Omb_Absynpp_is_char_ptr(t), dopt ? dopt->v : Omb_PP_nil_doc(), tms)});
+                     Omb_Absynpp_dtms2doc(Omb_Absynpp_is_char_ptr(t), dopt ? dopt->v : Omb_PP_nil_doc(), tms)});
 }
 
 // ---------------------------------------------------------------------------
@@ -884,8 +889,8 @@ doc_t app2doc(type_t t, Omb_Absyn_AppType *a) {
     case Omb_Absyn_FalseCon::tag_value: return Omb_PP_text("@false");
     case Omb_Absyn_ThinCon::tag_value:
       if (a->args == nullptr) return Omb_PP_text("@thin");
-      return Omb_PP_cat({Omb_PP_text("@thin @numelts"), Omb_Absynpp_lb(), Omb_Absynpp_typ2doc(a->args->hd),
-                  Omb_Absynpp_rb()});
+      return Omb_PP_cat(
+          {Omb_PP_text("@thin @numelts"), Omb_Absynpp_lb(), Omb_Absynpp_typ2doc(a->args->hd), Omb_Absynpp_rb()});
     case Omb_Absyn_FatCon::tag_value: return Omb_PP_text("@fat");
     case Omb_Absyn_AqualsCon::tag_value:
       return Omb_PP_cat({Omb_PP_text("aquals("), Omb_Absynpp_typ2doc(first_arg(a)), Omb_PP_text(")")});
@@ -898,8 +903,8 @@ doc_t app2doc(type_t t, Omb_Absyn_AppType *a) {
       return Omb_PP_cat({Omb_PP_text("enum "), Omb_Absynpp_qvar2doc(static_cast<Omb_Absyn_EnumCon *>(c)->name)});
     case Omb_Absyn_AnonEnumCon::tag_value:
       return Omb_PP_cat({Omb_PP_text("enum "), Omb_Absynpp_lb(),
-                  Omb_PP_nest(2, Omb_Absynpp_enumfields2doc(static_cast<Omb_Absyn_AnonEnumCon *>(c)->fields)),
-                  Omb_Absynpp_rb()});
+                         Omb_PP_nest(2, Omb_Absynpp_enumfields2doc(static_cast<Omb_Absyn_AnonEnumCon *>(c)->fields)),
+                         Omb_Absynpp_rb()});
     case Omb_Absyn_BuiltinCon::tag_value: return Omb_PP_text(static_cast<Omb_Absyn_BuiltinCon *>(c)->name);
     case Omb_Absyn_DatatypeCon::tag_value: {
       datatype_info_t &info = static_cast<Omb_Absyn_DatatypeCon *>(c)->info;
@@ -912,8 +917,8 @@ doc_t app2doc(type_t t, Omb_Absyn_AppType *a) {
         name = info.KnownDatatype->v->name;
         ext = info.KnownDatatype->v->is_extensible;
       }
-      return Omb_PP_cat({ext ? Omb_PP_text("@extensible ") : Omb_PP_nil_doc(), Omb_PP_text("datatype "), Omb_Absynpp_qvar2doc(name),
-                  Omb_Absynpp_tps2doc(a->args)});
+      return Omb_PP_cat({ext ? Omb_PP_text("@extensible ") : Omb_PP_nil_doc(), Omb_PP_text("datatype "),
+                         Omb_Absynpp_qvar2doc(name), Omb_Absynpp_tps2doc(a->args)});
     }
     case Omb_Absyn_DatatypeFieldCon::tag_value: {
       datatype_field_info_t &info = static_cast<Omb_Absyn_DatatypeFieldCon *>(c)->info;
@@ -928,8 +933,8 @@ doc_t app2doc(type_t t, Omb_Absyn_AppType *a) {
         fname = info.KnownDatatypefield.tuf->name;
         ext = info.KnownDatatypefield.tud->is_extensible;
       }
-      return Omb_PP_cat({ext ? Omb_PP_text("@extensible datatype ") : Omb_PP_text("datatype "), Omb_Absynpp_qvar2doc(tname),
-                  Omb_PP_text("."), Omb_Absynpp_qvar2doc(fname)});
+      return Omb_PP_cat({ext ? Omb_PP_text("@extensible datatype ") : Omb_PP_text("datatype "),
+                         Omb_Absynpp_qvar2doc(tname), Omb_PP_text("."), Omb_Absynpp_qvar2doc(fname)});
     }
     default: {  // AggrCon
       auto kn = Omb_Absyn_aggr_kinded_name(static_cast<Omb_Absyn_AggrCon *>(c)->info);
@@ -964,15 +969,14 @@ doc_t Omb_Absynpp_ntyp2doc(type_t t) {
       return Omb_PP_text(Omb_aprintf(Omb_lit("`C_%s_%d"), Omb_String_pa(k), Omb_Int_pa(cv->id)));
     }
     case Omb_Absyn_PointerType::tag_value:
-    case Omb_Absyn_FnType::tag_value:
-      return Omb_PP_nil_doc();
+    case Omb_Absyn_FnType::tag_value: return Omb_PP_nil_doc();
     case Omb_Absyn_ArrayType::tag_value:
       return Omb_PP_text("[[[array]]]");
     case Omb_Absyn_AnonAggrType::tag_value: {
       auto *aa = static_cast<Omb_Absyn_AnonAggrType *>(t);
       if (!aa->is_tuple)
-        return Omb_PP_cat({Omb_Absynpp_aggr_kind2doc(aa->kind), Omb_Absynpp_lb(), Omb_PP_nest(2, Omb_Absynpp_aggrfields2doc(aa->fields)),
-                    Omb_Absynpp_rb()});
+        return Omb_PP_cat({Omb_Absynpp_aggr_kind2doc(aa->kind), Omb_Absynpp_lb(),
+                           Omb_PP_nest(2, Omb_Absynpp_aggrfields2doc(aa->fields)), Omb_Absynpp_rb()});
       list_t<Omb_Absyn_tqtype_t> args = nullptr;
       list_t<Omb_Absyn_tqtype_t> *tail = &args;
       for (list_t<aggrfield_t> f = aa->fields; f; f = f->tl) {
@@ -987,7 +991,7 @@ doc_t Omb_Absynpp_ntyp2doc(type_t t) {
     }
     case Omb_Absyn_ValueofType::tag_value:
       return Omb_PP_cat({Omb_PP_text("valueof_t("), Omb_Absynpp_exp2doc(static_cast<Omb_Absyn_ValueofType *>(t)->e),
-                  Omb_PP_text(")")});
+                         Omb_PP_text(")")});
     case Omb_Absyn_TypeDeclType::tag_value: {
       raw_type_decl_t r = static_cast<Omb_Absyn_TypeDeclType *>(t)->decl->r;
       if (auto *a = Omb_Absyn_dyn<Omb_Absyn_Aggr_td>(r)) return Omb_Absynpp_aggrdecl2doc(a->ad);
@@ -995,8 +999,8 @@ doc_t Omb_Absynpp_ntyp2doc(type_t t) {
       return Omb_Absynpp_datatypedecl2doc(Omb_Absyn_as<Omb_Absyn_Datatype_td>(r)->tud);
     }
     default:  // TypeofType
-      return Omb_PP_cat({Omb_PP_text("typeof("), Omb_Absynpp_exp2doc(static_cast<Omb_Absyn_TypeofType *>(t)->e),
-                  Omb_PP_text(")")});
+      return Omb_PP_cat(
+          {Omb_PP_text("typeof("), Omb_Absynpp_exp2doc(static_cast<Omb_Absyn_TypeofType *>(t)->e), Omb_PP_text(")")});
   }
 }
 
@@ -1067,8 +1071,8 @@ doc_t Omb_Absynpp_funargs2doc(list_t<Omb_Absyn_funarg_t> args, bool c_varargs, v
     extra = Omb_PP_text("...");
   } else if (vai) {
     auto *va = Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(vai->name, vai->tq, vai->type);
-    extra = Omb_PP_cat({Omb_PP_text("..."), vai->inject ? Omb_PP_text(" inject ") : Omb_PP_text(" "),
-                 Omb_Absynpp_funarg2doc(va)});
+    extra = Omb_PP_cat(
+        {Omb_PP_text("..."), vai->inject ? Omb_PP_text(" inject ") : Omb_PP_text(" "), Omb_Absynpp_funarg2doc(va)});
   }
   if (extra) ds = Omb_List_append(ds, docs_of({extra}));
   doc_t p = Omb_PP_group(Omb_lit(""), Omb_lit(""), Omb_lit(","), ds);
@@ -1095,7 +1099,8 @@ Omb_Absyn_tqtype_t Omb_Absynpp_aggrfield2arg(aggrfield_t f) {
 
 doc_t Omb_Absynpp_aggrfield2doc(aggrfield_t f) {
   doc_t width = f->width ? Omb_PP_cat({Omb_PP_text(":"), Omb_Absynpp_exp2doc(f->width)}) : Omb_PP_nil_doc();
-  doc_t req = f->requires_clause ? Omb_PP_cat({Omb_PP_text("@requires "), Omb_Absynpp_exp2doc(f->requires_clause)}) : Omb_PP_nil_doc();
+  doc_t req = f->requires_clause ? Omb_PP_cat({Omb_PP_text("@requires "), Omb_Absynpp_exp2doc(f->requires_clause)})
+                                 : Omb_PP_nil_doc();
   doc_t decl = Omb_Absynpp_tqtd2doc(f->tq, f->type, some(Omb_PP_text(*f->name)));
   doc_t attrs = Omb_Absynpp_atts2doc(f->attributes);
   if (!Omb_Flags_c_compiler) return Omb_PP_cat({decl, width, attrs, req, Omb_PP_text(";")});
@@ -1108,7 +1113,7 @@ doc_t Omb_Absynpp_aggrfields2doc(list_t<aggrfield_t> fields) {
 
 doc_t Omb_Absynpp_datatypefield2doc(datatypefield_t f) {
   return Omb_PP_cat({Omb_Absynpp_scope2doc(f->sc), Omb_Absynpp_typedef_name2doc(f->name),
-              f->typs ? Omb_Absynpp_args2doc(f->typs) : Omb_PP_nil_doc()});
+                     f->typs ? Omb_Absynpp_args2doc(f->typs) : Omb_PP_nil_doc()});
 }
 
 doc_t Omb_Absynpp_datatypefields2doc(list_t<datatypefield_t> fields) {
@@ -1266,8 +1271,8 @@ doc_t Omb_Absynpp_primapp2doc(int inprec, primop_t p, list_t<exp_t> es) {
       Omb_Warn_impos(numelts ? Omb_lit("Absynpp::primapp2doc Numelts: %s with bad args")
                              : Omb_lit("Absynpp::primapp2doc Tagof: %s with bad args"),
                      pstr());
-    return Omb_PP_cat({numelts ? Omb_PP_text("numelts(") : Omb_PP_text("tagof("), Omb_Absynpp_exp2doc(es->hd),
-                Omb_PP_text(")")});
+    return Omb_PP_cat(
+        {numelts ? Omb_PP_text("numelts(") : Omb_PP_text("tagof("), Omb_Absynpp_exp2doc(es->hd), Omb_PP_text(")")});
   }
   list_t<doc_t> ds = map_docs([inprec](exp_t e) { return Omb_Absynpp_exp2doc_prec(inprec, e); }, es);
   if (ds == nullptr) Omb_Warn_impos(Omb_lit("Absynpp::primapp2doc: %s with no args"), pstr());
@@ -1297,18 +1302,19 @@ string_t Omb_Absynpp_longlong2string(unsigned long long v) {
 doc_t Omb_Absynpp_cnst2doc(cnst_t c) {
   switch (c.tag) {
     case Omb_Absyn_Null_c_tag: return Omb_PP_text("NULL");
-    case Omb_Absyn_Char_c_tag: return Omb_PP_text(Omb_aprintf(Omb_lit("'%s'"), Omb_String_pa(Omb_Absynpp_char_escape(c.c))));
+    case Omb_Absyn_Char_c_tag:
+      return Omb_PP_text(Omb_aprintf(Omb_lit("'%s'"), Omb_String_pa(Omb_Absynpp_char_escape(c.c))));
     case Omb_Absyn_Wchar_c_tag: return Omb_PP_text(Omb_aprintf(Omb_lit("L'%s'"), Omb_String_pa(c.str)));
     case Omb_Absyn_Short_c_tag: return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(static_cast<int>(c.s))));
     case Omb_Absyn_Int_c_tag:
       if (c.sign == Omb_Absyn_Unsigned) return Omb_PP_text(Omb_aprintf(Omb_lit("%uU"), Omb_Int_pa(c.i)));
       return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(c.i)));
-    case Omb_Absyn_LongLong_c_tag: return Omb_PP_text(Omb_Absynpp_longlong2string(static_cast<unsigned long long>(c.ll)));
+    case Omb_Absyn_LongLong_c_tag:
+      return Omb_PP_text(Omb_Absynpp_longlong2string(static_cast<unsigned long long>(c.ll)));
     case Omb_Absyn_Float_c_tag: return Omb_PP_text(c.str);
     case Omb_Absyn_String_c_tag:
       return Omb_PP_cat({Omb_PP_text("\""), Omb_PP_text(Omb_Absynpp_string_escape(c.str)), Omb_PP_text("\"")});
-    default:
-      return Omb_PP_cat({Omb_PP_text("L\""), Omb_PP_text(c.str), Omb_PP_text("\"")});
+    default: return Omb_PP_cat({Omb_PP_text("L\""), Omb_PP_text(c.str), Omb_PP_text("\"")});
   }
 }
 
@@ -1320,15 +1326,16 @@ doc_t Omb_Absynpp_designator2doc(designator_t d) {
 
 doc_t Omb_Absynpp_de2doc(Omb_Absyn_dexp_t de) {
   if (de->f0 == nullptr) return Omb_Absynpp_exp2doc(de->f1);
-  return Omb_PP_cat({Omb_PP_egroup(Omb_lit(""), Omb_lit("="), Omb_lit("="), map_docs(&Omb_Absynpp_designator2doc, de->f0)),
-              Omb_Absynpp_exp2doc(de->f1)});
+  return Omb_PP_cat(
+      {Omb_PP_egroup(Omb_lit(""), Omb_lit("="), Omb_lit("="), map_docs(&Omb_Absynpp_designator2doc, de->f0)),
+       Omb_Absynpp_exp2doc(de->f1)});
 }
 
 doc_t Omb_Absynpp_asm_iolist_doc_in(list_t<Omb_Absyn_asmarg_t> l) {
   doc_t acc = Omb_PP_nil_doc();
   for (; l; l = l->tl) {
-    doc_t one = Omb_PP_cat({Omb_PP_text("\""), Omb_PP_text(l->hd->f0), Omb_PP_text("\" ("), Omb_Absynpp_exp2doc(l->hd->f1),
-                     Omb_PP_text(")")});
+    doc_t one = Omb_PP_cat({Omb_PP_text("\""), Omb_PP_text(l->hd->f0), Omb_PP_text("\" ("),
+                            Omb_Absynpp_exp2doc(l->hd->f1), Omb_PP_text(")")});
     acc = (acc == Omb_PP_nil_doc()) ? one : Omb_PP_cat({acc, Omb_PP_text(","), one});
   }
   return acc;
@@ -1381,13 +1388,14 @@ bool Omb_Absynpp_is_clean_cast(type_t t, exp_t e) {
 namespace {
 doc_t malloc2doc(const malloc_info_t &mi) {
   doc_t N = Omb_Absynpp_exp2doc(mi.num_elts);
-  doc_t M = mi.aqual ? Omb_PP_cat({Omb_PP_text(","), Omb_Absynpp_exp2doc(mi.aqual), Omb_PP_text(",")}) : Omb_PP_text(",");
+  doc_t M =
+      mi.aqual ? Omb_PP_cat({Omb_PP_text(","), Omb_Absynpp_exp2doc(mi.aqual), Omb_PP_text(",")}) : Omb_PP_text(",");
   if (mi.mknd == Omb_Absyn_Calloc) {
     if (mi.elt_type == nullptr) Omb_Warn_impos(Omb_lit("Absynpp::exp2doc: calloc without an element type"));
     doc_t S = Omb_Absynpp_exp2doc(Omb_Absyn_sizeoftype_exp(mi.elt_type->v, 0));
     if (mi.rgn == nullptr) return Omb_PP_cat({Omb_PP_text("calloc("), N, Omb_PP_text(","), S, Omb_PP_text(")")});
     return Omb_PP_cat({mi.aqual ? Omb_PP_text("qcalloc(") : Omb_PP_text("rcalloc("), Omb_Absynpp_exp2doc(mi.rgn), M, N,
-                Omb_PP_text(","), S, Omb_PP_text(")")});
+                       Omb_PP_text(","), S, Omb_PP_text(")")});
   }
   if (mi.rgn == nullptr) return Omb_PP_cat({Omb_PP_text("malloc("), N, Omb_PP_text(")")});
   doc_t H = mi.mknd == Omb_Absyn_Vmalloc ? Omb_PP_text("rvmalloc(")
@@ -1411,8 +1419,8 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
     case 0: s = Omb_Absynpp_cnst2doc(static_cast<Omb_Absyn_Const_e *>(r)->c); break;
     case 1: s = Omb_Absynpp_qvar2doc(Omb_Absyn_binding2qvar(static_cast<Omb_Absyn_Var_e *>(r)->b)); break;
     case 2:
-      s = Omb_PP_cat({Omb_PP_text("__ombrane_pragma__"), Omb_PP_text("("), Omb_PP_text(static_cast<Omb_Absyn_Pragma_e *>(r)->text),
-               Omb_PP_text(")")});
+      s = Omb_PP_cat({Omb_PP_text("__ombrane_pragma__"), Omb_PP_text("("),
+                      Omb_PP_text(static_cast<Omb_Absyn_Pragma_e *>(r)->text), Omb_PP_text(")")});
       break;
     case 3: {
       auto *p = static_cast<Omb_Absyn_Primop_e *>(r);
@@ -1421,8 +1429,8 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
     }
     case 4: {
       auto *a = static_cast<Omb_Absyn_AssignOp_e *>(r);
-      s = Omb_PP_cat({sub(a->e1), Omb_PP_text(" "), a->op ? Omb_Absynpp_prim2doc(a->op->v) : Omb_PP_nil_doc(), Omb_PP_text("= "),
-               sub(a->e2)});
+      s = Omb_PP_cat({sub(a->e1), Omb_PP_text(" "), a->op ? Omb_Absynpp_prim2doc(a->op->v) : Omb_PP_nil_doc(),
+                      Omb_PP_text("= "), sub(a->e2)});
       break;
     }
     case 5: {
@@ -1437,7 +1445,8 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
     }
     case 6: {
       auto *c = static_cast<Omb_Absyn_Conditional_e *>(r);
-      s = Omb_PP_cat({sub(c->e1), Omb_PP_text(" ? "), Omb_Absynpp_exp2doc_prec(0, c->e2), Omb_PP_text(" : "), sub(c->e3)});
+      s = Omb_PP_cat(
+          {sub(c->e1), Omb_PP_text(" ? "), Omb_Absynpp_exp2doc_prec(0, c->e2), Omb_PP_text(" : "), sub(c->e3)});
       break;
     }
     case 7: {
@@ -1453,7 +1462,7 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
     case 9: {
       auto *q = static_cast<Omb_Absyn_SeqExp_e *>(r);
       s = Omb_PP_cat({Omb_Absynpp_exp2doc_prec(myprec - 1, q->e1), Omb_PP_text(", "),
-               Omb_Absynpp_exp2doc_prec(myprec - 1, q->e2)});
+                      Omb_Absynpp_exp2doc_prec(myprec - 1, q->e2)});
       break;
     }
     case 10: {
@@ -1480,7 +1489,8 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
     case 14: {
       auto *c = static_cast<Omb_Absyn_Cast_e *>(r);
       doc_t C = Omb_PP_cat({Omb_PP_text("("), typ(c->t), Omb_PP_text(")")});
-      if (Omb_Absynpp_gen_clean_ombrane && !c->user_cast && !Omb_Absynpp_is_clean_cast(c->t, c->e)) C = Omb_PP_nil_doc();
+      if (Omb_Absynpp_gen_clean_ombrane && !c->user_cast && !Omb_Absynpp_is_clean_cast(c->t, c->e))
+        C = Omb_PP_nil_doc();
       s = Omb_PP_cat({C, sub(c->e)});
       break;
     }
@@ -1489,10 +1499,13 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
       auto *n = static_cast<Omb_Absyn_New_e *>(r);
       if (n->rgn == nullptr) {
         if (n->aqual == nullptr) s = Omb_PP_cat({Omb_PP_text("new "), Omb_PP_nil_doc(), sub(n->init)});
-        else s = Omb_PP_cat({Omb_PP_text("qnew "), Omb_PP_cat({Omb_PP_text("("), exp(n->aqual), Omb_PP_text(")")}), sub(n->init)});
+        else
+          s = Omb_PP_cat(
+              {Omb_PP_text("qnew "), Omb_PP_cat({Omb_PP_text("("), exp(n->aqual), Omb_PP_text(")")}), sub(n->init)});
       } else {
-        s = Omb_PP_cat({Omb_PP_text("rnew("), exp(n->rgn), n->aqual ? Omb_PP_cat({Omb_PP_text(","), exp(n->aqual)}) : Omb_PP_nil_doc(),
-                 Omb_PP_text(") "), sub(n->init)});
+        s = Omb_PP_cat({Omb_PP_text("rnew("), exp(n->rgn),
+                        n->aqual ? Omb_PP_cat({Omb_PP_text(","), exp(n->aqual)}) : Omb_PP_nil_doc(), Omb_PP_text(") "),
+                        sub(n->init)});
       }
       break;
     }
@@ -1505,7 +1518,8 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
     case 19: {
       auto *o = static_cast<Omb_Absyn_Offsetof_e *>(r);
       s = Omb_PP_cat({Omb_PP_text("offsetof("), typ(o->t), Omb_PP_text(","),
-               Omb_PP_seq(Omb_lit("."), map_docs(&Omb_Absynpp_offsetof_field_to_doc, o->fields)), Omb_PP_text(")")});
+                      Omb_PP_seq(Omb_lit("."), map_docs(&Omb_Absynpp_offsetof_field_to_doc, o->fields)),
+                      Omb_PP_text(")")});
       break;
     }
     case 20: s = Omb_PP_cat({Omb_PP_text("*"), sub(static_cast<Omb_Absyn_Deref_e *>(r)->e)}); break;
@@ -1527,7 +1541,7 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
     case 24: {
       auto *c = static_cast<Omb_Absyn_CompoundLit_e *>(r);
       s = Omb_PP_cat({Omb_PP_text("("), typ(c->info->f2), Omb_PP_text(")"),
-               Omb_Absynpp_group_braces(Omb_lit(","), des2docs(c->dles))});
+                      Omb_Absynpp_group_braces(Omb_lit(","), des2docs(c->dles))});
       break;
     }
     case 25:
@@ -1535,20 +1549,20 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
       break;
     case 26: {
       auto *c = static_cast<Omb_Absyn_Comprehension_e *>(r);
-      s = Omb_PP_cat({Omb_Absynpp_lb(), Omb_PP_text("for "), Omb_PP_text(*c->vd->name->name), Omb_PP_text(" < "), exp(c->bound),
-               Omb_PP_text(" : "), exp(c->body), Omb_Absynpp_rb()});
+      s = Omb_PP_cat({Omb_Absynpp_lb(), Omb_PP_text("for "), Omb_PP_text(*c->vd->name->name), Omb_PP_text(" < "),
+                      exp(c->bound), Omb_PP_text(" : "), exp(c->body), Omb_Absynpp_rb()});
       break;
     }
     case 27: {
       auto *c = static_cast<Omb_Absyn_ComprehensionNoinit_e *>(r);
       s = Omb_PP_cat({Omb_Absynpp_lb(), Omb_PP_text("for x "), Omb_PP_text(" < "), exp(c->bound), Omb_PP_text(" : "),
-               typ(c->t), Omb_Absynpp_rb()});
+                      typ(c->t), Omb_Absynpp_rb()});
       break;
     }
     case 28: {
       auto *a = static_cast<Omb_Absyn_Aggregate_e *>(r);
       s = Omb_PP_cat({Omb_Absynpp_qvar2doc(a->name), Omb_Absynpp_lb(), Omb_PP_seq(Omb_lit(","), des2docs(a->dles)),
-               Omb_Absynpp_rb()});
+                      Omb_Absynpp_rb()});
       break;
     }
     case 29: {
@@ -1569,7 +1583,7 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
     case 30: {
       auto *d = static_cast<Omb_Absyn_Datatype_e *>(r);
       s = Omb_PP_cat({Omb_Absynpp_qvar2doc(d->tuf->name),
-               Omb_PP_egroup(Omb_lit("("), Omb_lit(")"), Omb_lit(","), map_docs(&Omb_Absynpp_exp2doc, d->es))});
+                      Omb_PP_egroup(Omb_lit("("), Omb_lit(")"), Omb_lit(","), map_docs(&Omb_Absynpp_exp2doc, d->es))});
       break;
     }
     case 31: s = Omb_Absynpp_qvar2doc(static_cast<Omb_Absyn_Enum_e *>(r)->ef->name); break;
@@ -1595,13 +1609,14 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
       auto *a = static_cast<Omb_Absyn_Asm_e *>(r);
       doc_t DQ = Omb_PP_text("\"");
       doc_t body = Omb_PP_cat({DQ, Omb_PP_text(Omb_Absynpp_string_escape(a->tmpl)), DQ,
-                        Omb_Absynpp_asm_iolist_doc(a->outputs, a->inputs, a->clobbers), Omb_PP_text(")")});
+                               Omb_Absynpp_asm_iolist_doc(a->outputs, a->inputs, a->clobbers), Omb_PP_text(")")});
       s = a->is_volatile ? Omb_PP_cat({Omb_PP_text("__asm__"), Omb_PP_text(" volatile ("), body})
                          : Omb_PP_cat({Omb_PP_text("__asm__("), body});
       break;
     }
     case 40:
-      s = Omb_PP_cat({Omb_PP_text("__extension__("), exp(static_cast<Omb_Absyn_Extension_e *>(r)->e), Omb_PP_text(")")});
+      s = Omb_PP_cat(
+          {Omb_PP_text("__extension__("), exp(static_cast<Omb_Absyn_Extension_e *>(r)->e), Omb_PP_text(")")});
       break;
     case 41: {
       auto *a = static_cast<Omb_Absyn_Assert_e *>(r);
@@ -1609,12 +1624,14 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
       break;
     }
     case 42:
-      s = Omb_PP_cat({Omb_PP_text("@assert_false("), exp(static_cast<Omb_Absyn_Assert_false_e *>(r)->e), Omb_PP_text(")")});
+      s = Omb_PP_cat(
+          {Omb_PP_text("@assert_false("), exp(static_cast<Omb_Absyn_Assert_false_e *>(r)->e), Omb_PP_text(")")});
       break;
     default: {  // StmtExp_e, and any later tag
       auto *se = static_cast<Omb_Absyn_StmtExp_e *>(r);
-      s = Omb_PP_cat({Omb_PP_text("("), Omb_Absynpp_lb(), Omb_PP_blank_doc(), Omb_PP_nest(2, Omb_Absynpp_stmt2doc(se->s, 1, nullptr)), Omb_PP_blank_doc(),
-               Omb_Absynpp_rb(), Omb_PP_text(")")});
+      s = Omb_PP_cat({Omb_PP_text("("), Omb_Absynpp_lb(), Omb_PP_blank_doc(),
+                      Omb_PP_nest(2, Omb_Absynpp_stmt2doc(se->s, 1, nullptr)), Omb_PP_blank_doc(), Omb_Absynpp_rb(),
+                      Omb_PP_text(")")});
       break;
     }
   }
@@ -1637,9 +1654,11 @@ bool is_decl_s(stmt_t s) { return Omb_Absyn_is<Omb_Absyn_Decl_s>(s->r); }
 }  // namespace
 
 doc_t Omb_Absynpp_block(int stmtexp, doc_t d) {
-  if (!stmtexp) return Omb_PP_cat({Omb_Absynpp_lb(), Omb_PP_blank_doc(), Omb_PP_nest(2, d), Omb_PP_line_doc(), Omb_Absynpp_rb(), Omb_PP_line_doc()});
-  return Omb_PP_cat({Omb_PP_text("("), Omb_Absynpp_lb(), Omb_PP_blank_doc(), Omb_PP_nest(2, d), Omb_PP_line_doc(), Omb_Absynpp_rb(), Omb_PP_text(");"),
-              Omb_PP_line_doc()});
+  if (!stmtexp)
+    return Omb_PP_cat({Omb_Absynpp_lb(), Omb_PP_blank_doc(), Omb_PP_nest(2, d), Omb_PP_line_doc(), Omb_Absynpp_rb(),
+                       Omb_PP_line_doc()});
+  return Omb_PP_cat({Omb_PP_text("("), Omb_Absynpp_lb(), Omb_PP_blank_doc(), Omb_PP_nest(2, d), Omb_PP_line_doc(),
+                     Omb_Absynpp_rb(), Omb_PP_text(");"), Omb_PP_line_doc()});
 }
 
 bool Omb_Absynpp_is_declaration(stmt_t s) { return is_decl_s(s); }
@@ -1657,11 +1676,14 @@ doc_t Omb_Absynpp_switchclause2doc(switch_clause_t c) {
   doc_t B = stmt(c->body);
   if (Omb_Absynpp_decls_first && is_decl_s(c->body)) B = Omb_Absynpp_block(0, B);
   if (c->where_clause == nullptr) {
-    if (c->pattern->r == &Omb_Absyn_Wild_p_val) return Omb_PP_cat({Omb_PP_text("default: "), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), B}))});
-    return Omb_PP_cat({Omb_PP_text("case "), Omb_Absynpp_pat2doc(c->pattern), Omb_PP_text(": "), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), B}))});
+    if (c->pattern->r == &Omb_Absyn_Wild_p_val)
+      return Omb_PP_cat({Omb_PP_text("default: "), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), B}))});
+    return Omb_PP_cat({Omb_PP_text("case "), Omb_Absynpp_pat2doc(c->pattern), Omb_PP_text(": "),
+                       Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), B}))});
   }
   return Omb_PP_cat({Omb_PP_text("case "), Omb_Absynpp_pat2doc(c->pattern), Omb_PP_text(" && "),
-              Omb_Absynpp_exp2doc(c->where_clause), Omb_PP_text(": "), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), B}))});
+                     Omb_Absynpp_exp2doc(c->where_clause), Omb_PP_text(": "),
+                     Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), B}))});
 }
 
 doc_t Omb_Absynpp_switchclauses2doc(list_t<switch_clause_t> cs) {
@@ -1678,7 +1700,8 @@ doc_t Omb_Absynpp_stmt2doc(stmt_t st, int stmtexp, list_t<qvar_t> varsinblock) {
     case Omb_Absyn_Seq_s::tag_value: {
       auto *q = static_cast<Omb_Absyn_Seq_s *>(r);
       if (!Omb_Absynpp_decls_first)
-        return Omb_PP_cat({Omb_Absynpp_stmt2doc(q->s1, 0, nullptr), Omb_PP_line_doc(), Omb_Absynpp_stmt2doc(q->s2, stmtexp, nullptr)});
+        return Omb_PP_cat({Omb_Absynpp_stmt2doc(q->s1, 0, nullptr), Omb_PP_line_doc(),
+                           Omb_Absynpp_stmt2doc(q->s2, stmtexp, nullptr)});
       if (is_decl_s(q->s1)) {
         doc_t tail = is_decl_s(q->s2) ? block(stmtexp, Omb_Absynpp_stmt2doc(q->s2, stmtexp, nullptr))
                                       : Omb_Absynpp_stmt2doc(q->s2, stmtexp, varsinblock);
@@ -1686,8 +1709,9 @@ doc_t Omb_Absynpp_stmt2doc(stmt_t st, int stmtexp, list_t<qvar_t> varsinblock) {
       }
       if (is_decl_s(q->s2))
         return Omb_PP_cat({Omb_Absynpp_stmt2doc(q->s1, 0, varsinblock), Omb_PP_line_doc(),
-                    block(stmtexp, Omb_Absynpp_stmt2doc(q->s2, stmtexp, nullptr))});
-      return Omb_PP_cat({Omb_Absynpp_stmt2doc(q->s1, 0, varsinblock), Omb_PP_line_doc(), Omb_Absynpp_stmt2doc(q->s2, stmtexp, varsinblock)});
+                           block(stmtexp, Omb_Absynpp_stmt2doc(q->s2, stmtexp, nullptr))});
+      return Omb_PP_cat({Omb_Absynpp_stmt2doc(q->s1, 0, varsinblock), Omb_PP_line_doc(),
+                         Omb_Absynpp_stmt2doc(q->s2, stmtexp, varsinblock)});
     }
     case Omb_Absyn_Return_s::tag_value: {
       exp_opt_t e = static_cast<Omb_Absyn_Return_s *>(r)->e;
@@ -1711,13 +1735,13 @@ doc_t Omb_Absynpp_stmt2doc(stmt_t st, int stmtexp, list_t<qvar_t> varsinblock) {
       return Omb_PP_text(Omb_aprintf(Omb_lit("goto %s;"), Omb_String_pa(*static_cast<Omb_Absyn_Goto_s *>(r)->label)));
     case Omb_Absyn_For_s::tag_value: {
       auto *f = static_cast<Omb_Absyn_For_s *>(r);
-      return Omb_PP_cat({Omb_PP_text("for("), exp(f->init), Omb_PP_text("; "), exp(f->cond), Omb_PP_text("; "), exp(f->incr),
-                  Omb_PP_text(") "), block(0, stmt(f->body))});
+      return Omb_PP_cat({Omb_PP_text("for("), exp(f->init), Omb_PP_text("; "), exp(f->cond), Omb_PP_text("; "),
+                         exp(f->incr), Omb_PP_text(") "), block(0, stmt(f->body))});
     }
     case Omb_Absyn_Switch_s::tag_value: {
       auto *w = static_cast<Omb_Absyn_Switch_s *>(r);
       return Omb_PP_cat({Omb_PP_text("switch ("), exp(w->e), Omb_PP_text(") "), Omb_Absynpp_lb(), Omb_PP_line_doc(),
-                  Omb_Absynpp_switchclauses2doc(w->scs), Omb_PP_line_doc(), Omb_Absynpp_rb()});
+                         Omb_Absynpp_switchclauses2doc(w->scs), Omb_PP_line_doc(), Omb_Absynpp_rb()});
     }
     case Omb_Absyn_Fallthru_s::tag_value: {
       list_t<exp_t> es = static_cast<Omb_Absyn_Fallthru_s *>(r)->es;
@@ -1740,13 +1764,13 @@ doc_t Omb_Absynpp_stmt2doc(stmt_t st, int stmtexp, list_t<qvar_t> varsinblock) {
     }
     case Omb_Absyn_Do_s::tag_value: {
       auto *d = static_cast<Omb_Absyn_Do_s *>(r);
-      return Omb_PP_cat({Omb_PP_text("do "), block(0, stmt(d->body)), Omb_PP_text(" while ("), exp(d->cond),
-                  Omb_PP_text(");")});
+      return Omb_PP_cat(
+          {Omb_PP_text("do "), block(0, stmt(d->body)), Omb_PP_text(" while ("), exp(d->cond), Omb_PP_text(");")});
     }
     default: {  // TryCatch_s
       auto *t = static_cast<Omb_Absyn_TryCatch_s *>(r);
       return Omb_PP_cat({Omb_PP_text("try "), block(0, stmt(t->body)), Omb_PP_text(" catch "),
-                  block(0, Omb_Absynpp_switchclauses2doc(t->scs))});
+                         block(0, Omb_Absynpp_switchclauses2doc(t->scs))});
     }
   }
 }
@@ -1755,8 +1779,9 @@ doc_t Omb_Absynpp_stmt2doc(stmt_t st, int stmtexp, list_t<qvar_t> varsinblock) {
 // Patterns
 
 doc_t Omb_Absynpp_dp2doc(Omb_Absyn_dpat_t dp) {
-  return Omb_PP_cat({Omb_PP_egroup(Omb_lit(""), Omb_lit("="), Omb_lit("="), map_docs(&Omb_Absynpp_designator2doc, dp->f0)),
-              Omb_Absynpp_pat2doc(dp->f1)});
+  return Omb_PP_cat(
+      {Omb_PP_egroup(Omb_lit(""), Omb_lit("="), Omb_lit("="), map_docs(&Omb_Absynpp_designator2doc, dp->f0)),
+       Omb_Absynpp_pat2doc(dp->f1)});
 }
 
 doc_t Omb_Absynpp_pat2doc(pat_t p) {
@@ -1773,7 +1798,7 @@ doc_t Omb_Absynpp_pat2doc(pat_t p) {
     case Omb_Absyn_AliasVar_p::tag_value: {
       auto *a = static_cast<Omb_Absyn_AliasVar_p *>(r);
       return Omb_PP_cat({Omb_PP_text("alias"), Omb_PP_text(" <"), Omb_Absynpp_tvar2doc(a->tv), Omb_PP_text("> "),
-                  Omb_Absynpp_vardecl2doc(a->vd, 0)});
+                         Omb_Absynpp_vardecl2doc(a->vd, 0)});
     }
     case Omb_Absyn_Reference_p::tag_value: {
       auto *v = static_cast<Omb_Absyn_Reference_p *>(r);
@@ -1796,7 +1821,7 @@ doc_t Omb_Absynpp_pat2doc(pat_t p) {
           tail = &(*tail)->tl;
         }
         return Omb_PP_cat({Omb_Absynpp_dollar(), Omb_PP_text("("), Omb_PP_ppseq(&Omb_Absynpp_pat2doc, Omb_lit(","), ps),
-                    a->dots ? Omb_PP_text(", ...)") : Omb_PP_text(")")});
+                           a->dots ? Omb_PP_text(", ...)") : Omb_PP_text(")")});
       }
       doc_t V = Omb_PP_egroup(Omb_lit("<"), Omb_lit(">"), Omb_lit(","), map_docs(&Omb_Absynpp_tvar2doc, a->exist_tvars));
       doc_t G = Omb_PP_group(Omb_lit(""), a->dots ? Omb_lit(", ...}") : Omb_lit("}"), Omb_lit(","),
@@ -1813,9 +1838,9 @@ doc_t Omb_Absynpp_pat2doc(pat_t p) {
     case Omb_Absyn_Datatype_p::tag_value: {
       auto *d = static_cast<Omb_Absyn_Datatype_p *>(r);
       if (d->ps == nullptr) return Omb_Absynpp_qvar2doc(d->tuf->name);
-      return Omb_PP_cat({Omb_Absynpp_qvar2doc(d->tuf->name),
-                  Omb_PP_egroup(Omb_lit("("), d->dots ? Omb_lit(", ...)") : Omb_lit(")"), Omb_lit(","),
-                                map_docs(&Omb_Absynpp_pat2doc, d->ps))});
+      return Omb_PP_cat(
+          {Omb_Absynpp_qvar2doc(d->tuf->name), Omb_PP_egroup(Omb_lit("("), d->dots ? Omb_lit(", ...)") : Omb_lit(")"),
+                                                             Omb_lit(","), map_docs(&Omb_Absynpp_pat2doc, d->ps))});
     }
     case Omb_Absyn_Null_p::tag_value: return Omb_PP_text("NULL");
     case Omb_Absyn_Int_p::tag_value: {
@@ -1824,7 +1849,8 @@ doc_t Omb_Absynpp_pat2doc(pat_t p) {
       return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(i->i)));
     }
     case Omb_Absyn_Char_p::tag_value:
-      return Omb_PP_text(Omb_aprintf(Omb_lit("'%s'"), Omb_String_pa(Omb_Absynpp_char_escape(static_cast<Omb_Absyn_Char_p *>(r)->c))));
+      return Omb_PP_text(
+          Omb_aprintf(Omb_lit("'%s'"), Omb_String_pa(Omb_Absynpp_char_escape(static_cast<Omb_Absyn_Char_p *>(r)->c))));
     case Omb_Absyn_Float_p::tag_value: return Omb_PP_text(static_cast<Omb_Absyn_Float_p *>(r)->text);
     case Omb_Absyn_Enum_p::tag_value: return Omb_Absynpp_qvar2doc(static_cast<Omb_Absyn_Enum_p *>(r)->ef->name);
     case Omb_Absyn_AnonEnum_p::tag_value:
@@ -1833,9 +1859,9 @@ doc_t Omb_Absynpp_pat2doc(pat_t p) {
       return Omb_Absynpp_qvar2doc(static_cast<Omb_Absyn_UnknownId_p *>(r)->name);
     case Omb_Absyn_UnknownCall_p::tag_value: {
       auto *u = static_cast<Omb_Absyn_UnknownCall_p *>(r);
-      return Omb_PP_cat({Omb_Absynpp_qvar2doc(u->name),
-                  Omb_PP_group(Omb_lit("("), u->dots ? Omb_lit(", ...)") : Omb_lit(")"), Omb_lit(","),
-                               map_docs(&Omb_Absynpp_pat2doc, u->ps))});
+      return Omb_PP_cat(
+          {Omb_Absynpp_qvar2doc(u->name), Omb_PP_group(Omb_lit("("), u->dots ? Omb_lit(", ...)") : Omb_lit(")"),
+                                                       Omb_lit(","), map_docs(&Omb_Absynpp_pat2doc, u->ps))});
     }
     default:  // Exp_p
       return Omb_Absynpp_exp2doc(static_cast<Omb_Absyn_Exp_p *>(r)->e);
@@ -1856,10 +1882,11 @@ doc_t Omb_Absynpp_vardecl2doc(vardecl_t vd, int semicolon) {
     C = ft ? Omb_Absynpp_callconv2doc(ft->i.attributes) : Omb_PP_nil_doc();
   }
   doc_t name = Omb_PP_cat({C, Omb_Absynpp_typedef_name2bolddoc(vd->name)});
-  return Omb_PP_cat({F, Omb_Absynpp_scope2doc(vd->sc), Omb_Absynpp_tqtd2doc(vd->tq, vd->type, some(name)),
-              vd->rename ? Omb_Absynpp_exp2doc(vd->rename) : Omb_PP_nil_doc(),
-              vd->initializer ? Omb_PP_cat({Omb_PP_text(" = "), Omb_Absynpp_exp2doc(vd->initializer)}) : Omb_PP_nil_doc(),
-              semicolon ? Omb_PP_text(";") : Omb_PP_nil_doc()});
+  return Omb_PP_cat(
+      {F, Omb_Absynpp_scope2doc(vd->sc), Omb_Absynpp_tqtd2doc(vd->tq, vd->type, some(name)),
+       vd->rename ? Omb_Absynpp_exp2doc(vd->rename) : Omb_PP_nil_doc(),
+       vd->initializer ? Omb_PP_cat({Omb_PP_text(" = "), Omb_Absynpp_exp2doc(vd->initializer)}) : Omb_PP_nil_doc(),
+       semicolon ? Omb_PP_text(";") : Omb_PP_nil_doc()});
 }
 
 doc_t Omb_Absynpp_aggrdecl2doc(aggrdecl_t ad) {
@@ -1870,20 +1897,24 @@ doc_t Omb_Absynpp_aggrdecl2doc(aggrdecl_t ad) {
   aggrdecl_impl_t i = ad->impl;
   if (i == nullptr) return Omb_PP_cat({sc, kind, name, tvs});
   doc_t P = i->effconstr ? Omb_PP_cat({Omb_PP_text(":"), Omb_Absynpp_effconstr2doc(i->effconstr)}) : Omb_PP_nil_doc();
-  doc_t Q = i->qual_bnd ? Omb_PP_cat({i->effconstr ? Omb_PP_text(",") : Omb_PP_text(":"), Omb_Absynpp_qualbnd2doc(i->qual_bnd)})
-                        : Omb_PP_nil_doc();
-  return Omb_PP_cat({sc, i->tagged ? Omb_PP_text("@tagged ") : Omb_PP_blank_doc(), kind, name, tvs, Omb_PP_blank_doc(), Omb_Absynpp_lb(),
-              Omb_Absynpp_ktvars2doc(i->exist_vars), P, Q, Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), Omb_Absynpp_aggrfields2doc(i->fields)})),
-              Omb_PP_line_doc(), Omb_Absynpp_rb(), Omb_Absynpp_atts2doc(ad->attributes)});
+  doc_t Q = i->qual_bnd
+                ? Omb_PP_cat({i->effconstr ? Omb_PP_text(",") : Omb_PP_text(":"), Omb_Absynpp_qualbnd2doc(i->qual_bnd)})
+                : Omb_PP_nil_doc();
+  return Omb_PP_cat({sc, i->tagged ? Omb_PP_text("@tagged ") : Omb_PP_blank_doc(), kind, name, tvs, Omb_PP_blank_doc(),
+                     Omb_Absynpp_lb(), Omb_Absynpp_ktvars2doc(i->exist_vars), P, Q,
+                     Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), Omb_Absynpp_aggrfields2doc(i->fields)})),
+                     Omb_PP_line_doc(), Omb_Absynpp_rb(), Omb_Absynpp_atts2doc(ad->attributes)});
 }
 
 doc_t Omb_Absynpp_datatypedecl2doc(datatypedecl_t dd) {
   doc_t name = dd->is_extensible ? Omb_Absynpp_qvar2bolddoc(dd->name) : Omb_Absynpp_typedef_name2bolddoc(dd->name);
-  doc_t head = Omb_PP_cat({Omb_Absynpp_scope2doc(dd->sc), dd->is_extensible ? Omb_PP_text("@extensible ") : Omb_PP_blank_doc(),
-                    Omb_PP_text("datatype "), name, Omb_Absynpp_ktvars2doc(dd->tvs)});
+  doc_t head =
+      Omb_PP_cat({Omb_Absynpp_scope2doc(dd->sc), dd->is_extensible ? Omb_PP_text("@extensible ") : Omb_PP_blank_doc(),
+                  Omb_PP_text("datatype "), name, Omb_Absynpp_ktvars2doc(dd->tvs)});
   if (dd->fields == nullptr) return head;
-  return Omb_PP_cat({head, Omb_PP_blank_doc(), Omb_Absynpp_lb(), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), Omb_Absynpp_datatypefields2doc(dd->fields->v)})),
-              Omb_PP_line_doc(), Omb_Absynpp_rb()});
+  return Omb_PP_cat({head, Omb_PP_blank_doc(), Omb_Absynpp_lb(),
+                     Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), Omb_Absynpp_datatypefields2doc(dd->fields->v)})),
+                     Omb_PP_line_doc(), Omb_Absynpp_rb()});
 }
 
 doc_t Omb_Absynpp_enumfield2doc(enumfield_t f) {
@@ -1897,10 +1928,12 @@ doc_t Omb_Absynpp_enumfields2doc(list_t<enumfield_t> fs) {
 
 doc_t Omb_Absynpp_enumdecl2doc(enumdecl_t ed) {
   if (ed->fields == nullptr)
-    return Omb_PP_cat({Omb_Absynpp_scope2doc(ed->sc), Omb_PP_text("enum "), Omb_Absynpp_typedef_name2bolddoc(ed->name)});
-  return Omb_PP_cat({Omb_Absynpp_scope2doc(ed->sc), Omb_PP_text("enum "), Omb_Absynpp_qvar2bolddoc(ed->name), Omb_PP_blank_doc(),
-              Omb_Absynpp_lb(), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), Omb_Absynpp_enumfields2doc(ed->fields->v)})), Omb_PP_line_doc(),
-              Omb_Absynpp_rb()});
+    return Omb_PP_cat(
+        {Omb_Absynpp_scope2doc(ed->sc), Omb_PP_text("enum "), Omb_Absynpp_typedef_name2bolddoc(ed->name)});
+  return Omb_PP_cat({Omb_Absynpp_scope2doc(ed->sc), Omb_PP_text("enum "), Omb_Absynpp_qvar2bolddoc(ed->name),
+                     Omb_PP_blank_doc(), Omb_Absynpp_lb(),
+                     Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), Omb_Absynpp_enumfields2doc(ed->fields->v)})),
+                     Omb_PP_line_doc(), Omb_Absynpp_rb()});
 }
 
 doc_t Omb_Absynpp_id2doc(vardecl_t vd) { return Omb_Absynpp_qvar2doc(vd->name); }
@@ -1920,18 +1953,22 @@ doc_t fndecl2doc(fndecl_t fd) {
   }
   type_t t = Omb_Absyn_mk<Omb_Absyn_FnType>(info);
   doc_t A = Omb_Absynpp_atts2doc(fd->i.attributes);
-  doc_t inl = fd->is_inline ? (Omb_Flags_c_compiler ? Omb_PP_text("__inline ") : Omb_PP_text("inline ")) : Omb_PP_nil_doc();
+  doc_t inl =
+      fd->is_inline ? (Omb_Flags_c_compiler ? Omb_PP_text("__inline ") : Omb_PP_text("inline ")) : Omb_PP_nil_doc();
   doc_t C = Omb_Flags_c_compiler ? Omb_Absynpp_callconv2doc(fd->i.attributes) : A;
   doc_t name = Omb_PP_cat({C, Omb_Absynpp_typedef_name2doc(fd->name)});
-  doc_t body = Omb_PP_cat({Omb_PP_blank_doc(), Omb_Absynpp_lb(), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), stmt(fd->body)})), Omb_PP_line_doc(), Omb_Absynpp_rb()});
-  doc_t d = Omb_PP_cat({inl, Omb_Absynpp_scope2doc(fd->sc), Omb_Absynpp_tqtd2doc(Omb_Absyn_empty_tqual(0), t, some(name)), body});
+  doc_t body =
+      Omb_PP_cat({Omb_PP_blank_doc(), Omb_Absynpp_lb(), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), stmt(fd->body)})),
+                  Omb_PP_line_doc(), Omb_Absynpp_rb()});
+  doc_t d = Omb_PP_cat(
+      {inl, Omb_Absynpp_scope2doc(fd->sc), Omb_Absynpp_tqtd2doc(Omb_Absyn_empty_tqual(0), t, some(name)), body});
   if (Omb_Flags_c_compiler == 1) d = Omb_PP_cat({A, d});
   return d;
 }
 
 doc_t commented_block(doc_t open, list_t<decl_t> ds) {
-  return Omb_PP_cat({open, Omb_Absynpp_lb(), Omb_PP_text(" */"), Omb_PP_line_doc(), members(ds), Omb_PP_line_doc(), Omb_PP_text("/* "),
-              Omb_Absynpp_rb(), Omb_PP_text(" */")});
+  return Omb_PP_cat({open, Omb_Absynpp_lb(), Omb_PP_text(" */"), Omb_PP_line_doc(), members(ds), Omb_PP_line_doc(),
+                     Omb_PP_text("/* "), Omb_Absynpp_rb(), Omb_PP_text(" */")});
 }
 }  // namespace
 
@@ -1943,18 +1980,21 @@ doc_t Omb_Absynpp_decl2doc(decl_t d) {
     case Omb_Absyn_Let_d::tag_value: {
       auto *l = static_cast<Omb_Absyn_Let_d *>(r);
       return Omb_PP_cat({Omb_PP_text("let "), Omb_Absynpp_pat2doc(l->p), Omb_PP_text(" = "), Omb_Absynpp_exp2doc(l->e),
-                  Omb_PP_text(";")});
+                         Omb_PP_text(";")});
     }
     case Omb_Absyn_Letv_d::tag_value:
-      return Omb_PP_cat({Omb_PP_text("let "), Omb_Absynpp_ids2doc(static_cast<Omb_Absyn_Letv_d *>(r)->vds), Omb_PP_text(";")});
+      return Omb_PP_cat(
+          {Omb_PP_text("let "), Omb_Absynpp_ids2doc(static_cast<Omb_Absyn_Letv_d *>(r)->vds), Omb_PP_text(";")});
     case Omb_Absyn_Region_d::tag_value: {
       auto *g = static_cast<Omb_Absyn_Region_d *>(r);
       return Omb_PP_cat({Omb_PP_text("region"),
-                  g->open_exp ? Omb_PP_nil_doc() : Omb_PP_cat({Omb_PP_text("<"), Omb_Absynpp_tvar2doc(g->tv), Omb_PP_text(">")}),
-                  Omb_PP_text(" "), Omb_Absynpp_qvar2doc(g->vd->name),
-                  g->open_exp ? Omb_PP_cat({Omb_PP_text(" = open("), Omb_Absynpp_exp2doc(g->open_exp), Omb_PP_text(")")})
-                              : Omb_PP_nil_doc(),
-                  Omb_PP_text(";")});
+                         g->open_exp ? Omb_PP_nil_doc()
+                                     : Omb_PP_cat({Omb_PP_text("<"), Omb_Absynpp_tvar2doc(g->tv), Omb_PP_text(">")}),
+                         Omb_PP_text(" "), Omb_Absynpp_qvar2doc(g->vd->name),
+                         g->open_exp
+                             ? Omb_PP_cat({Omb_PP_text(" = open("), Omb_Absynpp_exp2doc(g->open_exp), Omb_PP_text(")")})
+                             : Omb_PP_nil_doc(),
+                         Omb_PP_text(";")});
     }
     case Omb_Absyn_Aggr_d::tag_value:
       return Omb_PP_cat({Omb_Absynpp_aggrdecl2doc(static_cast<Omb_Absyn_Aggr_d *>(r)->ad), Omb_PP_text(";")});
@@ -1966,40 +2006,42 @@ doc_t Omb_Absynpp_decl2doc(decl_t d) {
       typedefdecl_t td = static_cast<Omb_Absyn_Typedef_d *>(r)->td;
       type_t t = td->defn ? td->defn : Omb_Absyn_new_evar(td->kind, nullptr);
       doc_t name = Omb_PP_cat({Omb_Absynpp_typedef_name2bolddoc(td->name), Omb_Absynpp_tvars2doc(td->tvs)});
-      return Omb_PP_cat({Omb_PP_text("typedef "), Omb_Absynpp_tqtd2doc(td->tq, t, some(name)), Omb_Absynpp_atts2doc(td->atts),
-                  Omb_PP_text(";")});
+      return Omb_PP_cat({Omb_PP_text("typedef "), Omb_Absynpp_tqtd2doc(td->tq, t, some(name)),
+                         Omb_Absynpp_atts2doc(td->atts), Omb_PP_text(";")});
     }
     case Omb_Absyn_Namespace_d::tag_value: {
       auto *n = static_cast<Omb_Absyn_Namespace_d *>(r);
       if (Omb_Absynpp_use_curr_namespace) Omb_Absynpp_curr_namespace_add(n->name);
       doc_t ms = members(n->decls);
-      doc_t res = Omb_PP_cat({Omb_PP_text("namespace "), Omb_PP_text(*n->name), Omb_PP_blank_doc(), Omb_Absynpp_lb(), Omb_PP_line_doc(), ms, Omb_PP_line_doc(),
-                       Omb_Absynpp_rb()});
+      doc_t res = Omb_PP_cat({Omb_PP_text("namespace "), Omb_PP_text(*n->name), Omb_PP_blank_doc(), Omb_Absynpp_lb(),
+                              Omb_PP_line_doc(), ms, Omb_PP_line_doc(), Omb_Absynpp_rb()});
       if (Omb_Absynpp_use_curr_namespace) Omb_Absynpp_curr_namespace_drop();
       return res;
     }
     case Omb_Absyn_Using_d::tag_value: {
       auto *u = static_cast<Omb_Absyn_Using_d *>(r);
       if (Omb_Absynpp_print_using_stmts)
-        return Omb_PP_cat({Omb_PP_text("using "), Omb_Absynpp_qvar2doc(u->name), Omb_PP_blank_doc(), Omb_Absynpp_lb(), Omb_PP_line_doc(),
-                    members(u->decls), Omb_PP_line_doc(), Omb_Absynpp_rb()});
-      return commented_block(Omb_PP_cat({Omb_PP_text("/* using "), Omb_Absynpp_qvar2doc(u->name), Omb_PP_blank_doc()}), u->decls);
+        return Omb_PP_cat({Omb_PP_text("using "), Omb_Absynpp_qvar2doc(u->name), Omb_PP_blank_doc(), Omb_Absynpp_lb(),
+                           Omb_PP_line_doc(), members(u->decls), Omb_PP_line_doc(), Omb_Absynpp_rb()});
+      return commented_block(Omb_PP_cat({Omb_PP_text("/* using "), Omb_Absynpp_qvar2doc(u->name), Omb_PP_blank_doc()}),
+                             u->decls);
     }
     case Omb_Absyn_ExternC_d::tag_value: {
       auto *x = static_cast<Omb_Absyn_ExternC_d *>(r);
       if (Omb_Absynpp_print_externC_stmts)
-        return Omb_PP_cat({Omb_PP_text("extern \"C\" "), Omb_Absynpp_lb(), Omb_PP_line_doc(), members(x->decls), Omb_PP_line_doc(),
-                    Omb_Absynpp_rb()});
+        return Omb_PP_cat({Omb_PP_text("extern \"C\" "), Omb_Absynpp_lb(), Omb_PP_line_doc(), members(x->decls),
+                           Omb_PP_line_doc(), Omb_Absynpp_rb()});
       return commented_block(Omb_PP_text("/* extern \"C\" "), x->decls);
     }
     case Omb_Absyn_ExternCinclude_d::tag_value: {
       auto *x = static_cast<Omb_Absyn_ExternCinclude_d *>(r);
       if (!Omb_Absynpp_print_externC_stmts) return commented_block(Omb_PP_text("/* extern \"C include\" "), x->decls);
       doc_t E = x->exports ? Omb_PP_cat({Omb_Absynpp_rb(), Omb_PP_text(" export "), Omb_Absynpp_lb(), Omb_PP_line_doc(),
-                                  Omb_PP_ppseql(&Omb_Absynpp_export2doc, Omb_lit(","), x->exports), Omb_PP_line_doc(),
-                                  Omb_Absynpp_rb()})
+                                         Omb_PP_ppseql(&Omb_Absynpp_export2doc, Omb_lit(","), x->exports),
+                                         Omb_PP_line_doc(), Omb_Absynpp_rb()})
                            : Omb_Absynpp_rb();
-      return Omb_PP_cat({Omb_PP_text("extern \"C include\" "), Omb_Absynpp_lb(), Omb_PP_line_doc(), members(x->decls), Omb_PP_line_doc(), E});
+      return Omb_PP_cat({Omb_PP_text("extern \"C include\" "), Omb_Absynpp_lb(), Omb_PP_line_doc(), members(x->decls),
+                         Omb_PP_line_doc(), E});
     }
     case Omb_Absyn_Porton_d::tag_value: return Omb_PP_cat({Omb_PP_text("__ombrane_port_on__;"), Omb_Absynpp_lb()});
     case Omb_Absyn_Portoff_d::tag_value: return Omb_PP_cat({Omb_PP_text("__ombrane_port_off__;"), Omb_Absynpp_lb()});

@@ -273,9 +273,7 @@ string_t Omb_PP_nlblanks(int i) {
 
 void Omb_PP_dump_out(file_t f, alist_t<string_t *> a) {
   if (f == nullptr || f->stream == nullptr) throw Omb_Null_Exception();
-  walk_pieces(a, [&](string_t s) {
-    std::fwrite(s.curr, 1, Omb_strlen(s), f->stream);
-  });
+  walk_pieces(a, [&](string_t s) { std::fwrite(s.curr, 1, Omb_strlen(s), f->stream); });
 }
 
 doc_t Omb_PP_sepchain_rev(list_t<doc_t> rev, string_t sep, bool forced) {
