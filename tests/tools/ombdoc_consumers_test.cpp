@@ -215,6 +215,8 @@ std::vector<Hostile> hostile_cases() {
       {"char c_nul = '\\0';", "char c_nul = '\\000';"},
       {"int f_body(int x) { printf(\"%s\\n\", x); return x && 1; }",
        "int f_body(int x){ printf(\"%s\\n\",x); return x && 1; }"},
+      {"int p_case(int s) { switch (s) { case &Circle(_, r): return r; default: return 0; } }",
+       "case &Circle(_,r):"},
   };
   // Every printable character inside a string literal, a dozen at a time,
   // and inside a character constant of its own.
