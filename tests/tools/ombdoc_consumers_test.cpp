@@ -217,6 +217,9 @@ std::vector<Hostile> hostile_cases() {
        "int f_body(int x){ printf(\"%s\\n\",x); return x && 1; }"},
       {"int p_case(int s) { switch (s) { case &Circle(_, r): return r; default: return 0; } }",
        "case &Circle(_,r):"},
+      // The layout breaks only once a line has passed the width: this one runs to column 68.
+      {"int function_with_a_long_name(int the_first_parameter, int the_second_parameter_is_long_too, char *a_third);",
+       "int the_second_parameter_is_long_too,"},
   };
   // Every printable character inside a string literal, a dozen at a time,
   // and inside a character constant of its own.
@@ -270,6 +273,7 @@ Documented *HostileInput::doc = nullptr;
 TEST_F(HostileInput, PdfShowsEveryDeclarationAndSpanAsWritten) {
   ChildResult r = pdflatex(doc->dir);
   ASSERT_EQ(r.status, 0) << tail(r.out);
+  EXPECT_EQ(read_file(doc->dir + "/doc.log").find("Overfull \\hbox"), std::string::npos) << "every box stays on the page";
   ChildResult text = run_program({"pdftotext", "doc.pdf", "-"}, "", doc->dir);
   ASSERT_EQ(text.status, 0) << text.err;
   std::string pdf = squeeze(text.out);
