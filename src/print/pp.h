@@ -94,9 +94,9 @@ Omb_Core_pair<string_t, list_t<link_t>> *Omb_PP_string_and_links(doc_t d, int w)
 // ---------------------------------------------------------------------------
 // Documents
 
-// The text s (memoised by content; the characters are shared, never copied).
-// Under TeX output the text is written as Omb_PP_tex_escape makes it and still
-// counts one column per character of s.
+// The text s, memoised by content. In plain output the document writes s's own
+// characters (shared, never copied); under TeX output it writes
+// Omb_PP_tex_escape of s, still one column per character of s.
 doc_t Omb_PP_text(string_t s);
 template <std::size_t N>
 inline doc_t Omb_PP_text(const char (&s)[N]) { return Omb_PP_text(Omb_lit(s)); }
@@ -153,9 +153,9 @@ doc_t Omb_PP_ppseql(doc_t (*f)(T), string_t sep, list_t<T> l);
 string_t Omb_PP_nlblanks(int i);
 // s in the form TeX and HEVEA print character for character in a typewriter
 // face: each of # $ % & _ { } ~ ^ \ ' ` as a command or macro that prints
-// it, a blank after a blank as ~, and a second - < > or , of a pair
-// separated by {} so that no ligature joins them. s itself when nothing
-// needs it.
+// it, a blank after a blank as ~ (TeX would merge them), and {} between the
+// two characters of a pair -- << >> ,, (which TeX would join into one
+// glyph). s itself when nothing needs it.
 string_t Omb_PP_tex_escape(string_t s);
 int Omb_PP_min(int a, int b);
 int Omb_PP_max(int a, int b);

@@ -21,6 +21,7 @@ TEST(PrComment, BracketSpansBecomeTypewriter) {
       {"[unclosed", "[unclosed"},                       // opens no span
       {"[0, n) and [x]", "[0, n) and \\texttt{x}"},
       {"[a [b] c", "[a \\texttt{b} c"},
+      {"[[a]", "[\\texttt{a}"},                         // the inner pair is the span
       {"no brackets & $ % _", "no brackets & $ % _"},   // the author's own LaTeX
       {"[p->x & 1]", "\\texttt{p->x \\& 1}"},          // code in a span is escaped
       {"[a_b % 2 ~c ^d #e $f {g} \\h 'i `j]",

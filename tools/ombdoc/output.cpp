@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "pp.h"
 #include "string.h"
@@ -45,22 +46,29 @@ void Omb_dump_end() {
 }
 
 namespace {
-// The index of the ']' that closes the span opened by the '[' at t[open], or n
-// when the text ends first.
-std::size_t span_end(string_t t, std::size_t open, std::size_t n) {
-  int depth = 0;
-  for (std::size_t i = open; i < n; ++i) {
-    if (t.curr[i] == '[') ++depth;
-    else if (t.curr[i] == ']' && --depth == 0) return i;
+// For each '[' of the first n characters of t, the index of the ']' that
+// closes its span (the first after which as many ']' as '[' have been seen
+// since it), or n when the text ends first; one pass, so that a comment full
+// of unclosed brackets costs no more than any other.
+std::vector<std::size_t> span_ends(string_t t, std::size_t n) {
+  std::vector<std::size_t> end(n, n), open;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (t.curr[i] == '[') {
+      open.push_back(i);
+    } else if (t.curr[i] == ']' && !open.empty()) {
+      end[open.back()] = i;
+      open.pop_back();
+    }
   }
-  return n;
+  return end;
 }
 }  // namespace
 
 void Omb_pr_comment(file_t f, string_t t) {
   std::size_t n = Omb_strlen(t);
+  std::vector<std::size_t> end = span_ends(t, n);
   for (std::size_t i = 0; i < n; ++i) {
-    std::size_t close = t.curr[i] == '[' ? span_end(t, i, n) : n;
+    std::size_t close = t.curr[i] == '[' ? end[i] : n;
     if (close == n) {
       Omb_fputc(t.curr[i], f);
       continue;
