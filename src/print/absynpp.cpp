@@ -1,12 +1,12 @@
 // Tree printer: syntax-tree values as layout documents and strings, under the printing parameters.
 #include "absynpp.h"
 
-#include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 #include "evexp.h"
 #include "list.h"
+#include "printf.h"
+#include "string.h"
 #include "tcutil.h"
 #include "warn.h"
 
@@ -55,73 +55,16 @@ doc_t (*Omb_Absynpp_rgn2doc)(type_t) = &Omb_Absynpp_ntyp2doc;
 
 namespace {
 
-int c_compiler() { return Omb_Flags_c_compiler; }
-string_t kind_text(kind_t k) { return Omb_Kinds_kind2string(k); }
-kindbound_t compress_kb(kindbound_t kb) { return Omb_Kinds_compress_kb(kb); }
-
 // ---------------------------------------------------------------------------
 // Small helpers
 
-// A new heap string formatted like printf.
-string_t fmt(const char *f, ...) __attribute__((format(printf, 1, 2)));
-string_t fmt(const char *f, ...) {
-  va_list ap;
-  va_start(ap, f);
-  va_list ap2;
-  va_copy(ap2, ap);
-  int n = std::vsnprintf(nullptr, 0, f, ap);
-  va_end(ap);
-  string_t s = Omb_Core_new_string(static_cast<unsigned>(n + 1));
-  std::vsnprintf(s.curr, static_cast<std::size_t>(n) + 1, f, ap2);
-  va_end(ap2);
-  return s;
+// The names of path followed by v, joined with sep.
+string_t join_path(list_t<var_t> path, var_t v, string_t sep) {
+  list_t<var_t> names = Omb_new<Omb_List_List<var_t>>(v, nullptr);
+  names = Omb_List_append(path, names);
+  return Omb_str_sepstr(names, sep);
 }
 
-// The content of s as a C string (a copy when s is not terminated within its bound).
-const char *cstr(string_t s) {
-  std::size_t n = s.size();
-  if (n == 0) return "";
-  if (std::memchr(s.curr, 0, n)) return s.curr;
-  string_t c = Omb_Core_new_string(static_cast<unsigned>(n + 1));
-  std::memcpy(c.curr, s.curr, n);
-  return c.curr;
-}
-
-std::size_t slen(string_t s) {
-  std::size_t n = s.size();
-  if (n == 0) return 0;
-  const void *z = std::memchr(s.curr, 0, n);
-  return z ? static_cast<std::size_t>(static_cast<const char *>(z) - s.curr) : n;
-}
-
-bool str_eq(string_t a, string_t b) {
-  std::size_t n = slen(a);
-  return n == slen(b) && std::memcmp(a.curr, b.curr, n) == 0;
-}
-
-// The names joined with sep, then v.
-string_t join_path(list_t<var_t> path, var_t v, const char *sep) {
-  std::size_t seplen = std::strlen(sep), total = slen(*v);
-  for (list_t<var_t> p = path; p; p = p->tl) total += slen(*p->hd) + seplen;
-  string_t s = Omb_Core_new_string(static_cast<unsigned>(total + 1));
-  char *q = s.curr;
-  for (list_t<var_t> p = path; p; p = p->tl) {
-    std::size_t n = slen(*p->hd);
-    std::memcpy(q, p->hd->curr, n);
-    q += n;
-    std::memcpy(q, sep, seplen);
-    q += seplen;
-  }
-  std::memcpy(q, v->curr, slen(*v));
-  return s;
-}
-
-doc_t T(string_t s) { return Omb_PP_text(s); }
-doc_t nil() { return Omb_PP_nil_doc(); }
-doc_t blank() { return Omb_PP_blank_doc(); }
-doc_t line() { return Omb_PP_line_doc(); }
-doc_t nest2(doc_t d) { return Omb_PP_nest(2, d); }
-doc_t cat(std::initializer_list<doc_t> ds) { return Omb_PP_cat(ds); }
 opt_t<doc_t> some(doc_t d) { return Omb_new<Omb_Core_Opt<doc_t>>(d); }
 
 template <class T>
@@ -165,7 +108,7 @@ struct Saved_int {
 bool prefix_of_current(list_t<var_t> path) {
   list_t<var_t> c = Omb_Absynpp_curr_namespace;
   for (; path; path = path->tl, c = c->tl) {
-    if (c == nullptr || !str_eq(*path->hd, *c->hd)) return false;
+    if (c == nullptr || Omb_strcmp(*path->hd, *c->hd) != 0) return false;
   }
   return true;
 }
@@ -173,13 +116,12 @@ bool prefix_of_current(list_t<var_t> path) {
 bool path_equals_current(list_t<var_t> path) {
   list_t<var_t> c = Omb_Absynpp_curr_namespace;
   for (; path && c; path = path->tl, c = c->tl)
-    if (!str_eq(*path->hd, *c->hd)) return false;
+    if (Omb_strcmp(*path->hd, *c->hd) != 0) return false;
   return path == nullptr && c == nullptr;
 }
 
-int att_tag(attribute_t a) { return a->tag; }
 bool is_callconv(attribute_t a) {
-  int t = att_tag(a);
+  int t = a->tag;
   return t == Omb_Atts_Stdcall_att::tag_value || t == Omb_Atts_Cdecl_att::tag_value ||
          t == Omb_Atts_Fastcall_att::tag_value;
 }
@@ -332,7 +274,7 @@ doc_t Omb_Absynpp_dollar() {
 void Omb_Absynpp_reset_punctuation() { cache_question = cache_lb = cache_rb = cache_dollar = nullptr; }
 
 doc_t Omb_Absynpp_group_braces(string_t sep, list_t<doc_t> ss) {
-  return cat({Omb_Absynpp_lb(), Omb_PP_seq(sep, ss), Omb_Absynpp_rb()});
+  return Omb_PP_cat({Omb_Absynpp_lb(), Omb_PP_seq(sep, ss), Omb_Absynpp_rb()});
 }
 
 // ---------------------------------------------------------------------------
@@ -342,7 +284,7 @@ string_t Omb_Absynpp_qvar2string(qvar_t q) {
   list_t<var_t> path = nullptr;
   bool visible = false;
   auto drop_noomb = [&] {
-    if (path && Omb_Absynpp_qvar_to_Cids && str_eq(*path->hd, Omb_Absynpp_noomb_str)) {
+    if (path && Omb_Absynpp_qvar_to_Cids && Omb_strcmp(*path->hd, Omb_Absynpp_noomb_str) == 0) {
       path = path->tl;
       return true;
     }
@@ -368,17 +310,17 @@ string_t Omb_Absynpp_qvar2string(qvar_t q) {
     default:  // Loc_n
       break;
   }
-  if (Omb_Absynpp_qvar_to_Cids) return join_path(path, q->name, "_");
+  if (Omb_Absynpp_qvar_to_Cids) return join_path(path, q->name, Omb_lit("_"));
   if (visible) return *q->name;
-  return join_path(path, q->name, "::");
+  return join_path(path, q->name, Omb_lit("::"));
 }
 
-doc_t Omb_Absynpp_qvar2doc(qvar_t q) { return T(Omb_Absynpp_qvar2string(q)); }
+doc_t Omb_Absynpp_qvar2doc(qvar_t q) { return Omb_PP_text(Omb_Absynpp_qvar2string(q)); }
 
 string_t Omb_Absynpp_fullqvar2string(qvar_t q) {
   list_t<var_t> path = nullptr;
   if (q->ns.tag == Omb_Absyn_Rel_n_tag || q->ns.tag == Omb_Absyn_Abs_n_tag) path = q->ns.path;
-  return join_path(path, q->name, "_");
+  return join_path(path, q->name, Omb_lit("_"));
 }
 
 string_t Omb_Absynpp_typedef_name2string(qvar_t q) {
@@ -398,15 +340,16 @@ string_t Omb_Absynpp_typedef_name2string(qvar_t q) {
       break;
   }
   string_t rest = Omb_Absynpp_qvar2string(q);
-  return fmt("/* bad namespace : */ %s", cstr(rest));
+  return Omb_aprintf(Omb_lit("/* bad namespace : */ %s"), Omb_String_pa(rest));
 }
 
-doc_t Omb_Absynpp_typedef_name2doc(qvar_t q) { return T(Omb_Absynpp_typedef_name2string(q)); }
+doc_t Omb_Absynpp_typedef_name2doc(qvar_t q) { return Omb_PP_text(Omb_Absynpp_typedef_name2string(q)); }
 
 namespace {
 doc_t bold(string_t s) {
-  if (!Omb_PP_tex_output) return T(s);
-  return Omb_PP_text_width(fmt("\\textbf{%s}", cstr(s)), static_cast<int>(slen(s)));
+  if (!Omb_PP_tex_output) return Omb_PP_text(s);
+  return Omb_PP_text_width(Omb_aprintf(Omb_lit("\\textbf{%s}"), Omb_String_pa(Omb_PP_tex_escape(s))),
+                           static_cast<int>(Omb_strlen(s)));
 }
 }  // namespace
 
@@ -424,34 +367,35 @@ doc_t Omb_Absynpp_tqual2doc(tqual_t tq) {
   return Omb_PP_egroup(Omb_lit(""), Omb_lit(" "), Omb_lit(" "), l);
 }
 
-string_t Omb_Absynpp_kind2string(kind_t k) { return kind_text(k); }
-doc_t Omb_Absynpp_kind2doc(kind_t k) { return T(Omb_Absynpp_kind2string(k)); }
+string_t Omb_Absynpp_kind2string(kind_t k) { return Omb_Kinds_kind2string(k); }
+doc_t Omb_Absynpp_kind2doc(kind_t k) { return Omb_PP_text(Omb_Absynpp_kind2string(k)); }
 
 string_t Omb_Absynpp_kindbound2string(kindbound_t kb) {
-  kindbound_t c = compress_kb(kb);
+  kindbound_t c = Omb_Kinds_compress_kb(kb);
   if (auto *e = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(c)) return Omb_Absynpp_kind2string(e->k);
-  if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(c)) return fmt("<=%s", cstr(Omb_Absynpp_kind2string(l->upper)));
+  if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(c))
+    return Omb_aprintf(Omb_lit("<=%s"), Omb_String_pa(Omb_Absynpp_kind2string(l->upper)));
   return Omb_PP_tex_output ? Omb_lit("{?}") : Omb_lit("?");
 }
 
 doc_t Omb_Absynpp_kindbound2doc(kindbound_t kb) {
-  kindbound_t c = compress_kb(kb);
-  if (auto *e = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(c)) return T(Omb_Absynpp_kind2string(e->k));
-  if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(c)) return T(Omb_Absynpp_kind2string(l->upper));
-  return Omb_PP_tex_output ? Omb_PP_text("{?}") : Omb_PP_text("?");
+  kindbound_t c = Omb_Kinds_compress_kb(kb);
+  if (auto *e = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(c)) return Omb_PP_text(Omb_Absynpp_kind2string(e->k));
+  if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(c)) return Omb_PP_text(Omb_Absynpp_kind2string(l->upper));
+  return Omb_Absynpp_question();
 }
 
 doc_t Omb_Absynpp_scope2doc(scope_t sc) {
-  if (Omb_Absynpp_print_for_ombdoc) return nil();
+  if (Omb_Absynpp_print_for_ombdoc) return Omb_PP_nil_doc();
   switch (sc) {
     case Omb_Absyn_Static: return Omb_PP_text("static ");
     case Omb_Absyn_Abstract: return Omb_PP_text("abstract ");
-    case Omb_Absyn_Public: return nil();
+    case Omb_Absyn_Public: return Omb_PP_nil_doc();
     case Omb_Absyn_Extern: return Omb_PP_text("extern ");
     case Omb_Absyn_ExternC: return Omb_PP_text("extern \"C\" ");
     case Omb_Absyn_Register: return Omb_PP_text("register ");
   }
-  return nil();
+  return Omb_PP_nil_doc();
 }
 
 doc_t Omb_Absynpp_aqual_val2doc(int q) {
@@ -470,7 +414,7 @@ doc_t Omb_Absynpp_aqual_val2doc(int q) {
 namespace {
 // The letters of a type variable's kind, "K" when it is unconstrained.
 string_t tvar_kind_letters(tvar_t tv) {
-  kindbound_t c = compress_kb(tv->kind);
+  kindbound_t c = Omb_Kinds_compress_kb(tv->kind);
   if (auto *e = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(c)) return Omb_Absynpp_kind2string(e->k);
   if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(c)) return Omb_Absynpp_kind2string(l->upper);
   return Omb_lit("K");
@@ -478,18 +422,19 @@ string_t tvar_kind_letters(tvar_t tv) {
 }  // namespace
 
 doc_t Omb_Absynpp_tvar2doc(tvar_t tv) {
-  if (!Omb_Absynpp_rewrite_temp_tvars || !Omb_Tcutil_is_temp_tvar(tv)) return T(*tv->name);
+  if (!Omb_Absynpp_rewrite_temp_tvars || !Omb_Tcutil_is_temp_tvar(tv)) return Omb_PP_text(*tv->name);
   string_t letters = tvar_kind_letters(tv);
   string_t name = *tv->name;
-  return T(fmt("`G%s%s", cstr(letters), slen(name) > 0 ? cstr(name) + 1 : ""));
+  return Omb_PP_text(Omb_aprintf(Omb_lit("`G%s%s"), Omb_String_pa(letters),
+                                 Omb_String_pa(Omb_strlen(name) > 0 ? name + 1 : Omb_lit(""))));
 }
 
 doc_t Omb_Absynpp_ktvar2doc(tvar_t tv) {
-  kindbound_t c = compress_kb(tv->kind);
+  kindbound_t c = Omb_Kinds_compress_kb(tv->kind);
   if (auto *e = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(c))
-    return cat({Omb_Absynpp_tvar2doc(tv), Omb_PP_text("::"), Omb_Absynpp_kind2doc(e->k)});
+    return Omb_PP_cat({Omb_Absynpp_tvar2doc(tv), Omb_PP_text("::"), Omb_Absynpp_kind2doc(e->k)});
   if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(c))
-    return cat({Omb_Absynpp_tvar2doc(tv), Omb_PP_text("::"), Omb_Absynpp_kind2doc(l->upper)});
+    return Omb_PP_cat({Omb_Absynpp_tvar2doc(tv), Omb_PP_text("::"), Omb_Absynpp_kind2doc(l->upper)});
   return Omb_Absynpp_tvar2doc(tv);
 }
 
@@ -502,7 +447,7 @@ doc_t Omb_Absynpp_tvars2doc(list_t<tvar_t> tvs) {
   return Omb_PP_egroup(Omb_lit("<"), Omb_lit(">"), Omb_lit(","), map_docs(&Omb_Absynpp_tvar2doc, tvs));
 }
 
-bool Omb_Absynpp_emptydoc(doc_t d) { return slen(Omb_PP_string_of_doc(d, 72)) == 0; }
+bool Omb_Absynpp_emptydoc(doc_t d) { return Omb_strlen(Omb_PP_string_of_doc(d, 72)) == 0; }
 
 doc_t Omb_Absynpp_tps2doc(list_t<type_t> ts) {
   if (Omb_Absynpp_gen_clean_ombrane && !Omb_Absynpp_inside_function_type) {
@@ -530,7 +475,7 @@ doc_t Omb_Absynpp_tps2doc(list_t<type_t> ts) {
         tail = &(*tail)->tl;
       }
     }
-    if (kept == nullptr) return nil();
+    if (kept == nullptr) return Omb_PP_nil_doc();
     ds = kept;
   }
   return Omb_PP_egroup(Omb_lit("<"), Omb_lit(">"), Omb_lit(","), ds);
@@ -540,8 +485,8 @@ doc_t Omb_Absynpp_tps2doc(list_t<type_t> ts) {
 // Attributes
 
 string_t Omb_Absynpp_attribute2string(attribute_t a) {
-  switch (att_tag(a)) {
-    case 0: return fmt("regparm(%d)", static_cast<Omb_Atts_Regparm_att *>(a)->n);
+  switch (a->tag) {
+    case 0: return Omb_aprintf(Omb_lit("regparm(%d)"), Omb_Int_pa(static_cast<Omb_Atts_Regparm_att *>(a)->n));
     case 1: return Omb_lit("stdcall");
     case 2: return Omb_lit("cdecl");
     case 3: return Omb_lit("fastcall");
@@ -550,10 +495,11 @@ string_t Omb_Absynpp_attribute2string(attribute_t a) {
     case 6: {
       exp_opt_t e = static_cast<Omb_Atts_Aligned_att *>(a)->e;
       if (e == nullptr) return Omb_lit("aligned");
-      return fmt(c_compiler() ? "align(%s)" : "aligned(%s)", cstr(Omb_Absynpp_exp2string(e)));
+      return Omb_aprintf(Omb_Flags_c_compiler ? Omb_lit("align(%s)") : Omb_lit("aligned(%s)"),
+                         Omb_String_pa(Omb_Absynpp_exp2string(e)));
     }
     case 7: return Omb_lit("packed");
-    case 8: return fmt("section(\"%s\")", cstr(static_cast<Omb_Atts_Section_att *>(a)->name));
+    case 8: return Omb_aprintf(Omb_lit("section(\"%s\")"), Omb_String_pa(static_cast<Omb_Atts_Section_att *>(a)->name));
     case 9: return Omb_lit("nocommon");
     case 10: return Omb_lit("shared");
     case 11: return Omb_lit("unused");
@@ -566,50 +512,60 @@ string_t Omb_Absynpp_attribute2string(attribute_t a) {
     case 18: return Omb_lit("no_check_memory_usage");
     case 19: {
       auto *f = static_cast<Omb_Atts_Format_att *>(a);
-      return fmt(f->ft == 1 ? "format(scanf,%u,%u)" : "format(printf,%u,%u)", static_cast<unsigned>(f->format_index),
-                 static_cast<unsigned>(f->first_arg_index));
+      return Omb_aprintf(f->ft == 1 ? Omb_lit("format(scanf,%u,%u)") : Omb_lit("format(printf,%u,%u)"),
+                         Omb_Int_pa(f->format_index), Omb_Int_pa(f->first_arg_index));
     }
-    case 20: return fmt("initializes(%d)", static_cast<Omb_Atts_Initializes_att *>(a)->i);
-    case 21: return fmt("noliveunique(%d)", static_cast<Omb_Atts_Noliveunique_att *>(a)->i);
-    case 22: return fmt("consume(%d)", static_cast<Omb_Atts_Consume_att *>(a)->i);
+    case 20: return Omb_aprintf(Omb_lit("initializes(%d)"), Omb_Int_pa(static_cast<Omb_Atts_Initializes_att *>(a)->i));
+    case 21:
+      return Omb_aprintf(Omb_lit("noliveunique(%d)"), Omb_Int_pa(static_cast<Omb_Atts_Noliveunique_att *>(a)->i));
+    case 22: return Omb_aprintf(Omb_lit("consume(%d)"), Omb_Int_pa(static_cast<Omb_Atts_Consume_att *>(a)->i));
     case 23: return Omb_lit("pure");
-    case 24: return fmt("__mode__(\"%s\")", cstr(static_cast<Omb_Atts_Mode_att *>(a)->mode));
-    case 25: return fmt("alias(\"%s\")", cstr(static_cast<Omb_Atts_Alias_att *>(a)->name));
+    case 24: return Omb_aprintf(Omb_lit("__mode__(\"%s\")"), Omb_String_pa(static_cast<Omb_Atts_Mode_att *>(a)->mode));
+    case 25: return Omb_aprintf(Omb_lit("alias(\"%s\")"), Omb_String_pa(static_cast<Omb_Atts_Alias_att *>(a)->name));
     case 26: return Omb_lit("always_inline");
     default: return Omb_lit("no_throw");
   }
 }
 
-doc_t Omb_Absynpp_att2doc(attribute_t a) { return T(Omb_Absynpp_attribute2string(a)); }
+doc_t Omb_Absynpp_att2doc(attribute_t a) {
+  // Under TeX output an alignment expression is laid out as a document, not
+  // taken from a string that is already in TeX form.
+  if (Omb_PP_tex_output && a->tag == Omb_Atts_Aligned_att::tag_value) {
+    if (exp_opt_t e = static_cast<Omb_Atts_Aligned_att *>(a)->e)
+      return Omb_PP_cat({Omb_Flags_c_compiler ? Omb_PP_text("align(") : Omb_PP_text("aligned("), Omb_Absynpp_exp2doc(e),
+                         Omb_PP_text(")")});
+  }
+  return Omb_PP_text(Omb_Absynpp_attribute2string(a));
+}
 
 doc_t Omb_Absynpp_callconv2doc(attributes_t atts) {
   for (; atts; atts = atts->tl) {
-    switch (att_tag(atts->hd)) {
+    switch (atts->hd->tag) {
       case 1: return Omb_PP_text(" _stdcall ");
       case 2: return Omb_PP_text(" _cdecl ");
       case 3: return Omb_PP_text(" _fastcall ");
       default: break;
     }
   }
-  return nil();
+  return Omb_PP_nil_doc();
 }
 
-doc_t Omb_Absynpp_noncallatt2doc(attribute_t a) { return is_callconv(a) ? nil() : Omb_Absynpp_att2doc(a); }
+doc_t Omb_Absynpp_noncallatt2doc(attribute_t a) { return is_callconv(a) ? Omb_PP_nil_doc() : Omb_Absynpp_att2doc(a); }
 
 doc_t Omb_Absynpp_noncallconv2doc(attributes_t atts) {
   bool any = false;
   for (attributes_t p = atts; p; p = p->tl) any = any || !is_callconv(p->hd);
-  if (!any) return nil();
-  return cat({Omb_PP_text(" __declspec("),
-              Omb_PP_group(Omb_lit(""), Omb_lit(""), Omb_lit(" "), map_docs(&Omb_Absynpp_noncallatt2doc, atts)),
-              Omb_PP_text(")")});
+  if (!any) return Omb_PP_nil_doc();
+  return Omb_PP_cat({Omb_PP_text(" __declspec("),
+                     Omb_PP_group(Omb_lit(""), Omb_lit(""), Omb_lit(" "), map_docs(&Omb_Absynpp_noncallatt2doc, atts)),
+                     Omb_PP_text(")")});
 }
 
 doc_t Omb_Absynpp_atts2doc(attributes_t atts) {
-  if (atts == nullptr) return nil();
-  if (c_compiler() == 1) return Omb_Absynpp_noncallconv2doc(atts);
-  return cat({Omb_PP_text(" __attribute__"),
-              Omb_PP_group(Omb_lit("(("), Omb_lit("))"), Omb_lit(","), map_docs(&Omb_Absynpp_att2doc, atts))});
+  if (atts == nullptr) return Omb_PP_nil_doc();
+  if (Omb_Flags_c_compiler == 1) return Omb_Absynpp_noncallconv2doc(atts);
+  return Omb_PP_cat({Omb_PP_text(" __attribute__"),
+                     Omb_PP_group(Omb_lit("(("), Omb_lit("))"), Omb_lit(","), map_docs(&Omb_Absynpp_att2doc, atts))});
 }
 
 // ---------------------------------------------------------------------------
@@ -679,7 +635,7 @@ tms_result Omb_Absynpp_to_tms(region_t r, tqual_t tq, type_t t) {
                                                     i.ensures_clause, i.throws_clause);
       type_modifier_t fmod = rmod<Omb_Absynpp_Function_mod>(r, static_cast<fn_params_t>(params));
       list_t<type_modifier_t> tms;
-      if (!c_compiler()) {
+      if (!Omb_Flags_c_compiler) {
         if (i.attributes)
           rmods = Omb_Absynpp_bubble_attributes(r, rmod<Omb_Absynpp_Attributes_mod>(r, 0, i.attributes), rmods);
         tms = rcons(r, fmod, rmods);
@@ -713,7 +669,7 @@ tms_result Omb_Absynpp_to_tms(region_t r, tqual_t tq, type_t t) {
 void Omb_Absynpp_rewrite_temp_tvar(tvar_t tv) {
   if (!Omb_Tcutil_is_temp_tvar(tv)) return;
   string_t old = *tv->name;
-  string_t s = fmt("`%s", cstr(old));
+  string_t s = Omb_aprintf(Omb_lit("`%s"), Omb_String_pa(old));
   s[1] = 't';
   tv->name = Omb_new<string_t>(s);
 }
@@ -737,7 +693,8 @@ bool Omb_Absynpp_is_function_tms(list_t<type_modifier_t> tms) {
 bool Omb_Absynpp_next_is_pointer(list_t<type_modifier_t> tms) {
   if (tms == nullptr) return false;
   if (Omb_Absyn_is<Omb_Absynpp_Pointer_mod>(tms->hd)) return true;
-  if (Omb_Absyn_is<Omb_Absynpp_Attributes_mod>(tms->hd) && c_compiler()) return Omb_Absynpp_next_is_pointer(tms->tl);
+  if (Omb_Absyn_is<Omb_Absynpp_Attributes_mod>(tms->hd) && Omb_Flags_c_compiler)
+    return Omb_Absynpp_next_is_pointer(tms->tl);
   return false;
 }
 
@@ -778,28 +735,30 @@ doc_t pointer_mod2doc(bool is_char_ptr, Omb_Absynpp_Pointer_mod *m, doc_t rest) 
     if (auto *v = Omb_Absyn_dyn<Omb_Absyn_ValueofType>(targ)) {
       uint_eval_t ev = Omb_Evexp_eval_const_uint_exp(v->e);
       if (ev.known && ev.value == 1) ptr = m1;
-      else ptr = cat({m1, Omb_Absynpp_lb(), Omb_Absynpp_exp2doc(v->e), Omb_Absynpp_rb()});
+      else ptr = Omb_PP_cat({m1, Omb_Absynpp_lb(), Omb_Absynpp_exp2doc(v->e), Omb_Absynpp_rb()});
     } else {
-      ptr = cat({m1, Omb_Absynpp_lb(), Omb_Absynpp_typ2doc(targ), Omb_Absynpp_rb()});
+      ptr = Omb_PP_cat({m1, Omb_Absynpp_lb(), Omb_Absynpp_typ2doc(targ), Omb_Absynpp_rb()});
     }
   } else if (Omb_Absyn_app_con<Omb_Absyn_FatCon>(b)) {
     ptr = Omb_Absynpp_question();
   } else {
-    ptr = cat({m1, Omb_Absynpp_lb(), Omb_Absynpp_typ2doc(m->bounds), Omb_Absynpp_rb()});
+    ptr = Omb_PP_cat({m1, Omb_Absynpp_lb(), Omb_Absynpp_typ2doc(m->bounds), Omb_Absynpp_rb()});
   }
 
-  doc_t mt = nil(), ztd = nil(), ard = nil();
+  doc_t mt = Omb_PP_nil_doc(), ztd = Omb_PP_nil_doc(), ard = Omb_PP_nil_doc();
   if (Omb_Absynpp_print_zeroterm) {
     type_t aq = Omb_Absyn_compress(m->aqual);
+    // An unsolved alias-qualifier variable is left out of clean output and of
+    // documentation: its number only counts the variables made earlier in the run.
+    bool hide_unsolved = Omb_Absynpp_gen_clean_ombrane || Omb_Absynpp_print_for_ombdoc;
     if (auto *c = Omb_Absyn_app_con<Omb_Absyn_AqualsConstCon>(aq)) {
-      if (c->q != 0) mt = cat({Omb_PP_text("@aqual("), Omb_Absynpp_aqual_val2doc(c->q), Omb_PP_text(")")});
+      if (c->q != 0) mt = Omb_PP_cat({Omb_PP_text("@aqual("), Omb_Absynpp_aqual_val2doc(c->q), Omb_PP_text(")")});
     } else if (Omb_Absyn_app_con<Omb_Absyn_AqualVarCon>(aq)) {
       type_t x = Omb_Absyn_compress(first_arg(static_cast<Omb_Absyn_AppType *>(aq)));
-      if (!(Omb_Absynpp_gen_clean_ombrane && Omb_Absyn_is<Omb_Absyn_Evar>(x)))
-        mt = cat({Omb_PP_text("@aqual("), Omb_Absynpp_typ2doc(x), Omb_PP_text(")")});
+      if (!(hide_unsolved && Omb_Absyn_is<Omb_Absyn_Evar>(x)))
+        mt = Omb_PP_cat({Omb_PP_text("@aqual("), Omb_Absynpp_typ2doc(x), Omb_PP_text(")")});
     } else if (Omb_Absyn_is<Omb_Absyn_Evar>(aq)) {
-      if (!Omb_Absynpp_gen_clean_ombrane)
-        mt = cat({Omb_PP_text("@aqual("), Omb_Absynpp_typ2doc(aq), Omb_PP_text(")")});
+      if (!hide_unsolved) mt = Omb_PP_cat({Omb_PP_text("@aqual("), Omb_Absynpp_typ2doc(aq), Omb_PP_text(")")});
     } else {
       Omb_Warn_impos2("unexpected alias qualifier", aq);
     }
@@ -809,7 +768,7 @@ doc_t pointer_mod2doc(bool is_char_ptr, Omb_Absynpp_Pointer_mod *m, doc_t rest) 
     if (Omb_Absyn_type2bool(false, m->autoreleased)) ard = Omb_PP_text("@autoreleased");
   }
 
-  doc_t rgd = nil();
+  doc_t rgd = Omb_PP_nil_doc();
   type_t rc = Omb_Absyn_compress(m->rgn);
   bool skip = Omb_Absynpp_gen_clean_ombrane && !Omb_Absynpp_inside_function_type &&
               Omb_Absyn_is<Omb_Absyn_Evar>(m->rgn);
@@ -823,10 +782,10 @@ doc_t pointer_mod2doc(bool is_char_ptr, Omb_Absynpp_Pointer_mod *m, doc_t rest) 
 
   doc_t tqd = Omb_Absynpp_tqual2doc(m->tq);
   doc_t sp = Omb_PP_text(" ");
-  doc_t s1 = (!is_nil(ztd) && !is_nil(ard)) ? sp : nil();
-  doc_t s2 = (!is_nil(tqd) && (!is_nil(ztd) || !is_nil(rgd) || !is_nil(ard))) ? sp : nil();
-  doc_t s3 = !is_nil(rest) ? sp : nil();
-  return cat({ptr, mt, ztd, s1, ard, rgd, s2, tqd, s3, rest});
+  doc_t s1 = (!is_nil(ztd) && !is_nil(ard)) ? sp : Omb_PP_nil_doc();
+  doc_t s2 = (!is_nil(tqd) && (!is_nil(ztd) || !is_nil(rgd) || !is_nil(ard))) ? sp : Omb_PP_nil_doc();
+  doc_t s3 = !is_nil(rest) ? sp : Omb_PP_nil_doc();
+  return Omb_PP_cat({ptr, mt, ztd, s1, ard, rgd, s2, tqd, s3, rest});
 }
 }  // namespace
 
@@ -835,37 +794,38 @@ doc_t Omb_Absynpp_dtms2doc(bool is_char_ptr, doc_t d, list_t<type_modifier_t> tm
   Saved_int saved(&Omb_Absynpp_inside_function_type);
   if (Omb_Absynpp_gen_clean_ombrane && Omb_Absynpp_is_function_tms(tms)) Omb_Absynpp_inside_function_type = 1;
   doc_t rest = Omb_Absynpp_dtms2doc(false, d, tms->tl);
-  doc_t prest = cat({Omb_PP_text("("), rest, Omb_PP_text(")")});
+  doc_t prest = Omb_PP_cat({Omb_PP_text("("), rest, Omb_PP_text(")")});
   doc_t base = Omb_Absynpp_next_is_pointer(tms->tl) ? prest : rest;
   type_modifier_t m = tms->hd;
   switch (m->tag) {
     case Omb_Absynpp_Carray_mod::tag_value: {
       auto *c = static_cast<Omb_Absynpp_Carray_mod *>(m);
-      return cat({base, Omb_Absyn_type2bool(false, c->zero_term) ? Omb_PP_text("[]@zeroterm") : Omb_PP_text("[]")});
+      return Omb_PP_cat(
+          {base, Omb_Absyn_type2bool(false, c->zero_term) ? Omb_PP_text("[]@zeroterm") : Omb_PP_text("[]")});
     }
     case Omb_Absynpp_ConstArray_mod::tag_value: {
       auto *c = static_cast<Omb_Absynpp_ConstArray_mod *>(m);
-      return cat({base, Omb_PP_text("["), Omb_Absynpp_exp2doc(c->size),
-                  Omb_Absyn_type2bool(false, c->zero_term) ? Omb_PP_text("]@zeroterm") : Omb_PP_text("]")});
+      return Omb_PP_cat({base, Omb_PP_text("["), Omb_Absynpp_exp2doc(c->size),
+                         Omb_Absyn_type2bool(false, c->zero_term) ? Omb_PP_text("]@zeroterm") : Omb_PP_text("]")});
     }
     case Omb_Absynpp_Function_mod::tag_value: {
       fn_params_t ps = static_cast<Omb_Absynpp_Function_mod *>(m)->params;
       if (auto *tp = Omb_Absyn_dyn<Omb_Absynpp_Typed_params>(ps))
-        return cat({base, Omb_Absynpp_funargs2doc(tp->args, tp->c_varargs, tp->vai, tp->effect, tp->effconstr,
-                                                  tp->qual_bnd, tp->checks_clause, tp->requires_clause,
-                                                  tp->ensures_clause, tp->throws_clause)});
+        return Omb_PP_cat({base, Omb_Absynpp_funargs2doc(tp->args, tp->c_varargs, tp->vai, tp->effect, tp->effconstr,
+                                                         tp->qual_bnd, tp->checks_clause, tp->requires_clause,
+                                                         tp->ensures_clause, tp->throws_clause)});
       auto *up = static_cast<Omb_Absynpp_Untyped_params *>(ps);
-      return cat({base, Omb_PP_group(Omb_lit("("), Omb_lit(")"), Omb_lit(","),
-                                     map_docs([](var_t v) { return T(*v); }, up->names))});
+      return Omb_PP_cat({base, Omb_PP_group(Omb_lit("("), Omb_lit(")"), Omb_lit(","),
+                                            map_docs([](var_t v) { return Omb_PP_text(*v); }, up->names))});
     }
     case Omb_Absynpp_TypeParams_mod::tag_value: {
       auto *tp = static_cast<Omb_Absynpp_TypeParams_mod *>(m);
-      return cat({base, tp->print_kinds ? Omb_Absynpp_ktvars2doc(tp->tvs) : Omb_Absynpp_tvars2doc(tp->tvs)});
+      return Omb_PP_cat({base, tp->print_kinds ? Omb_Absynpp_ktvars2doc(tp->tvs) : Omb_Absynpp_tvars2doc(tp->tvs)});
     }
     case Omb_Absynpp_Attributes_mod::tag_value: {
       auto *am = static_cast<Omb_Absynpp_Attributes_mod *>(m);
-      if (!c_compiler()) return cat({base, Omb_Absynpp_atts2doc(am->atts)});
-      if (Omb_Absynpp_next_is_pointer(tms->tl)) return cat({Omb_Absynpp_callconv2doc(am->atts), rest});
+      if (!Omb_Flags_c_compiler) return Omb_PP_cat({base, Omb_Absynpp_atts2doc(am->atts)});
+      if (Omb_Absynpp_next_is_pointer(tms->tl)) return Omb_PP_cat({Omb_Absynpp_callconv2doc(am->atts), rest});
       return rest;
     }
     default:
@@ -878,9 +838,9 @@ doc_t Omb_Absynpp_tqtd2doc(tqual_t tq, type_t t, opt_t<doc_t> dopt) {
   tms_result parts = Omb_Absynpp_to_tms(arena, tq, t);
   list_t<type_modifier_t> tms = Omb_List_imp_rev(parts.f2);
   if (tms == nullptr && dopt == nullptr)
-    return cat({Omb_Absynpp_tqual2doc(parts.f0), Omb_Absynpp_ntyp2doc(parts.f1)});
-  return cat({Omb_Absynpp_tqual2doc(parts.f0), Omb_Absynpp_ntyp2doc(parts.f1), Omb_PP_text(" "),
-              Omb_Absynpp_dtms2doc(Omb_Absynpp_is_char_ptr(t), dopt ? dopt->v : nil(), tms)});
+    return Omb_PP_cat({Omb_Absynpp_tqual2doc(parts.f0), Omb_Absynpp_ntyp2doc(parts.f1)});
+  return Omb_PP_cat({Omb_Absynpp_tqual2doc(parts.f0), Omb_Absynpp_ntyp2doc(parts.f1), Omb_PP_text(" "),
+                     Omb_Absynpp_dtms2doc(Omb_Absynpp_is_char_ptr(t), dopt ? dopt->v : Omb_PP_nil_doc(), tms)});
 }
 
 // ---------------------------------------------------------------------------
@@ -906,47 +866,47 @@ doc_t app2doc(type_t t, Omb_Absyn_AppType *a) {
         case Omb_Absyn_Short_sz: ts = "short"; break;
         case Omb_Absyn_Int_sz: ts = "int"; break;
         case Omb_Absyn_Long_sz: ts = "long"; break;
-        case Omb_Absyn_LongLong_sz: ts = c_compiler() ? "__int64" : "long long"; break;
+        case Omb_Absyn_LongLong_sz: ts = Omb_Flags_c_compiler ? "__int64" : "long long"; break;
       }
-      return T(fmt("%s%s", sn, ts));
+      return Omb_PP_text(Omb_aprintf(Omb_lit("%s%s"), Omb_String_pa(sn), Omb_String_pa(ts)));
     }
     case Omb_Absyn_FloatCon::tag_value: {
       int k = static_cast<Omb_Absyn_FloatCon *>(c)->kind;
       return k == 0 ? Omb_PP_text("float") : k == 1 ? Omb_PP_text("double") : Omb_PP_text("long double");
     }
     case Omb_Absyn_ComplexCon::tag_value:
-      return cat({Omb_PP_text("_Complex "), Omb_Absynpp_ntyp2doc(first_arg(a))});
+      return Omb_PP_cat({Omb_PP_text("_Complex "), Omb_Absynpp_ntyp2doc(first_arg(a))});
     case Omb_Absyn_RgnHandleCon::tag_value:
-      return cat({Omb_PP_text("region_t<"), Omb_Absynpp_rgn2doc(first_arg(a)), Omb_PP_text(">")});
+      return Omb_PP_cat({Omb_PP_text("region_t<"), Omb_Absynpp_rgn2doc(first_arg(a)), Omb_PP_text(">")});
     case Omb_Absyn_TagCon::tag_value:
-      return cat({Omb_PP_text("tag_t<"), Omb_Absynpp_typ2doc(first_arg(a)), Omb_PP_text(">")});
+      return Omb_PP_cat({Omb_PP_text("tag_t<"), Omb_Absynpp_typ2doc(first_arg(a)), Omb_PP_text(">")});
     case Omb_Absyn_HeapCon::tag_value: return Omb_PP_text("`H");
     case Omb_Absyn_UniqueCon::tag_value: return Omb_PP_text("`U");
     case Omb_Absyn_RefCntCon::tag_value: return Omb_PP_text("`RC");
     case Omb_Absyn_JoinCon::tag_value: return Omb_Absynpp_eff2doc(t);
     case Omb_Absyn_RgnsCon::tag_value:
-      return cat({Omb_PP_text("regions("), Omb_Absynpp_typ2doc(first_arg(a)), Omb_PP_text(")")});
+      return Omb_PP_cat({Omb_PP_text("regions("), Omb_Absynpp_typ2doc(first_arg(a)), Omb_PP_text(")")});
     case Omb_Absyn_TrueCon::tag_value: return Omb_PP_text("@true");
     case Omb_Absyn_FalseCon::tag_value: return Omb_PP_text("@false");
     case Omb_Absyn_ThinCon::tag_value:
       if (a->args == nullptr) return Omb_PP_text("@thin");
-      return cat({Omb_PP_text("@thin @numelts"), Omb_Absynpp_lb(), Omb_Absynpp_typ2doc(a->args->hd),
-                  Omb_Absynpp_rb()});
+      return Omb_PP_cat(
+          {Omb_PP_text("@thin @numelts"), Omb_Absynpp_lb(), Omb_Absynpp_typ2doc(a->args->hd), Omb_Absynpp_rb()});
     case Omb_Absyn_FatCon::tag_value: return Omb_PP_text("@fat");
     case Omb_Absyn_AqualsCon::tag_value:
-      return cat({Omb_PP_text("aquals("), Omb_Absynpp_typ2doc(first_arg(a)), Omb_PP_text(")")});
+      return Omb_PP_cat({Omb_PP_text("aquals("), Omb_Absynpp_typ2doc(first_arg(a)), Omb_PP_text(")")});
     case Omb_Absyn_AqualsConstCon::tag_value:
       return Omb_Absynpp_aqual_val2doc(static_cast<Omb_Absyn_AqualsConstCon *>(c)->q);
     case Omb_Absyn_AqualVarCon::tag_value: return Omb_Absynpp_typ2doc(first_arg(a));
     case Omb_Absyn_AqualHandleCon::tag_value:
-      return cat({Omb_PP_text("aqual_t<"), Omb_Absynpp_typ2doc(first_arg(a)), Omb_PP_text(">")});
+      return Omb_PP_cat({Omb_PP_text("aqual_t<"), Omb_Absynpp_typ2doc(first_arg(a)), Omb_PP_text(">")});
     case Omb_Absyn_EnumCon::tag_value:
-      return cat({Omb_PP_text("enum "), Omb_Absynpp_qvar2doc(static_cast<Omb_Absyn_EnumCon *>(c)->name)});
+      return Omb_PP_cat({Omb_PP_text("enum "), Omb_Absynpp_qvar2doc(static_cast<Omb_Absyn_EnumCon *>(c)->name)});
     case Omb_Absyn_AnonEnumCon::tag_value:
-      return cat({Omb_PP_text("enum "), Omb_Absynpp_lb(),
-                  nest2(Omb_Absynpp_enumfields2doc(static_cast<Omb_Absyn_AnonEnumCon *>(c)->fields)),
-                  Omb_Absynpp_rb()});
-    case Omb_Absyn_BuiltinCon::tag_value: return T(static_cast<Omb_Absyn_BuiltinCon *>(c)->name);
+      return Omb_PP_cat({Omb_PP_text("enum "), Omb_Absynpp_lb(),
+                         Omb_PP_nest(2, Omb_Absynpp_enumfields2doc(static_cast<Omb_Absyn_AnonEnumCon *>(c)->fields)),
+                         Omb_Absynpp_rb()});
+    case Omb_Absyn_BuiltinCon::tag_value: return Omb_PP_text(static_cast<Omb_Absyn_BuiltinCon *>(c)->name);
     case Omb_Absyn_DatatypeCon::tag_value: {
       datatype_info_t &info = static_cast<Omb_Absyn_DatatypeCon *>(c)->info;
       qvar_t name;
@@ -958,8 +918,8 @@ doc_t app2doc(type_t t, Omb_Absyn_AppType *a) {
         name = info.KnownDatatype->v->name;
         ext = info.KnownDatatype->v->is_extensible;
       }
-      return cat({ext ? Omb_PP_text("@extensible ") : nil(), Omb_PP_text("datatype "), Omb_Absynpp_qvar2doc(name),
-                  Omb_Absynpp_tps2doc(a->args)});
+      return Omb_PP_cat({ext ? Omb_PP_text("@extensible ") : Omb_PP_nil_doc(), Omb_PP_text("datatype "),
+                         Omb_Absynpp_qvar2doc(name), Omb_Absynpp_tps2doc(a->args)});
     }
     case Omb_Absyn_DatatypeFieldCon::tag_value: {
       datatype_field_info_t &info = static_cast<Omb_Absyn_DatatypeFieldCon *>(c)->info;
@@ -974,12 +934,12 @@ doc_t app2doc(type_t t, Omb_Absyn_AppType *a) {
         fname = info.KnownDatatypefield.tuf->name;
         ext = info.KnownDatatypefield.tud->is_extensible;
       }
-      return cat({ext ? Omb_PP_text("@extensible datatype ") : Omb_PP_text("datatype "), Omb_Absynpp_qvar2doc(tname),
-                  Omb_PP_text("."), Omb_Absynpp_qvar2doc(fname)});
+      return Omb_PP_cat({ext ? Omb_PP_text("@extensible datatype ") : Omb_PP_text("datatype "),
+                         Omb_Absynpp_qvar2doc(tname), Omb_PP_text("."), Omb_Absynpp_qvar2doc(fname)});
     }
     default: {  // AggrCon
       auto kn = Omb_Absyn_aggr_kinded_name(static_cast<Omb_Absyn_AggrCon *>(c)->info);
-      return cat({Omb_Absynpp_aggr_kind2doc(kn.f0), Omb_Absynpp_qvar2doc(kn.f1), Omb_Absynpp_tps2doc(a->args)});
+      return Omb_PP_cat({Omb_Absynpp_aggr_kind2doc(kn.f0), Omb_Absynpp_qvar2doc(kn.f1), Omb_Absynpp_tps2doc(a->args)});
     }
   }
 }
@@ -994,46 +954,45 @@ doc_t Omb_Absynpp_ntyp2doc(type_t t) {
     case Omb_Absyn_Evar::tag_value: {
       auto *ev = static_cast<Omb_Absyn_Evar *>(t);
       if (ev->ref) return Omb_Absynpp_ntyp2doc(ev->ref);
-      if (Omb_Absynpp_gen_clean_ombrane) return nil();
-      return T(fmt("`E%s%d", cstr(opt_kind_letters(ev->kind)), ev->id));
+      if (Omb_Absynpp_gen_clean_ombrane) return Omb_PP_nil_doc();
+      return Omb_PP_text(Omb_aprintf(Omb_lit("`E%s%d"), Omb_String_pa(opt_kind_letters(ev->kind)), Omb_Int_pa(ev->id)));
     }
     case Omb_Absyn_VarType::tag_value: {
       tvar_t tv = static_cast<Omb_Absyn_VarType *>(t)->tv;
       doc_t d = Omb_Absynpp_tvar2doc(tv);
-      if (Omb_Absynpp_print_all_kinds) d = cat({d, Omb_PP_text("::"), Omb_Absynpp_kindbound2doc(tv->kind)});
+      if (Omb_Absynpp_print_all_kinds) d = Omb_PP_cat({d, Omb_PP_text("::"), Omb_Absynpp_kindbound2doc(tv->kind)});
       return d;
     }
     case Omb_Absyn_Cvar::tag_value: {
       auto *cv = static_cast<Omb_Absyn_Cvar *>(t);
       string_t k = opt_kind_letters(cv->kind);
-      if (cv->name) return T(fmt("`C_%s_%s", cstr(k), cv->name));
-      return T(fmt("`C_%s_%d", cstr(k), cv->id));
+      if (cv->name) return Omb_PP_text(Omb_aprintf(Omb_lit("`C_%s_%s"), Omb_String_pa(k), Omb_String_pa(cv->name)));
+      return Omb_PP_text(Omb_aprintf(Omb_lit("`C_%s_%d"), Omb_String_pa(k), Omb_Int_pa(cv->id)));
     }
     case Omb_Absyn_PointerType::tag_value:
-    case Omb_Absyn_FnType::tag_value:
-      return nil();
+    case Omb_Absyn_FnType::tag_value: return Omb_PP_nil_doc();
     case Omb_Absyn_ArrayType::tag_value:
       return Omb_PP_text("[[[array]]]");
     case Omb_Absyn_AnonAggrType::tag_value: {
       auto *aa = static_cast<Omb_Absyn_AnonAggrType *>(t);
       if (!aa->is_tuple)
-        return cat({Omb_Absynpp_aggr_kind2doc(aa->kind), Omb_Absynpp_lb(), nest2(Omb_Absynpp_aggrfields2doc(aa->fields)),
-                    Omb_Absynpp_rb()});
+        return Omb_PP_cat({Omb_Absynpp_aggr_kind2doc(aa->kind), Omb_Absynpp_lb(),
+                           Omb_PP_nest(2, Omb_Absynpp_aggrfields2doc(aa->fields)), Omb_Absynpp_rb()});
       list_t<Omb_Absyn_tqtype_t> args = nullptr;
       list_t<Omb_Absyn_tqtype_t> *tail = &args;
       for (list_t<aggrfield_t> f = aa->fields; f; f = f->tl) {
         *tail = cons(Omb_Absynpp_aggrfield2arg(f->hd), static_cast<list_t<Omb_Absyn_tqtype_t>>(nullptr));
         tail = &(*tail)->tl;
       }
-      return cat({Omb_Absynpp_dollar(), Omb_Absynpp_args2doc(args)});
+      return Omb_PP_cat({Omb_Absynpp_dollar(), Omb_Absynpp_args2doc(args)});
     }
     case Omb_Absyn_TypedefType::tag_value: {
       auto *td = static_cast<Omb_Absyn_TypedefType *>(t);
-      return cat({Omb_Absynpp_qvar2doc(td->name), Omb_Absynpp_tps2doc(td->args)});
+      return Omb_PP_cat({Omb_Absynpp_qvar2doc(td->name), Omb_Absynpp_tps2doc(td->args)});
     }
     case Omb_Absyn_ValueofType::tag_value:
-      return cat({Omb_PP_text("valueof_t("), Omb_Absynpp_exp2doc(static_cast<Omb_Absyn_ValueofType *>(t)->e),
-                  Omb_PP_text(")")});
+      return Omb_PP_cat({Omb_PP_text("valueof_t("), Omb_Absynpp_exp2doc(static_cast<Omb_Absyn_ValueofType *>(t)->e),
+                         Omb_PP_text(")")});
     case Omb_Absyn_TypeDeclType::tag_value: {
       raw_type_decl_t r = static_cast<Omb_Absyn_TypeDeclType *>(t)->decl->r;
       if (auto *a = Omb_Absyn_dyn<Omb_Absyn_Aggr_td>(r)) return Omb_Absynpp_aggrdecl2doc(a->ad);
@@ -1041,8 +1000,8 @@ doc_t Omb_Absynpp_ntyp2doc(type_t t) {
       return Omb_Absynpp_datatypedecl2doc(Omb_Absyn_as<Omb_Absyn_Datatype_td>(r)->tud);
     }
     default:  // TypeofType
-      return cat({Omb_PP_text("typeof("), Omb_Absynpp_exp2doc(static_cast<Omb_Absyn_TypeofType *>(t)->e),
-                  Omb_PP_text(")")});
+      return Omb_PP_cat(
+          {Omb_PP_text("typeof("), Omb_Absynpp_exp2doc(static_cast<Omb_Absyn_TypeofType *>(t)->e), Omb_PP_text(")")});
   }
 }
 
@@ -1069,7 +1028,7 @@ doc_t Omb_Absynpp_eff2doc(type_t t) {
 }
 
 doc_t Omb_Absynpp_rgn_cmp2doc(Omb_Core_pair<type_t, type_t> *cmp) {
-  return cat({Omb_Absynpp_rgn2doc(cmp->f0), Omb_PP_text(" > "), Omb_Absynpp_rgn2doc(cmp->f1)});
+  return Omb_PP_cat({Omb_Absynpp_rgn2doc(cmp->f0), Omb_PP_text(" > "), Omb_Absynpp_rgn2doc(cmp->f1)});
 }
 
 doc_t Omb_Absynpp_rgnpo2doc(list_t<Omb_Core_pair<type_t, type_t> *> po) {
@@ -1078,11 +1037,11 @@ doc_t Omb_Absynpp_rgnpo2doc(list_t<Omb_Core_pair<type_t, type_t> *> po) {
 
 doc_t Omb_Absynpp_one_ec2doc(effconstr_t ec) {
   if (auto *s = Omb_Absyn_dyn<Omb_Absyn_Single_ec>(ec))
-    return cat({Omb_PP_text("single("), Omb_Absynpp_eff2doc(s->t), Omb_PP_text(")")});
+    return Omb_PP_cat({Omb_PP_text("single("), Omb_Absynpp_eff2doc(s->t), Omb_PP_text(")")});
   if (auto *d = Omb_Absyn_dyn<Omb_Absyn_Disjoint_ec>(ec))
-    return cat({Omb_Absynpp_eff2doc(d->t1), Omb_PP_text(" | "), Omb_Absynpp_eff2doc(d->t2)});
+    return Omb_PP_cat({Omb_Absynpp_eff2doc(d->t1), Omb_PP_text(" | "), Omb_Absynpp_eff2doc(d->t2)});
   auto *s = Omb_Absyn_as<Omb_Absyn_Subset_ec>(ec);
-  return cat({Omb_Absynpp_eff2doc(s->t1), Omb_PP_text(" <= "), Omb_Absynpp_eff2doc(s->t2)});
+  return Omb_PP_cat({Omb_Absynpp_eff2doc(s->t1), Omb_PP_text(" <= "), Omb_Absynpp_eff2doc(s->t2)});
 }
 
 doc_t Omb_Absynpp_effconstr2doc(list_t<effconstr_t> ecs) {
@@ -1090,7 +1049,7 @@ doc_t Omb_Absynpp_effconstr2doc(list_t<effconstr_t> ecs) {
 }
 
 doc_t Omb_Absynpp_qb_cmp2doc(Omb_Absyn_qualbnd_t cmp) {
-  return cat({Omb_Absynpp_ntyp2doc(cmp->f1), Omb_PP_text(" >= "), Omb_Absynpp_ntyp2doc(cmp->f0)});
+  return Omb_PP_cat({Omb_Absynpp_ntyp2doc(cmp->f1), Omb_PP_text(" >= "), Omb_Absynpp_ntyp2doc(cmp->f0)});
 }
 
 doc_t Omb_Absynpp_qualbnd2doc(list_t<Omb_Absyn_qualbnd_t> qbs) {
@@ -1101,7 +1060,7 @@ doc_t Omb_Absynpp_qualbnd2doc(list_t<Omb_Absyn_qualbnd_t> qbs) {
 // Parameters and fields
 
 doc_t Omb_Absynpp_funarg2doc(Omb_Absyn_funarg_t a) {
-  return Omb_Absynpp_tqtd2doc(a->f1, a->f2, a->f0 ? some(T(*a->f0)) : nullptr);
+  return Omb_Absynpp_tqtd2doc(a->f1, a->f2, a->f0 ? some(Omb_PP_text(*a->f0)) : nullptr);
 }
 
 doc_t Omb_Absynpp_funargs2doc(list_t<Omb_Absyn_funarg_t> args, bool c_varargs, vararg_info_t vai, type_opt_t effopt,
@@ -1113,19 +1072,19 @@ doc_t Omb_Absynpp_funargs2doc(list_t<Omb_Absyn_funarg_t> args, bool c_varargs, v
     extra = Omb_PP_text("...");
   } else if (vai) {
     auto *va = Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(vai->name, vai->tq, vai->type);
-    extra = cat({Omb_PP_text("..."), vai->inject ? Omb_PP_text(" inject ") : Omb_PP_text(" "),
-                 Omb_Absynpp_funarg2doc(va)});
+    extra = Omb_PP_cat(
+        {Omb_PP_text("..."), vai->inject ? Omb_PP_text(" inject ") : Omb_PP_text(" "), Omb_Absynpp_funarg2doc(va)});
   }
   if (extra) ds = Omb_List_append(ds, docs_of({extra}));
   doc_t p = Omb_PP_group(Omb_lit(""), Omb_lit(""), Omb_lit(","), ds);
-  if (effopt && Omb_Absynpp_print_all_effects) p = cat({p, Omb_PP_text(";"), Omb_Absynpp_eff2doc(effopt)});
-  if (effc) p = cat({p, Omb_PP_text(":"), Omb_Absynpp_effconstr2doc(effc)});
-  if (qb) p = cat({p, effc ? Omb_PP_text(",") : Omb_PP_text(":"), Omb_Absynpp_qualbnd2doc(qb)});
-  p = cat({Omb_PP_text("("), p, Omb_PP_text(")")});
-  if (chk) p = cat({p, Omb_PP_text(" @checks("), Omb_Absynpp_exp2doc(chk), Omb_PP_text(")")});
-  if (req) p = cat({p, Omb_PP_text(" @requires("), Omb_Absynpp_exp2doc(req), Omb_PP_text(")")});
-  if (ens) p = cat({p, Omb_PP_text(" @ensures("), Omb_Absynpp_exp2doc(ens), Omb_PP_text(")")});
-  if (thrws) p = cat({p, Omb_PP_text(" @throws("), Omb_Absynpp_exp2doc(thrws), Omb_PP_text(")")});
+  if (effopt && Omb_Absynpp_print_all_effects) p = Omb_PP_cat({p, Omb_PP_text(";"), Omb_Absynpp_eff2doc(effopt)});
+  if (effc) p = Omb_PP_cat({p, Omb_PP_text(":"), Omb_Absynpp_effconstr2doc(effc)});
+  if (qb) p = Omb_PP_cat({p, effc ? Omb_PP_text(",") : Omb_PP_text(":"), Omb_Absynpp_qualbnd2doc(qb)});
+  p = Omb_PP_cat({Omb_PP_text("("), p, Omb_PP_text(")")});
+  if (chk) p = Omb_PP_cat({p, Omb_PP_text(" @checks("), Omb_Absynpp_exp2doc(chk), Omb_PP_text(")")});
+  if (req) p = Omb_PP_cat({p, Omb_PP_text(" @requires("), Omb_Absynpp_exp2doc(req), Omb_PP_text(")")});
+  if (ens) p = Omb_PP_cat({p, Omb_PP_text(" @ensures("), Omb_Absynpp_exp2doc(ens), Omb_PP_text(")")});
+  if (thrws) p = Omb_PP_cat({p, Omb_PP_text(" @throws("), Omb_Absynpp_exp2doc(thrws), Omb_PP_text(")")});
   return p;
 }
 
@@ -1140,12 +1099,13 @@ Omb_Absyn_tqtype_t Omb_Absynpp_aggrfield2arg(aggrfield_t f) {
 }
 
 doc_t Omb_Absynpp_aggrfield2doc(aggrfield_t f) {
-  doc_t width = f->width ? cat({Omb_PP_text(":"), Omb_Absynpp_exp2doc(f->width)}) : nil();
-  doc_t req = f->requires_clause ? cat({Omb_PP_text("@requires "), Omb_Absynpp_exp2doc(f->requires_clause)}) : nil();
-  doc_t decl = Omb_Absynpp_tqtd2doc(f->tq, f->type, some(T(*f->name)));
+  doc_t width = f->width ? Omb_PP_cat({Omb_PP_text(":"), Omb_Absynpp_exp2doc(f->width)}) : Omb_PP_nil_doc();
+  doc_t req = f->requires_clause ? Omb_PP_cat({Omb_PP_text("@requires "), Omb_Absynpp_exp2doc(f->requires_clause)})
+                                 : Omb_PP_nil_doc();
+  doc_t decl = Omb_Absynpp_tqtd2doc(f->tq, f->type, some(Omb_PP_text(*f->name)));
   doc_t attrs = Omb_Absynpp_atts2doc(f->attributes);
-  if (!c_compiler()) return cat({decl, width, attrs, req, Omb_PP_text(";")});
-  return cat({attrs, decl, width, req, Omb_PP_text(";")});
+  if (!Omb_Flags_c_compiler) return Omb_PP_cat({decl, width, attrs, req, Omb_PP_text(";")});
+  return Omb_PP_cat({attrs, decl, width, req, Omb_PP_text(";")});
 }
 
 doc_t Omb_Absynpp_aggrfields2doc(list_t<aggrfield_t> fields) {
@@ -1153,8 +1113,8 @@ doc_t Omb_Absynpp_aggrfields2doc(list_t<aggrfield_t> fields) {
 }
 
 doc_t Omb_Absynpp_datatypefield2doc(datatypefield_t f) {
-  return cat({Omb_Absynpp_scope2doc(f->sc), Omb_Absynpp_typedef_name2doc(f->name),
-              f->typs ? Omb_Absynpp_args2doc(f->typs) : nil()});
+  return Omb_PP_cat({Omb_Absynpp_scope2doc(f->sc), Omb_Absynpp_typedef_name2doc(f->name),
+                     f->typs ? Omb_Absynpp_args2doc(f->typs) : Omb_PP_nil_doc()});
 }
 
 doc_t Omb_Absynpp_datatypefields2doc(list_t<datatypefield_t> fields) {
@@ -1162,7 +1122,7 @@ doc_t Omb_Absynpp_datatypefields2doc(list_t<datatypefield_t> fields) {
 }
 
 doc_t Omb_Absynpp_offsetof_field_to_doc(offsetof_field_t f) {
-  if (auto *fn = Omb_Absyn_dyn<Omb_Absyn_FieldName>(f)) return T(*fn->name);
+  if (auto *fn = Omb_Absyn_dyn<Omb_Absyn_FieldName>(f)) return Omb_PP_text(*fn->name);
   Omb_Warn_impos(Omb_lit("Absynpp::offsetof_field_to_doc: array designator in offsetof"));
 }
 
@@ -1214,7 +1174,8 @@ void Omb_Absynpp_print_tms(list_t<type_modifier_t> tms) {
         }
         std::fputs("Function_mod(", stderr);
         for (auto a = tp->args; a; a = a->tl) {
-          std::fputs(a->hd->f0 ? cstr(*a->hd->f0) : "?", stderr);
+          if (a->hd->f0) std::fwrite(a->hd->f0->curr, 1, Omb_strlen(*a->hd->f0), stderr);
+          else std::fputs("?", stderr);
           if (a->tl) std::fputs(",", stderr);
         }
         std::fputs(") ", stderr);
@@ -1291,7 +1252,11 @@ string_t Omb_Absynpp_prim2str(primop_t p) {
   }
 }
 
-doc_t Omb_Absynpp_prim2doc(primop_t p) { return T(Omb_Absynpp_prim2str(p)); }
+doc_t Omb_Absynpp_prim2doc(primop_t p) {
+  // Under TeX output the text itself takes the TeX form of a percent sign, one column wide.
+  if (Omb_PP_tex_output && (p == Omb_Absyn_Mod || p == Omb_Absyn_UMod)) return Omb_PP_text("%");
+  return Omb_PP_text(Omb_Absynpp_prim2str(p));
+}
 
 doc_t Omb_Absynpp_exps2doc_prec(int inprec, list_t<exp_t> es) {
   return Omb_PP_group(Omb_lit(""), Omb_lit(""), Omb_lit(","),
@@ -1307,14 +1272,14 @@ doc_t Omb_Absynpp_primapp2doc(int inprec, primop_t p, list_t<exp_t> es) {
       Omb_Warn_impos(numelts ? Omb_lit("Absynpp::primapp2doc Numelts: %s with bad args")
                              : Omb_lit("Absynpp::primapp2doc Tagof: %s with bad args"),
                      pstr());
-    return cat({numelts ? Omb_PP_text("numelts(") : Omb_PP_text("tagof("), Omb_Absynpp_exp2doc(es->hd),
-                Omb_PP_text(")")});
+    return Omb_PP_cat(
+        {numelts ? Omb_PP_text("numelts(") : Omb_PP_text("tagof("), Omb_Absynpp_exp2doc(es->hd), Omb_PP_text(")")});
   }
   list_t<doc_t> ds = map_docs([inprec](exp_t e) { return Omb_Absynpp_exp2doc_prec(inprec, e); }, es);
   if (ds == nullptr) Omb_Warn_impos(Omb_lit("Absynpp::primapp2doc: %s with no args"), pstr());
-  if (ds->tl == nullptr) return cat({P, Omb_PP_text(" "), ds->hd});
+  if (ds->tl == nullptr) return Omb_PP_cat({P, Omb_PP_text(" "), ds->hd});
   if (ds->tl->tl != nullptr) Omb_Warn_impos(Omb_lit("Absynpp::primapp2doc: %s with more than 2 args"), pstr());
-  return cat({ds->hd, Omb_PP_text(" "), P, Omb_PP_text(" "), ds->tl->hd});
+  return Omb_PP_cat({ds->hd, Omb_PP_text(" "), P, Omb_PP_text(" "), ds->tl->hd});
 }
 
 string_t Omb_Absynpp_longlong2string(unsigned long long v) {
@@ -1338,56 +1303,58 @@ string_t Omb_Absynpp_longlong2string(unsigned long long v) {
 doc_t Omb_Absynpp_cnst2doc(cnst_t c) {
   switch (c.tag) {
     case Omb_Absyn_Null_c_tag: return Omb_PP_text("NULL");
-    case Omb_Absyn_Char_c_tag: return T(fmt("'%s'", cstr(Omb_Absynpp_char_escape(c.c))));
-    case Omb_Absyn_Wchar_c_tag: return T(fmt("L'%s'", cstr(c.str)));
-    case Omb_Absyn_Short_c_tag: return T(fmt("%d", static_cast<int>(c.s)));
+    case Omb_Absyn_Char_c_tag:
+      return Omb_PP_text(Omb_aprintf(Omb_lit("'%s'"), Omb_String_pa(Omb_Absynpp_char_escape(c.c))));
+    case Omb_Absyn_Wchar_c_tag: return Omb_PP_text(Omb_aprintf(Omb_lit("L'%s'"), Omb_String_pa(c.str)));
+    case Omb_Absyn_Short_c_tag: return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(static_cast<int>(c.s))));
     case Omb_Absyn_Int_c_tag:
-      if (c.sign == Omb_Absyn_Unsigned) return T(fmt("%uU", static_cast<unsigned>(c.i)));
-      return T(fmt("%d", c.i));
-    case Omb_Absyn_LongLong_c_tag: return T(Omb_Absynpp_longlong2string(static_cast<unsigned long long>(c.ll)));
-    case Omb_Absyn_Float_c_tag: return T(c.str);
+      if (c.sign == Omb_Absyn_Unsigned) return Omb_PP_text(Omb_aprintf(Omb_lit("%uU"), Omb_Int_pa(c.i)));
+      return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(c.i)));
+    case Omb_Absyn_LongLong_c_tag:
+      return Omb_PP_text(Omb_Absynpp_longlong2string(static_cast<unsigned long long>(c.ll)));
+    case Omb_Absyn_Float_c_tag: return Omb_PP_text(c.str);
     case Omb_Absyn_String_c_tag:
-      return cat({Omb_PP_text("\""), T(Omb_Absynpp_string_escape(c.str)), Omb_PP_text("\"")});
-    default:
-      return cat({Omb_PP_text("L\""), T(c.str), Omb_PP_text("\"")});
+      return Omb_PP_cat({Omb_PP_text("\""), Omb_PP_text(Omb_Absynpp_string_escape(c.str)), Omb_PP_text("\"")});
+    default: return Omb_PP_cat({Omb_PP_text("L\""), Omb_PP_text(c.str), Omb_PP_text("\"")});
   }
 }
 
 doc_t Omb_Absynpp_designator2doc(designator_t d) {
   if (auto *a = Omb_Absyn_dyn<Omb_Absyn_ArrayElement>(d))
-    return cat({Omb_PP_text(".["), Omb_Absynpp_exp2doc(a->e), Omb_PP_text("]")});
-  return cat({Omb_PP_text("."), T(*Omb_Absyn_as<Omb_Absyn_FieldName>(d)->name)});
+    return Omb_PP_cat({Omb_PP_text(".["), Omb_Absynpp_exp2doc(a->e), Omb_PP_text("]")});
+  return Omb_PP_cat({Omb_PP_text("."), Omb_PP_text(*Omb_Absyn_as<Omb_Absyn_FieldName>(d)->name)});
 }
 
 doc_t Omb_Absynpp_de2doc(Omb_Absyn_dexp_t de) {
   if (de->f0 == nullptr) return Omb_Absynpp_exp2doc(de->f1);
-  return cat({Omb_PP_egroup(Omb_lit(""), Omb_lit("="), Omb_lit("="), map_docs(&Omb_Absynpp_designator2doc, de->f0)),
-              Omb_Absynpp_exp2doc(de->f1)});
+  return Omb_PP_cat(
+      {Omb_PP_egroup(Omb_lit(""), Omb_lit("="), Omb_lit("="), map_docs(&Omb_Absynpp_designator2doc, de->f0)),
+       Omb_Absynpp_exp2doc(de->f1)});
 }
 
 doc_t Omb_Absynpp_asm_iolist_doc_in(list_t<Omb_Absyn_asmarg_t> l) {
-  doc_t acc = nil();
+  doc_t acc = Omb_PP_nil_doc();
   for (; l; l = l->tl) {
-    doc_t one = cat({Omb_PP_text("\""), T(l->hd->f0), Omb_PP_text("\" ("), Omb_Absynpp_exp2doc(l->hd->f1),
-                     Omb_PP_text(")")});
-    acc = (acc == nil()) ? one : cat({acc, Omb_PP_text(","), one});
+    doc_t one = Omb_PP_cat({Omb_PP_text("\""), Omb_PP_text(l->hd->f0), Omb_PP_text("\" ("),
+                            Omb_Absynpp_exp2doc(l->hd->f1), Omb_PP_text(")")});
+    acc = (acc == Omb_PP_nil_doc()) ? one : Omb_PP_cat({acc, Omb_PP_text(","), one});
   }
   return acc;
 }
 
 doc_t Omb_Absynpp_asm_iolist_doc(list_t<Omb_Absyn_asmarg_t> o, list_t<Omb_Absyn_asmarg_t> i,
                                  list_t<string_t *> cl) {
-  doc_t d = nil();
-  if (o) d = cat({Omb_PP_text(": "), Omb_Absynpp_asm_iolist_doc_in(o)});
-  if (i) d = cat({d, o ? Omb_PP_text(" : ") : Omb_PP_text(": : "), Omb_Absynpp_asm_iolist_doc_in(i)});
+  doc_t d = Omb_PP_nil_doc();
+  if (o) d = Omb_PP_cat({Omb_PP_text(": "), Omb_Absynpp_asm_iolist_doc_in(o)});
+  if (i) d = Omb_PP_cat({d, o ? Omb_PP_text(" : ") : Omb_PP_text(": : "), Omb_Absynpp_asm_iolist_doc_in(i)});
   if (cl) {
     doc_t s = i ? Omb_PP_text(" : ") : o ? Omb_PP_text(" : : ") : Omb_PP_text(": : :");
-    doc_t cls = nil();
+    doc_t cls = Omb_PP_nil_doc();
     for (list_t<string_t *> p = cl; p; p = p->tl) {
-      doc_t one = cat({Omb_PP_text("\""), T(*p->hd), Omb_PP_text("\"")});
-      cls = (cls == nil()) ? one : cat({cls, Omb_PP_text(", "), one});
+      doc_t one = Omb_PP_cat({Omb_PP_text("\""), Omb_PP_text(*p->hd), Omb_PP_text("\"")});
+      cls = (cls == Omb_PP_nil_doc()) ? one : Omb_PP_cat({cls, Omb_PP_text(", "), one});
     }
-    d = cat({d, s, cls});
+    d = Omb_PP_cat({d, s, cls});
   }
   return d;
 }
@@ -1422,20 +1389,21 @@ bool Omb_Absynpp_is_clean_cast(type_t t, exp_t e) {
 namespace {
 doc_t malloc2doc(const malloc_info_t &mi) {
   doc_t N = Omb_Absynpp_exp2doc(mi.num_elts);
-  doc_t M = mi.aqual ? cat({Omb_PP_text(","), Omb_Absynpp_exp2doc(mi.aqual), Omb_PP_text(",")}) : Omb_PP_text(",");
+  doc_t M =
+      mi.aqual ? Omb_PP_cat({Omb_PP_text(","), Omb_Absynpp_exp2doc(mi.aqual), Omb_PP_text(",")}) : Omb_PP_text(",");
   if (mi.mknd == Omb_Absyn_Calloc) {
     if (mi.elt_type == nullptr) Omb_Warn_impos(Omb_lit("Absynpp::exp2doc: calloc without an element type"));
     doc_t S = Omb_Absynpp_exp2doc(Omb_Absyn_sizeoftype_exp(mi.elt_type->v, 0));
-    if (mi.rgn == nullptr) return cat({Omb_PP_text("calloc("), N, Omb_PP_text(","), S, Omb_PP_text(")")});
-    return cat({mi.aqual ? Omb_PP_text("qcalloc(") : Omb_PP_text("rcalloc("), Omb_Absynpp_exp2doc(mi.rgn), M, N,
-                Omb_PP_text(","), S, Omb_PP_text(")")});
+    if (mi.rgn == nullptr) return Omb_PP_cat({Omb_PP_text("calloc("), N, Omb_PP_text(","), S, Omb_PP_text(")")});
+    return Omb_PP_cat({mi.aqual ? Omb_PP_text("qcalloc(") : Omb_PP_text("rcalloc("), Omb_Absynpp_exp2doc(mi.rgn), M, N,
+                       Omb_PP_text(","), S, Omb_PP_text(")")});
   }
-  if (mi.rgn == nullptr) return cat({Omb_PP_text("malloc("), N, Omb_PP_text(")")});
+  if (mi.rgn == nullptr) return Omb_PP_cat({Omb_PP_text("malloc("), N, Omb_PP_text(")")});
   doc_t H = mi.mknd == Omb_Absyn_Vmalloc ? Omb_PP_text("rvmalloc(")
             : mi.inline_call             ? Omb_PP_text("rmalloc_inline(")
             : mi.aqual                   ? Omb_PP_text("qmalloc(")
                                          : Omb_PP_text("rmalloc(");
-  return cat({H, Omb_Absynpp_exp2doc(mi.rgn), M, N, Omb_PP_text(")")});
+  return Omb_PP_cat({H, Omb_Absynpp_exp2doc(mi.rgn), M, N, Omb_PP_text(")")});
 }
 
 list_t<doc_t> des2docs(Omb_Absyn_dexps_t des) { return map_docs(&Omb_Absynpp_de2doc, des); }
@@ -1452,8 +1420,8 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
     case 0: s = Omb_Absynpp_cnst2doc(static_cast<Omb_Absyn_Const_e *>(r)->c); break;
     case 1: s = Omb_Absynpp_qvar2doc(Omb_Absyn_binding2qvar(static_cast<Omb_Absyn_Var_e *>(r)->b)); break;
     case 2:
-      s = cat({Omb_PP_text("__ombrane_pragma__"), Omb_PP_text("("), T(static_cast<Omb_Absyn_Pragma_e *>(r)->text),
-               Omb_PP_text(")")});
+      s = Omb_PP_cat({Omb_PP_text("__ombrane_pragma__"), Omb_PP_text("("),
+                      Omb_PP_text(static_cast<Omb_Absyn_Pragma_e *>(r)->text), Omb_PP_text(")")});
       break;
     case 3: {
       auto *p = static_cast<Omb_Absyn_Primop_e *>(r);
@@ -1462,50 +1430,51 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
     }
     case 4: {
       auto *a = static_cast<Omb_Absyn_AssignOp_e *>(r);
-      s = cat({sub(a->e1), Omb_PP_text(" "), a->op ? Omb_Absynpp_prim2doc(a->op->v) : nil(), Omb_PP_text("= "),
-               sub(a->e2)});
+      s = Omb_PP_cat({sub(a->e1), Omb_PP_text(" "), a->op ? Omb_Absynpp_prim2doc(a->op->v) : Omb_PP_nil_doc(),
+                      Omb_PP_text("= "), sub(a->e2)});
       break;
     }
     case 5: {
       auto *i = static_cast<Omb_Absyn_Increment_e *>(r);
       switch (i->inc) {
-        case Omb_Absyn_PreInc: s = cat({Omb_PP_text("++"), sub(i->e)}); break;
-        case Omb_Absyn_PostInc: s = cat({sub(i->e), Omb_PP_text("++")}); break;
-        case Omb_Absyn_PreDec: s = cat({Omb_PP_text("--"), sub(i->e)}); break;
-        default: s = cat({sub(i->e), Omb_PP_text("--")}); break;
+        case Omb_Absyn_PreInc: s = Omb_PP_cat({Omb_PP_text("++"), sub(i->e)}); break;
+        case Omb_Absyn_PostInc: s = Omb_PP_cat({sub(i->e), Omb_PP_text("++")}); break;
+        case Omb_Absyn_PreDec: s = Omb_PP_cat({Omb_PP_text("--"), sub(i->e)}); break;
+        default: s = Omb_PP_cat({sub(i->e), Omb_PP_text("--")}); break;
       }
       break;
     }
     case 6: {
       auto *c = static_cast<Omb_Absyn_Conditional_e *>(r);
-      s = cat({sub(c->e1), Omb_PP_text(" ? "), Omb_Absynpp_exp2doc_prec(0, c->e2), Omb_PP_text(" : "), sub(c->e3)});
+      s = Omb_PP_cat(
+          {sub(c->e1), Omb_PP_text(" ? "), Omb_Absynpp_exp2doc_prec(0, c->e2), Omb_PP_text(" : "), sub(c->e3)});
       break;
     }
     case 7: {
       auto *a = static_cast<Omb_Absyn_And_e *>(r);
-      s = cat({sub(a->e1), Omb_PP_text(" && "), sub(a->e2)});
+      s = Omb_PP_cat({sub(a->e1), Omb_PP_text(" && "), sub(a->e2)});
       break;
     }
     case 8: {
       auto *o = static_cast<Omb_Absyn_Or_e *>(r);
-      s = cat({sub(o->e1), Omb_PP_text(" || "), sub(o->e2)});
+      s = Omb_PP_cat({sub(o->e1), Omb_PP_text(" || "), sub(o->e2)});
       break;
     }
     case 9: {
       auto *q = static_cast<Omb_Absyn_SeqExp_e *>(r);
-      s = cat({Omb_Absynpp_exp2doc_prec(myprec - 1, q->e1), Omb_PP_text(", "),
-               Omb_Absynpp_exp2doc_prec(myprec - 1, q->e2)});
+      s = Omb_PP_cat({Omb_Absynpp_exp2doc_prec(myprec - 1, q->e1), Omb_PP_text(", "),
+                      Omb_Absynpp_exp2doc_prec(myprec - 1, q->e2)});
       break;
     }
     case 10: {
       auto *f = static_cast<Omb_Absyn_FnCall_e *>(r);
-      s = cat({sub(f->f), Omb_PP_text("("), Omb_Absynpp_exps2doc_prec(20, f->args), Omb_PP_text(")")});
+      s = Omb_PP_cat({sub(f->f), Omb_PP_text("("), Omb_Absynpp_exps2doc_prec(20, f->args), Omb_PP_text(")")});
       break;
     }
-    case 11: s = cat({Omb_PP_text("throw "), sub(static_cast<Omb_Absyn_Throw_e *>(r)->e)}); break;
+    case 11: s = Omb_PP_cat({Omb_PP_text("throw "), sub(static_cast<Omb_Absyn_Throw_e *>(r)->e)}); break;
     case 12: {
       doc_t d = Omb_Absynpp_exp2doc_prec(inprec, static_cast<Omb_Absyn_NoInstantiate_e *>(r)->e);
-      s = Omb_Absynpp_gen_clean_ombrane ? cat({Omb_PP_text("("), d, Omb_PP_text(")"), Omb_PP_text("<>")}) : d;
+      s = Omb_Absynpp_gen_clean_ombrane ? Omb_PP_cat({Omb_PP_text("("), d, Omb_PP_text(")"), Omb_PP_text("<>")}) : d;
       break;
     }
     case 13: {
@@ -1514,61 +1483,66 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
       s = d;
       if (Omb_Absynpp_gen_clean_ombrane) {
         doc_t tps = Omb_Absynpp_tps2doc(ie->ts);
-        if (!Omb_Absynpp_emptydoc(tps)) s = cat({Omb_PP_text("("), d, Omb_PP_text(")"), Omb_PP_text("@"), tps});
+        if (!Omb_Absynpp_emptydoc(tps)) s = Omb_PP_cat({Omb_PP_text("("), d, Omb_PP_text(")"), Omb_PP_text("@"), tps});
       }
       break;
     }
     case 14: {
       auto *c = static_cast<Omb_Absyn_Cast_e *>(r);
-      doc_t C = cat({Omb_PP_text("("), typ(c->t), Omb_PP_text(")")});
-      if (Omb_Absynpp_gen_clean_ombrane && !c->user_cast && !Omb_Absynpp_is_clean_cast(c->t, c->e)) C = nil();
-      s = cat({C, sub(c->e)});
+      doc_t C = Omb_PP_cat({Omb_PP_text("("), typ(c->t), Omb_PP_text(")")});
+      if (Omb_Absynpp_gen_clean_ombrane && !c->user_cast && !Omb_Absynpp_is_clean_cast(c->t, c->e))
+        C = Omb_PP_nil_doc();
+      s = Omb_PP_cat({C, sub(c->e)});
       break;
     }
-    case 15: s = cat({Omb_PP_text("&"), sub(static_cast<Omb_Absyn_Address_e *>(r)->e)}); break;
+    case 15: s = Omb_PP_cat({Omb_PP_text("&"), sub(static_cast<Omb_Absyn_Address_e *>(r)->e)}); break;
     case 16: {
       auto *n = static_cast<Omb_Absyn_New_e *>(r);
       if (n->rgn == nullptr) {
-        if (n->aqual == nullptr) s = cat({Omb_PP_text("new "), nil(), sub(n->init)});
-        else s = cat({Omb_PP_text("qnew "), cat({Omb_PP_text("("), exp(n->aqual), Omb_PP_text(")")}), sub(n->init)});
+        if (n->aqual == nullptr) s = Omb_PP_cat({Omb_PP_text("new "), Omb_PP_nil_doc(), sub(n->init)});
+        else
+          s = Omb_PP_cat(
+              {Omb_PP_text("qnew "), Omb_PP_cat({Omb_PP_text("("), exp(n->aqual), Omb_PP_text(")")}), sub(n->init)});
       } else {
-        s = cat({Omb_PP_text("rnew("), exp(n->rgn), n->aqual ? cat({Omb_PP_text(","), exp(n->aqual)}) : nil(),
-                 Omb_PP_text(") "), sub(n->init)});
+        s = Omb_PP_cat({Omb_PP_text("rnew("), exp(n->rgn),
+                        n->aqual ? Omb_PP_cat({Omb_PP_text(","), exp(n->aqual)}) : Omb_PP_nil_doc(), Omb_PP_text(") "),
+                        sub(n->init)});
       }
       break;
     }
     case 17:
-      s = cat({Omb_PP_text("sizeof("), typ(static_cast<Omb_Absyn_Sizeoftype_e *>(r)->t), Omb_PP_text(")")});
+      s = Omb_PP_cat({Omb_PP_text("sizeof("), typ(static_cast<Omb_Absyn_Sizeoftype_e *>(r)->t), Omb_PP_text(")")});
       break;
     case 18:
-      s = cat({Omb_PP_text("sizeof("), exp(static_cast<Omb_Absyn_Sizeofexp_e *>(r)->e), Omb_PP_text(")")});
+      s = Omb_PP_cat({Omb_PP_text("sizeof("), exp(static_cast<Omb_Absyn_Sizeofexp_e *>(r)->e), Omb_PP_text(")")});
       break;
     case 19: {
       auto *o = static_cast<Omb_Absyn_Offsetof_e *>(r);
-      s = cat({Omb_PP_text("offsetof("), typ(o->t), Omb_PP_text(","),
-               Omb_PP_seq(Omb_lit("."), map_docs(&Omb_Absynpp_offsetof_field_to_doc, o->fields)), Omb_PP_text(")")});
+      s = Omb_PP_cat({Omb_PP_text("offsetof("), typ(o->t), Omb_PP_text(","),
+                      Omb_PP_seq(Omb_lit("."), map_docs(&Omb_Absynpp_offsetof_field_to_doc, o->fields)),
+                      Omb_PP_text(")")});
       break;
     }
-    case 20: s = cat({Omb_PP_text("*"), sub(static_cast<Omb_Absyn_Deref_e *>(r)->e)}); break;
+    case 20: s = Omb_PP_cat({Omb_PP_text("*"), sub(static_cast<Omb_Absyn_Deref_e *>(r)->e)}); break;
     case 21: {
       auto *m = static_cast<Omb_Absyn_AggrMember_e *>(r);
-      s = cat({sub(m->e), Omb_PP_text("."), T(*m->field)});
+      s = Omb_PP_cat({sub(m->e), Omb_PP_text("."), Omb_PP_text(*m->field)});
       break;
     }
     case 22: {
       auto *m = static_cast<Omb_Absyn_AggrArrow_e *>(r);
-      s = cat({sub(m->e), Omb_PP_text("->"), T(*m->field)});
+      s = Omb_PP_cat({sub(m->e), Omb_PP_text("->"), Omb_PP_text(*m->field)});
       break;
     }
     case 23: {
       auto *x = static_cast<Omb_Absyn_Subscript_e *>(r);
-      s = cat({sub(x->e1), Omb_PP_text("["), exp(x->e2), Omb_PP_text("]")});
+      s = Omb_PP_cat({sub(x->e1), Omb_PP_text("["), exp(x->e2), Omb_PP_text("]")});
       break;
     }
     case 24: {
       auto *c = static_cast<Omb_Absyn_CompoundLit_e *>(r);
-      s = cat({Omb_PP_text("("), typ(c->info->f2), Omb_PP_text(")"),
-               Omb_Absynpp_group_braces(Omb_lit(","), des2docs(c->dles))});
+      s = Omb_PP_cat({Omb_PP_text("("), typ(c->info->f2), Omb_PP_text(")"),
+                      Omb_Absynpp_group_braces(Omb_lit(","), des2docs(c->dles))});
       break;
     }
     case 25:
@@ -1576,20 +1550,20 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
       break;
     case 26: {
       auto *c = static_cast<Omb_Absyn_Comprehension_e *>(r);
-      s = cat({Omb_Absynpp_lb(), Omb_PP_text("for "), T(*c->vd->name->name), Omb_PP_text(" < "), exp(c->bound),
-               Omb_PP_text(" : "), exp(c->body), Omb_Absynpp_rb()});
+      s = Omb_PP_cat({Omb_Absynpp_lb(), Omb_PP_text("for "), Omb_PP_text(*c->vd->name->name), Omb_PP_text(" < "),
+                      exp(c->bound), Omb_PP_text(" : "), exp(c->body), Omb_Absynpp_rb()});
       break;
     }
     case 27: {
       auto *c = static_cast<Omb_Absyn_ComprehensionNoinit_e *>(r);
-      s = cat({Omb_Absynpp_lb(), Omb_PP_text("for x "), Omb_PP_text(" < "), exp(c->bound), Omb_PP_text(" : "),
-               typ(c->t), Omb_Absynpp_rb()});
+      s = Omb_PP_cat({Omb_Absynpp_lb(), Omb_PP_text("for x "), Omb_PP_text(" < "), exp(c->bound), Omb_PP_text(" : "),
+                      typ(c->t), Omb_Absynpp_rb()});
       break;
     }
     case 28: {
       auto *a = static_cast<Omb_Absyn_Aggregate_e *>(r);
-      s = cat({Omb_Absynpp_qvar2doc(a->name), Omb_Absynpp_lb(), Omb_PP_seq(Omb_lit(","), des2docs(a->dles)),
-               Omb_Absynpp_rb()});
+      s = Omb_PP_cat({Omb_Absynpp_qvar2doc(a->name), Omb_Absynpp_lb(), Omb_PP_seq(Omb_lit(","), des2docs(a->dles)),
+                      Omb_Absynpp_rb()});
       break;
     }
     case 29: {
@@ -1601,7 +1575,7 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
           *tail = cons(p->hd->f1, static_cast<list_t<exp_t>>(nullptr));
           tail = &(*tail)->tl;
         }
-        s = cat({Omb_Absynpp_dollar(), Omb_PP_text("("), Omb_Absynpp_exps2doc_prec(20, es), Omb_PP_text(")")});
+        s = Omb_PP_cat({Omb_Absynpp_dollar(), Omb_PP_text("("), Omb_Absynpp_exps2doc_prec(20, es), Omb_PP_text(")")});
       } else {
         s = Omb_Absynpp_group_braces(Omb_lit(","), des2docs(a->dles));
       }
@@ -1609,8 +1583,8 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
     }
     case 30: {
       auto *d = static_cast<Omb_Absyn_Datatype_e *>(r);
-      s = cat({Omb_Absynpp_qvar2doc(d->tuf->name),
-               Omb_PP_egroup(Omb_lit("("), Omb_lit(")"), Omb_lit(","), map_docs(&Omb_Absynpp_exp2doc, d->es))});
+      s = Omb_PP_cat({Omb_Absynpp_qvar2doc(d->tuf->name),
+                      Omb_PP_egroup(Omb_lit("("), Omb_lit(")"), Omb_lit(","), map_docs(&Omb_Absynpp_exp2doc, d->es))});
       break;
     }
     case 31: s = Omb_Absynpp_qvar2doc(static_cast<Omb_Absyn_Enum_e *>(r)->ef->name); break;
@@ -1618,7 +1592,7 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
     case 33: s = malloc2doc(static_cast<Omb_Absyn_Malloc_e *>(r)->mi); break;
     case 34: {
       auto *w = static_cast<Omb_Absyn_Swap_e *>(r);
-      s = cat({sub(w->e1), Omb_PP_text(" :=: "), sub(w->e2)});
+      s = Omb_PP_cat({sub(w->e1), Omb_PP_text(" :=: "), sub(w->e2)});
       break;
     }
     case 35:
@@ -1626,40 +1600,43 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
       break;
     case 37: {
       auto *t = static_cast<Omb_Absyn_TagCheck_e *>(r);
-      s = cat({Omb_PP_text("tagcheck("), exp(t->e), Omb_PP_text("."), T(*t->field), Omb_PP_text(")")});
+      s = Omb_PP_cat({Omb_PP_text("tagcheck("), exp(t->e), Omb_PP_text("."), Omb_PP_text(*t->field), Omb_PP_text(")")});
       break;
     }
     case 38:
-      s = cat({Omb_PP_text("valueof("), typ(static_cast<Omb_Absyn_Valueof_e *>(r)->t), Omb_PP_text(")")});
+      s = Omb_PP_cat({Omb_PP_text("valueof("), typ(static_cast<Omb_Absyn_Valueof_e *>(r)->t), Omb_PP_text(")")});
       break;
     case 39: {
       auto *a = static_cast<Omb_Absyn_Asm_e *>(r);
       doc_t DQ = Omb_PP_text("\"");
-      doc_t body = cat({DQ, T(Omb_Absynpp_string_escape(a->tmpl)), DQ,
-                        Omb_Absynpp_asm_iolist_doc(a->outputs, a->inputs, a->clobbers), Omb_PP_text(")")});
-      s = a->is_volatile ? cat({Omb_PP_text("__asm__"), Omb_PP_text(" volatile ("), body})
-                         : cat({Omb_PP_text("__asm__("), body});
+      doc_t body = Omb_PP_cat({DQ, Omb_PP_text(Omb_Absynpp_string_escape(a->tmpl)), DQ,
+                               Omb_Absynpp_asm_iolist_doc(a->outputs, a->inputs, a->clobbers), Omb_PP_text(")")});
+      s = a->is_volatile ? Omb_PP_cat({Omb_PP_text("__asm__"), Omb_PP_text(" volatile ("), body})
+                         : Omb_PP_cat({Omb_PP_text("__asm__("), body});
       break;
     }
     case 40:
-      s = cat({Omb_PP_text("__extension__("), exp(static_cast<Omb_Absyn_Extension_e *>(r)->e), Omb_PP_text(")")});
+      s = Omb_PP_cat(
+          {Omb_PP_text("__extension__("), exp(static_cast<Omb_Absyn_Extension_e *>(r)->e), Omb_PP_text(")")});
       break;
     case 41: {
       auto *a = static_cast<Omb_Absyn_Assert_e *>(r);
-      s = cat({a->at_form ? Omb_PP_text("@assert(") : Omb_PP_text("assert("), exp(a->e), Omb_PP_text(")")});
+      s = Omb_PP_cat({a->at_form ? Omb_PP_text("@assert(") : Omb_PP_text("assert("), exp(a->e), Omb_PP_text(")")});
       break;
     }
     case 42:
-      s = cat({Omb_PP_text("@assert_false("), exp(static_cast<Omb_Absyn_Assert_false_e *>(r)->e), Omb_PP_text(")")});
+      s = Omb_PP_cat(
+          {Omb_PP_text("@assert_false("), exp(static_cast<Omb_Absyn_Assert_false_e *>(r)->e), Omb_PP_text(")")});
       break;
     default: {  // StmtExp_e, and any later tag
       auto *se = static_cast<Omb_Absyn_StmtExp_e *>(r);
-      s = cat({Omb_PP_text("("), Omb_Absynpp_lb(), blank(), nest2(Omb_Absynpp_stmt2doc(se->s, 1, nullptr)), blank(),
-               Omb_Absynpp_rb(), Omb_PP_text(")")});
+      s = Omb_PP_cat({Omb_PP_text("("), Omb_Absynpp_lb(), Omb_PP_blank_doc(),
+                      Omb_PP_nest(2, Omb_Absynpp_stmt2doc(se->s, 1, nullptr)), Omb_PP_blank_doc(), Omb_Absynpp_rb(),
+                      Omb_PP_text(")")});
       break;
     }
   }
-  if (inprec >= myprec) s = cat({Omb_PP_text("("), s, Omb_PP_text(")")});
+  if (inprec >= myprec) s = Omb_PP_cat({Omb_PP_text("("), s, Omb_PP_text(")")});
   return s;
 }
 
@@ -1678,9 +1655,11 @@ bool is_decl_s(stmt_t s) { return Omb_Absyn_is<Omb_Absyn_Decl_s>(s->r); }
 }  // namespace
 
 doc_t Omb_Absynpp_block(int stmtexp, doc_t d) {
-  if (!stmtexp) return cat({Omb_Absynpp_lb(), blank(), nest2(d), line(), Omb_Absynpp_rb(), line()});
-  return cat({Omb_PP_text("("), Omb_Absynpp_lb(), blank(), nest2(d), line(), Omb_Absynpp_rb(), Omb_PP_text(");"),
-              line()});
+  if (!stmtexp)
+    return Omb_PP_cat({Omb_Absynpp_lb(), Omb_PP_blank_doc(), Omb_PP_nest(2, d), Omb_PP_line_doc(), Omb_Absynpp_rb(),
+                       Omb_PP_line_doc()});
+  return Omb_PP_cat({Omb_PP_text("("), Omb_Absynpp_lb(), Omb_PP_blank_doc(), Omb_PP_nest(2, d), Omb_PP_line_doc(),
+                     Omb_Absynpp_rb(), Omb_PP_text(");"), Omb_PP_line_doc()});
 }
 
 bool Omb_Absynpp_is_declaration(stmt_t s) { return is_decl_s(s); }
@@ -1698,11 +1677,14 @@ doc_t Omb_Absynpp_switchclause2doc(switch_clause_t c) {
   doc_t B = stmt(c->body);
   if (Omb_Absynpp_decls_first && is_decl_s(c->body)) B = Omb_Absynpp_block(0, B);
   if (c->where_clause == nullptr) {
-    if (c->pattern->r == &Omb_Absyn_Wild_p_val) return cat({Omb_PP_text("default: "), nest2(cat({line(), B}))});
-    return cat({Omb_PP_text("case "), Omb_Absynpp_pat2doc(c->pattern), Omb_PP_text(": "), nest2(cat({line(), B}))});
+    if (c->pattern->r == &Omb_Absyn_Wild_p_val)
+      return Omb_PP_cat({Omb_PP_text("default: "), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), B}))});
+    return Omb_PP_cat({Omb_PP_text("case "), Omb_Absynpp_pat2doc(c->pattern), Omb_PP_text(": "),
+                       Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), B}))});
   }
-  return cat({Omb_PP_text("case "), Omb_Absynpp_pat2doc(c->pattern), Omb_PP_text(" && "),
-              Omb_Absynpp_exp2doc(c->where_clause), Omb_PP_text(": "), nest2(cat({line(), B}))});
+  return Omb_PP_cat({Omb_PP_text("case "), Omb_Absynpp_pat2doc(c->pattern), Omb_PP_text(" && "),
+                     Omb_Absynpp_exp2doc(c->where_clause), Omb_PP_text(": "),
+                     Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), B}))});
 }
 
 doc_t Omb_Absynpp_switchclauses2doc(list_t<switch_clause_t> cs) {
@@ -1715,60 +1697,62 @@ doc_t Omb_Absynpp_stmt2doc(stmt_t st, int stmtexp, list_t<qvar_t> varsinblock) {
   raw_stmt_t r = st->r;
   switch (r->tag) {
     case Omb_Absyn_Skip_s::tag_value: return Omb_PP_text(";");
-    case Omb_Absyn_Exp_s::tag_value: return cat({exp(static_cast<Omb_Absyn_Exp_s *>(r)->e), Omb_PP_text(";")});
+    case Omb_Absyn_Exp_s::tag_value: return Omb_PP_cat({exp(static_cast<Omb_Absyn_Exp_s *>(r)->e), Omb_PP_text(";")});
     case Omb_Absyn_Seq_s::tag_value: {
       auto *q = static_cast<Omb_Absyn_Seq_s *>(r);
       if (!Omb_Absynpp_decls_first)
-        return cat({Omb_Absynpp_stmt2doc(q->s1, 0, nullptr), line(), Omb_Absynpp_stmt2doc(q->s2, stmtexp, nullptr)});
+        return Omb_PP_cat({Omb_Absynpp_stmt2doc(q->s1, 0, nullptr), Omb_PP_line_doc(),
+                           Omb_Absynpp_stmt2doc(q->s2, stmtexp, nullptr)});
       if (is_decl_s(q->s1)) {
         doc_t tail = is_decl_s(q->s2) ? block(stmtexp, Omb_Absynpp_stmt2doc(q->s2, stmtexp, nullptr))
                                       : Omb_Absynpp_stmt2doc(q->s2, stmtexp, varsinblock);
-        return cat({block(0, Omb_Absynpp_stmt2doc(q->s1, 0, nullptr)), tail});
+        return Omb_PP_cat({block(0, Omb_Absynpp_stmt2doc(q->s1, 0, nullptr)), tail});
       }
       if (is_decl_s(q->s2))
-        return cat({Omb_Absynpp_stmt2doc(q->s1, 0, varsinblock), line(),
-                    block(stmtexp, Omb_Absynpp_stmt2doc(q->s2, stmtexp, nullptr))});
-      return cat({Omb_Absynpp_stmt2doc(q->s1, 0, varsinblock), line(), Omb_Absynpp_stmt2doc(q->s2, stmtexp, varsinblock)});
+        return Omb_PP_cat({Omb_Absynpp_stmt2doc(q->s1, 0, varsinblock), Omb_PP_line_doc(),
+                           block(stmtexp, Omb_Absynpp_stmt2doc(q->s2, stmtexp, nullptr))});
+      return Omb_PP_cat({Omb_Absynpp_stmt2doc(q->s1, 0, varsinblock), Omb_PP_line_doc(),
+                         Omb_Absynpp_stmt2doc(q->s2, stmtexp, varsinblock)});
     }
     case Omb_Absyn_Return_s::tag_value: {
       exp_opt_t e = static_cast<Omb_Absyn_Return_s *>(r)->e;
       if (e == nullptr) return Omb_PP_text("return;");
-      return cat({Omb_PP_text("return "), exp(e), Omb_PP_text(";")});
+      return Omb_PP_cat({Omb_PP_text("return "), exp(e), Omb_PP_text(";")});
     }
     case Omb_Absyn_IfThenElse_s::tag_value: {
       auto *i = static_cast<Omb_Absyn_IfThenElse_s *>(r);
       doc_t els = Omb_Absyn_is<Omb_Absyn_Skip_s>(i->s2->r)
-                      ? nil()
-                      : cat({line(), Omb_PP_text("else "), block(0, stmt(i->s2))});
-      return cat({Omb_PP_text("if ("), exp(i->e), Omb_PP_text(") "), block(0, stmt(i->s1)), els});
+                      ? Omb_PP_nil_doc()
+                      : Omb_PP_cat({Omb_PP_line_doc(), Omb_PP_text("else "), block(0, stmt(i->s2))});
+      return Omb_PP_cat({Omb_PP_text("if ("), exp(i->e), Omb_PP_text(") "), block(0, stmt(i->s1)), els});
     }
     case Omb_Absyn_While_s::tag_value: {
       auto *w = static_cast<Omb_Absyn_While_s *>(r);
-      return cat({Omb_PP_text("while ("), exp(w->cond), Omb_PP_text(") "), block(0, stmt(w->body))});
+      return Omb_PP_cat({Omb_PP_text("while ("), exp(w->cond), Omb_PP_text(") "), block(0, stmt(w->body))});
     }
     case Omb_Absyn_Break_s::tag_value: return Omb_PP_text("break;");
     case Omb_Absyn_Continue_s::tag_value: return Omb_PP_text("continue;");
     case Omb_Absyn_Goto_s::tag_value:
-      return T(fmt("goto %s;", cstr(*static_cast<Omb_Absyn_Goto_s *>(r)->label)));
+      return Omb_PP_text(Omb_aprintf(Omb_lit("goto %s;"), Omb_String_pa(*static_cast<Omb_Absyn_Goto_s *>(r)->label)));
     case Omb_Absyn_For_s::tag_value: {
       auto *f = static_cast<Omb_Absyn_For_s *>(r);
-      return cat({Omb_PP_text("for("), exp(f->init), Omb_PP_text("; "), exp(f->cond), Omb_PP_text("; "), exp(f->incr),
-                  Omb_PP_text(") "), block(0, stmt(f->body))});
+      return Omb_PP_cat({Omb_PP_text("for("), exp(f->init), Omb_PP_text("; "), exp(f->cond), Omb_PP_text("; "),
+                         exp(f->incr), Omb_PP_text(") "), block(0, stmt(f->body))});
     }
     case Omb_Absyn_Switch_s::tag_value: {
       auto *w = static_cast<Omb_Absyn_Switch_s *>(r);
-      return cat({Omb_PP_text("switch ("), exp(w->e), Omb_PP_text(") "), Omb_Absynpp_lb(), line(),
-                  Omb_Absynpp_switchclauses2doc(w->scs), line(), Omb_Absynpp_rb()});
+      return Omb_PP_cat({Omb_PP_text("switch ("), exp(w->e), Omb_PP_text(") "), Omb_Absynpp_lb(), Omb_PP_line_doc(),
+                         Omb_Absynpp_switchclauses2doc(w->scs), Omb_PP_line_doc(), Omb_Absynpp_rb()});
     }
     case Omb_Absyn_Fallthru_s::tag_value: {
       list_t<exp_t> es = static_cast<Omb_Absyn_Fallthru_s *>(r)->es;
       if (es == nullptr) return Omb_PP_text("fallthru;");
-      return cat({Omb_PP_text("fallthru("), Omb_Absynpp_exps2doc_prec(20, es), Omb_PP_text(");")});
+      return Omb_PP_cat({Omb_PP_text("fallthru("), Omb_Absynpp_exps2doc_prec(20, es), Omb_PP_text(");")});
     }
     case Omb_Absyn_Decl_s::tag_value: {
       auto *d = static_cast<Omb_Absyn_Decl_s *>(r);
       auto sh = Omb_Absynpp_shadows(d->d, varsinblock);
-      doc_t D = cat({Omb_Absynpp_decl2doc(d->d), line(), Omb_Absynpp_stmt2doc(d->s, stmtexp, sh.f1)});
+      doc_t D = Omb_PP_cat({Omb_Absynpp_decl2doc(d->d), Omb_PP_line_doc(), Omb_Absynpp_stmt2doc(d->s, stmtexp, sh.f1)});
       if (sh.f0 || Omb_Absynpp_gen_clean_ombrane) return block(stmtexp, D);
       return D;
     }
@@ -1777,17 +1761,17 @@ doc_t Omb_Absynpp_stmt2doc(stmt_t st, int stmtexp, list_t<qvar_t> varsinblock) {
       doc_t B = (Omb_Absynpp_decls_first && is_decl_s(l->s))
                     ? block(stmtexp, Omb_Absynpp_stmt2doc(l->s, stmtexp, nullptr))
                     : Omb_Absynpp_stmt2doc(l->s, stmtexp, varsinblock);
-      return cat({T(*l->label), Omb_PP_text(": "), B});
+      return Omb_PP_cat({Omb_PP_text(*l->label), Omb_PP_text(": "), B});
     }
     case Omb_Absyn_Do_s::tag_value: {
       auto *d = static_cast<Omb_Absyn_Do_s *>(r);
-      return cat({Omb_PP_text("do "), block(0, stmt(d->body)), Omb_PP_text(" while ("), exp(d->cond),
-                  Omb_PP_text(");")});
+      return Omb_PP_cat(
+          {Omb_PP_text("do "), block(0, stmt(d->body)), Omb_PP_text(" while ("), exp(d->cond), Omb_PP_text(");")});
     }
     default: {  // TryCatch_s
       auto *t = static_cast<Omb_Absyn_TryCatch_s *>(r);
-      return cat({Omb_PP_text("try "), block(0, stmt(t->body)), Omb_PP_text(" catch "),
-                  block(0, Omb_Absynpp_switchclauses2doc(t->scs))});
+      return Omb_PP_cat({Omb_PP_text("try "), block(0, stmt(t->body)), Omb_PP_text(" catch "),
+                         block(0, Omb_Absynpp_switchclauses2doc(t->scs))});
     }
   }
 }
@@ -1796,8 +1780,9 @@ doc_t Omb_Absynpp_stmt2doc(stmt_t st, int stmtexp, list_t<qvar_t> varsinblock) {
 // Patterns
 
 doc_t Omb_Absynpp_dp2doc(Omb_Absyn_dpat_t dp) {
-  return cat({Omb_PP_egroup(Omb_lit(""), Omb_lit("="), Omb_lit("="), map_docs(&Omb_Absynpp_designator2doc, dp->f0)),
-              Omb_Absynpp_pat2doc(dp->f1)});
+  return Omb_PP_cat(
+      {Omb_PP_egroup(Omb_lit(""), Omb_lit("="), Omb_lit("="), map_docs(&Omb_Absynpp_designator2doc, dp->f0)),
+       Omb_Absynpp_pat2doc(dp->f1)});
 }
 
 doc_t Omb_Absynpp_pat2doc(pat_t p) {
@@ -1809,24 +1794,24 @@ doc_t Omb_Absynpp_pat2doc(pat_t p) {
     case Omb_Absyn_Var_p::tag_value: {
       auto *v = static_cast<Omb_Absyn_Var_p *>(r);
       if (Omb_Absyn_is<Omb_Absyn_Wild_p>(v->p->r)) return vname(v->vd);
-      return cat({vname(v->vd), Omb_PP_text(" as "), pat(v->p)});
+      return Omb_PP_cat({vname(v->vd), Omb_PP_text(" as "), pat(v->p)});
     }
     case Omb_Absyn_AliasVar_p::tag_value: {
       auto *a = static_cast<Omb_Absyn_AliasVar_p *>(r);
-      return cat({Omb_PP_text("alias"), Omb_PP_text(" <"), Omb_Absynpp_tvar2doc(a->tv), Omb_PP_text("> "),
-                  Omb_Absynpp_vardecl2doc(a->vd, 0)});
+      return Omb_PP_cat({Omb_PP_text("alias"), Omb_PP_text(" <"), Omb_Absynpp_tvar2doc(a->tv), Omb_PP_text("> "),
+                         Omb_Absynpp_vardecl2doc(a->vd, 0)});
     }
     case Omb_Absyn_Reference_p::tag_value: {
       auto *v = static_cast<Omb_Absyn_Reference_p *>(r);
-      if (Omb_Absyn_is<Omb_Absyn_Wild_p>(v->p->r)) return cat({Omb_PP_text("*"), vname(v->vd)});
-      return cat({Omb_PP_text("*"), vname(v->vd), Omb_PP_text(" as "), pat(v->p)});
+      if (Omb_Absyn_is<Omb_Absyn_Wild_p>(v->p->r)) return Omb_PP_cat({Omb_PP_text("*"), vname(v->vd)});
+      return Omb_PP_cat({Omb_PP_text("*"), vname(v->vd), Omb_PP_text(" as "), pat(v->p)});
     }
     case Omb_Absyn_TagInt_p::tag_value: {
       auto *t = static_cast<Omb_Absyn_TagInt_p *>(r);
-      return cat({vname(t->vd), Omb_PP_text("<"), Omb_Absynpp_tvar2doc(t->tv), Omb_PP_text(">")});
+      return Omb_PP_cat({vname(t->vd), Omb_PP_text("<"), Omb_Absynpp_tvar2doc(t->tv), Omb_PP_text(">")});
     }
     case Omb_Absyn_Pointer_p::tag_value:
-      return cat({Omb_PP_text("&"), pat(static_cast<Omb_Absyn_Pointer_p *>(r)->p)});
+      return Omb_PP_cat({Omb_PP_text("&"), pat(static_cast<Omb_Absyn_Pointer_p *>(r)->p)});
     case Omb_Absyn_Aggr_p::tag_value: {
       auto *a = static_cast<Omb_Absyn_Aggr_p *>(r);
       if (a->is_tuple) {
@@ -1836,8 +1821,8 @@ doc_t Omb_Absynpp_pat2doc(pat_t p) {
           *tail = cons(d->hd->f1, static_cast<list_t<pat_t>>(nullptr));
           tail = &(*tail)->tl;
         }
-        return cat({Omb_Absynpp_dollar(), Omb_PP_text("("), Omb_PP_ppseq(&Omb_Absynpp_pat2doc, Omb_lit(","), ps),
-                    a->dots ? Omb_PP_text(", ...)") : Omb_PP_text(")")});
+        return Omb_PP_cat({Omb_Absynpp_dollar(), Omb_PP_text("("), Omb_PP_ppseq(&Omb_Absynpp_pat2doc, Omb_lit(","), ps),
+                           a->dots ? Omb_PP_text(", ...)") : Omb_PP_text(")")});
       }
       doc_t V = Omb_PP_egroup(Omb_lit("<"), Omb_lit(">"), Omb_lit(","), map_docs(&Omb_Absynpp_tvar2doc, a->exist_tvars));
       doc_t G = Omb_PP_group(Omb_lit(""), a->dots ? Omb_lit(", ...}") : Omb_lit("}"), Omb_lit(","),
@@ -1846,27 +1831,28 @@ doc_t Omb_Absynpp_pat2doc(pat_t p) {
         type_t t = Omb_Absyn_compress(a->aggr_type);
         if (auto *ac = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(t)) {
           auto kn = Omb_Absyn_aggr_kinded_name(ac->info);
-          return cat({Omb_Absynpp_qvar2doc(kn.f1), Omb_Absynpp_lb(), V, G});
+          return Omb_PP_cat({Omb_Absynpp_qvar2doc(kn.f1), Omb_Absynpp_lb(), V, G});
         }
       }
-      return cat({Omb_Absynpp_lb(), V, G});
+      return Omb_PP_cat({Omb_Absynpp_lb(), V, G});
     }
     case Omb_Absyn_Datatype_p::tag_value: {
       auto *d = static_cast<Omb_Absyn_Datatype_p *>(r);
       if (d->ps == nullptr) return Omb_Absynpp_qvar2doc(d->tuf->name);
-      return cat({Omb_Absynpp_qvar2doc(d->tuf->name),
-                  Omb_PP_egroup(Omb_lit("("), d->dots ? Omb_lit(", ...)") : Omb_lit(")"), Omb_lit(","),
-                                map_docs(&Omb_Absynpp_pat2doc, d->ps))});
+      return Omb_PP_cat(
+          {Omb_Absynpp_qvar2doc(d->tuf->name), Omb_PP_egroup(Omb_lit("("), d->dots ? Omb_lit(", ...)") : Omb_lit(")"),
+                                                             Omb_lit(","), map_docs(&Omb_Absynpp_pat2doc, d->ps))});
     }
     case Omb_Absyn_Null_p::tag_value: return Omb_PP_text("NULL");
     case Omb_Absyn_Int_p::tag_value: {
       auto *i = static_cast<Omb_Absyn_Int_p *>(r);
-      if (i->sign == Omb_Absyn_Unsigned) return T(fmt("%u", static_cast<unsigned>(i->i)));
-      return T(fmt("%d", i->i));
+      if (i->sign == Omb_Absyn_Unsigned) return Omb_PP_text(Omb_aprintf(Omb_lit("%u"), Omb_Int_pa(i->i)));
+      return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(i->i)));
     }
     case Omb_Absyn_Char_p::tag_value:
-      return T(fmt("'%s'", cstr(Omb_Absynpp_char_escape(static_cast<Omb_Absyn_Char_p *>(r)->c))));
-    case Omb_Absyn_Float_p::tag_value: return T(static_cast<Omb_Absyn_Float_p *>(r)->text);
+      return Omb_PP_text(
+          Omb_aprintf(Omb_lit("'%s'"), Omb_String_pa(Omb_Absynpp_char_escape(static_cast<Omb_Absyn_Char_p *>(r)->c))));
+    case Omb_Absyn_Float_p::tag_value: return Omb_PP_text(static_cast<Omb_Absyn_Float_p *>(r)->text);
     case Omb_Absyn_Enum_p::tag_value: return Omb_Absynpp_qvar2doc(static_cast<Omb_Absyn_Enum_p *>(r)->ef->name);
     case Omb_Absyn_AnonEnum_p::tag_value:
       return Omb_Absynpp_qvar2doc(static_cast<Omb_Absyn_AnonEnum_p *>(r)->ef->name);
@@ -1874,9 +1860,9 @@ doc_t Omb_Absynpp_pat2doc(pat_t p) {
       return Omb_Absynpp_qvar2doc(static_cast<Omb_Absyn_UnknownId_p *>(r)->name);
     case Omb_Absyn_UnknownCall_p::tag_value: {
       auto *u = static_cast<Omb_Absyn_UnknownCall_p *>(r);
-      return cat({Omb_Absynpp_qvar2doc(u->name),
-                  Omb_PP_group(Omb_lit("("), u->dots ? Omb_lit(", ...)") : Omb_lit(")"), Omb_lit(","),
-                               map_docs(&Omb_Absynpp_pat2doc, u->ps))});
+      return Omb_PP_cat(
+          {Omb_Absynpp_qvar2doc(u->name), Omb_PP_group(Omb_lit("("), u->dots ? Omb_lit(", ...)") : Omb_lit(")"),
+                                                       Omb_lit(","), map_docs(&Omb_Absynpp_pat2doc, u->ps))});
     }
     default:  // Exp_p
       return Omb_Absynpp_exp2doc(static_cast<Omb_Absyn_Exp_p *>(r)->e);
@@ -1887,20 +1873,21 @@ doc_t Omb_Absynpp_pat2doc(pat_t p) {
 // Declarations
 
 doc_t Omb_Absynpp_vardecl2doc(vardecl_t vd, int semicolon) {
-  doc_t F = nil(), C;
-  if (!c_compiler()) {
+  doc_t F = Omb_PP_nil_doc(), C;
+  if (!Omb_Flags_c_compiler) {
     C = Omb_Absynpp_atts2doc(vd->attributes);
   } else {
     F = Omb_Absynpp_atts2doc(vd->attributes);
     type_t t = Omb_Absyn_compress(vd->type);
     auto *ft = Omb_Absyn_dyn<Omb_Absyn_FnType>(t);
-    C = ft ? Omb_Absynpp_callconv2doc(ft->i.attributes) : nil();
+    C = ft ? Omb_Absynpp_callconv2doc(ft->i.attributes) : Omb_PP_nil_doc();
   }
-  doc_t name = cat({C, Omb_Absynpp_typedef_name2bolddoc(vd->name)});
-  return cat({F, Omb_Absynpp_scope2doc(vd->sc), Omb_Absynpp_tqtd2doc(vd->tq, vd->type, some(name)),
-              vd->rename ? Omb_Absynpp_exp2doc(vd->rename) : nil(),
-              vd->initializer ? cat({Omb_PP_text(" = "), Omb_Absynpp_exp2doc(vd->initializer)}) : nil(),
-              semicolon ? Omb_PP_text(";") : nil()});
+  doc_t name = Omb_PP_cat({C, Omb_Absynpp_typedef_name2bolddoc(vd->name)});
+  return Omb_PP_cat(
+      {F, Omb_Absynpp_scope2doc(vd->sc), Omb_Absynpp_tqtd2doc(vd->tq, vd->type, some(name)),
+       vd->rename ? Omb_Absynpp_exp2doc(vd->rename) : Omb_PP_nil_doc(),
+       vd->initializer ? Omb_PP_cat({Omb_PP_text(" = "), Omb_Absynpp_exp2doc(vd->initializer)}) : Omb_PP_nil_doc(),
+       semicolon ? Omb_PP_text(";") : Omb_PP_nil_doc()});
 }
 
 doc_t Omb_Absynpp_aggrdecl2doc(aggrdecl_t ad) {
@@ -1909,27 +1896,31 @@ doc_t Omb_Absynpp_aggrdecl2doc(aggrdecl_t ad) {
   doc_t name = Omb_Absynpp_qvar2bolddoc(ad->name);
   doc_t tvs = Omb_Absynpp_ktvars2doc(ad->tvs);
   aggrdecl_impl_t i = ad->impl;
-  if (i == nullptr) return cat({sc, kind, name, tvs});
-  doc_t P = i->effconstr ? cat({Omb_PP_text(":"), Omb_Absynpp_effconstr2doc(i->effconstr)}) : nil();
-  doc_t Q = i->qual_bnd ? cat({i->effconstr ? Omb_PP_text(",") : Omb_PP_text(":"), Omb_Absynpp_qualbnd2doc(i->qual_bnd)})
-                        : nil();
-  return cat({sc, i->tagged ? Omb_PP_text("@tagged ") : blank(), kind, name, tvs, blank(), Omb_Absynpp_lb(),
-              Omb_Absynpp_ktvars2doc(i->exist_vars), P, Q, nest2(cat({line(), Omb_Absynpp_aggrfields2doc(i->fields)})),
-              line(), Omb_Absynpp_rb(), Omb_Absynpp_atts2doc(ad->attributes)});
+  if (i == nullptr) return Omb_PP_cat({sc, kind, name, tvs});
+  doc_t P = i->effconstr ? Omb_PP_cat({Omb_PP_text(":"), Omb_Absynpp_effconstr2doc(i->effconstr)}) : Omb_PP_nil_doc();
+  doc_t Q = i->qual_bnd
+                ? Omb_PP_cat({i->effconstr ? Omb_PP_text(",") : Omb_PP_text(":"), Omb_Absynpp_qualbnd2doc(i->qual_bnd)})
+                : Omb_PP_nil_doc();
+  return Omb_PP_cat({sc, i->tagged ? Omb_PP_text("@tagged ") : Omb_PP_blank_doc(), kind, name, tvs, Omb_PP_blank_doc(),
+                     Omb_Absynpp_lb(), Omb_Absynpp_ktvars2doc(i->exist_vars), P, Q,
+                     Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), Omb_Absynpp_aggrfields2doc(i->fields)})),
+                     Omb_PP_line_doc(), Omb_Absynpp_rb(), Omb_Absynpp_atts2doc(ad->attributes)});
 }
 
 doc_t Omb_Absynpp_datatypedecl2doc(datatypedecl_t dd) {
   doc_t name = dd->is_extensible ? Omb_Absynpp_qvar2bolddoc(dd->name) : Omb_Absynpp_typedef_name2bolddoc(dd->name);
-  doc_t head = cat({Omb_Absynpp_scope2doc(dd->sc), dd->is_extensible ? Omb_PP_text("@extensible ") : blank(),
-                    Omb_PP_text("datatype "), name, Omb_Absynpp_ktvars2doc(dd->tvs)});
+  doc_t head =
+      Omb_PP_cat({Omb_Absynpp_scope2doc(dd->sc), dd->is_extensible ? Omb_PP_text("@extensible ") : Omb_PP_blank_doc(),
+                  Omb_PP_text("datatype "), name, Omb_Absynpp_ktvars2doc(dd->tvs)});
   if (dd->fields == nullptr) return head;
-  return cat({head, blank(), Omb_Absynpp_lb(), nest2(cat({line(), Omb_Absynpp_datatypefields2doc(dd->fields->v)})),
-              line(), Omb_Absynpp_rb()});
+  return Omb_PP_cat({head, Omb_PP_blank_doc(), Omb_Absynpp_lb(),
+                     Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), Omb_Absynpp_datatypefields2doc(dd->fields->v)})),
+                     Omb_PP_line_doc(), Omb_Absynpp_rb()});
 }
 
 doc_t Omb_Absynpp_enumfield2doc(enumfield_t f) {
   if (f->tag == nullptr) return Omb_Absynpp_qvar2doc(f->name);
-  return cat({Omb_Absynpp_qvar2doc(f->name), Omb_PP_text(" = "), Omb_Absynpp_exp2doc(f->tag)});
+  return Omb_PP_cat({Omb_Absynpp_qvar2doc(f->name), Omb_PP_text(" = "), Omb_Absynpp_exp2doc(f->tag)});
 }
 
 doc_t Omb_Absynpp_enumfields2doc(list_t<enumfield_t> fs) {
@@ -1938,10 +1929,12 @@ doc_t Omb_Absynpp_enumfields2doc(list_t<enumfield_t> fs) {
 
 doc_t Omb_Absynpp_enumdecl2doc(enumdecl_t ed) {
   if (ed->fields == nullptr)
-    return cat({Omb_Absynpp_scope2doc(ed->sc), Omb_PP_text("enum "), Omb_Absynpp_typedef_name2bolddoc(ed->name)});
-  return cat({Omb_Absynpp_scope2doc(ed->sc), Omb_PP_text("enum "), Omb_Absynpp_qvar2bolddoc(ed->name), blank(),
-              Omb_Absynpp_lb(), nest2(cat({line(), Omb_Absynpp_enumfields2doc(ed->fields->v)})), line(),
-              Omb_Absynpp_rb()});
+    return Omb_PP_cat(
+        {Omb_Absynpp_scope2doc(ed->sc), Omb_PP_text("enum "), Omb_Absynpp_typedef_name2bolddoc(ed->name)});
+  return Omb_PP_cat({Omb_Absynpp_scope2doc(ed->sc), Omb_PP_text("enum "), Omb_Absynpp_qvar2bolddoc(ed->name),
+                     Omb_PP_blank_doc(), Omb_Absynpp_lb(),
+                     Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), Omb_Absynpp_enumfields2doc(ed->fields->v)})),
+                     Omb_PP_line_doc(), Omb_Absynpp_rb()});
 }
 
 doc_t Omb_Absynpp_id2doc(vardecl_t vd) { return Omb_Absynpp_qvar2doc(vd->name); }
@@ -1961,18 +1954,22 @@ doc_t fndecl2doc(fndecl_t fd) {
   }
   type_t t = Omb_Absyn_mk<Omb_Absyn_FnType>(info);
   doc_t A = Omb_Absynpp_atts2doc(fd->i.attributes);
-  doc_t inl = fd->is_inline ? (c_compiler() ? Omb_PP_text("__inline ") : Omb_PP_text("inline ")) : nil();
-  doc_t C = c_compiler() ? Omb_Absynpp_callconv2doc(fd->i.attributes) : A;
-  doc_t name = cat({C, Omb_Absynpp_typedef_name2doc(fd->name)});
-  doc_t body = cat({blank(), Omb_Absynpp_lb(), nest2(cat({line(), stmt(fd->body)})), line(), Omb_Absynpp_rb()});
-  doc_t d = cat({inl, Omb_Absynpp_scope2doc(fd->sc), Omb_Absynpp_tqtd2doc(Omb_Absyn_empty_tqual(0), t, some(name)), body});
-  if (c_compiler() == 1) d = cat({A, d});
+  doc_t inl =
+      fd->is_inline ? (Omb_Flags_c_compiler ? Omb_PP_text("__inline ") : Omb_PP_text("inline ")) : Omb_PP_nil_doc();
+  doc_t C = Omb_Flags_c_compiler ? Omb_Absynpp_callconv2doc(fd->i.attributes) : A;
+  doc_t name = Omb_PP_cat({C, Omb_Absynpp_typedef_name2doc(fd->name)});
+  doc_t body =
+      Omb_PP_cat({Omb_PP_blank_doc(), Omb_Absynpp_lb(), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), stmt(fd->body)})),
+                  Omb_PP_line_doc(), Omb_Absynpp_rb()});
+  doc_t d = Omb_PP_cat(
+      {inl, Omb_Absynpp_scope2doc(fd->sc), Omb_Absynpp_tqtd2doc(Omb_Absyn_empty_tqual(0), t, some(name)), body});
+  if (Omb_Flags_c_compiler == 1) d = Omb_PP_cat({A, d});
   return d;
 }
 
 doc_t commented_block(doc_t open, list_t<decl_t> ds) {
-  return cat({open, Omb_Absynpp_lb(), Omb_PP_text(" */"), line(), members(ds), line(), Omb_PP_text("/* "),
-              Omb_Absynpp_rb(), Omb_PP_text(" */")});
+  return Omb_PP_cat({open, Omb_Absynpp_lb(), Omb_PP_text(" */"), Omb_PP_line_doc(), members(ds), Omb_PP_line_doc(),
+                     Omb_PP_text("/* "), Omb_Absynpp_rb(), Omb_PP_text(" */")});
 }
 }  // namespace
 
@@ -1983,69 +1980,74 @@ doc_t Omb_Absynpp_decl2doc(decl_t d) {
     case Omb_Absyn_Fn_d::tag_value: return fndecl2doc(static_cast<Omb_Absyn_Fn_d *>(r)->fd);
     case Omb_Absyn_Let_d::tag_value: {
       auto *l = static_cast<Omb_Absyn_Let_d *>(r);
-      return cat({Omb_PP_text("let "), Omb_Absynpp_pat2doc(l->p), Omb_PP_text(" = "), Omb_Absynpp_exp2doc(l->e),
-                  Omb_PP_text(";")});
+      return Omb_PP_cat({Omb_PP_text("let "), Omb_Absynpp_pat2doc(l->p), Omb_PP_text(" = "), Omb_Absynpp_exp2doc(l->e),
+                         Omb_PP_text(";")});
     }
     case Omb_Absyn_Letv_d::tag_value:
-      return cat({Omb_PP_text("let "), Omb_Absynpp_ids2doc(static_cast<Omb_Absyn_Letv_d *>(r)->vds), Omb_PP_text(";")});
+      return Omb_PP_cat(
+          {Omb_PP_text("let "), Omb_Absynpp_ids2doc(static_cast<Omb_Absyn_Letv_d *>(r)->vds), Omb_PP_text(";")});
     case Omb_Absyn_Region_d::tag_value: {
       auto *g = static_cast<Omb_Absyn_Region_d *>(r);
-      return cat({Omb_PP_text("region"),
-                  g->open_exp ? nil() : cat({Omb_PP_text("<"), Omb_Absynpp_tvar2doc(g->tv), Omb_PP_text(">")}),
-                  Omb_PP_text(" "), Omb_Absynpp_qvar2doc(g->vd->name),
-                  g->open_exp ? cat({Omb_PP_text(" = open("), Omb_Absynpp_exp2doc(g->open_exp), Omb_PP_text(")")})
-                              : nil(),
-                  Omb_PP_text(";")});
+      return Omb_PP_cat({Omb_PP_text("region"),
+                         g->open_exp ? Omb_PP_nil_doc()
+                                     : Omb_PP_cat({Omb_PP_text("<"), Omb_Absynpp_tvar2doc(g->tv), Omb_PP_text(">")}),
+                         Omb_PP_text(" "), Omb_Absynpp_qvar2doc(g->vd->name),
+                         g->open_exp
+                             ? Omb_PP_cat({Omb_PP_text(" = open("), Omb_Absynpp_exp2doc(g->open_exp), Omb_PP_text(")")})
+                             : Omb_PP_nil_doc(),
+                         Omb_PP_text(";")});
     }
     case Omb_Absyn_Aggr_d::tag_value:
-      return cat({Omb_Absynpp_aggrdecl2doc(static_cast<Omb_Absyn_Aggr_d *>(r)->ad), Omb_PP_text(";")});
+      return Omb_PP_cat({Omb_Absynpp_aggrdecl2doc(static_cast<Omb_Absyn_Aggr_d *>(r)->ad), Omb_PP_text(";")});
     case Omb_Absyn_Datatype_d::tag_value:
-      return cat({Omb_Absynpp_datatypedecl2doc(static_cast<Omb_Absyn_Datatype_d *>(r)->tud), Omb_PP_text(";")});
+      return Omb_PP_cat({Omb_Absynpp_datatypedecl2doc(static_cast<Omb_Absyn_Datatype_d *>(r)->tud), Omb_PP_text(";")});
     case Omb_Absyn_Enum_d::tag_value:
-      return cat({Omb_Absynpp_enumdecl2doc(static_cast<Omb_Absyn_Enum_d *>(r)->ed), Omb_PP_text(";")});
+      return Omb_PP_cat({Omb_Absynpp_enumdecl2doc(static_cast<Omb_Absyn_Enum_d *>(r)->ed), Omb_PP_text(";")});
     case Omb_Absyn_Typedef_d::tag_value: {
       typedefdecl_t td = static_cast<Omb_Absyn_Typedef_d *>(r)->td;
       type_t t = td->defn ? td->defn : Omb_Absyn_new_evar(td->kind, nullptr);
-      doc_t name = cat({Omb_Absynpp_typedef_name2bolddoc(td->name), Omb_Absynpp_tvars2doc(td->tvs)});
-      return cat({Omb_PP_text("typedef "), Omb_Absynpp_tqtd2doc(td->tq, t, some(name)), Omb_Absynpp_atts2doc(td->atts),
-                  Omb_PP_text(";")});
+      doc_t name = Omb_PP_cat({Omb_Absynpp_typedef_name2bolddoc(td->name), Omb_Absynpp_tvars2doc(td->tvs)});
+      return Omb_PP_cat({Omb_PP_text("typedef "), Omb_Absynpp_tqtd2doc(td->tq, t, some(name)),
+                         Omb_Absynpp_atts2doc(td->atts), Omb_PP_text(";")});
     }
     case Omb_Absyn_Namespace_d::tag_value: {
       auto *n = static_cast<Omb_Absyn_Namespace_d *>(r);
       if (Omb_Absynpp_use_curr_namespace) Omb_Absynpp_curr_namespace_add(n->name);
       doc_t ms = members(n->decls);
-      doc_t res = cat({Omb_PP_text("namespace "), T(*n->name), blank(), Omb_Absynpp_lb(), line(), ms, line(),
-                       Omb_Absynpp_rb()});
+      doc_t res = Omb_PP_cat({Omb_PP_text("namespace "), Omb_PP_text(*n->name), Omb_PP_blank_doc(), Omb_Absynpp_lb(),
+                              Omb_PP_line_doc(), ms, Omb_PP_line_doc(), Omb_Absynpp_rb()});
       if (Omb_Absynpp_use_curr_namespace) Omb_Absynpp_curr_namespace_drop();
       return res;
     }
     case Omb_Absyn_Using_d::tag_value: {
       auto *u = static_cast<Omb_Absyn_Using_d *>(r);
       if (Omb_Absynpp_print_using_stmts)
-        return cat({Omb_PP_text("using "), Omb_Absynpp_qvar2doc(u->name), blank(), Omb_Absynpp_lb(), line(),
-                    members(u->decls), line(), Omb_Absynpp_rb()});
-      return commented_block(cat({Omb_PP_text("/* using "), Omb_Absynpp_qvar2doc(u->name), blank()}), u->decls);
+        return Omb_PP_cat({Omb_PP_text("using "), Omb_Absynpp_qvar2doc(u->name), Omb_PP_blank_doc(), Omb_Absynpp_lb(),
+                           Omb_PP_line_doc(), members(u->decls), Omb_PP_line_doc(), Omb_Absynpp_rb()});
+      return commented_block(Omb_PP_cat({Omb_PP_text("/* using "), Omb_Absynpp_qvar2doc(u->name), Omb_PP_blank_doc()}),
+                             u->decls);
     }
     case Omb_Absyn_ExternC_d::tag_value: {
       auto *x = static_cast<Omb_Absyn_ExternC_d *>(r);
       if (Omb_Absynpp_print_externC_stmts)
-        return cat({Omb_PP_text("extern \"C\" "), Omb_Absynpp_lb(), line(), members(x->decls), line(),
-                    Omb_Absynpp_rb()});
+        return Omb_PP_cat({Omb_PP_text("extern \"C\" "), Omb_Absynpp_lb(), Omb_PP_line_doc(), members(x->decls),
+                           Omb_PP_line_doc(), Omb_Absynpp_rb()});
       return commented_block(Omb_PP_text("/* extern \"C\" "), x->decls);
     }
     case Omb_Absyn_ExternCinclude_d::tag_value: {
       auto *x = static_cast<Omb_Absyn_ExternCinclude_d *>(r);
       if (!Omb_Absynpp_print_externC_stmts) return commented_block(Omb_PP_text("/* extern \"C include\" "), x->decls);
-      doc_t E = x->exports ? cat({Omb_Absynpp_rb(), Omb_PP_text(" export "), Omb_Absynpp_lb(), line(),
-                                  Omb_PP_ppseql(&Omb_Absynpp_export2doc, Omb_lit(","), x->exports), line(),
-                                  Omb_Absynpp_rb()})
+      doc_t E = x->exports ? Omb_PP_cat({Omb_Absynpp_rb(), Omb_PP_text(" export "), Omb_Absynpp_lb(), Omb_PP_line_doc(),
+                                         Omb_PP_ppseql(&Omb_Absynpp_export2doc, Omb_lit(","), x->exports),
+                                         Omb_PP_line_doc(), Omb_Absynpp_rb()})
                            : Omb_Absynpp_rb();
-      return cat({Omb_PP_text("extern \"C include\" "), Omb_Absynpp_lb(), line(), members(x->decls), line(), E});
+      return Omb_PP_cat({Omb_PP_text("extern \"C include\" "), Omb_Absynpp_lb(), Omb_PP_line_doc(), members(x->decls),
+                         Omb_PP_line_doc(), E});
     }
-    case Omb_Absyn_Porton_d::tag_value: return cat({Omb_PP_text("__ombrane_port_on__;"), Omb_Absynpp_lb()});
-    case Omb_Absyn_Portoff_d::tag_value: return cat({Omb_PP_text("__ombrane_port_off__;"), Omb_Absynpp_lb()});
-    case Omb_Absyn_Sarquelon_d::tag_value: return cat({Omb_PP_text("__sarquel_on__;"), Omb_Absynpp_lb()});
-    default: return cat({Omb_PP_text("__sarquel_off__;"), Omb_Absynpp_lb()});
+    case Omb_Absyn_Porton_d::tag_value: return Omb_PP_cat({Omb_PP_text("__ombrane_port_on__;"), Omb_Absynpp_lb()});
+    case Omb_Absyn_Portoff_d::tag_value: return Omb_PP_cat({Omb_PP_text("__ombrane_port_off__;"), Omb_Absynpp_lb()});
+    case Omb_Absyn_Sarquelon_d::tag_value: return Omb_PP_cat({Omb_PP_text("__sarquel_on__;"), Omb_Absynpp_lb()});
+    default: return Omb_PP_cat({Omb_PP_text("__sarquel_off__;"), Omb_Absynpp_lb()});
   }
 }
 

@@ -34,14 +34,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Strings
 
-// The content length: bytes before the first NUL within the bound.
-int content_length(string_t s) {
-  std::size_t n = s.size();
-  if (n == 0) return 0;
-  const void *z = std::memchr(s.curr, 0, n);
-  return static_cast<int>(z ? static_cast<const char *>(z) - s.curr : static_cast<std::ptrdiff_t>(n));
-}
-
 string_t *box_string(string_t s) { return Omb_new<string_t>(s); }
 
 int hash_indent(int i) { return Omb_Core_identity(i); }
@@ -235,12 +227,12 @@ void walk_pieces(alist_t<string_t *> a, Fn &&fn) {
 
 string_t join_pieces(alist_t<string_t *> a) {
   std::size_t total = 0;
-  walk_pieces(a, [&](string_t s) { total += static_cast<std::size_t>(content_length(s)); });
+  walk_pieces(a, [&](string_t s) { total += Omb_strlen(s); });
   string_t r = Omb_Core_new_string(static_cast<unsigned>(total + 1));
   char *p = r.curr;
   walk_pieces(a, [&](string_t s) {
-    int n = content_length(s);
-    std::memcpy(p, s.curr, static_cast<std::size_t>(n));
+    std::size_t n = Omb_strlen(s);
+    std::memcpy(p, s.curr, n);
     p += n;
   });
   return r;
@@ -281,9 +273,7 @@ string_t Omb_PP_nlblanks(int i) {
 
 void Omb_PP_dump_out(file_t f, alist_t<string_t *> a) {
   if (f == nullptr || f->stream == nullptr) throw Omb_Null_Exception();
-  walk_pieces(a, [&](string_t s) {
-    std::fwrite(s.curr, 1, static_cast<std::size_t>(content_length(s)), f->stream);
-  });
+  walk_pieces(a, [&](string_t s) { std::fwrite(s.curr, 1, Omb_strlen(s), f->stream); });
 }
 
 doc_t Omb_PP_sepchain_rev(list_t<doc_t> rev, string_t sep, bool forced) {
@@ -314,25 +304,76 @@ Omb_Core_pair<string_t, list_t<link_t>> *Omb_PP_string_and_links(doc_t d, int w)
 
 namespace {
 // The document memoised under s's content in the table held by slot, made
-// with width w when there is none yet. The key and the document share s's
-// characters.
-doc_t memo_text(opt_t<hashtable_t<string_t *, doc_t>> &slot, string_t s, int w) {
+// with width w when there is none yet. The key shares s's characters; the
+// document writes s in its TeX form when tex_form is set, else s itself.
+doc_t memo_text(opt_t<hashtable_t<string_t *, doc_t>> &slot, string_t s, int w, bool tex_form) {
   if (slot == nullptr)
     slot = Omb_new<Omb_Core_Opt<hashtable_t<string_t *, doc_t>>>(
         Omb_Hashtable_create<string_t *, doc_t>(101, &Omb_zstrptrcmp, &Omb_Hashtable_hash_stringptr));
   if (doc_t *found = Omb_Hashtable_lookup_opt(slot->v, &s)) return *found;
   string_t *key = box_string(s);
-  doc_t d = make_text(key, w);
+  string_t shown = tex_form ? Omb_PP_tex_escape(s) : s;
+  doc_t d = make_text(shown.curr == s.curr ? key : box_string(shown), w);
   Omb_Hashtable_insert(slot->v, key, d);
   return d;
 }
+
+// The TeX form of the character s[i] of a text of n characters, or null when
+// it prints as itself.
+const char *tex_form_of(const char *s, std::size_t i, std::size_t n) {
+  switch (s[i]) {
+    case '{': return "{\\lb}";
+    case '}': return "{\\rb}";
+    case '$': return "\\$";
+    case '#': return "\\#";
+    case '%': return "\\%";
+    case '&': return "\\&";
+    case '_': return "\\_";
+    case '~': return "\\textasciitilde{}";
+    case '^': return "\\textasciicircum{}";
+    case '\\': return "\\textbackslash{}";
+    case '\'': return "\\textquotesingle{}";
+    case '`': return "\\textasciigrave{}";
+    case ' ': return i > 0 && s[i - 1] == ' ' ? "~" : nullptr;
+    case '-': return i + 1 < n && s[i + 1] == '-' ? "-{}" : nullptr;
+    case '<': return i + 1 < n && s[i + 1] == '<' ? "<{}" : nullptr;
+    case '>': return i + 1 < n && s[i + 1] == '>' ? ">{}" : nullptr;
+    case ',': return i + 1 < n && s[i + 1] == ',' ? ",{}" : nullptr;
+    default: return nullptr;
+  }
+}
 }  // namespace
 
-doc_t Omb_PP_text(string_t s) { return memo_text(Omb_PP_str_hashtbl, s, content_length(s)); }
+string_t Omb_PP_tex_escape(string_t s) {
+  std::size_t n = Omb_strlen(s), len = 0;
+  bool any = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char *f = tex_form_of(s.curr, i, n);
+    any = any || f;
+    len += f ? std::strlen(f) : 1;
+  }
+  if (!any) return s;
+  string_t r = Omb_Core_new_string(static_cast<unsigned>(len + 1));
+  char *p = r.curr;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (const char *f = tex_form_of(s.curr, i, n)) {
+      std::size_t k = std::strlen(f);
+      std::memcpy(p, f, k);
+      p += k;
+    } else {
+      *p++ = s.curr[i];
+    }
+  }
+  return r;
+}
+
+doc_t Omb_PP_text(string_t s) {
+  return memo_text(Omb_PP_str_hashtbl, s, static_cast<int>(Omb_strlen(s)), Omb_PP_tex_output != 0);
+}
 
 doc_t Omb_PP_textptr(string_t *s) { return Omb_PP_text(*s); }
 
-doc_t Omb_PP_text_width(string_t s, int w) { return memo_text(Omb_PP_str_hashtbl2, s, w); }
+doc_t Omb_PP_text_width(string_t s, int w) { return memo_text(Omb_PP_str_hashtbl2, s, w, false); }
 
 doc_t Omb_PP_nil_doc() {
   if (Omb_PP_nil_doc_opt == nullptr) Omb_PP_nil_doc_opt = Omb_new<Omb_Core_Opt<doc_t>>(Omb_PP_text(""));
@@ -408,8 +449,9 @@ doc_t Omb_PP_doc_union(doc_t d1, doc_t d2) {
 }
 
 doc_t Omb_PP_hyperlink(string_t shrt, string_t full) {
-  int len = content_length(shrt);
-  return make_doc(len, Omb_PP_infinity, &link_layout, Omb_new<Link_env>(box_string(shrt), len, full));
+  int len = static_cast<int>(Omb_strlen(shrt));
+  string_t shown = Omb_PP_tex_output ? Omb_PP_tex_escape(shrt) : shrt;
+  return make_doc(len, Omb_PP_infinity, &link_layout, Omb_new<Link_env>(box_string(shown), len, full));
 }
 
 doc_t Omb_PP_seq(string_t sep, list_t<doc_t> l) {

@@ -95,12 +95,15 @@ Omb_Core_pair<string_t, list_t<link_t>> *Omb_PP_string_and_links(doc_t d, int w)
 // ---------------------------------------------------------------------------
 // Documents
 
-// The text s (memoised by content; the characters are shared, never copied).
+// The text s, memoised by content. In plain output the document writes s's own
+// characters (shared, never copied); under TeX output it writes
+// Omb_PP_tex_escape of s, still one column per character of s.
 doc_t Omb_PP_text(string_t s);
 template <std::size_t N>
 inline doc_t Omb_PP_text(const char (&s)[N]) { return Omb_PP_text(Omb_lit(s)); }
 doc_t Omb_PP_textptr(string_t *s);
-// The text s counted as w columns (memoised by content alone: the first width wins).
+// The text s counted as w columns (memoised by content alone: the first width
+// wins). s is written as it is in both modes: this is how TeX markup enters.
 doc_t Omb_PP_text_width(string_t s, int w);
 template <std::size_t N>
 inline doc_t Omb_PP_text_width(const char (&s)[N], int w) { return Omb_PP_text_width(Omb_lit(s), w); }
@@ -149,6 +152,12 @@ doc_t Omb_PP_ppseql(doc_t (*f)(T), string_t sep, list_t<T> l);
 
 // The line-break string for indentation i.
 string_t Omb_PP_nlblanks(int i);
+// s in the form TeX and HEVEA print character for character in a typewriter
+// face: each of # $ % & _ { } ~ ^ \ ' ` as a command or macro that prints
+// it, a blank after a blank as ~ (TeX would merge them), and {} between the
+// two characters of a pair -- << >> ,, (which TeX would join into one
+// glyph). s itself when nothing needs it.
+string_t Omb_PP_tex_escape(string_t s);
 int Omb_PP_min(int a, int b);
 int Omb_PP_max(int a, int b);
 template <class T>

@@ -82,7 +82,7 @@ TEST(OmbraneHeaders, EachAloneAndAllTogetherParseWithNoDiagnostic) {
     ChildResult r = ombdoc({"h.omb"}, dir);
     EXPECT_EQ(r.status, 0) << name;
     EXPECT_EQ(r.err, "") << name << ": diagnostics";
-    EXPECT_NE(r.out.find("\\textbf{own_variable}"), std::string::npos) << name << ": own declaration lost";
+    EXPECT_NE(r.out.find("\\textbf{own\\_variable}"), std::string::npos) << name << ": own declaration lost";
     EXPECT_EQ(r.out.find("\\begin{tabbing}"), r.out.rfind("\\begin{tabbing}"))
         << name << ": a declaration of a header was documented";
   }
@@ -270,12 +270,6 @@ TEST(OmbraneHeaders, SyntaxErrorAfterStdioIsTheFirstErrorAtItsOwnLine) {
   EXPECT_EQ(err, "bad.omb:4: missing ';'  (found RETURN instead)\n") << r.err;
 }
 
-// The inference variables of the included declarations are numbered too; the
-// numbers are not what is compared.
-std::string without_variable_numbers(const std::string &s) {
-  return std::regex_replace(s, std::regex("`EQ[0-9]+"), "`EQ");
-}
-
 TEST(OmbraneHeaders, OutputIsTheSameWithTheHeadersAsWithout) {
   std::string dir = temp_dir();
   const std::string body = R"(/** Greets someone by name. */
@@ -295,7 +289,7 @@ struct counter { int count; char *label; };
   ChildResult with = ombdoc({"with.omb"}, dir);
   ASSERT_EQ(plain.err, "");
   ASSERT_EQ(with.err, "");
-  EXPECT_EQ(without_variable_numbers(with.out), without_variable_numbers(plain.out));
+  EXPECT_EQ(with.out, plain.out);
 }
 
 // The format attributes of the functions the headers declare, as the call

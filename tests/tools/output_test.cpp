@@ -18,8 +18,16 @@ TEST(PrComment, BracketSpansBecomeTypewriter) {
   struct Case { const char *in, *want; };
   const Case cases[] = {
       {"see [f(x)] and [a[i]]", "see \\texttt{f(x)} and \\texttt{a[i]}"},
-      {"[unclosed", "\\texttt{unclosed"},
-      {"no brackets & $ % _", "no brackets & $ % _"},   // nothing is escaped for LaTeX
+      {"[unclosed", "[unclosed"},                       // opens no span
+      {"[0, n) and [x]", "[0, n) and \\texttt{x}"},
+      {"[a [b] c", "[a \\texttt{b} c"},
+      {"[[a]", "[\\texttt{a}"},                         // the inner pair is the span
+      {"no brackets & $ % _", "no brackets & $ % _"},   // the author's own LaTeX
+      {"[p->x & 1]", "\\texttt{p->x \\& 1}"},          // code in a span is escaped
+      {"[a_b % 2 ~c ^d #e $f {g} \\h 'i `j]",
+       "\\texttt{a\\_b \\% 2 \\textasciitilde{}c \\textasciicircum{}d \\#e \\$f {\\lb}g{\\rb} "
+       "\\textbackslash{}h \\textquotesingle{}i \\textasciigrave{}j}"},
+      {"$x_1$ and [x_1]", "$x_1$ and \\texttt{x\\_1}"},
       {"stray ] outside", "stray ] outside"},
       {"[[x]] y", "\\texttt{[x]} y"},
       {"[]", "\\texttt{}"},
@@ -34,10 +42,11 @@ TEST(PrComment, StopsAtTheContentLength) {
     s[0] = 'a';
     s[1] = '[';
     s[2] = 'b';
+    s[4] = ']';  // past the NUL: it closes nothing
     Omb_pr_comment(Omb_stdout, s);
     return 0;
   });
-  EXPECT_EQ(r.out, "a\\texttt{b");
+  EXPECT_EQ(r.out, "a[b");
 }
 
 TEST(ShellQuoting, SafeWordsStayAndOthersAreSingleQuoted) {

@@ -3,15 +3,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "pp.h"
+#include "string.h"
 
 namespace {
-
-// The content length of s: the bytes before the first NUL within its bound.
-std::size_t content_length(string_t s) {
-  std::size_t n = s.size();
-  const void *nul = n ? std::memchr(s.curr, 0, n) : nullptr;
-  return nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - s.curr) : n;
-}
 
 bool shell_safe(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -48,26 +45,41 @@ void Omb_dump_end() {
       "%%HEVEA \\begin{rawhtml}</dl>\\end{rawhtml}");
 }
 
-void Omb_pr_comment(file_t f, string_t t) {
-  std::size_t n = content_length(t);
-  int depth = 0;
+namespace {
+// For each '[' of the first n characters of t, the index of the ']' that
+// closes its span (the first after which as many ']' as '[' have been seen
+// since it), or n when the text ends first; one pass, so that a comment full
+// of unclosed brackets costs no more than any other.
+std::vector<std::size_t> span_ends(string_t t, std::size_t n) {
+  std::vector<std::size_t> end(n, n), open;
   for (std::size_t i = 0; i < n; ++i) {
-    char c = t.curr[i];
-    if (depth == 0) {
-      if (c == '[') {
-        Omb_fputs("\\texttt{", f);
-        depth = 1;
-      } else {
-        Omb_fputc(c, f);
-      }
-    } else if (c == '[') {
-      ++depth;
-      Omb_fputc(c, f);
-    } else if (c == ']' && --depth == 0) {
-      Omb_fputc('}', f);
-    } else {
-      Omb_fputc(c, f);
+    if (t.curr[i] == '[') {
+      open.push_back(i);
+    } else if (t.curr[i] == ']' && !open.empty()) {
+      end[open.back()] = i;
+      open.pop_back();
     }
+  }
+  return end;
+}
+}  // namespace
+
+void Omb_pr_comment(file_t f, string_t t) {
+  std::size_t n = Omb_strlen(t);
+  std::vector<std::size_t> end = span_ends(t, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t close = t.curr[i] == '[' ? end[i] : n;
+    if (close == n) {
+      Omb_fputc(t.curr[i], f);
+      continue;
+    }
+    // The span is code: its characters in the form TeX prints as they are.
+    string_t code = Omb_Core_new_string(static_cast<unsigned>(close - i));
+    std::memcpy(code.curr, t.curr + i + 1, close - i - 1);
+    Omb_fputs("\\texttt{", f);
+    Omb_fputs(Omb_PP_tex_escape(code), f);
+    Omb_fputc('}', f);
+    i = close;
   }
 }
 
@@ -76,7 +88,7 @@ bool Omb_is_other_special(char c) {
 }
 
 string_t Omb_sh_escape_string(string_t s) {
-  std::size_t n = content_length(s), quotes = 0;
+  std::size_t n = Omb_strlen(s), quotes = 0;
   bool safe = true;
   for (std::size_t i = 0; i < n; ++i) {
     if (s.curr[i] == '\'') ++quotes;

@@ -11,8 +11,10 @@ void Omb_dump_middle();
 void Omb_dump_end();
 
 // Writes t (up to its content length), each outermost [ ... ] span as
-// \texttt{ ... }; brackets nested inside a span are copied as they are, and a
-// span still open at the end of t is left without its closing brace.
+// \texttt{ ... } around the span's code in the form TeX prints as it is
+// (brackets nested inside a span are kept). A '[' whose span is still open at
+// the end of t opens none and is written as itself; the rest of t is the
+// author's own LaTeX and is copied unchanged.
 void Omb_pr_comment(file_t f, string_t t);
 
 // True for the characters other than the single quote that the shell treats

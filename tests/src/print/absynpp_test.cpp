@@ -326,6 +326,30 @@ TEST_F(Printer, ZeroTerminationAndAliasMarks) {
   EXPECT_EQ(ty(zptr(sint(), Omb_Absyn_un_qual_type)), "int *") << "only under print_zeroterm";
 }
 
+// An alias qualifier the program never wrote is an unsolved inference
+// variable, numbered by every variable made before it in the run: the
+// documentation leaves it out, so a declaration prints the same wherever it
+// stands. Constant qualifiers and solved variables still print.
+TEST_F(Printer, UnsolvedAliasQualifiersAreLeftOutOfDocumentation) {
+  Omb_Absynpp_set_params(&Omb_Absynpp_tc_params_r);
+  type_t bare = Omb_Absyn_new_evar(Omb_Kinds_aqko, nullptr);
+  type_t var_of_evar = Omb_Absyn_aqual_var_type(Omb_Absyn_new_evar(Omb_Kinds_aqko, nullptr), Omb_Absyn_rc_qual_type);
+  type_t var_of_unique = Omb_Absyn_aqual_var_type(Omb_Absyn_un_qual_type, Omb_Absyn_rc_qual_type);
+  EXPECT_EQ(ty(zptr(sint(), bare)).substr(0, 12), "int *@aqual(") << "outside documentation the variable shows";
+  EXPECT_EQ(ty(zptr(sint(), var_of_evar)).substr(0, 12), "int *@aqual(");
+  Omb_Absynpp_print_for_ombdoc = 1;
+  struct Case { type_t aq; const char *want; };
+  const Case cases[] = {
+      {bare, "int *@zeroterm"},
+      {var_of_evar, "int *@zeroterm"},
+      {var_of_unique, "int *@aqual(UNIQUE)@zeroterm"},
+      {Omb_Absyn_rc_qual_type, "int *@aqual(REFCNT)@zeroterm"},
+  };
+  for (auto &c : cases) EXPECT_EQ(ty(zptr(sint(), c.aq)), c.want);
+  EXPECT_EQ(ty(ptr(chr(), Omb_Absyn_heap_rgn_type)), "char *@nozeroterm");
+  EXPECT_EQ(dl(vdecl("p", zptr(sint(), Omb_Absyn_new_evar(Omb_Kinds_aqko, nullptr)))), "int *@zeroterm p;");
+}
+
 TEST_F(Printer, Regions) {
   type_t r = Omb_Absyn_var_type(tvar("`r", Omb_Kinds_ek));
   EXPECT_EQ(dl(vdecl("x", ptr(sint(), r))), "int *`r x;");
@@ -752,7 +776,7 @@ TEST_F(Printer, TexDocumentationForms) {
   sv->sc = Omb_Absyn_Static;
   EXPECT_EQ(docl(D(Omb_Absyn_mk<Omb_Absyn_Var_d>(sv))), "int \\textbf{count} = 0;") << "no storage class, bold name";
   EXPECT_EQ(docl(structd("s", L({field("x", sint())}))), "struct \\textbf{s}{\\lb}\\\\\n~~int x;\\\\\n{\\rb};");
-  EXPECT_EQ(docl(D(&Omb_Absyn_Sarquelon_d_val)), "__sarquel_on__;{\\lb}");
+  EXPECT_EQ(docl(D(&Omb_Absyn_Sarquelon_d_val)), "\\_\\_sarquel\\_on\\_\\_;{\\lb}");
   EXPECT_EQ(docl(vdecl("s", fatptr(chr()))), "char {?}@nozeroterm \\textbf{s};");
   type_t thin5 = Omb_Absyn_starb_type(sint(), Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, noq(),
                                       Omb_Absyn_thin_bounds_exp(num(5)), Omb_Absyn_false_type, Omb_Absyn_false_type);
@@ -770,8 +794,30 @@ TEST_F(Printer, TexDocumentationForms) {
   list_t<Omb_Absyn_funarg_t> args = L({arg("first_parameter", sint()), arg("second_parameter", sint()),
                                        arg("third_parameter", ptr(chr()))});
   EXPECT_EQ(docl(vdecl("function_name", fn(sint(), args))),
-            "int \\textbf{function_name}(int first_parameter,int second_parameter,\\\\\n"
-            "~~~~~~~~~~~~~~~~~~char *@nozeroterm third_parameter);");
+            "int \\textbf{function\\_name}(int first\\_parameter,int second\\_parameter,\\\\\n"
+            "~~~~~~~~~~~~~~~~~~char *@nozeroterm third\\_parameter);");
+
+  // What the program says reaches the reader as written: names, operators,
+  // string and character literals with their escapes, each special character
+  // in a form TeX prints as itself and counted as one column.
+  auto cnst = [](exp_t e) { return dl(vdecl("v_1", sint(), e), 72); };
+  struct Case { exp_t e; const char *want; };
+  const Case cases[] = {
+      {Omb_Absyn_string_exp(Omb_lit("a%b&c#d$e{f}g~h^i_j"), 0),
+       "\"a\\%b\\&c\\#d\\$e{\\lb}f{\\rb}g\\textasciitilde{}h\\textasciicircum{}i\\_j\""},
+      {Omb_Absyn_string_exp(Omb_lit("say \"x\"\\\n"), 0),
+       "\"say \\textbackslash{}\"x\\textbackslash{}\"\\textbackslash{}\\textbackslash{}\\textbackslash{}n\""},
+      {Omb_Absyn_char_exp('%', 0), "\\textquotesingle{}\\%\\textquotesingle{}"},
+      {Omb_Absyn_char_exp('\0', 0), "\\textquotesingle{}\\textbackslash{}000\\textquotesingle{}"},
+      {Omb_Absyn_and_exp(var("a"), Omb_Absyn_address_exp(var("b"), 0), 0), "a \\&\\& \\&b"},
+      {Omb_Absyn_prim2_exp(Omb_Absyn_Bitxor, var("a"), Omb_Absyn_prim1_exp(Omb_Absyn_Bitnot, var("b"), 0), 0),
+       "a \\textasciicircum{} \\textasciitilde{} b"},
+      {Omb_Absyn_prim2_exp(Omb_Absyn_Bitlshift, var("a"), num(1), 0), "a <{}< 1"},
+      {Omb_Absyn_prim2_exp(Omb_Absyn_Bitor, var("a"), Omb_Absyn_prim1_exp(Omb_Absyn_Not, var("b"), 0), 0), "a | ! b"},
+  };
+  for (auto &c : cases) EXPECT_EQ(cnst(c.e), "int \\textbf{v\\_1} = " + std::string(c.want) + ";");
+  doc_t pc = Omb_Absynpp_exp2doc(Omb_Absyn_string_exp(Omb_lit("%d&"), 0));
+  EXPECT_EQ(pc->first_line_width, 5) << "\"%d&\" is five columns";
 }
 
 }  // namespace

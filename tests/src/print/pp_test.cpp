@@ -87,6 +87,33 @@ TEST(PP, TexLineBreaks) {
             "x\\\\\n~~y");
 }
 
+TEST(PP, TexFormsOfTexts) {
+  TexRun tex;
+  struct Case { const char *in, *want; };
+  const Case cases[] = {
+      {"plain_name", "plain\\_name"},
+      {"# $ % &", "\\# \\$ \\% \\&"},
+      {"{}", "{\\lb}{\\rb}"},
+      {"~^\\", "\\textasciitilde{}\\textasciicircum{}\\textbackslash{}"},
+      {"'`", "\\textquotesingle{}\\textasciigrave{}"},
+      {"a  b   c", "a ~b ~~c"},                        // blanks after a blank do not collapse
+      {"x-- a<<b >> ,,", "x-{}- a<{}<b >{}> ,{},"},      // no ligature joins a pair
+      {"---", "-{}-{}-"},
+      {"->,<= !x ?y \"q\" |", "->,<= !x ?y \"q\" |"},  // printed as they are
+  };
+  for (auto &c : cases) {
+    string_t in = Omb_cstring(c.in);
+    EXPECT_EQ(S(Omb_PP_tex_escape(in)), c.want) << c.in;
+    doc_t d = T(c.in);
+    EXPECT_EQ(render(d, 72), c.want) << c.in;
+    EXPECT_EQ(d->first_line_width, static_cast<int>(std::string(c.in).size())) << "one column per character: " << c.in;
+  }
+  string_t same = Omb_cstring("int x;");
+  EXPECT_EQ(Omb_PP_tex_escape(same).curr, same.curr) << "a text with nothing to escape is returned itself";
+  // Text counted as a width is TeX markup and is written as it is.
+  EXPECT_EQ(render(Omb_PP_text_width(Omb_cstring("\\textbf{a\\_b}"), 3), 72), "\\textbf{a\\_b}");
+}
+
 TEST(PP, ColumnAfterBreakIsIndentation) {
   // Ten columns of indentation are a TAB and two blanks, yet the column
   // after the break is 10, where the link records its start.
