@@ -349,12 +349,17 @@ void Omb_Atts_fnTypeAttsOverlap(seg_t loc, int i, Omb_Core_pair<list_t<int>, str
 void Omb_Atts_fnTypeAttsOK(seg_t loc, type_t t) {
   auto *f = Omb_Absyn_dyn<Omb_Absyn_FnType>(Omb_Absyn_compress(t));
   if (f == nullptr) Omb_Warn_impos2(Omb_lit("fnTypeAttsOK: not a function type"));
-  int nargs = 0;
-  for (auto a = f->i.args; a; a = a->tl) ++nargs;
+  int nargs = Omb_List_length(f->i.args);
   auto param_type = [&](int i) { return Omb_Absyn_compress(Omb_Absyn_lookup_tuple_field(f->i.args, i - 1)->f2); };
   Omb_Core_pair<list_t<int>, string_t> init = {nullptr, Omb_lit("initializes")};
   Omb_Core_pair<list_t<int>, string_t> nolive = {nullptr, Omb_lit("noliveunique")};
   Omb_Core_pair<list_t<int>, string_t> consume = {nullptr, Omb_lit("consume")};
+  // A noliveunique or consume parameter: not also initialized, and a unique pointer.
+  auto unique_param = [&](int i, Omb_Core_pair<list_t<int>, string_t> &mine, string_t not_unique) {
+    Omb_Atts_fnTypeAttsOverlap(loc, i, mine, init);
+    if (!is_noalias_pointer(f->i.qual_bnd, param_type(i))) Omb_Warn_err(loc, not_unique);
+    mine.f0 = Omb_List_cons(i, mine.f0);
+  };
   for (auto l = f->i.attributes; l; l = l->tl) {
     attribute_t att = l->hd;
     switch (att->tag) {
@@ -378,20 +383,14 @@ void Omb_Atts_fnTypeAttsOK(seg_t loc, type_t t) {
       }
       case Omb_Atts_Noliveunique_att::tag_value: {
         int i = static_cast<Omb_Atts_Noliveunique_att *>(att)->i;
-        if (!Omb_Atts_fnTypeAttsRangeOK(loc, i, nargs, att)) break;
-        Omb_Atts_fnTypeAttsOverlap(loc, i, nolive, init);
-        if (!is_noalias_pointer(f->i.qual_bnd, param_type(i)))
-          Omb_Warn_err(loc, Omb_lit("noliveunique allowed only on unique pointers"));
-        nolive.f0 = Omb_List_cons(i, nolive.f0);
+        if (Omb_Atts_fnTypeAttsRangeOK(loc, i, nargs, att))
+          unique_param(i, nolive, Omb_lit("noliveunique allowed only on unique pointers"));
         break;
       }
       case Omb_Atts_Consume_att::tag_value: {
         int i = static_cast<Omb_Atts_Consume_att *>(att)->i;
-        if (!Omb_Atts_fnTypeAttsRangeOK(loc, i, nargs, att)) break;
-        Omb_Atts_fnTypeAttsOverlap(loc, i, consume, init);
-        if (!is_noalias_pointer(f->i.qual_bnd, param_type(i)))
-          Omb_Warn_err(loc, Omb_lit("consume allowed only on unique pointers"));
-        consume.f0 = Omb_List_cons(i, consume.f0);
+        if (Omb_Atts_fnTypeAttsRangeOK(loc, i, nargs, att))
+          unique_param(i, consume, Omb_lit("consume allowed only on unique pointers"));
         break;
       }
       default: break;
