@@ -216,6 +216,19 @@ int Omb___cvt_double(double number, int prec, int flags, int *signp, int fmtch, 
     --p;
   }
 
+  // The fraction digits, as many as prec allows, rounded by what is left (a
+  // carry raises *exp when exp is given), then zeros for the rest of prec.
+  auto fraction_digits = [&](int *exp) {
+    if (fract != 0) {
+      if (prec) do {
+          fract = std::modf(fract * 10, &tmp);
+          put(t, to_char(static_cast<int>(tmp)));
+        } while (--prec && fract != 0);
+      if (fract != 0) startp = Omb_sround(fract, exp, startp, t - 1, 0, signp);
+    }
+    for (; prec > 0; --prec) put(t, '0');
+  };
+
   int at_exp = -1;
   switch (fmtch) {
     case 'f':
@@ -225,14 +238,7 @@ int Omb___cvt_double(double number, int prec, int flags, int *signp, int fmtch, 
       else
         put(t, '0');
       if (prec || alt) put(t, '.');
-      if (fract != 0) {
-        if (prec) do {
-            fract = std::modf(fract * 10, &tmp);
-            put(t, to_char(static_cast<int>(tmp)));
-          } while (--prec && fract != 0);
-        if (fract != 0) startp = Omb_sround(fract, nullptr, startp, t - 1, 0, signp);
-      }
-      for (; prec > 0; --prec) put(t, '0');
+      fraction_digits(nullptr);
       break;
 
     case 'g':
@@ -304,14 +310,7 @@ int Omb___cvt_double(double number, int prec, int flags, int *signp, int fmtch, 
         put(t, '0');
         if (prec || alt) put(t, '.');
       }
-      if (fract != 0) {
-        if (prec) do {
-            fract = std::modf(fract * 10, &tmp);
-            put(t, to_char(static_cast<int>(tmp)));
-          } while (--prec && fract != 0);
-        if (fract != 0) startp = Omb_sround(fract, &expcnt, startp, t - 1, 0, signp);
-      }
-      for (; prec > 0; --prec) put(t, '0');
+      fraction_digits(&expcnt);
       if (gformat && !alt) {
         do --t;
         while (t.curr > startp.curr && t[0] == '0');
