@@ -12,11 +12,7 @@ constexpr int kDefPrec = 6;
 // the computed fraction digits.
 constexpr int kBufSize = 1 + 309 + 1 + kMaxFract;
 
-parg_t arg_at(Omb_pargs args) {
-  parg_t a = args[0];
-  if (a == nullptr) throw Omb_Null_Exception();
-  return a;
-}
+parg_t arg_at(Omb_pargs args) { return Omb_check_null(args[0]); }
 
 void put(string_t &t, char c) {
   t[0] = c;
