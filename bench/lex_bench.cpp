@@ -3,7 +3,6 @@
 
 #include "reference_tool.h"
 
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,7 +16,7 @@
 
 namespace {
 
-std::string bench_file;
+std::string bench_dir, bench_file;
 long long bench_bytes = 0;
 long long bench_tokens = 0;
 double best_mbps_lex = 0, best_mbps_cpp = 0;
@@ -26,9 +25,8 @@ double best_mbps_lex = 0, best_mbps_cpp = 0;
 // functions, comments, strings that join, numbers of every base, character
 // constants, operators, type variables, at-sign qualifiers and typedef names.
 void make_file() {
-  char dir[] = "/tmp/omb_lex_bench_XXXXXX";
-  if (!mkdtemp(dir)) std::abort();
-  bench_file = std::string(dir) + "/big.omp";
+  bench_dir = make_scratch_dir("omb_lex_bench_");
+  bench_file = bench_dir + "/big.omp";
   FILE *f = std::fopen(bench_file.c_str(), "w");
   if (!f) std::abort();
   long long n = 0;
@@ -56,8 +54,6 @@ void make_file() {
   bench_bytes = n;
 }
 
-double mbps(double bytes, double seconds) { return bytes / seconds / 1e6; }
-
 qvar_t name(const char *s) {
   return Omb_new<Omb_Absyn_Qvar>(nmspace_t{Omb_Absyn_Rel_n_tag, nullptr}, Omb_new<string_t>(Omb_cstring(s)));
 }
@@ -84,17 +80,7 @@ void BM_LexWholeFile(benchmark::State &state) {
 BENCHMARK(BM_LexWholeFile)->Unit(benchmark::kMillisecond);
 
 // The system C preprocessor over the same file, its output discarded.
-void BM_CppSameFile(benchmark::State &state) {
-  for (auto _ : state) {
-    double s = time_reference_tool({"cpp", "-P", bench_file.c_str(), "-o", "/dev/null"});
-    if (s < 0) {
-      state.SkipWithError("cpp failed");
-      return;
-    }
-    best_mbps_cpp = std::max(best_mbps_cpp, mbps(static_cast<double>(bench_bytes), s));
-  }
-  state.SetBytesProcessed(state.iterations() * bench_bytes);
-}
+void BM_CppSameFile(benchmark::State &state) { benchmark_cpp_on(state, bench_file, bench_bytes, &best_mbps_cpp); }
 BENCHMARK(BM_CppSameFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
@@ -111,7 +97,6 @@ int main(int argc, char **argv) {
   std::printf("lexer:               %8.1f MB/s\n", best_mbps_lex);
   std::printf("cpp:                 %8.1f MB/s\n", best_mbps_cpp);
   if (best_mbps_cpp > 0) std::printf("ratio lexer / cpp:   %8.1f\n", best_mbps_lex / best_mbps_cpp);
-  std::remove(bench_file.c_str());
-  std::remove(bench_file.substr(0, bench_file.rfind('/')).c_str());
+  remove_scratch(bench_dir, {bench_file});
   return 0;
 }

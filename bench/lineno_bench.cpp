@@ -3,7 +3,6 @@
 
 #include "reference_tool.h"
 
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +15,7 @@
 
 namespace {
 
-std::string bench_file;
+std::string bench_dir, bench_file;
 long long bench_bytes = 0;
 double best_mbps_scan = 0, best_mbps_resolve = 0, best_mbps_cpp = 0;
 double best_mbps_resolve_many = 0;  // the run with 100,000 places
@@ -24,9 +23,8 @@ double best_mbps_resolve_many = 0;  // the run with 100,000 places
 // About 10 MB of declarations in the preprocessor's output form, with a
 // line marker every 200 lines.
 void make_file() {
-  char dir[] = "/tmp/omb_lineno_bench_XXXXXX";
-  if (!mkdtemp(dir)) std::abort();
-  bench_file = std::string(dir) + "/big.c";
+  bench_dir = make_scratch_dir("omb_lineno_bench_");
+  bench_file = bench_dir + "/big.c";
   FILE *f = std::fopen(bench_file.c_str(), "w");
   if (!f) std::abort();
   long long n = 0;
@@ -46,8 +44,6 @@ void make_file() {
   std::fclose(f);
   bench_bytes = n;
 }
-
-double mbps(double bytes, double seconds) { return bytes / seconds / 1e6; }
 
 void BM_LinenoScan(benchmark::State &state) {
   for (auto _ : state) {
@@ -89,17 +85,7 @@ void BM_LinenoPossOfAbss(benchmark::State &state) {
 BENCHMARK(BM_LinenoPossOfAbss)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The system C preprocessor over the same file, its output discarded.
-void BM_CppSameFile(benchmark::State &state) {
-  for (auto _ : state) {
-    double s = time_reference_tool({"cpp", "-P", bench_file.c_str(), "-o", "/dev/null"});
-    if (s < 0) {
-      state.SkipWithError("cpp failed");
-      return;
-    }
-    best_mbps_cpp = std::max(best_mbps_cpp, mbps(static_cast<double>(bench_bytes), s));
-  }
-  state.SetBytesProcessed(state.iterations() * bench_bytes);
-}
+void BM_CppSameFile(benchmark::State &state) { benchmark_cpp_on(state, bench_file, bench_bytes, &best_mbps_cpp); }
 BENCHMARK(BM_CppSameFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
@@ -121,7 +107,6 @@ int main(int argc, char **argv) {
     std::printf("ratio resolve / cpp:   %8.1f\n", best_mbps_resolve / best_mbps_cpp);
     std::printf("ratio 100000 / cpp:    %8.1f\n", best_mbps_resolve_many / best_mbps_cpp);
   }
-  std::remove(bench_file.c_str());
-  std::remove(bench_file.substr(0, bench_file.rfind('/')).c_str());
+  remove_scratch(bench_dir, {bench_file});
   return 0;
 }

@@ -3,7 +3,6 @@
 
 #include "reference_tool.h"
 
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -99,9 +98,7 @@ std::string instantiate(const char *line, int i) {
 
 // Both files, at least 100,000 lines each.
 void make_files() {
-  char d[] = "/tmp/omb_parse_bench_XXXXXX";
-  if (!mkdtemp(d)) std::abort();
-  dir = d;
+  dir = make_scratch_dir("omb_parse_bench_");
   omb_file = dir + "/big.omp";
   c_file = dir + "/big.c";
   FILE *fo = std::fopen(omb_file.c_str(), "w");
@@ -149,14 +146,10 @@ BENCHMARK(BM_ParseProgram)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // gcc checking the C version of the same text.
 void BM_GccSyntaxOnly(benchmark::State &state) {
-  for (auto _ : state) {
-    double s = time_reference_tool({"gcc", "-fsyntax-only", "-w", "-x", "c", c_file.c_str()});
-    if (s < 0) {
-      state.SkipWithError("gcc -fsyntax-only failed on the C version");
-      return;
-    }
-    best_lps_gcc = std::max(best_lps_gcc, per_second(static_cast<double>(lines), s));
-  }
+  auto rate = [](double s) { return per_second(static_cast<double>(lines), s); };
+  if (!time_reference_tool_runs(state, {"gcc", "-fsyntax-only", "-w", "-x", "c", c_file.c_str()}, rate, &best_lps_gcc,
+                                "gcc -fsyntax-only failed on the C version"))
+    return;
   state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_GccSyntaxOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -174,8 +167,6 @@ int main(int argc, char **argv) {
   std::printf("parser:              %12.0f lines/s\n", best_lps_parse);
   std::printf("gcc -fsyntax-only:   %12.0f lines/s\n", best_lps_gcc);
   if (best_lps_gcc > 0) std::printf("ratio parser / gcc:  %12.1f\n", best_lps_parse / best_lps_gcc);
-  std::remove(omb_file.c_str());
-  std::remove(c_file.c_str());
-  std::remove(dir.c_str());
+  remove_scratch(dir, {omb_file, c_file});
   return 0;
 }

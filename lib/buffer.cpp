@@ -10,11 +10,6 @@
 
 namespace {
 
-buffer_t checked(buffer_t b) {
-  if (b == nullptr) throw Omb_Null_Exception();
-  return b;
-}
-
 // Fresh storage for a capacity of n bytes: n + 1 zero bytes, unique.
 string_t new_storage(long long n) {
   if (n < 0 || n >= INT_MAX) throw Omb_Bad_alloc();
@@ -54,13 +49,13 @@ buffer_t Omb_Buffer_create(unsigned n) {
 }
 
 string_t Omb_Buffer_contents(buffer_t b) {
-  checked(b);
+  Omb_check_null(b);
   if (b->storage.is_null()) return {};
   return Omb_substring(b->storage, 0, static_cast<std::size_t>(b->position));
 }
 
 string_t Omb_Buffer_extract(buffer_t b) {
-  checked(b);
+  Omb_check_null(b);
   if (b->storage.is_null()) throw Omb_Array_bounds();
   b->storage[b->position] = 0;
   string_t s = b->storage;
@@ -71,7 +66,7 @@ string_t Omb_Buffer_extract(buffer_t b) {
 }
 
 bool Omb_Buffer_restore(buffer_t b, string_t s) {
-  checked(b);
+  Omb_check_null(b);
   if (!b->storage.is_null()) {
     // The buffer's own storage offered back is kept, not freed under it.
     if (s.base != b->storage.base && s.base != b->initial_storage.base) free_unique(s);
@@ -87,12 +82,12 @@ bool Omb_Buffer_restore(buffer_t b, string_t s) {
   return true;
 }
 
-int Omb_Buffer_length(buffer_t b) { return checked(b)->position; }
+int Omb_Buffer_length(buffer_t b) { return Omb_check_null(b)->position; }
 
-void Omb_Buffer_clear(buffer_t b) { checked(b)->position = 0; }
+void Omb_Buffer_clear(buffer_t b) { Omb_check_null(b)->position = 0; }
 
 void Omb_Buffer_reset(buffer_t b) {
-  checked(b);
+  Omb_check_null(b);
   b->position = 0;
   if (!b->initial_storage.is_null()) {
     free_unique(b->storage);
@@ -104,10 +99,10 @@ void Omb_Buffer_reset(buffer_t b) {
   }
 }
 
-void Omb_Buffer_resize(buffer_t b, int more) { free_unique(grow(checked(b), more)); }
+void Omb_Buffer_resize(buffer_t b, int more) { free_unique(grow(Omb_check_null(b), more)); }
 
 void Omb_Buffer_add_char(buffer_t b, char c) {
-  checked(b);
+  Omb_check_null(b);
   string_t to_free{};
   if (b->position >= b->length) to_free = grow(b, 1);
   b->storage[b->position] = c;
@@ -116,7 +111,7 @@ void Omb_Buffer_add_char(buffer_t b, char c) {
 }
 
 void Omb_Buffer_add_substring(buffer_t b, string_t s, int offset, int count) {
-  checked(b);
+  Omb_check_null(b);
   if (offset < 0 || count < 0 || s.size() < static_cast<std::size_t>(offset) + static_cast<std::size_t>(count))
     throw Omb_Core_Invalid_argument(Omb_lit("Buffer::add_substring"));
   string_t to_free{};
@@ -130,7 +125,7 @@ void Omb_Buffer_add_substring(buffer_t b, string_t s, int offset, int count) {
 }
 
 void Omb_Buffer_add_string(buffer_t b, string_t s) {
-  checked(b);
+  Omb_check_null(b);
   std::size_t len = Omb_strlen(s);
   if (len > static_cast<std::size_t>(INT_MAX)) throw Omb_Bad_alloc();
   int count = static_cast<int>(len);
@@ -145,6 +140,6 @@ void Omb_Buffer_add_string(buffer_t b, string_t s) {
 }
 
 void Omb_Buffer_add_buffer(buffer_t b, buffer_t b2) {
-  checked(b2);
+  Omb_check_null(b2);
   Omb_Buffer_add_substring(b, b2->storage, 0, b2->position);
 }

@@ -12,11 +12,7 @@ constexpr int kDefPrec = 6;
 // the computed fraction digits.
 constexpr int kBufSize = 1 + 309 + 1 + kMaxFract;
 
-parg_t arg_at(Omb_pargs args) {
-  parg_t a = args[0];
-  if (a == nullptr) throw Omb_Null_Exception();
-  return a;
-}
+parg_t arg_at(Omb_pargs args) { return Omb_check_null(args[0]); }
 
 void put(string_t &t, char c) {
   t[0] = c;
@@ -216,6 +212,19 @@ int Omb___cvt_double(double number, int prec, int flags, int *signp, int fmtch, 
     --p;
   }
 
+  // The fraction digits, as many as prec allows, rounded by what is left (a
+  // carry raises *exp when exp is given), then zeros for the rest of prec.
+  auto fraction_digits = [&](int *exp) {
+    if (fract != 0) {
+      if (prec) do {
+          fract = std::modf(fract * 10, &tmp);
+          put(t, to_char(static_cast<int>(tmp)));
+        } while (--prec && fract != 0);
+      if (fract != 0) startp = Omb_sround(fract, exp, startp, t - 1, 0, signp);
+    }
+    for (; prec > 0; --prec) put(t, '0');
+  };
+
   int at_exp = -1;
   switch (fmtch) {
     case 'f':
@@ -225,14 +234,7 @@ int Omb___cvt_double(double number, int prec, int flags, int *signp, int fmtch, 
       else
         put(t, '0');
       if (prec || alt) put(t, '.');
-      if (fract != 0) {
-        if (prec) do {
-            fract = std::modf(fract * 10, &tmp);
-            put(t, to_char(static_cast<int>(tmp)));
-          } while (--prec && fract != 0);
-        if (fract != 0) startp = Omb_sround(fract, nullptr, startp, t - 1, 0, signp);
-      }
-      for (; prec > 0; --prec) put(t, '0');
+      fraction_digits(nullptr);
       break;
 
     case 'g':
@@ -304,14 +306,7 @@ int Omb___cvt_double(double number, int prec, int flags, int *signp, int fmtch, 
         put(t, '0');
         if (prec || alt) put(t, '.');
       }
-      if (fract != 0) {
-        if (prec) do {
-            fract = std::modf(fract * 10, &tmp);
-            put(t, to_char(static_cast<int>(tmp)));
-          } while (--prec && fract != 0);
-        if (fract != 0) startp = Omb_sround(fract, &expcnt, startp, t - 1, 0, signp);
-      }
-      for (; prec > 0; --prec) put(t, '0');
+      fraction_digits(&expcnt);
       if (gformat && !alt) {
         do --t;
         while (t.curr > startp.curr && t[0] == '0');

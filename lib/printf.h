@@ -85,14 +85,6 @@ string_t Omb_parg2string(parg_t x);
 using Omb_pargs = Omb_bounded<parg_t>;
 using Omb_parg_list = std::initializer_list<parg_t>;
 
-// A bounded view of a braced argument list; it lives as long as the list.
-inline Omb_pargs Omb_pargs_of(Omb_parg_list l) {
-  auto *p = const_cast<parg_t *>(l.begin());
-  return {p, p, p + l.size()};
-}
-
-template <class... A>
-concept Omb_parg_pack = sizeof...(A) > 0 && (std::convertible_to<A, parg_t> && ...);
 
 // ---------------------------------------------------------------------------
 // Sinks and the engine
@@ -192,19 +184,19 @@ string_t Omb_va_arg_string(Omb_pargs args);
 // To a file.
 int Omb_vfprintf(file_t f, string_t fmt, Omb_pargs args);
 inline int Omb_fprintf(file_t f, string_t fmt, Omb_parg_list args = {}) {
-  return Omb_vfprintf(f, fmt, Omb_pargs_of(args));
+  return Omb_vfprintf(f, fmt, Omb_pargs::of(args));
 }
 template <class... A>
-  requires Omb_parg_pack<A...>
+  requires Omb_pack_of<parg_t, A...>
 int Omb_fprintf(file_t f, string_t fmt, A... args) {
   return Omb_fprintf(f, fmt, {static_cast<parg_t>(args)...});
 }
 
 // To Omb_stdout.
 int Omb_vprintf(string_t fmt, Omb_pargs args);
-inline int Omb_printf(string_t fmt, Omb_parg_list args = {}) { return Omb_vprintf(fmt, Omb_pargs_of(args)); }
+inline int Omb_printf(string_t fmt, Omb_parg_list args = {}) { return Omb_vprintf(fmt, Omb_pargs::of(args)); }
 template <class... A>
-  requires Omb_parg_pack<A...>
+  requires Omb_pack_of<parg_t, A...>
 int Omb_printf(string_t fmt, A... args) {
   return Omb_printf(fmt, {static_cast<parg_t>(args)...});
 }
@@ -215,10 +207,10 @@ int Omb_printf(string_t fmt, A... args) {
 // no NUL, and gives -1.
 int Omb_vsnprintf(string_t s, unsigned n, string_t fmt, Omb_pargs args);
 inline int Omb_snprintf(string_t s, unsigned n, string_t fmt, Omb_parg_list args = {}) {
-  return Omb_vsnprintf(s, n, fmt, Omb_pargs_of(args));
+  return Omb_vsnprintf(s, n, fmt, Omb_pargs::of(args));
 }
 template <class... A>
-  requires Omb_parg_pack<A...>
+  requires Omb_pack_of<parg_t, A...>
 int Omb_snprintf(string_t s, unsigned n, string_t fmt, A... args) {
   return Omb_snprintf(s, n, fmt, {static_cast<parg_t>(args)...});
 }
@@ -226,10 +218,10 @@ int Omb_snprintf(string_t s, unsigned n, string_t fmt, A... args) {
 // Into s, at most its bound.
 int Omb_vsprintf(string_t s, string_t fmt, Omb_pargs args);
 inline int Omb_sprintf(string_t s, string_t fmt, Omb_parg_list args = {}) {
-  return Omb_vsprintf(s, fmt, Omb_pargs_of(args));
+  return Omb_vsprintf(s, fmt, Omb_pargs::of(args));
 }
 template <class... A>
-  requires Omb_parg_pack<A...>
+  requires Omb_pack_of<parg_t, A...>
 int Omb_sprintf(string_t s, string_t fmt, A... args) {
   return Omb_sprintf(s, fmt, {static_cast<parg_t>(args)...});
 }
@@ -238,10 +230,10 @@ int Omb_sprintf(string_t s, string_t fmt, A... args) {
 // arguments are read twice, so a %n stores twice, the same value.
 string_t Omb_vrprintf(region_t r, string_t fmt, Omb_pargs args);
 inline string_t Omb_rprintf(region_t r, string_t fmt, Omb_parg_list args = {}) {
-  return Omb_vrprintf(r, fmt, Omb_pargs_of(args));
+  return Omb_vrprintf(r, fmt, Omb_pargs::of(args));
 }
 template <class... A>
-  requires Omb_parg_pack<A...>
+  requires Omb_pack_of<parg_t, A...>
 string_t Omb_rprintf(region_t r, string_t fmt, A... args) {
   return Omb_rprintf(r, fmt, {static_cast<parg_t>(args)...});
 }
@@ -249,10 +241,10 @@ string_t Omb_rprintf(region_t r, string_t fmt, A... args) {
 // The same in the heap.
 inline string_t Omb_vaprintf(string_t fmt, Omb_pargs args) { return Omb_vrprintf(nullptr, fmt, args); }
 inline string_t Omb_aprintf(string_t fmt, Omb_parg_list args = {}) {
-  return Omb_vrprintf(nullptr, fmt, Omb_pargs_of(args));
+  return Omb_vrprintf(nullptr, fmt, Omb_pargs::of(args));
 }
 template <class... A>
-  requires Omb_parg_pack<A...>
+  requires Omb_pack_of<parg_t, A...>
 string_t Omb_aprintf(string_t fmt, A... args) {
   return Omb_aprintf(fmt, {static_cast<parg_t>(args)...});
 }

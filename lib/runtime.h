@@ -3,8 +3,10 @@
 
 #include <gc/gc.h>
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 #include <source_location>
 #include <utility>
@@ -100,6 +102,8 @@ struct Omb_bounded {
   Omb_bounded(std::nullptr_t) {}
   // A bounded pointer to n elements starting at p.
   static Omb_bounded of(T *p, std::size_t n) { return {p, p, p + n}; }
+  // A bounded view of a braced list's elements; it lives as long as the list.
+  static Omb_bounded of(std::initializer_list<T> l) { return of(const_cast<T *>(l.begin()), l.size()); }
 
   bool is_null() const { return curr == nullptr; }
   explicit operator bool() const { return curr != nullptr; }
@@ -145,6 +149,11 @@ struct Omb_bounded {
   // A const view of the same buffer.
   operator Omb_bounded<const T>() const { return {curr, base, last_plus_one}; }
 };
+
+// Trailing arguments that all convert to T: the pack form of a call whose
+// arguments may also come as a braced list of T.
+template <class T, class... A>
+concept Omb_pack_of = sizeof...(A) > 0 && (std::convertible_to<A, T> && ...);
 
 using string_t = Omb_bounded<char>;
 

@@ -1,7 +1,6 @@
 // Formatted input: the scanf family over tagged destinations, from bounded strings and files.
 #pragma once
 
-#include <concepts>
 #include <initializer_list>
 
 #include "core.h"
@@ -65,14 +64,6 @@ scanarg_t Omb_CharPtr_sa(string_t s);
 using Omb_sargs = Omb_bounded<scanarg_t>;
 using Omb_sarg_list = std::initializer_list<scanarg_t>;
 
-// A bounded view of a braced destination list; it lives as long as the list.
-inline Omb_sargs Omb_sargs_of(Omb_sarg_list l) {
-  auto *p = const_cast<scanarg_t *>(l.begin());
-  return {p, p, p + l.size()};
-}
-
-template <class... A>
-concept Omb_sarg_pack = sizeof...(A) > 0 && (std::convertible_to<A, scanarg_t> && ...);
 
 // Destination readers: the destination at the array's current position, or
 // Omb_Core_Invalid_argument ("scan expects ... pointer") for another variant.
@@ -130,10 +121,10 @@ int Omb__IO_vfscanf(int (*get)(S), int (*unget)(int, S), int (*peek)(S), S state
 // From a string; the caller's string is not advanced.
 int Omb_vsscanf(string_t s, string_t fmt, Omb_sargs ap);
 inline int Omb_sscanf(string_t s, string_t fmt, Omb_sarg_list ap = {}) {
-  return Omb_vsscanf(s, fmt, Omb_sargs_of(ap));
+  return Omb_vsscanf(s, fmt, Omb_sargs::of(ap));
 }
 template <class... A>
-  requires Omb_sarg_pack<A...>
+  requires Omb_pack_of<scanarg_t, A...>
 int Omb_sscanf(string_t s, string_t fmt, A... ap) {
   return Omb_sscanf(s, fmt, {static_cast<scanarg_t>(ap)...});
 }
@@ -141,18 +132,18 @@ int Omb_sscanf(string_t s, string_t fmt, A... ap) {
 // From a file.
 int Omb_vfscanf(file_t f, string_t fmt, Omb_sargs ap);
 inline int Omb_fscanf(file_t f, string_t fmt, Omb_sarg_list ap = {}) {
-  return Omb_vfscanf(f, fmt, Omb_sargs_of(ap));
+  return Omb_vfscanf(f, fmt, Omb_sargs::of(ap));
 }
 template <class... A>
-  requires Omb_sarg_pack<A...>
+  requires Omb_pack_of<scanarg_t, A...>
 int Omb_fscanf(file_t f, string_t fmt, A... ap) {
   return Omb_fscanf(f, fmt, {static_cast<scanarg_t>(ap)...});
 }
 
 // From Omb_stdin.
-inline int Omb_scanf(string_t fmt, Omb_sarg_list ap = {}) { return Omb_vfscanf(Omb_stdin, fmt, Omb_sargs_of(ap)); }
+inline int Omb_scanf(string_t fmt, Omb_sarg_list ap = {}) { return Omb_vfscanf(Omb_stdin, fmt, Omb_sargs::of(ap)); }
 template <class... A>
-  requires Omb_sarg_pack<A...>
+  requires Omb_pack_of<scanarg_t, A...>
 int Omb_scanf(string_t fmt, A... ap) {
   return Omb_scanf(fmt, {static_cast<scanarg_t>(ap)...});
 }

@@ -38,11 +38,6 @@ void zt_write(string_t s, std::size_t i, char c) {
   s[i] = c;
 }
 
-string_t deref(string_t *p) {
-  if (p == nullptr) throw Omb_Null_Exception();
-  return *p;
-}
-
 // The position of the first content byte of s that occurs in set's bound
 // (want = true) or does not (want = false); the content length when none.
 std::size_t span(string_t s, string_t set, bool want) {
@@ -123,7 +118,7 @@ int Omb_strcmp(string_t s, string_t t) {
   return s.curr[m] == 0 ? 0 : 1;
 }
 
-int Omb_strptrcmp(string_t *s, string_t *t) { return Omb_strcmp(deref(s), deref(t)); }
+int Omb_strptrcmp(string_t *s, string_t *t) { return Omb_strcmp(*Omb_check_null(s), *Omb_check_null(t)); }
 
 namespace {
 int strncmp_by(string_t s, string_t t, std::size_t n, int (*key)(char)) {
@@ -168,7 +163,7 @@ int Omb_zstrcmp(string_t s, string_t t) {
 
 int Omb_zstrptrcmp(string_t *s, string_t *t) {
   if (s == t) return 0;
-  return Omb_zstrcmp(deref(s), deref(t));
+  return Omb_zstrcmp(*Omb_check_null(s), *Omb_check_null(t));
 }
 
 int Omb_zstrncmp(string_t s, string_t t, std::size_t n) {
@@ -216,7 +211,7 @@ lengths_t measure(list_t<string_t *> strs, std::size_t *total) {
   lengths_t lens;
   *total = 0;
   for (; strs; strs = strs->tl) {
-    std::size_t l = Omb_strlen(deref(strs->hd));
+    std::size_t l = Omb_strlen(*Omb_check_null(strs->hd));
     lens.push_back(l);
     *total += l;
   }
@@ -240,7 +235,7 @@ string_t Omb_strconcat_l(list_t<string_t *> strs) { return Omb_rstrconcat_l(Omb_
 
 string_t Omb_rstr_sepstr(region_t r, list_t<string_t *> strs, string_t separator) {
   if (strs == nullptr) return fresh(r, Omb_Core_aliasable_qual, 0);
-  if (strs->tl == nullptr) return Omb_rstrdup(r, deref(strs->hd));
+  if (strs->tl == nullptr) return Omb_rstrdup(r, *Omb_check_null(strs->hd));
   std::size_t total;
   lengths_t lens = measure(strs, &total);
   std::size_t seplen = Omb_strlen(separator);

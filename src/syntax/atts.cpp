@@ -73,8 +73,6 @@ const NamedAtt nullary_atts[] = {
 };
 
 // Whole-bound equality with a literal, NULs included.
-bool zeq(string_t s, string_t lit) { return Omb_zstrcmp(s, lit) == 0; }
-
 bool member(attributes_t l, attribute_t a) {
   for (; l; l = l->tl)
     if (Omb_Atts_equal_att(a, l->hd)) return true;
@@ -115,31 +113,34 @@ string_t Omb_Atts_exp2string(seg_t loc, exp_t e) {
 }
 
 attribute_t Omb_Atts_parse_unary_att(seg_t aloc, string_t s, seg_t eloc, exp_t e) {
-  if (zeq(s, Omb_lit("aligned")) || zeq(s, Omb_lit("__aligned__"))) return Omb_Absyn_mk<Omb_Atts_Aligned_att>(e);
-  if (zeq(s, Omb_lit("section")) || zeq(s, Omb_lit("__section__")))
+  if (Omb_zstrcmp(s, Omb_lit("aligned")) == 0 || Omb_zstrcmp(s, Omb_lit("__aligned__")) == 0)
+    return Omb_Absyn_mk<Omb_Atts_Aligned_att>(e);
+  if (Omb_zstrcmp(s, Omb_lit("section")) == 0 || Omb_zstrcmp(s, Omb_lit("__section__")) == 0)
     return Omb_Absyn_mk<Omb_Atts_Section_att>(Omb_Atts_exp2string(eloc, e));
-  if (zeq(s, Omb_lit("__mode__"))) return Omb_Absyn_mk<Omb_Atts_Mode_att>(Omb_Atts_exp2string(eloc, e));
-  if (zeq(s, Omb_lit("alias"))) return Omb_Absyn_mk<Omb_Atts_Alias_att>(Omb_Atts_exp2string(eloc, e));
+  if (Omb_zstrcmp(s, Omb_lit("__mode__")) == 0) return Omb_Absyn_mk<Omb_Atts_Mode_att>(Omb_Atts_exp2string(eloc, e));
+  if (Omb_zstrcmp(s, Omb_lit("alias")) == 0) return Omb_Absyn_mk<Omb_Atts_Alias_att>(Omb_Atts_exp2string(eloc, e));
   // The integer argument is read (and its error reported) before the name is known.
   int n = Omb_Atts_exp2int(eloc, e);
-  if (zeq(s, Omb_lit("regparm")) || zeq(s, Omb_lit("__regparm__"))) {
+  if (Omb_zstrcmp(s, Omb_lit("regparm")) == 0 || Omb_zstrcmp(s, Omb_lit("__regparm__")) == 0) {
     if (static_cast<unsigned>(n) > 3) Omb_Warn_err(eloc, Omb_lit("regparm requires value between 0 and 3"));
     return Omb_Absyn_mk<Omb_Atts_Regparm_att>(n);
   }
-  if (zeq(s, Omb_lit("initializes")) || zeq(s, Omb_lit("__initializes__")))
+  if (Omb_zstrcmp(s, Omb_lit("initializes")) == 0 || Omb_zstrcmp(s, Omb_lit("__initializes__")) == 0)
     return Omb_Absyn_mk<Omb_Atts_Initializes_att>(n);
-  if (zeq(s, Omb_lit("noliveunique")) || zeq(s, Omb_lit("__noliveunique__")))
+  if (Omb_zstrcmp(s, Omb_lit("noliveunique")) == 0 || Omb_zstrcmp(s, Omb_lit("__noliveunique__")) == 0)
     return Omb_Absyn_mk<Omb_Atts_Noliveunique_att>(n);
-  if (zeq(s, Omb_lit("consume")) || zeq(s, Omb_lit("__consume__"))) return Omb_Absyn_mk<Omb_Atts_Consume_att>(n);
+  if (Omb_zstrcmp(s, Omb_lit("consume")) == 0 || Omb_zstrcmp(s, Omb_lit("__consume__")) == 0)
+    return Omb_Absyn_mk<Omb_Atts_Consume_att>(n);
   return Omb_Atts_bad_attribute(aloc);
 }
 
 attribute_t Omb_Atts_parse_format_att(seg_t loc, seg_t, string_t s, string_t ft, int format_index,
                                       int first_arg_index) {
-  if (!zeq(s, Omb_lit("format")) && !zeq(s, Omb_lit("__format__"))) return Omb_Atts_bad_attribute(loc);
-  if (zeq(ft, Omb_lit("printf")) || zeq(ft, Omb_lit("__printf__")))
+  if (Omb_zstrcmp(s, Omb_lit("format")) != 0 && Omb_zstrcmp(s, Omb_lit("__format__")) != 0)
+    return Omb_Atts_bad_attribute(loc);
+  if (Omb_zstrcmp(ft, Omb_lit("printf")) == 0 || Omb_zstrcmp(ft, Omb_lit("__printf__")) == 0)
     return Omb_Absyn_mk<Omb_Atts_Format_att>(Omb_Atts_Printf_ft, format_index, first_arg_index);
-  if (zeq(ft, Omb_lit("scanf")) || zeq(ft, Omb_lit("__scanf__")))
+  if (Omb_zstrcmp(ft, Omb_lit("scanf")) == 0 || Omb_zstrcmp(ft, Omb_lit("__scanf__")) == 0)
     return Omb_Absyn_mk<Omb_Atts_Format_att>(Omb_Atts_Scanf_ft, format_index, first_arg_index);
   Omb_Warn_err(loc, Omb_lit("unrecognized format type"));
   return &Omb_Atts_Cdecl_att_val;
@@ -349,12 +350,17 @@ void Omb_Atts_fnTypeAttsOverlap(seg_t loc, int i, Omb_Core_pair<list_t<int>, str
 void Omb_Atts_fnTypeAttsOK(seg_t loc, type_t t) {
   auto *f = Omb_Absyn_dyn<Omb_Absyn_FnType>(Omb_Absyn_compress(t));
   if (f == nullptr) Omb_Warn_impos2(Omb_lit("fnTypeAttsOK: not a function type"));
-  int nargs = 0;
-  for (auto a = f->i.args; a; a = a->tl) ++nargs;
+  int nargs = Omb_List_length(f->i.args);
   auto param_type = [&](int i) { return Omb_Absyn_compress(Omb_Absyn_lookup_tuple_field(f->i.args, i - 1)->f2); };
   Omb_Core_pair<list_t<int>, string_t> init = {nullptr, Omb_lit("initializes")};
   Omb_Core_pair<list_t<int>, string_t> nolive = {nullptr, Omb_lit("noliveunique")};
   Omb_Core_pair<list_t<int>, string_t> consume = {nullptr, Omb_lit("consume")};
+  // A noliveunique or consume parameter: not also initialized, and a unique pointer.
+  auto unique_param = [&](int i, Omb_Core_pair<list_t<int>, string_t> &mine, string_t not_unique) {
+    Omb_Atts_fnTypeAttsOverlap(loc, i, mine, init);
+    if (!is_noalias_pointer(f->i.qual_bnd, param_type(i))) Omb_Warn_err(loc, not_unique);
+    mine.f0 = Omb_List_cons(i, mine.f0);
+  };
   for (auto l = f->i.attributes; l; l = l->tl) {
     attribute_t att = l->hd;
     switch (att->tag) {
@@ -378,20 +384,14 @@ void Omb_Atts_fnTypeAttsOK(seg_t loc, type_t t) {
       }
       case Omb_Atts_Noliveunique_att::tag_value: {
         int i = static_cast<Omb_Atts_Noliveunique_att *>(att)->i;
-        if (!Omb_Atts_fnTypeAttsRangeOK(loc, i, nargs, att)) break;
-        Omb_Atts_fnTypeAttsOverlap(loc, i, nolive, init);
-        if (!is_noalias_pointer(f->i.qual_bnd, param_type(i)))
-          Omb_Warn_err(loc, Omb_lit("noliveunique allowed only on unique pointers"));
-        nolive.f0 = Omb_List_cons(i, nolive.f0);
+        if (Omb_Atts_fnTypeAttsRangeOK(loc, i, nargs, att))
+          unique_param(i, nolive, Omb_lit("noliveunique allowed only on unique pointers"));
         break;
       }
       case Omb_Atts_Consume_att::tag_value: {
         int i = static_cast<Omb_Atts_Consume_att *>(att)->i;
-        if (!Omb_Atts_fnTypeAttsRangeOK(loc, i, nargs, att)) break;
-        Omb_Atts_fnTypeAttsOverlap(loc, i, consume, init);
-        if (!is_noalias_pointer(f->i.qual_bnd, param_type(i)))
-          Omb_Warn_err(loc, Omb_lit("consume allowed only on unique pointers"));
-        consume.f0 = Omb_List_cons(i, consume.f0);
+        if (Omb_Atts_fnTypeAttsRangeOK(loc, i, nargs, att))
+          unique_param(i, consume, Omb_lit("consume allowed only on unique pointers"));
         break;
       }
       default: break;

@@ -315,10 +315,7 @@ aggrfield_t field_of(type_t t, var_t f) {
   return nullptr;
 }
 
-type_t region_of(vardecl_t vd) {
-  if (vd->rgn == nullptr) throw Omb_Null_Exception();
-  return vd->rgn;
-}
+type_t region_of(vardecl_t vd) { return Omb_check_null(vd->rgn); }
 }  // namespace
 
 Omb_Core_pair<int, type_t> Omb_Tcutil_addressof_props(exp_t e) {

@@ -344,7 +344,7 @@ TEST(Printf, SinksAndHelpers) {
   taken = 0;
   EXPECT_EQ(Omb__IO_vfprintf(counting, &taken, Omb_lit("abcdef"), Omb_pargs()), -1);
   taken = 0;
-  EXPECT_EQ(Omb__IO_vfprintf(counting, &taken, Omb_lit("%5d"), Omb_pargs_of({Omb_Int_pa(1)})), -1)
+  EXPECT_EQ(Omb__IO_vfprintf(counting, &taken, Omb_lit("%5d"), Omb_pargs::of({Omb_Int_pa(1)})), -1)
       << "a refusal inside the padding";
   EXPECT_EQ(Omb_putc_void('x', nullptr), 1);
 

@@ -18,7 +18,7 @@ std::string content(string_t s) {
 // Runs the engine over *in, which advances by what the scan took.
 int scan_from(string_t *in, const char *f, scanarg_t dest) {
   return Omb__IO_vfscanf(Omb_string_getc, Omb_string_ungetc, Omb_string_peekc, in, Omb_cstring(f),
-                         Omb_sargs_of({dest}), nullptr);
+                         Omb_sargs::of({dest}), nullptr);
 }
 
 struct IntCase {
@@ -114,7 +114,7 @@ TEST(Scanf, BadSpecifications) {
     int err = 0;
     string_t in = Omb_lit("12");
     EXPECT_EQ(Omb__IO_vfscanf(Omb_string_getc, Omb_string_ungetc, Omb_string_peekc, &in, Omb_cstring(f),
-                              Omb_sargs_of({Omb_IntPtr_sa(&a)}), &err),
+                              Omb_sargs::of({Omb_IntPtr_sa(&a)}), &err),
               0)
         << f;
     EXPECT_EQ(err, 2) << f;
@@ -128,22 +128,22 @@ TEST(Scanf, ErrorWord) {
   int a = 0, err = 0;
   string_t in = Omb_lit("12");
   EXPECT_EQ(Omb__IO_vfscanf(Omb_string_getc, Omb_string_ungetc, Omb_string_peekc, &in, Omb_lit("%d"),
-                            Omb_sargs_of({Omb_IntPtr_sa(&a)}), &err),
+                            Omb_sargs::of({Omb_IntPtr_sa(&a)}), &err),
             1);
   EXPECT_EQ(err, 1) << "the input ended, no failure";
   err = 0;
   in = Omb_lit("12 x");
   Omb__IO_vfscanf(Omb_string_getc, Omb_string_ungetc, Omb_string_peekc, &in, Omb_lit("%d"),
-                  Omb_sargs_of({Omb_IntPtr_sa(&a)}), &err);
+                  Omb_sargs::of({Omb_IntPtr_sa(&a)}), &err);
   EXPECT_EQ(err, 0);
   in = Omb_lit("x");
   Omb__IO_vfscanf(Omb_string_getc, Omb_string_ungetc, Omb_string_peekc, &in, Omb_lit("%d"),
-                  Omb_sargs_of({Omb_IntPtr_sa(&a)}), &err);
+                  Omb_sargs::of({Omb_IntPtr_sa(&a)}), &err);
   EXPECT_EQ(err, 2) << "a matching failure";
   err = 0;
   in = Omb_lit("");
   EXPECT_EQ(Omb__IO_vfscanf(Omb_string_getc, Omb_string_ungetc, Omb_string_peekc, &in, Omb_lit("%d"),
-                            Omb_sargs_of({Omb_IntPtr_sa(&a)}), &err),
+                            Omb_sargs::of({Omb_IntPtr_sa(&a)}), &err),
             -1);
   EXPECT_EQ(err, 3) << "an input failure at the end";
   EXPECT_EQ(in.curr, Omb_lit("").curr) << "the engine's own source advances only by what it took";

@@ -264,6 +264,23 @@ struct Gen {
     return r;
   }
 
+  // One to three rule sets of one to five random rules each.
+  lexgen::LexerSpec spec(bool allow_unused) {
+    lexgen::LexerSpec spec;
+    spec.prefix = "Omb_Test";
+    spec.file = "random";
+    spec.allow_unused = allow_unused;
+    int sets = 1 + pick(3);
+    for (int s = 0; s < sets; ++s) {
+      lexgen::RuleSet rs;
+      rs.name = "set" + std::to_string(s);
+      int rules = 1 + pick(5);
+      for (int k = 0; k < rules; ++k) rs.rules.push_back({rule(), "", 0});
+      spec.sets.push_back(rs);
+    }
+    return spec;
+  }
+
   std::string input() {
     std::string s;
     int n = pick(24);
@@ -282,18 +299,8 @@ TEST(Lexgen, DenseEngineAgreesWithThePackedEngineOnRandomRuleSets) {
   Gen g(977);
   int compared = 0;
   for (int trial = 0; trial < 1500; ++trial) {
-    lexgen::LexerSpec spec;
-    spec.prefix = "Omb_Test";
-    spec.file = "random";
-    spec.allow_unused = true;
-    int sets = 1 + g.pick(3);
-    for (int s = 0; s < sets; ++s) {
-      lexgen::RuleSet rs;
-      rs.name = "set" + std::to_string(s);
-      int rules = 1 + g.pick(5);
-      for (int k = 0; k < rules; ++k) rs.rules.push_back({g.rule(), "", 0});
-      spec.sets.push_back(rs);
-    }
+    lexgen::LexerSpec spec = g.spec(true);
+    int sets = static_cast<int>(spec.sets.size());
     lexgen::Tables t;
     try {
       t = lexgen::build_tables(spec);
@@ -321,18 +328,8 @@ TEST(Lexgen, AutomataAgreeWithNaiveLongestMatchOnRandomRuleSets) {
   Gen g(20240611);
   int built = 0, rejected = 0, compared = 0;
   for (int trial = 0; trial < 1500; ++trial) {
-    lexgen::LexerSpec spec;
-    spec.prefix = "Omb_Test";
-    spec.file = "random";
-    spec.allow_unused = trial % 2 == 0;  // so that rules beaten in a tie stay in
-    int sets = 1 + g.pick(3);
-    for (int s = 0; s < sets; ++s) {
-      lexgen::RuleSet rs;
-      rs.name = "set" + std::to_string(s);
-      int rules = 1 + g.pick(5);
-      for (int k = 0; k < rules; ++k) rs.rules.push_back({g.rule(), "", 0});
-      spec.sets.push_back(rs);
-    }
+    lexgen::LexerSpec spec = g.spec(trial % 2 == 0);  // unused rules allowed: rules beaten in a tie stay in
+    int sets = static_cast<int>(spec.sets.size());
     lexgen::Tables t;
     try {
       t = lexgen::build_tables(spec);

@@ -12,6 +12,7 @@
 #include "tcutil.h"
 #include "unify.h"
 #include "warn.h"
+#include "warning_queue.h"
 
 namespace {
 
@@ -69,18 +70,6 @@ type_t fn(type_t ret, std::initializer_list<type_t> params) {
 }
 
 bool sub(type_t a, type_t b) { return Omb_Subtype_subtype(0, nullptr, a, b); }
-
-std::string take_warning() {
-  if (Omb_Warn_warning_msgs == nullptr) return "";
-  std::string w = S(*Omb_Warn_warning_msgs->hd);
-  Omb_Warn_warning_msgs = Omb_Warn_warning_msgs->tl;
-  Omb_Warn_warning_segs = Omb_Warn_warning_segs->tl;
-  return w;
-}
-void clear_warnings() {
-  Omb_Warn_warning_msgs = nullptr;
-  Omb_Warn_warning_segs = nullptr;
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "tcutil.h"
 #include "unify.h"
 #include "warn.h"
+#include "warning_queue.h"
 
 namespace {
 
@@ -44,18 +45,6 @@ alias_parts alias_of(decl_t d) {
 
 Omb_Absyn_Cast_e *cast_of(exp_t e) { return Omb_Absyn_dyn<Omb_Absyn_Cast_e>(e->r); }
 
-// The text of the newest queued warning, removed from the queue; "" when none.
-std::string take_warning() {
-  if (Omb_Warn_warning_msgs == nullptr) return "";
-  std::string w = S(*Omb_Warn_warning_msgs->hd);
-  Omb_Warn_warning_msgs = Omb_Warn_warning_msgs->tl;
-  Omb_Warn_warning_segs = Omb_Warn_warning_segs->tl;
-  return w;
-}
-void clear_warnings() {
-  Omb_Warn_warning_msgs = nullptr;
-  Omb_Warn_warning_segs = nullptr;
-}
 
 }  // namespace
 
