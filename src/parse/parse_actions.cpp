@@ -183,7 +183,7 @@ declarator_t Omb_Parse_typed_fn(region_t r, declarator_t d, Omb_Parse_ParamList 
 }
 
 declarator_t Omb_Parse_type_params(region_t r, declarator_t d, types_t ts_rev, seg_t lt_loc, seg_t loc) {
-  list_t<tvar_t> tvs = Omb_List_map_c(Omb_Parse_typ2tvar, lt_loc, Omb_List_imp_rev(ts_rev));
+  list_t<tvar_t> tvs = Omb_Parse_typs2tvars(lt_loc, Omb_List_imp_rev(ts_rev));
   return Omb_Parse_push(r, d, Omb_Parse_rmk<Omb_Absynpp_TypeParams_mod>(r, tvs, loc, false));
 }
 
@@ -398,7 +398,7 @@ constraint_t Omb_Parse_comparison_constraint(Omb_Parse_ConstraintOps op, type_t 
 }
 
 // ---------------------------------------------------------------------------
-// Designators, function modifiers and type variables
+// Designators and function modifiers
 
 designator_t Omb_Parse_tuple_field(unsigned i) {
   constexpr unsigned shared_limit = 1024;
@@ -414,10 +414,4 @@ type_modifier_t Omb_Parse_function_mod(region_t r, Omb_Parse_ParamList *ps, Omb_
                                               ps->qual_bnd, cl.checks_clause, cl.requires_clause,
                                               cl.ensures_clause, cl.throws_clause);
   return Omb_Parse_rmk<Omb_Absynpp_Function_mod>(r, params);
-}
-
-list_t<tvar_t> Omb_Parse_typs2tvars(seg_t loc, types_t ts) {
-  list_t<tvar_t> out = nullptr;
-  for (; ts != nullptr; ts = ts->tl) out = Omb_List_cons(Omb_Parse_typ2tvar(loc, ts->hd), out);
-  return Omb_List_imp_rev(out);
 }

@@ -154,7 +154,7 @@ constraint_t Omb_Parse_composite_constraint(Omb_Parse_ConstraintOps op, constrai
 constraint_t Omb_Parse_comparison_constraint(Omb_Parse_ConstraintOps op, type_t t1, type_t t2);
 
 // ---------------------------------------------------------------------------
-// Designators, function modifiers and type variables
+// Designators and function modifiers
 
 // A FieldName designator holding a new box of the name.
 inline designator_t Omb_Parse_field_designator(string_t s) {
@@ -169,6 +169,3 @@ designator_t Omb_Parse_tuple_field(unsigned i);
 
 // The Function_mod (parser region) of a parameter list and its clauses.
 type_modifier_t Omb_Parse_function_mod(region_t r, Omb_Parse_ParamList *ps, Omb_Parse_Clauses cl);
-
-// The type variables of a list of VarTypes, in order; anything else aborts at loc.
-list_t<tvar_t> Omb_Parse_typs2tvars(seg_t loc, types_t ts);
