@@ -1406,7 +1406,7 @@ pattern:
   | IDENTIFIER IDENTIFIER pattern                                   /* 426 */
     {
     Omb_Parse_expect_word(Omb_yyget_String_tok($2), "as", Omb_Parse_seg(@2), "expecting `as'");
-    $$ = Omb_YY9(Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Var_p>(Omb_Parse_pat_vardecl(Omb_Parse_seg(@1), Omb_yyget_String_tok($1), Omb_Absyn_void_type), Omb_yyget_YY9($3)), Omb_Parse_seg(@1)));
+    $$ = Omb_YY9(Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Var_p>(Omb_Parse_local_vardecl(Omb_Parse_seg(@1), Omb_yyget_String_tok($1), Omb_Absyn_void_type), Omb_yyget_YY9($3)), Omb_Parse_seg(@1)));
     }
   | IDENTIFIER '<' TYPE_VAR '>' type_name IDENTIFIER                /* 427 */
     {
@@ -1441,11 +1441,11 @@ pattern:
   | AND_OP pattern                                                  /* 433 */
     { $$ = Omb_YY9(Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(Omb_yyget_YY9($2)), Omb_Parse_seg(@1))), Omb_Parse_seg(@1))); }
   | '*' IDENTIFIER                                                  /* 434 */
-    { $$ = Omb_YY9(Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Reference_p>(Omb_Parse_pat_vardecl(Omb_Parse_seg(@1), Omb_yyget_String_tok($2), Omb_Absyn_void_type), Omb_Absyn_new_pat(&Omb_Absyn_Wild_p_val, Omb_Parse_seg(@2))), Omb_Parse_seg(@1))); }
+    { $$ = Omb_YY9(Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Reference_p>(Omb_Parse_local_vardecl(Omb_Parse_seg(@1), Omb_yyget_String_tok($2), Omb_Absyn_void_type), Omb_Absyn_new_pat(&Omb_Absyn_Wild_p_val, Omb_Parse_seg(@2))), Omb_Parse_seg(@1))); }
   | '*' IDENTIFIER IDENTIFIER pattern                               /* 435 */
     {
     Omb_Parse_expect_word(Omb_yyget_String_tok($3), "as", Omb_Parse_seg(@3), "expecting `as'");
-    $$ = Omb_YY9(Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Reference_p>(Omb_Parse_pat_vardecl(Omb_Parse_seg(@1), Omb_yyget_String_tok($2), Omb_Absyn_void_type), Omb_yyget_YY9($4)), Omb_Parse_seg(@1)));
+    $$ = Omb_YY9(Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Reference_p>(Omb_Parse_local_vardecl(Omb_Parse_seg(@1), Omb_yyget_String_tok($2), Omb_Absyn_void_type), Omb_yyget_YY9($4)), Omb_Parse_seg(@1)));
     }
   | IDENTIFIER '<' TYPE_VAR '>'                                     /* 436 */
     { $$ = Omb_YY9(Omb_Parse_tagint_pat(Omb_yyget_String_tok($1), Omb_yyget_String_tok($3), Omb_Parse_seg(@1), Omb_Parse_seg(@3))); }

@@ -114,8 +114,8 @@ exp_t Omb_Parse_pat2exp(pat_t p);
 // expression pattern, so parsing goes on.
 pat_t Omb_Parse_constant_pat(exp_t e, seg_t loc);
 
-// A variable bound by a pattern: a local name of type t declared at loc.
-vardecl_t Omb_Parse_pat_vardecl(seg_t loc, string_t name, type_t t);
+// A local variable (bound by a pattern, or a region handle) of type t declared at loc.
+vardecl_t Omb_Parse_local_vardecl(seg_t loc, string_t name, type_t t);
 
 // Reports msg at loc unless word is want (the "as" of x as p, the "alias" of alias <`r> t x).
 void Omb_Parse_expect_word(string_t word, const char *want, seg_t loc, const char *msg);
