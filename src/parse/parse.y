@@ -2,7 +2,7 @@
 
 /* Rules are numbered in the order of this file, from 1; the comment after each
    alternative is its number, and the action that belongs to it goes there.
-   The values follow the YYSTYPE variants of parse.h: actions read $k through
+   The values follow the YYSTYPE variants of parse_tab.h: actions read $k through
    the checked getters (Omb_yyget_...), build $$ with the constructors (Omb_...),
    and a rule without an action keeps the value of its first symbol.
    Bison only computes the tables: the driver is parse.cpp, and the build
@@ -1118,15 +1118,15 @@ direct_abstract_declarator:
     '(' abstract_declarator ')'                                     /* 320 */
     { $$ = Omb_YY31(Omb_yyget_YY31($2)); }
   | '[' ']' zeroterm_qual_opt                                       /* 321 */
-    { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rcons<type_modifier_t>(yyr, Omb_Parse_rmk<Omb_Absynpp_Carray_mod>(yyr, Omb_yyget_YY54($3), Omb_Parse_seg(@3)), nullptr)}); }
+    { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rlist<type_modifier_t>(yyr, Omb_Parse_rmk<Omb_Absynpp_Carray_mod>(yyr, Omb_yyget_YY54($3), Omb_Parse_seg(@3)))}); }
   | direct_abstract_declarator '[' ']' zeroterm_qual_opt            /* 322 */
     { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rcons<type_modifier_t>(yyr, Omb_Parse_rmk<Omb_Absynpp_Carray_mod>(yyr, Omb_yyget_YY54($4), Omb_Parse_seg(@4)), Omb_yyget_YY31($1).tms)}); }
   | '[' assignment_expression ']' zeroterm_qual_opt                 /* 323 */
-    { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rcons<type_modifier_t>(yyr, Omb_Parse_rmk<Omb_Absynpp_ConstArray_mod>(yyr, Omb_yyget_Exp_tok($2), Omb_yyget_YY54($4), Omb_Parse_seg(@4)), nullptr)}); }
+    { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rlist<type_modifier_t>(yyr, Omb_Parse_rmk<Omb_Absynpp_ConstArray_mod>(yyr, Omb_yyget_Exp_tok($2), Omb_yyget_YY54($4), Omb_Parse_seg(@4)))}); }
   | direct_abstract_declarator '[' assignment_expression ']' zeroterm_qual_opt /* 324 */
     { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rcons<type_modifier_t>(yyr, Omb_Parse_rmk<Omb_Absynpp_ConstArray_mod>(yyr, Omb_yyget_Exp_tok($3), Omb_yyget_YY54($5), Omb_Parse_seg(@5)), Omb_yyget_YY31($1).tms)}); }
   | '(' parameter_type_list ')' chk_req_ens_thr_opt                 /* 325 */
-    { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rcons<type_modifier_t>(yyr, Omb_Parse_function_mod(yyr, Omb_yyget_YY40($2), Omb_yyget_YY62($4)), nullptr)}); }
+    { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rlist<type_modifier_t>(yyr, Omb_Parse_function_mod(yyr, Omb_yyget_YY40($2), Omb_yyget_YY62($4)))}); }
   | direct_abstract_declarator '(' parameter_type_list ')' chk_req_ens_thr_opt /* 326 */
     { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rcons<type_modifier_t>(yyr, Omb_Parse_function_mod(yyr, Omb_yyget_YY40($3), Omb_yyget_YY62($5)), Omb_yyget_YY31($1).tms)}); }
   | direct_abstract_declarator '<' type_name_list right_angle       /* 327 */

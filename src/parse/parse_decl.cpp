@@ -84,7 +84,7 @@ scope_t scope_of(storage_class_t sc) {
 // The array-size requirement n <= numelts(name) of an array parameter.
 exp_t numelts_constraint(exp_t count, var_t name) {
   qvar_t q = Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, name);
-  exp_t numelts = Omb_Absyn_primop_exp(Omb_Absyn_Numelts, Omb_List_cons<exp_t>(Omb_Absyn_var_exp(q, 0), nullptr), 0);
+  exp_t numelts = Omb_Absyn_primop_exp(Omb_Absyn_Numelts, Omb_List_list<exp_t>(Omb_Absyn_var_exp(q, 0)), 0);
   return Omb_Absyn_lte_exp(Omb_Absyn_copy_exp(count), numelts, 0);
 }
 
@@ -476,7 +476,7 @@ list_t<decl_t> Omb_Parse_make_declarations(decl_spec_t ds, declarator_list_t ids
       Omb_Warn_err(loc, Omb_lit("missing declarator"));
       return nullptr;
     }
-    return Omb_List_cons<decl_t>(d, nullptr);
+    return Omb_List_list<decl_t>(d);
   }
 
   list_t<Omb_Parse_decl_result_t> results = Omb_Parse_apply_tmss(temp, tq, base, declarators, ds.attributes);
@@ -605,7 +605,7 @@ list_t<type_modifier_t> Omb_Parse_oldstyle2newstyle(region_t r, list_t<type_modi
                                            static_cast<exp_opt_t>(nullptr), static_cast<exp_opt_t>(nullptr),
                                            static_cast<exp_opt_t>(nullptr), static_cast<exp_opt_t>(nullptr));
   type_modifier_t nfm = Omb_Parse_rmk<Omb_Absynpp_Function_mod>(r, static_cast<fnparams_t>(tp));
-  return Omb_List_rcons<type_modifier_t>(r, nfm, nullptr);
+  return Omb_List_rlist<type_modifier_t>(r, nfm);
 }
 
 fndecl_t Omb_Parse_make_function(region_t r, const decl_spec_t *dso, declarator_t d, list_t<decl_t> tds, stmt_t body,
