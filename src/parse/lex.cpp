@@ -152,8 +152,8 @@ void Omb_Lex_store_string_char(char c) {
 }
 
 void Omb_Lex_store_string(string_t s) {
-  std::size_t n = s.size();
-  for (std::size_t i = 0; i < n && s.curr[i] != '\0'; ++i) Omb_Lex_store_string_char(s.curr[i]);
+  const std::size_t n = Omb_strlen(s);
+  for (std::size_t i = 0; i < n; ++i) Omb_Lex_store_string_char(s.curr[i]);
 }
 
 string_t Omb_Lex_get_stored_string() {
@@ -676,9 +676,6 @@ void insert_all(Omb_Lex_Ldecls *d) {
   if (d == nullptr) return;
   for (list_t<var_t> l = d->typedefs->elements; l != nullptr; l = l->tl) Omb_Lex_insert_typedef(l->hd);
 }
-
-// The bytes of a name before the NUL or the bound.
-int name_length(var_t name) { return static_cast<int>(Omb_strlen(*name)); }
 }  // namespace
 
 void Omb_Lex_typedef_init() { Omb_Lex_lstate = Omb_Binding_mt_nsctxt<Omb_Lex_Ldecls *, int>(0, Omb_Lex_mk_empty_ldecls); }
@@ -686,7 +683,7 @@ void Omb_Lex_typedef_init() { Omb_Lex_lstate = Omb_Binding_mt_nsctxt<Omb_Lex_Lde
 void Omb_Lex_insert_typedef(var_t name) {
   Omb_Lex_DynTrie *td = Omb_Lex_typedefs_trie;
   if (td == nullptr) throw Omb_Null_Exception();
-  trie_t t = trie_walk_make(td->region, td->t, name->check(0), name_length(name));
+  trie_t t = trie_walk_make(td->region, td->t, name->check(0), static_cast<int>(Omb_strlen(*name)));
   t->shared_str = 1;
   typedefs_changed();
 }
@@ -700,7 +697,7 @@ bool Omb_Lex_is_typedef(list_t<var_t> path, var_t name) {
   if (path != nullptr) return Omb_Lex_is_typedef_in_namespace(path, name);
   Omb_Lex_DynTrie *td = Omb_Lex_typedefs_trie;
   if (td == nullptr) throw Omb_Null_Exception();
-  trie_t t = trie_walk(td->t, name->check(0), name_length(name));
+  trie_t t = trie_walk(td->t, name->check(0), static_cast<int>(Omb_strlen(*name)));
   return t != nullptr && t->shared_str != 0;
 }
 

@@ -2,7 +2,7 @@
 
 /* Rules are numbered in the order of this file, from 1; the comment after each
    alternative is its number, and the action that belongs to it goes there.
-   The values follow the YYSTYPE variants of parse.h: actions read $k through
+   The values follow the YYSTYPE variants of parse_tab.h: actions read $k through
    the checked getters (Omb_yyget_...), build $$ with the constructors (Omb_...),
    and a rule without an action keeps the value of its first symbol.
    Bison only computes the tables: the driver is parse.cpp, and the build
@@ -137,9 +137,9 @@ hide_list_opt:
 
 hide_list_values:
     struct_union_name                                               /* 22 */
-      { $$ = Omb_YY57(Omb_List_cons(Omb_yyget_QualId_tok($1), static_cast<list_t<qvar_t>>(nullptr))); }
+      { $$ = Omb_YY57(Omb_List_list(Omb_yyget_QualId_tok($1))); }
   | struct_union_name ';'                                           /* 23 */
-      { $$ = Omb_YY57(Omb_List_cons(Omb_yyget_QualId_tok($1), static_cast<list_t<qvar_t>>(nullptr))); }
+      { $$ = Omb_YY57(Omb_List_list(Omb_yyget_QualId_tok($1))); }
   | struct_union_name ',' hide_list_values                          /* 24 */
       { $$ = Omb_YY57(Omb_List_cons(Omb_yyget_QualId_tok($1), Omb_yyget_YY57($3))); }
   ;
@@ -161,7 +161,7 @@ export_list:
 
 export_list_values:
     struct_union_name optional_semi                                 /* 30 */
-      { $$ = Omb_YY55(Omb_List_cons<Omb_Absyn_export_t>(Omb_new<Omb_Core_triple<seg_t, qvar_t, bool>>(Omb_Parse_seg(@1), Omb_yyget_QualId_tok($1), false), nullptr)); }
+      { $$ = Omb_YY55(Omb_List_list<Omb_Absyn_export_t>(Omb_new<Omb_Core_triple<seg_t, qvar_t, bool>>(Omb_Parse_seg(@1), Omb_yyget_QualId_tok($1), false))); }
   | struct_union_name ',' export_list_values                        /* 31 */
       { $$ = Omb_YY55(Omb_List_cons<Omb_Absyn_export_t>(Omb_new<Omb_Core_triple<seg_t, qvar_t, bool>>(Omb_Parse_seg(@1), Omb_yyget_QualId_tok($1), false), Omb_yyget_YY55($3))); }
   ;
@@ -254,19 +254,18 @@ declaration:
       { $$ = Omb_YY16(Omb_Parse_make_declarations(Omb_yyget_YY17($1), Omb_Parse_flat_imp_rev(Omb_yyget_YY19($2)),
                                                    Omb_Parse_seg(@1), Omb_Parse_seg(@1))); }
   | LET pattern '=' expression ';'                                  /* 53 */
-      { $$ = Omb_YY16(Omb_List_cons(Omb_Absyn_let_decl(Omb_yyget_YY9($2), Omb_yyget_Exp_tok($4), Omb_Parse_seg(@1)),
-                                          static_cast<list_t<decl_t>>(nullptr))); }
+      { $$ = Omb_YY16(Omb_List_list(Omb_Absyn_let_decl(Omb_yyget_YY9($2), Omb_yyget_Exp_tok($4), Omb_Parse_seg(@1)))); }
   | LET identifier_list ';'                                         /* 54 */
-      { $$ = Omb_YY16(Omb_List_cons(Omb_Parse_letv_decl(Omb_yyget_YY37($2), Omb_Parse_seg(@1)), static_cast<list_t<decl_t>>(nullptr))); }
+      { $$ = Omb_YY16(Omb_List_list(Omb_Parse_letv_decl(Omb_yyget_YY37($2), Omb_Parse_seg(@1)))); }
   | REGION '<' TYPE_VAR '>' IDENTIFIER ';'                          /* 55 */
       { decl_t d = Omb_Parse_region_decl(Omb_yyget_String_tok($3), Omb_Parse_seg(@3), Omb_yyget_String_tok($5), Omb_Parse_seg(@5),
                                                  nullptr, Omb_Parse_seg(@1));
-        $$ = Omb_YY16(Omb_List_cons(d, static_cast<list_t<decl_t>>(nullptr))); }
+        $$ = Omb_YY16(Omb_List_list(d)); }
   | REGION IDENTIFIER open_opt ';'                                  /* 56 */
       { string_t name = Omb_yyget_String_tok($2);
         string_t tvname = Omb_strconcat(Omb_lit("`"), name);
         decl_t d = Omb_Parse_region_decl(tvname, Omb_Parse_seg(@2), name, Omb_Parse_seg(@2), Omb_yyget_YY61($3), Omb_Parse_seg(@1));
-        $$ = Omb_YY16(Omb_List_cons(d, static_cast<list_t<decl_t>>(nullptr))); }
+        $$ = Omb_YY16(Omb_List_list(d)); }
   ;
 
 open_opt:
@@ -354,7 +353,7 @@ attributes:
 
 attribute_list:
     attribute                                                       /* 82 */
-      { $$ = Omb_YY46(Omb_List_cons(Omb_yyget_YY47($1), static_cast<attributes_t>(nullptr))); }
+      { $$ = Omb_YY46(Omb_List_list(Omb_yyget_YY47($1))); }
   | attribute ',' attribute_list                                    /* 83 */
       { $$ = Omb_YY46(Omb_List_cons(Omb_yyget_YY47($1), Omb_yyget_YY46($3))); }
   ;
@@ -465,9 +464,9 @@ enum_field:
 
 enum_declaration_list:
     enum_field                                                      /* 124 */
-      { $$ = Omb_YY49(Omb_List_cons(Omb_yyget_YY48($1), static_cast<list_t<enumfield_t>>(nullptr))); }
+      { $$ = Omb_YY49(Omb_List_list(Omb_yyget_YY48($1))); }
   | enum_field ','                                                  /* 125 */
-      { $$ = Omb_YY49(Omb_List_cons(Omb_yyget_YY48($1), static_cast<list_t<enumfield_t>>(nullptr))); }
+      { $$ = Omb_YY49(Omb_List_list(Omb_yyget_YY48($1))); }
   | enum_field ',' enum_declaration_list                            /* 126 */
       { $$ = Omb_YY49(Omb_List_cons(Omb_yyget_YY48($1), Omb_yyget_YY49($3))); }
   ;
@@ -520,7 +519,7 @@ struct_declaration_list:
 
 struct_declaration_list0:
     struct_declaration                                              /* 138 */
-      { $$ = Omb_YY26(Omb_List_cons(Omb_yyget_YY25($1), static_cast<list_t<list_t<aggrfield_t>>>(nullptr))); }
+      { $$ = Omb_YY26(Omb_List_list(Omb_yyget_YY25($1))); }
   | struct_declaration_list0 struct_declaration                     /* 139 */
       { $$ = Omb_YY26(Omb_List_cons(Omb_yyget_YY25($2), Omb_yyget_YY26($1))); }
   ;
@@ -635,9 +634,9 @@ qual_datatype:
 
 datatypefield_list:
     datatypefield                                                   /* 172 */
-      { $$ = Omb_YY35(Omb_List_cons(Omb_yyget_YY34($1), static_cast<list_t<datatypefield_t>>(nullptr))); }
+      { $$ = Omb_YY35(Omb_List_list(Omb_yyget_YY34($1))); }
   | datatypefield ';'                                               /* 173 */
-      { $$ = Omb_YY35(Omb_List_cons(Omb_yyget_YY34($1), static_cast<list_t<datatypefield_t>>(nullptr))); }
+      { $$ = Omb_YY35(Omb_List_list(Omb_yyget_YY34($1))); }
   | datatypefield ',' datatypefield_list                            /* 174 */
       { $$ = Omb_YY35(Omb_List_cons(Omb_yyget_YY34($1), Omb_yyget_YY35($3))); }
   | datatypefield ';' datatypefield_list                            /* 175 */
@@ -751,7 +750,7 @@ pointer_qual:
       { $$ = Omb_YY59(Omb_Parse_rmk<Omb_Parse_Numelts_pq>(yyr, Omb_yyget_Exp_tok($3))); }
   | REGION_QUAL '(' any_type_name ')'                               /* 210 */
       { Omb_Warn_warn(Omb_Parse_seg(@1), Omb_lit("@region qualifiers are deprecated; use @effect instead"));
-        $$ = Omb_YY59(Omb_Parse_rmk<Omb_Parse_Effect_pq>(yyr, Omb_List_cons(Omb_yyget_YY45($3), static_cast<list_t<type_t>>(nullptr)))); }
+        $$ = Omb_YY59(Omb_Parse_rmk<Omb_Parse_Effect_pq>(yyr, Omb_List_list(Omb_yyget_YY45($3)))); }
   | EFFECT_QUAL '(' eff_set ')'                                     /* 211 */
       { $$ = Omb_YY59(Omb_Parse_rmk<Omb_Parse_Effect_pq>(yyr, Omb_yyget_YY41($3))); }
   | THIN_QUAL                                                       /* 212 */
@@ -820,7 +819,7 @@ zeroterm_qual_opt:
 
 eff_set:
     type_var                                                        /* 235 */
-      { $$ = Omb_YY41(Omb_List_cons(Omb_yyget_YY45($1), static_cast<types_t>(nullptr))); }
+      { $$ = Omb_YY41(Omb_List_list(Omb_yyget_YY45($1))); }
   | type_var '+' eff_set                                            /* 236 */
       { $$ = Omb_YY41(Omb_List_cons(Omb_yyget_YY45($1), Omb_yyget_YY41($3))); }
   ;
@@ -890,11 +889,11 @@ optional_effconstr_qualbnd:
 
 effconstr_qualbnd:
     effconstr_elt                                                   /* 255 */
-      { $$ = Omb_YY51(Omb_new<Omb_Core_pair<list_t<effconstr_t>, list_t<Omb_Absyn_qualbnd_t>>>(Omb_List_cons(Omb_yyget_YY52($1), static_cast<list_t<effconstr_t>>(nullptr)),
+      { $$ = Omb_YY51(Omb_new<Omb_Core_pair<list_t<effconstr_t>, list_t<Omb_Absyn_qualbnd_t>>>(Omb_List_list(Omb_yyget_YY52($1)),
                                       static_cast<list_t<Omb_Absyn_qualbnd_t>>(nullptr))); }
   | qual_bnd_elt                                                    /* 256 */
       { $$ = Omb_YY51(Omb_new<Omb_Core_pair<list_t<effconstr_t>, list_t<Omb_Absyn_qualbnd_t>>>(static_cast<list_t<effconstr_t>>(nullptr),
-                                      Omb_List_cons(Omb_yyget_YY53($1), static_cast<list_t<Omb_Absyn_qualbnd_t>>(nullptr)))); }
+                                      Omb_List_list(Omb_yyget_YY53($1)))); }
   | effconstr_elt ',' effconstr_qualbnd                             /* 257 */
       { auto *p = Omb_yyget_YY51($3);
         p->f0 = Omb_List_cons(Omb_yyget_YY52($1), p->f0);
@@ -969,23 +968,23 @@ atomic_effect:
   | '{' region_set '}'                                              /* 277 */
       { $$ = $2; }
   | REGIONS '(' any_type_name ')'                                   /* 278 */
-      { $$ = Omb_YY41(Omb_List_cons(Omb_Absyn_regionsof_eff(Omb_yyget_YY45($3)), static_cast<types_t>(nullptr))); }
+      { $$ = Omb_YY41(Omb_List_list(Omb_Absyn_regionsof_eff(Omb_yyget_YY45($3)))); }
   | type_var                                                        /* 279 */
       { type_t t = Omb_yyget_YY45($1);
         Omb_Parse_set_vartyp_kind(t, Omb_Kinds_ek, false);
-        $$ = Omb_YY41(Omb_List_cons(t, static_cast<types_t>(nullptr))); }
+        $$ = Omb_YY41(Omb_List_list(t)); }
   ;
 
 region_set:
     type_name                                                       /* 280 */
-      { $$ = Omb_YY41(Omb_List_cons(Omb_Parse_type_name_to_type(Omb_yyget_YY38($1), Omb_Parse_seg(@1)), static_cast<types_t>(nullptr))); }
+      { $$ = Omb_YY41(Omb_List_list(Omb_Parse_type_name_to_type(Omb_yyget_YY38($1), Omb_Parse_seg(@1)))); }
   | type_name ',' region_set                                        /* 281 */
       { $$ = Omb_YY41(Omb_List_cons(Omb_Parse_type_name_to_type(Omb_yyget_YY38($1), Omb_Parse_seg(@1)), Omb_yyget_YY41($3))); }
   ;
 
 parameter_list:
     parameter_declaration                                           /* 282 */
-      { $$ = Omb_YY39(Omb_List_cons(Omb_yyget_YY38($1), static_cast<list_t<Omb_Absyn_funarg_t>>(nullptr))); }
+      { $$ = Omb_YY39(Omb_List_list(Omb_yyget_YY38($1))); }
   | parameter_list ',' parameter_declaration                        /* 283 */
       { $$ = Omb_YY39(Omb_List_cons(Omb_yyget_YY38($3), Omb_yyget_YY39($1))); }
   ;
@@ -1006,7 +1005,7 @@ identifier_list:
 
 identifier_list0:
     IDENTIFIER                                                      /* 288 */
-      { $$ = Omb_YY37(Omb_List_cons(Omb_new<string_t>(Omb_yyget_String_tok($1)), static_cast<list_t<var_t>>(nullptr))); }
+      { $$ = Omb_YY37(Omb_List_list(Omb_new<string_t>(Omb_yyget_String_tok($1)))); }
   | identifier_list0 ',' IDENTIFIER                                 /* 289 */
       { $$ = Omb_YY37(Omb_List_cons(Omb_new<string_t>(Omb_yyget_String_tok($3)), Omb_yyget_YY37($1))); }
   ;
@@ -1119,15 +1118,15 @@ direct_abstract_declarator:
     '(' abstract_declarator ')'                                     /* 320 */
     { $$ = Omb_YY31(Omb_yyget_YY31($2)); }
   | '[' ']' zeroterm_qual_opt                                       /* 321 */
-    { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rcons<type_modifier_t>(yyr, Omb_Parse_rmk<Omb_Absynpp_Carray_mod>(yyr, Omb_yyget_YY54($3), Omb_Parse_seg(@3)), nullptr)}); }
+    { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rlist<type_modifier_t>(yyr, Omb_Parse_rmk<Omb_Absynpp_Carray_mod>(yyr, Omb_yyget_YY54($3), Omb_Parse_seg(@3)))}); }
   | direct_abstract_declarator '[' ']' zeroterm_qual_opt            /* 322 */
     { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rcons<type_modifier_t>(yyr, Omb_Parse_rmk<Omb_Absynpp_Carray_mod>(yyr, Omb_yyget_YY54($4), Omb_Parse_seg(@4)), Omb_yyget_YY31($1).tms)}); }
   | '[' assignment_expression ']' zeroterm_qual_opt                 /* 323 */
-    { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rcons<type_modifier_t>(yyr, Omb_Parse_rmk<Omb_Absynpp_ConstArray_mod>(yyr, Omb_yyget_Exp_tok($2), Omb_yyget_YY54($4), Omb_Parse_seg(@4)), nullptr)}); }
+    { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rlist<type_modifier_t>(yyr, Omb_Parse_rmk<Omb_Absynpp_ConstArray_mod>(yyr, Omb_yyget_Exp_tok($2), Omb_yyget_YY54($4), Omb_Parse_seg(@4)))}); }
   | direct_abstract_declarator '[' assignment_expression ']' zeroterm_qual_opt /* 324 */
     { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rcons<type_modifier_t>(yyr, Omb_Parse_rmk<Omb_Absynpp_ConstArray_mod>(yyr, Omb_yyget_Exp_tok($3), Omb_yyget_YY54($5), Omb_Parse_seg(@5)), Omb_yyget_YY31($1).tms)}); }
   | '(' parameter_type_list ')' chk_req_ens_thr_opt                 /* 325 */
-    { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rcons<type_modifier_t>(yyr, Omb_Parse_function_mod(yyr, Omb_yyget_YY40($2), Omb_yyget_YY62($4)), nullptr)}); }
+    { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rlist<type_modifier_t>(yyr, Omb_Parse_function_mod(yyr, Omb_yyget_YY40($2), Omb_yyget_YY62($4)))}); }
   | direct_abstract_declarator '(' parameter_type_list ')' chk_req_ens_thr_opt /* 326 */
     { $$ = Omb_YY31(abstractdeclarator_t{Omb_List_rcons<type_modifier_t>(yyr, Omb_Parse_function_mod(yyr, Omb_yyget_YY40($3), Omb_yyget_YY62($5)), Omb_yyget_YY31($1).tms)}); }
   | direct_abstract_declarator '<' type_name_list right_angle       /* 327 */
@@ -1407,7 +1406,7 @@ pattern:
   | IDENTIFIER IDENTIFIER pattern                                   /* 426 */
     {
     Omb_Parse_expect_word(Omb_yyget_String_tok($2), "as", Omb_Parse_seg(@2), "expecting `as'");
-    $$ = Omb_YY9(Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Var_p>(Omb_Parse_pat_vardecl(Omb_Parse_seg(@1), Omb_yyget_String_tok($1), Omb_Absyn_void_type), Omb_yyget_YY9($3)), Omb_Parse_seg(@1)));
+    $$ = Omb_YY9(Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Var_p>(Omb_Parse_local_vardecl(Omb_Parse_seg(@1), Omb_yyget_String_tok($1), Omb_Absyn_void_type), Omb_yyget_YY9($3)), Omb_Parse_seg(@1)));
     }
   | IDENTIFIER '<' TYPE_VAR '>' type_name IDENTIFIER                /* 427 */
     {
@@ -1442,11 +1441,11 @@ pattern:
   | AND_OP pattern                                                  /* 433 */
     { $$ = Omb_YY9(Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(Omb_yyget_YY9($2)), Omb_Parse_seg(@1))), Omb_Parse_seg(@1))); }
   | '*' IDENTIFIER                                                  /* 434 */
-    { $$ = Omb_YY9(Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Reference_p>(Omb_Parse_pat_vardecl(Omb_Parse_seg(@1), Omb_yyget_String_tok($2), Omb_Absyn_void_type), Omb_Absyn_new_pat(&Omb_Absyn_Wild_p_val, Omb_Parse_seg(@2))), Omb_Parse_seg(@1))); }
+    { $$ = Omb_YY9(Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Reference_p>(Omb_Parse_local_vardecl(Omb_Parse_seg(@1), Omb_yyget_String_tok($2), Omb_Absyn_void_type), Omb_Absyn_new_pat(&Omb_Absyn_Wild_p_val, Omb_Parse_seg(@2))), Omb_Parse_seg(@1))); }
   | '*' IDENTIFIER IDENTIFIER pattern                               /* 435 */
     {
     Omb_Parse_expect_word(Omb_yyget_String_tok($3), "as", Omb_Parse_seg(@3), "expecting `as'");
-    $$ = Omb_YY9(Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Reference_p>(Omb_Parse_pat_vardecl(Omb_Parse_seg(@1), Omb_yyget_String_tok($2), Omb_Absyn_void_type), Omb_yyget_YY9($4)), Omb_Parse_seg(@1)));
+    $$ = Omb_YY9(Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Reference_p>(Omb_Parse_local_vardecl(Omb_Parse_seg(@1), Omb_yyget_String_tok($2), Omb_Absyn_void_type), Omb_yyget_YY9($4)), Omb_Parse_seg(@1)));
     }
   | IDENTIFIER '<' TYPE_VAR '>'                                     /* 436 */
     { $$ = Omb_YY9(Omb_Parse_tagint_pat(Omb_yyget_String_tok($1), Omb_yyget_String_tok($3), Omb_Parse_seg(@1), Omb_Parse_seg(@3))); }

@@ -18,6 +18,14 @@ ptrbound_t assign_origin(seg_t loc, bool fat, ptrbound_t bound) {
   return Omb_Parse_assign_cvar_pos(Omb_Position_string_of_segment(loc), fat, bound);
 }
 
+// A new type variable of kind ek named by a written region variable; a
+// reserved region name is reported at loc.
+tvar_t new_region_tvar(string_t name, seg_t loc) {
+  Omb_Parse_tvar_ok(name, loc);
+  return Omb_new<Omb_Absyn_Tvar>(Omb_new<string_t>(name), -1, Omb_Kinds_kind_to_bound(Omb_Kinds_ek),
+                                 static_cast<type_opt_t>(nullptr));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -75,12 +83,8 @@ void Omb_Parse_end_extern_c() {
 
 decl_t Omb_Parse_region_decl(string_t tvname, seg_t tvloc, string_t name, seg_t varloc,
                                         exp_opt_t open_exp, seg_t loc) {
-  Omb_Parse_tvar_ok(tvname, tvloc);
-  tvar_t tv = Omb_new<Omb_Absyn_Tvar>(Omb_new<string_t>(tvname), -1, Omb_Kinds_kind_to_bound(Omb_Kinds_ek),
-                                      static_cast<type_opt_t>(nullptr));
-  qvar_t q = Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, Omb_new<string_t>(name));
-  vardecl_t vd = Omb_Absyn_new_vardecl(varloc, q, Omb_Absyn_rgn_handle_type(Omb_Absyn_var_type(tv)), nullptr,
-                                       nullptr);
+  tvar_t tv = new_region_tvar(tvname, tvloc);
+  vardecl_t vd = Omb_Parse_local_vardecl(varloc, name, Omb_Absyn_rgn_handle_type(Omb_Absyn_var_type(tv)));
   return Omb_Absyn_region_decl(tv, vd, open_exp, loc);
 }
 
@@ -183,7 +187,7 @@ declarator_t Omb_Parse_typed_fn(region_t r, declarator_t d, Omb_Parse_ParamList 
 }
 
 declarator_t Omb_Parse_type_params(region_t r, declarator_t d, types_t ts_rev, seg_t lt_loc, seg_t loc) {
-  list_t<tvar_t> tvs = Omb_List_map_c(Omb_Parse_typ2tvar, lt_loc, Omb_List_imp_rev(ts_rev));
+  list_t<tvar_t> tvs = Omb_Parse_typs2tvars(lt_loc, Omb_List_imp_rev(ts_rev));
   return Omb_Parse_push(r, d, Omb_Parse_rmk<Omb_Absynpp_TypeParams_mod>(r, tvs, loc, false));
 }
 
@@ -317,7 +321,7 @@ pat_t Omb_Parse_constant_pat(exp_t e, seg_t loc) {
   return Omb_Absyn_exp_pat(e);
 }
 
-vardecl_t Omb_Parse_pat_vardecl(seg_t loc, string_t name, type_t t) {
+vardecl_t Omb_Parse_local_vardecl(seg_t loc, string_t name, type_t t) {
   qvar_t q = Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, Omb_new<string_t>(name));
   return Omb_Absyn_new_vardecl(loc, q, t, nullptr, nullptr);
 }
@@ -327,10 +331,8 @@ void Omb_Parse_expect_word(string_t word, const char *want, seg_t loc, const cha
 }
 
 pat_t Omb_Parse_alias_pat(string_t tvname, type_t t, string_t x, seg_t loc) {
-  Omb_Parse_tvar_ok(tvname, loc);
-  tvar_t tv = Omb_new<Omb_Absyn_Tvar>(Omb_new<string_t>(tvname), -1, Omb_Kinds_kind_to_bound(Omb_Kinds_ek),
-                                      static_cast<type_opt_t>(nullptr));
-  vardecl_t vd = Omb_Parse_pat_vardecl(loc, x, t);
+  tvar_t tv = new_region_tvar(tvname, loc);
+  vardecl_t vd = Omb_Parse_local_vardecl(loc, x, t);
   return Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_AliasVar_p>(tv, vd), loc);
 }
 
@@ -344,7 +346,7 @@ pat_t Omb_Parse_tagint_pat(string_t x, string_t tvname, seg_t loc, seg_t tvloc) 
     tv = Omb_Tcutil_new_tvar(Omb_Kinds_kind_to_bound(Omb_Kinds_ik));
     t = Omb_Absyn_var_type(tv);
   }
-  vardecl_t vd = Omb_Parse_pat_vardecl(loc, x, Omb_Absyn_tag_type(t));
+  vardecl_t vd = Omb_Parse_local_vardecl(loc, x, Omb_Absyn_tag_type(t));
   return Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_TagInt_p>(tv, vd), loc);
 }
 
@@ -398,7 +400,7 @@ constraint_t Omb_Parse_comparison_constraint(Omb_Parse_ConstraintOps op, type_t 
 }
 
 // ---------------------------------------------------------------------------
-// Designators, function modifiers and type variables
+// Designators and function modifiers
 
 designator_t Omb_Parse_tuple_field(unsigned i) {
   constexpr unsigned shared_limit = 1024;
@@ -414,10 +416,4 @@ type_modifier_t Omb_Parse_function_mod(region_t r, Omb_Parse_ParamList *ps, Omb_
                                               ps->qual_bnd, cl.checks_clause, cl.requires_clause,
                                               cl.ensures_clause, cl.throws_clause);
   return Omb_Parse_rmk<Omb_Absynpp_Function_mod>(r, params);
-}
-
-list_t<tvar_t> Omb_Parse_typs2tvars(seg_t loc, types_t ts) {
-  list_t<tvar_t> out = nullptr;
-  for (; ts != nullptr; ts = ts->tl) out = Omb_List_cons(Omb_Parse_typ2tvar(loc, ts->hd), out);
-  return Omb_List_imp_rev(out);
 }

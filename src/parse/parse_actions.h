@@ -114,8 +114,8 @@ exp_t Omb_Parse_pat2exp(pat_t p);
 // expression pattern, so parsing goes on.
 pat_t Omb_Parse_constant_pat(exp_t e, seg_t loc);
 
-// A variable bound by a pattern: a local name of type t declared at loc.
-vardecl_t Omb_Parse_pat_vardecl(seg_t loc, string_t name, type_t t);
+// A local variable (bound by a pattern, or a region handle) of type t declared at loc.
+vardecl_t Omb_Parse_local_vardecl(seg_t loc, string_t name, type_t t);
 
 // Reports msg at loc unless word is want (the "as" of x as p, the "alias" of alias <`r> t x).
 void Omb_Parse_expect_word(string_t word, const char *want, seg_t loc, const char *msg);
@@ -154,7 +154,7 @@ constraint_t Omb_Parse_composite_constraint(Omb_Parse_ConstraintOps op, constrai
 constraint_t Omb_Parse_comparison_constraint(Omb_Parse_ConstraintOps op, type_t t1, type_t t2);
 
 // ---------------------------------------------------------------------------
-// Designators, function modifiers and type variables
+// Designators and function modifiers
 
 // A FieldName designator holding a new box of the name.
 inline designator_t Omb_Parse_field_designator(string_t s) {
@@ -169,6 +169,3 @@ designator_t Omb_Parse_tuple_field(unsigned i);
 
 // The Function_mod (parser region) of a parameter list and its clauses.
 type_modifier_t Omb_Parse_function_mod(region_t r, Omb_Parse_ParamList *ps, Omb_Parse_Clauses cl);
-
-// The type variables of a list of VarTypes, in order; anything else aborts at loc.
-list_t<tvar_t> Omb_Parse_typs2tvars(seg_t loc, types_t ts);

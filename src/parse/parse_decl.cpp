@@ -66,8 +66,6 @@ type_t named_tvar_type(var_t name, kind_t k) {
   return Omb_Absyn_var_type(Omb_new<Omb_Absyn_Tvar>(n, -1, Omb_Kinds_kind_to_bound(k), static_cast<type_opt_t>(nullptr)));
 }
 
-bool same_name(string_t a, string_t b) { return Omb_zstrcmp(a, b) == 0; }
-
 // The scope of a written storage class for declarations.
 scope_t scope_of(storage_class_t sc) {
   switch (sc) {
@@ -83,17 +81,10 @@ scope_t scope_of(storage_class_t sc) {
   }
 }
 
-decl_t new_decl(raw_decl_t r, seg_t loc) { return Omb_Absyn_new_decl(r, loc); }
-
-// The type variables of type arguments that must all be variables.
-list_t<tvar_t> tvars_of(seg_t loc, types_t ts) {
-  return Omb_List_map_c([](seg_t l, type_t t) { return Omb_Parse_typ2tvar(l, t); }, loc, ts);
-}
-
 // The array-size requirement n <= numelts(name) of an array parameter.
 exp_t numelts_constraint(exp_t count, var_t name) {
   qvar_t q = Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, name);
-  exp_t numelts = Omb_Absyn_primop_exp(Omb_Absyn_Numelts, Omb_List_cons<exp_t>(Omb_Absyn_var_exp(q, 0), nullptr), 0);
+  exp_t numelts = Omb_Absyn_primop_exp(Omb_Absyn_Numelts, Omb_List_list<exp_t>(Omb_Absyn_var_exp(q, 0)), 0);
   return Omb_Absyn_lte_exp(Omb_Absyn_copy_exp(count), numelts, 0);
 }
 
@@ -385,7 +376,7 @@ decl_t Omb_Parse_v_typ_to_typedef(seg_t loc, Omb_Parse_decl_result_t r) {
     defn = nullptr;
   }
   typedefdecl_t td = Omb_new<Omb_Absyn_Typedefdecl>(r->id, r->tq, r->tvs, kind, defn, r->atts, false);
-  return new_decl(Omb_Absyn_mk<Omb_Absyn_Typedef_d>(td), loc);
+  return Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Typedef_d>(td), loc);
 }
 
 namespace {
@@ -398,21 +389,21 @@ decl_t declaration_of_specifier(type_t t, scope_t s, attributes_t atts, seg_t lo
         auto *c = static_cast<Omb_Absyn_AnonEnumCon *>(app->con);
         enumdecl_t ed = Omb_new<Omb_Absyn_Enumdecl>(s, Omb_Parse_gensym_enum(), Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(c->fields));
         if (atts != nullptr) Omb_Warn_err(loc, Omb_lit("bad attributes on enum"));
-        return new_decl(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed), loc);
+        return Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed), loc);
       }
       case Omb_Absyn_EnumCon::tag_value: {
         auto *c = static_cast<Omb_Absyn_EnumCon *>(app->con);
         enumdecl_t ed = Omb_new<Omb_Absyn_Enumdecl>(s, c->name, static_cast<opt_t<list_t<enumfield_t>>>(nullptr));
         if (atts != nullptr) Omb_Warn_err(loc, Omb_lit("bad attributes on enum"));
-        return new_decl(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed), loc);
+        return Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed), loc);
       }
       case Omb_Absyn_DatatypeCon::tag_value: {
         datatype_info_t &info = static_cast<Omb_Absyn_DatatypeCon *>(app->con)->info;
         if (info.tag == Omb_Absyn_KnownDatatype_tag) {
           if (atts != nullptr) Omb_Warn_err(loc, Omb_lit("bad attributes on datatype"));
-          return new_decl(Omb_Absyn_mk<Omb_Absyn_Datatype_d>(info.KnownDatatype->v), loc);
+          return Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Datatype_d>(info.KnownDatatype->v), loc);
         }
-        list_t<tvar_t> tvs = tvars_of(loc, app->args);
+        list_t<tvar_t> tvs = Omb_Parse_typs2tvars(loc, app->args);
         decl_t d = Omb_Absyn_datatype_decl(s, info.UnknownDatatype.name, tvs, nullptr,
                                            info.UnknownDatatype.is_extensible, loc);
         if (atts != nullptr) Omb_Warn_err(loc, Omb_lit("bad attributes on datatype"));
@@ -421,13 +412,13 @@ decl_t declaration_of_specifier(type_t t, scope_t s, attributes_t atts, seg_t lo
       case Omb_Absyn_AggrCon::tag_value: {
         aggr_info_t &info = static_cast<Omb_Absyn_AggrCon *>(app->con)->info;
         if (info.tag != Omb_Absyn_UnknownAggr_tag) return nullptr;
-        list_t<tvar_t> tvs = tvars_of(loc, app->args);
+        list_t<tvar_t> tvs = Omb_Parse_typs2tvars(loc, app->args);
         // A forward declaration; the tagged flag is not carried over.
         aggrdecl_t ad = Omb_new<Omb_Absyn_Aggrdecl>(info.UnknownAggr.kind, s, info.UnknownAggr.name, tvs,
                                                     static_cast<aggrdecl_impl_t>(nullptr),
                                                     static_cast<attributes_t>(nullptr), false);
         if (atts != nullptr) Omb_Warn_err(loc, Omb_lit("bad attributes on type declaration"));
-        return new_decl(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(ad), loc);
+        return Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(ad), loc);
       }
       default: return nullptr;
     }
@@ -439,19 +430,19 @@ decl_t declaration_of_specifier(type_t t, scope_t s, attributes_t atts, seg_t lo
         aggrdecl_t ad = static_cast<Omb_Absyn_Aggr_td *>(r)->ad;
         ad->attributes = Omb_List_append(ad->attributes, atts);
         ad->sc = s;
-        return new_decl(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(ad), loc);
+        return Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(ad), loc);
       }
       case Omb_Absyn_Enum_td::tag_value: {
         enumdecl_t ed = static_cast<Omb_Absyn_Enum_td *>(r)->ed;
         if (atts != nullptr) Omb_Warn_err(loc, Omb_lit("attributes on enum not supported"));
         ed->sc = s;
-        return new_decl(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed), loc);
+        return Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed), loc);
       }
       case Omb_Absyn_Datatype_td::tag_value: {
         datatypedecl_t dd = static_cast<Omb_Absyn_Datatype_td *>(r)->tud;
         if (atts != nullptr) Omb_Warn_err(loc, Omb_lit("attributes on datatypes not supported"));
         dd->sc = s;
-        return new_decl(Omb_Absyn_mk<Omb_Absyn_Datatype_d>(dd), loc);
+        return Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Datatype_d>(dd), loc);
       }
       default: return nullptr;
     }
@@ -485,7 +476,7 @@ list_t<decl_t> Omb_Parse_make_declarations(decl_spec_t ds, declarator_list_t ids
       Omb_Warn_err(loc, Omb_lit("missing declarator"));
       return nullptr;
     }
-    return Omb_List_cons<decl_t>(d, nullptr);
+    return Omb_List_list<decl_t>(d);
   }
 
   list_t<Omb_Parse_decl_result_t> results = Omb_Parse_apply_tmss(temp, tq, base, declarators, ds.attributes);
@@ -503,7 +494,7 @@ list_t<decl_t> Omb_Parse_make_declarations(decl_spec_t ds, declarator_list_t ids
     vd->tq = dr->tq;
     vd->sc = s;
     vd->attributes = dr->atts;
-    out.add(new_decl(Omb_Absyn_mk<Omb_Absyn_Var_d>(vd), loc));
+    out.add(Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Var_d>(vd), loc));
     inits = inits->tl;
     asms = asms->tl;
   }
@@ -614,7 +605,7 @@ list_t<type_modifier_t> Omb_Parse_oldstyle2newstyle(region_t r, list_t<type_modi
                                            static_cast<exp_opt_t>(nullptr), static_cast<exp_opt_t>(nullptr),
                                            static_cast<exp_opt_t>(nullptr), static_cast<exp_opt_t>(nullptr));
   type_modifier_t nfm = Omb_Parse_rmk<Omb_Absynpp_Function_mod>(r, static_cast<fnparams_t>(tp));
-  return Omb_List_rcons<type_modifier_t>(r, nfm, nullptr);
+  return Omb_List_rlist<type_modifier_t>(r, nfm);
 }
 
 fndecl_t Omb_Parse_make_function(region_t r, const decl_spec_t *dso, declarator_t d, list_t<decl_t> tds, stmt_t body,
@@ -660,10 +651,10 @@ fndecl_t Omb_Parse_make_function(region_t r, const decl_spec_t *dso, declarator_
 // Type variables, regions and qualifiers
 
 type_t Omb_Parse_id2type(string_t s, kindbound_t k, type_opt_t aqb, seg_t loc) {
-  if (same_name(s, Omb_lit("`H"))) return Omb_Absyn_heap_rgn_type;
-  if (same_name(s, Omb_lit("`U"))) return Omb_Absyn_unique_rgn_shorthand_type;
-  if (same_name(s, Omb_lit("`RC"))) return Omb_Absyn_refcnt_rgn_shorthand_type;
-  if (same_name(s, curr_rgn_name)) {
+  if (Omb_zstrcmp(s, Omb_lit("`H")) == 0) return Omb_Absyn_heap_rgn_type;
+  if (Omb_zstrcmp(s, Omb_lit("`U")) == 0) return Omb_Absyn_unique_rgn_shorthand_type;
+  if (Omb_zstrcmp(s, Omb_lit("`RC")) == 0) return Omb_Absyn_refcnt_rgn_shorthand_type;
+  if (Omb_zstrcmp(s, curr_rgn_name) == 0) {
     return Omb_CurRgn_curr_rgn_type();
   }
   aqualtype_t bound = Omb_Kinds_consistent_aliashint(loc, k, aqb);
@@ -671,13 +662,13 @@ type_t Omb_Parse_id2type(string_t s, kindbound_t k, type_opt_t aqb, seg_t loc) {
 }
 
 void Omb_Parse_tvar_ok(string_t s, seg_t loc) {
-  if (same_name(s, Omb_lit("`H")))
+  if (Omb_zstrcmp(s, Omb_lit("`H")) == 0)
     Omb_Warn_err(loc, Omb_lit("bad occurrence of heap region"));
-  else if (same_name(s, Omb_lit("`U")))
+  else if (Omb_zstrcmp(s, Omb_lit("`U")) == 0)
     Omb_Warn_err(loc, Omb_lit("bad occurrence of unique region"));
-  else if (same_name(s, Omb_lit("`RC")))
+  else if (Omb_zstrcmp(s, Omb_lit("`RC")) == 0)
     Omb_Warn_err(loc, Omb_lit("bad occurrence of refcounted region"));
-  else if (same_name(s, curr_rgn_name))
+  else if (Omb_zstrcmp(s, curr_rgn_name) == 0)
     Omb_Warn_err(loc, Omb_lit("bad occurrence of \"current\" region"));
 }
 
@@ -685,6 +676,8 @@ tvar_t Omb_Parse_typ2tvar(seg_t loc, type_t t) {
   if (auto *v = Omb_Absyn_dyn<Omb_Absyn_VarType>(t)) return v->tv;
   Omb_Parse_parse_abort(loc, Omb_lit("expecting a list of type variables, not types"));
 }
+
+list_t<tvar_t> Omb_Parse_typs2tvars(seg_t loc, types_t ts) { return Omb_List_map_c(Omb_Parse_typ2tvar, loc, ts); }
 
 void Omb_Parse_set_vartyp_kind(type_t t, kind_t k, bool leq) {
   auto *v = Omb_Absyn_dyn<Omb_Absyn_VarType>(Omb_Absyn_compress(t));

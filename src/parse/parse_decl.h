@@ -156,6 +156,8 @@ type_t Omb_Parse_id2type(string_t s, kindbound_t k, type_opt_t aqb, seg_t loc);
 void Omb_Parse_tvar_ok(string_t s, seg_t loc);
 // The type variable of a VarType; any other type aborts the parse.
 tvar_t Omb_Parse_typ2tvar(seg_t loc, type_t t);
+// The type variables of a list of VarTypes, in order; anything else aborts at loc.
+list_t<tvar_t> Omb_Parse_typs2tvars(seg_t loc, types_t ts);
 // Fixes the kind of a type variable whose kind is still unknown.
 void Omb_Parse_set_vartyp_kind(type_t t, kind_t k, bool leq);
 // The only effect of a one-element list, else their join.

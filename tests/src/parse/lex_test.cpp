@@ -258,6 +258,22 @@ TEST(LexNames, TrieLookupRefusesBytesBeyondTheString) {
   EXPECT_NO_THROW(Omb_Lex_str_index(Omb_lit("abc"), 1, 2));
 }
 
+TEST(LexNames, ATrieInAScopedRegionFindsItsNodesAgain) {
+  Omb_Region_scope r;
+  trie_t root = Omb_Lex_empty_trie(r);
+  trie_t ab = Omb_Lex_trie_lookup(r, root, Omb_lit("ab"), 0, 2);
+  ab->shared_str = 7;
+  // A second child of 'a' turns its one child into slots; "ab" stays where it was.
+  trie_t ac = Omb_Lex_trie_lookup(r, root, Omb_lit("ac"), 0, 2);
+  trie_t a = Omb_Lex_trie_lookup(r, root, Omb_lit("a"), 0, 1);
+  EXPECT_EQ(a->children.tag, Omb_Lex_Many_tag);
+  EXPECT_NE(ab, ac);
+  EXPECT_EQ(Omb_Lex_trie_lookup(r, root, Omb_lit("xab"), 1, 2), ab);
+  EXPECT_EQ(ab->shared_str, 7);
+  EXPECT_EQ(ac->shared_str, 0);
+  EXPECT_EQ(ac->children.tag, Omb_Lex_Zero_tag);
+}
+
 // ---------------------------------------------------------------------------
 // Typedef names
 
