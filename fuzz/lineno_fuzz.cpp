@@ -46,7 +46,7 @@ std::vector<Answer> resolve(const std::vector<int> &offsets, bool reversed) {
   for (int o : offsets) {
     lineno_pos_t p = Omb_new<Omb_Lineno_Pos>(Omb_lit(""), Omb_lit(""), 0, 0);
     recs.push_back(p);
-    places = Omb_new<Omb_List_List<Omb_Lineno_place_t>>(Omb_new<Omb_Core_pair<int, lineno_pos_t>>(o, p), places);
+    places = Omb_List_cons<Omb_Lineno_place_t>(Omb_new<Omb_Core_pair<int, lineno_pos_t>>(o, p), places);
   }
   if (!reversed) places = Omb_List_imp_rev(places);
   list_t<Omb_Lineno_place_t> given = places;

@@ -128,13 +128,13 @@ list_t<vardecl_t> Omb_Binding_get_fun_vardecls(bool need_vararg_name, seg_t loc,
                                  nullptr);
       vd->tq = args->hd->f1;
     }
-    out = Omb_new<Omb_List_List<vardecl_t>>(vd, out);
+    out = Omb_List_cons<vardecl_t>(vd, out);
   }
   if (vai != nullptr) {
     if (vai->name != nullptr) {
       type_t t = Omb_Absyn_fatptr_type(vai->type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, vai->tq,
                                        Omb_Absyn_false_type, Omb_Absyn_false_type);
-      out = Omb_new<Omb_List_List<vardecl_t>>(
+      out = Omb_List_cons<vardecl_t>(
           Omb_Absyn_new_vardecl(0, Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, vai->name), t, nullptr, nullptr), out);
     } else if (need_vararg_name) {
       Omb_Warn_err2(loc, "missing name for vararg");
@@ -276,7 +276,7 @@ void bind_datatypedecl(seg_t loc, bindingenv_t env, datatypedecl_t tud) {
     tud->is_extensible = true;
     renv_t r = Omb_Binding_get_ns_data(env->ns, tud->name->ns);
     r->datatypedecls = Omb_Dict_insert(r->datatypedecls, tud->name->name,
-                                       Omb_new<Omb_List_List<datatypedecl_t>>(tud, earlier));
+                                       Omb_List_cons<datatypedecl_t>(tud, earlier));
   } else {
     Omb_Binding_absolutize_topdecl(loc, env, tud->name, tud->sc);
     renv_t r = Omb_Binding_renv_of_decl(loc, env, tud->name);
@@ -289,7 +289,7 @@ void bind_datatypedecl(seg_t loc, bindingenv_t env, datatypedecl_t tud) {
     }
     if (!(Omb_Dict_member(r->datatypedecls, tud->name->name) && tud->fields == nullptr))
       r->datatypedecls = Omb_Dict_insert(r->datatypedecls, tud->name->name,
-                                         Omb_new<Omb_List_List<datatypedecl_t>>(tud, nullptr));
+                                         Omb_List_cons<datatypedecl_t>(tud, nullptr));
   }
   if (tud->fields == nullptr) return;
   for (auto fs = tud->fields->v; fs; fs = fs->tl) {

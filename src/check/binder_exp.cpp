@@ -84,7 +84,7 @@ void bind_call(bindingenv_t env, exp_t e, Omb_Absyn_FnCall_e *c) {
       aggrdecl_t ad = static_cast<Omb_Binding_Struct_res *>(r)->ad;
       Omb_Absyn_dexps_t dles = nullptr;
       for (auto a = c->args; a; a = a->tl)
-        dles = Omb_new<Omb_List_List<Omb_Absyn_dexp_t>>(
+        dles = Omb_List_cons<Omb_Absyn_dexp_t>(
             Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(static_cast<list_t<designator_t>>(nullptr), a->hd),
             dles);
       e->r = Omb_Absyn_mk<Omb_Absyn_Aggregate_e>(ad->name, static_cast<types_t>(nullptr), Omb_List_imp_rev(dles), ad);
@@ -455,7 +455,7 @@ void bind_unknown_call(bindingenv_t env, pat_t p, Omb_Absyn_UnknownCall_p *u) {
       aggrdecl_t ad = static_cast<Omb_Binding_Struct_res *>(r)->ad;
       list_t<Omb_Absyn_dpat_t> dps = nullptr;
       for (auto ps = u->ps; ps; ps = ps->tl)
-        dps = Omb_new<Omb_List_List<Omb_Absyn_dpat_t>>(
+        dps = Omb_List_cons<Omb_Absyn_dpat_t>(
             Omb_new<Omb_Core_pair<list_t<designator_t>, pat_t>>(static_cast<list_t<designator_t>>(nullptr), ps->hd),
             dps);
       type_t t = Omb_Absyn_aggr_type(Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad)), nullptr);

@@ -29,7 +29,7 @@ void Omb_Binding_interproc_binding_handler(seg_t, bindingenv_t, exp_t e) {
       return;
     case Omb_Absyn_Global_b::tag_value:
       if (Omb_Binding_enable_interproc && Omb_Tcutil_is_function_type(static_cast<Omb_Absyn_Global_b *>(v->b)->vd->type))
-        Omb_Binding_extern_functions = Omb_new<Omb_List_List<exp_t>>(e, Omb_Binding_extern_functions);
+        Omb_Binding_extern_functions = Omb_List_cons<exp_t>(e, Omb_Binding_extern_functions);
       return;
     default: return;
   }

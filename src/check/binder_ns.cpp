@@ -13,7 +13,7 @@ void Omb_Binding_export_all_symbols(Omb_Binding_ExportAllClosure *c, var_t name,
       qvar_t q = Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Rel_n(nullptr), name);
       if (Omb_List_mem(Omb_Absyn_qvar_cmp, c->hides->f1, q)) return;
       Omb_Binding_absolutize_decl(wloc, c->env, q, Omb_Absyn_ExternC);
-      *c->exports = Omb_new<Omb_List_List<Omb_Absyn_export_t>>(Omb_new<Omb_Core_triple<seg_t, qvar_t, bool>>(wloc, q, false),
+      *c->exports = Omb_List_cons<Omb_Absyn_export_t>(Omb_new<Omb_Core_triple<seg_t, qvar_t, bool>>(wloc, q, false),
                                                                *c->exports);
       *c->result = Omb_Dict_insert(*c->result, name, r);
       return;

@@ -60,7 +60,7 @@ namespace {
 
 // The names of path followed by v, joined with sep.
 string_t join_path(list_t<var_t> path, var_t v, string_t sep) {
-  list_t<var_t> names = Omb_new<Omb_List_List<var_t>>(v, nullptr);
+  list_t<var_t> names = Omb_List_cons<var_t>(v, nullptr);
   names = Omb_List_append(path, names);
   return Omb_str_sepstr(names, sep);
 }
@@ -68,7 +68,7 @@ string_t join_path(list_t<var_t> path, var_t v, string_t sep) {
 opt_t<doc_t> some(doc_t d) { return Omb_new<Omb_Core_Opt<doc_t>>(d); }
 
 template <class T>
-list_t<T> cons(T x, list_t<T> l) { return Omb_new<Omb_List_List<T>>(x, l); }
+list_t<T> cons(T x, list_t<T> l) { return Omb_List_cons<T>(x, l); }
 
 // A new list of f applied to each element, in order (f runs front to back).
 template <class A, class F>
@@ -582,7 +582,7 @@ V *rmod(region_t r, A &&...fields) {
 }
 
 list_t<type_modifier_t> rcons(region_t r, type_modifier_t m, list_t<type_modifier_t> l) {
-  return Omb_rnew<Omb_List_List<type_modifier_t>>(r, m, l);
+  return Omb_List_rcons<type_modifier_t>(r, m, l);
 }
 }  // namespace
 

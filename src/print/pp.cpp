@@ -461,7 +461,7 @@ doc_t Omb_PP_seq(string_t sep, list_t<doc_t> l) {
   doc_t o = Omb_PP_oline_doc();
   for (list_t<doc_t> p = l; p->tl;) {
     list_t<doc_t> next = p->tl;
-    p->tl = Omb_new<Omb_List_List<doc_t>>(t, Omb_new<Omb_List_List<doc_t>>(o, next));
+    p->tl = Omb_List_cons<doc_t>(t, Omb_List_cons<doc_t>(o, next));
     p = next;
   }
   return Omb_PP_tab(Omb_PP_cats(l));
@@ -469,7 +469,7 @@ doc_t Omb_PP_seq(string_t sep, list_t<doc_t> l) {
 
 doc_t Omb_PP_seql(string_t sep, list_t<doc_t> l) {
   list_t<doc_t> rev = nullptr;
-  for (; l; l = l->tl) rev = Omb_new<Omb_List_List<doc_t>>(l->hd, rev);
+  for (; l; l = l->tl) rev = Omb_List_cons<doc_t>(l->hd, rev);
   return Omb_PP_tab(Omb_PP_sepchain_rev(rev, sep, true));
 }
 

@@ -6,6 +6,7 @@
 #include "core.h"
 #include "file.h"
 #include "hashtable.h"
+#include "list.h"
 
 // ---------------------------------------------------------------------------
 // Types
@@ -181,17 +182,17 @@ template <class T>
 list_t<T> Omb_PP_list_of_alist(alist_t<T> a) {
   // Walk right to left with an explicit stack, consing each element in front,
   // so that deep append lists do not deepen the call stack.
-  list_t<alist_t<T>> stack = Omb_new<Omb_List_List<alist_t<T>>>(a, nullptr);
+  list_t<alist_t<T>> stack = Omb_List_cons<alist_t<T>>(a, nullptr);
   list_t<T> result = nullptr;
   while (stack) {
     alist_t<T> top = stack->hd;
     stack = stack->tl;
     if (top->tag == 1) {
-      result = Omb_new<Omb_List_List<T>>(static_cast<Omb_PP_Single<T> *>(top)->elt, result);
+      result = Omb_List_cons<T>(static_cast<Omb_PP_Single<T> *>(top)->elt, result);
     } else if (top->tag == 2) {
       auto *ap = static_cast<Omb_PP_Append<T> *>(top);
-      stack = Omb_new<Omb_List_List<alist_t<T>>>(ap->left, stack);
-      stack = Omb_new<Omb_List_List<alist_t<T>>>(ap->right, stack);
+      stack = Omb_List_cons<alist_t<T>>(ap->left, stack);
+      stack = Omb_List_cons<alist_t<T>>(ap->right, stack);
     }
   }
   return result;
@@ -202,7 +203,7 @@ list_t<T> Omb_PP_list_of_alist(alist_t<T> a) {
 template <class T>
 list_t<doc_t> Omb_PP_docs_rev(doc_t (*f)(T), list_t<T> l) {
   list_t<doc_t> rev = nullptr;
-  for (; l; l = l->tl) rev = Omb_new<Omb_List_List<doc_t>>(f(l->hd), rev);
+  for (; l; l = l->tl) rev = Omb_List_cons<doc_t>(f(l->hd), rev);
   return rev;
 }
 

@@ -29,7 +29,7 @@ Omb_Absyn_funarg_t arg(type_t t);
 template <class T>
 list_t<T> L(std::initializer_list<T> xs) {
   list_t<T> l = nullptr;
-  for (auto it = xs.end(); it != xs.begin();) l = Omb_new<Omb_List_List<T>>(*--it, l);
+  for (auto it = xs.end(); it != xs.begin();) l = Omb_List_cons<T>(*--it, l);
   return l;
 }
 

@@ -40,8 +40,8 @@ int print_tree = 0;
 int bind_interproc = 0;
 
 void set_ombrane_file(string_t s) { ombrane_file = s; }
-void add_ombarg(string_t s) { ombargs = Omb_new<Omb_List_List<string_t *>>(Omb_new<string_t>(s), ombargs); }
-void add_input(string_t s) { inputs = Omb_new<Omb_List_List<string_t *>>(Omb_new<string_t>(s), inputs); }
+void add_ombarg(string_t s) { ombargs = Omb_List_cons<string_t *>(Omb_new<string_t>(s), ombargs); }
+void add_input(string_t s) { inputs = Omb_List_cons<string_t *>(Omb_new<string_t>(s), inputs); }
 void set_stop_after(int n) { Omb_Flags_stop_after_pass = n; }
 bool no_other(string_t) { return false; }
 

@@ -18,7 +18,7 @@ namespace {
 
 qvar_t Q(int tag, std::initializer_list<const char *> path, const char *n) {
   list_t<var_t> p = nullptr;
-  for (const char *const *s = path.end(); s != path.begin();) p = Omb_new<Omb_List_List<var_t>>(V(*--s), p);
+  for (const char *const *s = path.end(); s != path.begin();) p = Omb_List_cons<var_t>(V(*--s), p);
   return Omb_new<Omb_Absyn_Qvar>(nmspace_t{tag, p}, V(n));
 }
 exp_t var(const char *s) { return Omb_Absyn_var_exp(local(s), 0); }
@@ -748,7 +748,7 @@ TEST_F(Printer, DeclarationListsToStringAndFile) {
 
 TEST_F(Printer, LongInitializersBreakAtTheWidth) {
   list_t<exp_t> es = nullptr;
-  for (int i = 0; i < 40; ++i) es = Omb_new<Omb_List_List<exp_t>>(num(100 + i), es);
+  for (int i = 0; i < 40; ++i) es = Omb_List_cons<exp_t>(num(100 + i), es);
   std::string s = dl(vdecl("t", arr(sint(), 40), Omb_Absyn_array_exp(es, 0)));
   std::size_t longest = 0, cur = 0;
   for (char c : s) {

@@ -15,7 +15,7 @@ std::string render(doc_t d, int w) { return S(Omb_PP_string_of_doc(d, w)); }
 
 list_t<doc_t> docs(std::initializer_list<doc_t> ds) {
   list_t<doc_t> l = nullptr;
-  for (const doc_t *p = ds.end(); p != ds.begin();) l = Omb_new<Omb_List_List<doc_t>>(*--p, l);
+  for (const doc_t *p = ds.end(); p != ds.begin();) l = Omb_List_cons<doc_t>(*--p, l);
   return l;
 }
 
@@ -157,7 +157,7 @@ doc_t id_doc(const char *s) { return T(s); }
 
 TEST(PP, PrintedSequences) {
   list_t<const char *> l = nullptr;
-  for (const char *s : {"c", "b", "a"}) l = Omb_new<Omb_List_List<const char *>>(s, l);
+  for (const char *s : {"c", "b", "a"}) l = Omb_List_cons<const char *>(s, l);
   EXPECT_EQ(render(Omb_PP_ppseq(&id_doc, Omb_lit(","), l), 72), "a,b,c");
   EXPECT_EQ(render(Omb_PP_ppseq(&id_doc, Omb_lit(","), l), 3), "a,b,\nc");
   EXPECT_EQ(render(Omb_PP_ppseql(&id_doc, Omb_lit(","), l), 72), "a,\nb,\nc");
@@ -194,7 +194,7 @@ TEST(PP, LongSequenceMatchesPairwiseNesting) {
   doc_t nested = Omb_PP_nil_doc();
   for (int i = 30; i >= 0; --i) {
     doc_t d = (i % 7 == 3) ? Omb_PP_line_doc() : T(std::to_string(i));
-    l = Omb_new<Omb_List_List<doc_t>>(d, l);
+    l = Omb_List_cons<doc_t>(d, l);
     nested = (i == 30) ? d : Omb_PP_concat(d, nested);
   }
   doc_t it = Omb_PP_cats(l);
@@ -223,8 +223,8 @@ TEST(PP, VeryLongSequencesDoNotDeepenTheStack) {
   list_t<doc_t> l = nullptr;
   list_t<const char *> names = nullptr;
   for (int i = 0; i < n; ++i) {
-    l = Omb_new<Omb_List_List<doc_t>>(T("x"), l);
-    names = Omb_new<Omb_List_List<const char *>>("y", names);
+    l = Omb_List_cons<doc_t>(T("x"), l);
+    names = Omb_List_cons<const char *>("y", names);
   }
   std::string s = render(Omb_PP_seq(Omb_lit(","), l), 80);
   std::string flat;
