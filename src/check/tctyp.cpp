@@ -22,13 +22,21 @@ kindbound_t less_kb(kind_t k) {
 }
 opt_t<kindbound_t> some_kb(kindbound_t kb) { return Omb_new<Omb_Core_Opt<kindbound_t>>(kb); }
 
+// The shared option of exactly k. The kinds' own conversion answers the box
+// kind for the boolean kind, which would give a boolean evar a kind that the
+// final kind check then rejects where a boolean is expected.
+opt_t<kind_t> kind_opt(kind_t k) {
+  if (k->kind == Omb_Absyn_BoolKind && k->aliashint == Omb_Absyn_NoHint) return Omb_Kinds_boolko;
+  return Omb_Kinds_kind_to_opt(k);
+}
+
 // The kind of an evar or cvar narrows to the expected one when that is tighter.
 void narrow(opt_t<kind_t> &kind, kind_t expected) {
   if (kind == nullptr) {
-    kind = Omb_Kinds_kind_to_opt(expected);
+    kind = kind_opt(expected);
     return;
   }
-  if (leq(expected, kind->v) && !leq(kind->v, expected)) kind = Omb_Kinds_kind_to_opt(expected);
+  if (leq(expected, kind->v) && !leq(kind->v, expected)) kind = kind_opt(expected);
 }
 
 // q's real constness is that of the typedef u stands for, when it is one.

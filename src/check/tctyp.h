@@ -31,6 +31,8 @@ TctypEnv Omb_Tctyp_i_check_type(TctypEnv env, kind_t expected, type_t t, bool pu
 namespace Omb_Tctyp_detail {
 // The function-type case of the check above, without its final kind check.
 TctypEnv check_fn_type(TctypEnv env, Omb_Absyn_FnType *t);
+// The kind of an evar met free in a type; one without a kind counts as box kind.
+kind_t evar_kind(type_t t);
 }  // namespace Omb_Tctyp_detail
 
 // ---------------------------------------------------------------------------

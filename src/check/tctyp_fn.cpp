@@ -175,7 +175,7 @@ type_t inferred_effect(const TctypEnv &inner) {
   for (auto *l = inner.free_evars; l; l = l->tl) {
     if (!l->hd->f1) continue;
     type_t e = l->hd->f0;
-    Omb_Absyn_KindQual k = Omb_Tcutil_type_kind(e)->kind;
+    Omb_Absyn_KindQual k = Omb_Tctyp_detail::evar_kind(e)->kind;
     if (k == Omb_Absyn_EffKind) effs = cons(e, effs);
     else if (is_box_like(k)) effs = cons(Omb_Absyn_regionsof_eff(e), effs);
   }
@@ -207,11 +207,13 @@ TctypEnv Omb_Tctyp_detail::check_fn_type(TctypEnv env, Omb_Absyn_FnType *ft) {
   fn_info_t &i = ft->i;
   fn_atts fa = check_attributes(env.loc, i.attributes);
 
-  // The type parameters are bound inside the type, each with a new identity.
+  // The type parameters are bound inside the type. A parameter keeps the
+  // identity an earlier check gave it: its occurrences took that identity
+  // then, and a second check of the type must find them the same variable.
   Omb_Tcutil_check_unique_tvars(env.loc, i.tvars);
   for (list_t<tvar_t> tvs = i.tvars; tvs; tvs = tvs->tl) {
     tvar_t tv = tvs->hd;
-    tv->identity = Omb_Tcutil_new_tvar_id();
+    if (tv->identity == -1) tv->identity = Omb_Tcutil_new_tvar_id();
     env.kind_env = Omb_Tctyp_add_bound_tvar(env.kind_env, tv);
     auto *eq = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(Omb_Kinds_compress_kb(tv->kind));
     if (eq != nullptr && eq->k->kind == Omb_Absyn_MemKind)

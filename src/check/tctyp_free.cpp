@@ -16,6 +16,13 @@ list_t<T> cons(T x, list_t<T> l) {
 
 }  // namespace
 
+// The kind of an unsolved evar, box kind when it has none.
+kind_t Omb_Tctyp_detail::evar_kind(type_t t) {
+  auto *ev = Omb_Absyn_dyn<Omb_Absyn_Evar>(Omb_Absyn_compress(t));
+  if (ev != nullptr && ev->kind == nullptr) return Omb_Kinds_bk;
+  return Omb_Tcutil_type_kind(t);
+}
+
 // ---------------------------------------------------------------------------
 // Type variables
 
@@ -95,7 +102,7 @@ void Omb_Tctyp_check_free_evars(list_t<Omb_Core_pair<type_t, bool> *> pairs, typ
     if (!Omb_Absyn_is<Omb_Absyn_Evar>(e)) continue;
     type_t def = nullptr;
     const char *name = nullptr;
-    switch (Omb_Tcutil_type_kind(e)->kind) {
+    switch (Omb_Tctyp_detail::evar_kind(e)->kind) {
       case Omb_Absyn_EffKind: def = Omb_Absyn_heap_rgn_type; name = "{`H}"; break;
       case Omb_Absyn_BoolKind: def = Omb_Absyn_false_type; name = "@false"; break;
       case Omb_Absyn_PtrBndKind: def = Omb_Absyn_bounds_one(); name = "bounds_one"; break;

@@ -74,6 +74,8 @@ std::string diagnostics(F body) {
   ChildResult r = run_in_child([&] {
     Omb_Warn_reset(Omb_cstring(src.c_str()));
     Omb_Warn_first_error = 0;
+    Omb_Warn_warning_segs = nullptr;  // warnings queued by the parent are not the child's
+    Omb_Warn_warning_msgs = nullptr;
     body();
     Omb_Warn_flush_warnings();
     return 0;

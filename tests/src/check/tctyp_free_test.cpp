@@ -169,6 +169,11 @@ TEST(TctypFree, UnsolvedEvarsDefaultByKind) {
   });
   EXPECT_EQ(got.substr(0, 27), "F:1: hidden type variable `");
   EXPECT_NE(got.find(" isn't abstracted in type int\n1 1\n"), std::string::npos) << got;
+  // An evar without a kind counts as box kind: reported, not a crash.
+  got = diagnostics([] {
+    Omb_Tctyp_check_free_evars(L({Omb_new<Omb_Core_pair<type_t, bool>>(evar(nullptr), false)}), Omb_Absyn_sint_type, 0);
+  });
+  EXPECT_EQ(got.find("F:1: hidden type variable "), 0u) << got;
 
   EXPECT_TRUE(Omb_Tctyp_cmp_fqv(Omb_new<Omb_Core_pair<type_t, bool>>(Omb_Absyn_al_qual_type, false),
                                 Omb_new<Omb_Core_pair<type_t, bool>>(Omb_Absyn_al_qual_type, true)));
