@@ -122,7 +122,7 @@ void check_format(seg_t loc, fn_info_t &i, const fn_atts &fa) {
 
 // The clauses are checked as expressions over the parameters, in a
 // placeholder function environment where valueof_t is allowed.
-TctypEnv check_clauses(TctypEnv inner, fn_info_t &i) {
+TctypEnv check_clauses(seg_t loc, TctypEnv inner, fn_info_t &i) {
   Tenv *saved = inner.te;
   Tenv *cte = Omb_new<Tenv>(*saved);
   cte->fenv = Omb_Tcenv_bogus_fenv(i.ret_type, i.args);
@@ -138,7 +138,7 @@ TctypEnv check_clauses(TctypEnv inner, fn_info_t &i) {
     slot = Omb_AssnDef_assnmap2existassnfn(r.f1, vars);
   };
   if (i.checks_clause != nullptr && (i.c_varargs || i.vararg_info != nullptr))
-    Omb_Warn_err2(inner.loc, "we do not yet support @checks on vararg functions");
+    Omb_Warn_err2(loc, "we do not yet support @checks on vararg functions");
   clause("@checks", i.checks_clause, i.checks_assn, vars1);
   clause("@requires", i.requires_clause, i.requires_assn, vars1);
   clause("@ensures", i.ensures_clause, i.ensures_assn, cons(some_vd(i.return_value), vars2));
@@ -204,33 +204,36 @@ void fix_parameter_kinds(seg_t loc, list_t<tvar_t> tvs) {
 }  // namespace
 
 TctypEnv Omb_Tctyp_detail::check_fn_type(TctypEnv env, Omb_Absyn_FnType *ft) {
+  // Messages about the function type itself go to where its check began;
+  // the record's location moves with the expressions inside the type.
   fn_info_t &i = ft->i;
-  fn_atts fa = check_attributes(env.loc, i.attributes);
+  seg_t loc = env.loc;
+  fn_atts fa = check_attributes(loc, i.attributes);
 
   // The type parameters are bound inside the type. A parameter keeps the
   // identity an earlier check gave it: its occurrences took that identity
   // then, and a second check of the type must find them the same variable.
-  Omb_Tcutil_check_unique_tvars(env.loc, i.tvars);
+  Omb_Tcutil_check_unique_tvars(loc, i.tvars);
   for (list_t<tvar_t> tvs = i.tvars; tvs; tvs = tvs->tl) {
     tvar_t tv = tvs->hd;
     if (tv->identity == -1) tv->identity = Omb_Tcutil_new_tvar_id();
     env.kind_env = Omb_Tctyp_add_bound_tvar(env.kind_env, tv);
     auto *eq = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(Omb_Kinds_compress_kb(tv->kind));
     if (eq != nullptr && eq->k->kind == Omb_Absyn_MemKind)
-      Omb_Warn_err2(env.loc, "function abstracts Mem type variable ", tv);
+      Omb_Warn_err2(loc, "function abstracts Mem type variable ", tv);
   }
 
   TctypEnv inner{env.loc, env.te, env.kind_env, true, true, false, env.generalize_free_evars, true,
                  nullptr, nullptr, nullptr};
   inner = Omb_Tctyp_i_check_type(inner, Omb_Kinds_mk, i.ret_type, true, true);
-  i.ret_tqual.real_const = Omb_Tcutil_extract_const_from_typedef(inner.loc, i.ret_tqual.print_const, i.ret_type);
+  i.ret_tqual.real_const = Omb_Tcutil_extract_const_from_typedef(loc, i.ret_tqual.print_const, i.ret_type);
   inner.in_return_type = false;
 
   // Array parameters decay to pointers into a fresh region.
   for (list_t<Omb_Absyn_funarg_t> as = i.args; as; as = as->tl) {
     Omb_Absyn_funarg_t a = as->hd;
     inner = Omb_Tctyp_i_check_type(inner, Omb_Kinds_mk, a->f2, true, true);
-    a->f1.real_const = Omb_Tcutil_extract_const_from_typedef(inner.loc, a->f1.print_const, a->f2);
+    a->f1.real_const = Omb_Tcutil_extract_const_from_typedef(loc, a->f1.print_const, a->f2);
     if (!Omb_Tcutil_is_array_type(a->f2)) continue;
     type_t r = Omb_Absyn_new_evar(nullptr, nullptr);
     inner = Omb_Tctyp_i_check_type(inner, Omb_Kinds_ek, r, true, true);
@@ -242,11 +245,11 @@ TctypEnv Omb_Tctyp_detail::check_fn_type(TctypEnv env, Omb_Absyn_FnType *ft) {
   if (vararg_info_t vai = i.vararg_info) {
     if (i.c_varargs) Omb_Warn_impos2("both c_vararg and omb_vararg");
     inner = Omb_Tctyp_i_check_type(inner, Omb_Kinds_mk, vai->type, true, true);
-    vai->tq.real_const = Omb_Tcutil_extract_const_from_typedef(inner.loc, vai->tq.print_const, vai->type);
-    if (vai->inject) check_inject(inner.loc, vai);
+    vai->tq.real_const = Omb_Tcutil_extract_const_from_typedef(loc, vai->tq.print_const, vai->type);
+    if (vai->inject) check_inject(loc, vai);
   }
 
-  if (fa.formats > 0) check_format(inner.loc, i, fa);
+  if (fa.formats > 0) check_format(loc, i, fa);
 
   for (list_t<Omb_Absyn_qualbnd_t> qb = i.qual_bnd; qb; qb = qb->tl) {
     inner = Omb_Tctyp_i_check_type(inner, Omb_Kinds_aqk, qb->hd->f1, false, false);
@@ -267,7 +270,7 @@ TctypEnv Omb_Tctyp_detail::check_fn_type(TctypEnv env, Omb_Absyn_FnType *ft) {
     }
   }
 
-  inner = check_clauses(inner, i);
+  inner = check_clauses(loc, inner, i);
 
   if (i.effect != nullptr) {
     inner = Omb_Tctyp_i_check_type(inner, Omb_Kinds_ek, i.effect, true, true);
@@ -278,7 +281,7 @@ TctypEnv Omb_Tctyp_detail::check_fn_type(TctypEnv env, Omb_Absyn_FnType *ft) {
     i.effect = inferred_effect(inner);
   }
 
-  fix_parameter_kinds(inner.loc, i.tvars);
+  fix_parameter_kinds(loc, i.tvars);
 
   // What is free inside and not bound by the type goes back to the caller.
   env.kind_env = Omb_Tctyp_remove_bound_tvars(inner.kind_env, i.tvars, [](tvar_t tv) { return tv; });
