@@ -14,12 +14,9 @@
 const Omb_Tcenv_Env_error Omb_Tcenv_Env_error_val;
 
 namespace {
-Omb_Absyn_Eq_kb eff_kb_val = {{Omb_Absyn_Eq_kb::tag_value}, nullptr};
+Omb_Absyn_Eq_kb eff_kb_val = {{Omb_Absyn_Eq_kb::tag_value}, Omb_Kinds_ek};
 }  // namespace
-kindbound_t Omb_Tcenv_eff_kb = [] {
-  eff_kb_val.k = Omb_Kinds_ek;
-  return static_cast<kindbound_t>(&eff_kb_val);
-}();
+kindbound_t Omb_Tcenv_eff_kb = &eff_kb_val;
 
 namespace {
 
