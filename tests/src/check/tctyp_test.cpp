@@ -301,6 +301,19 @@ TEST(Tctyp, PartsNotBuiltYetFailLoudly) {
   EXPECT_EQ(plain.second, Omb_Absyn_Public);
   auto in_c = typedecl(Omb_Tcenv_enter_extern_c_include(Omb_Tcenv_tc_init()));
   EXPECT_EQ(in_c.second, Omb_Absyn_ExternC) << "inside an extern \"C include\" block the aggregate becomes C";
+  // An enum becomes C there too; a datatype keeps its scope.
+  Tenv *c_block = Omb_Tcenv_enter_extern_c_include(Omb_Tcenv_tc_init());
+  auto *ed = Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Public, global("e"), static_cast<opt_t<list_t<enumfield_t>>>(nullptr));
+  type_t et = Omb_Absyn_mk<Omb_Absyn_TypeDeclType>(Omb_new<Omb_Absyn_TypeDecl>(Omb_Absyn_mk<Omb_Absyn_Enum_td>(ed), 0),
+                                                   static_cast<opt_t<type_t>>(nullptr));
+  EXPECT_EQ(seam([&] { check(env0(c_block), Omb_Kinds_mk, et); }), "Omb_Tc_tcEnumdecl is not built yet");
+  EXPECT_EQ(ed->sc, Omb_Absyn_ExternC);
+  datatypedecl_t tud = Omb_Absyn_exn_tud();
+  scope_t before = tud->sc;
+  type_t dt = Omb_Absyn_mk<Omb_Absyn_TypeDeclType>(
+      Omb_new<Omb_Absyn_TypeDecl>(Omb_Absyn_mk<Omb_Absyn_Datatype_td>(tud), 0), static_cast<opt_t<type_t>>(nullptr));
+  EXPECT_EQ(seam([&] { check(env0(c_block), Omb_Kinds_mk, dt); }), "Omb_Tc_tcDatatypedecl is not built yet");
+  EXPECT_EQ(tud->sc, before);
 
   EXPECT_EQ(seam([] { check(env0(), Omb_Kinds_mk, Omb_Absyn_sint_type); }), "Omb_Tctyp_i_check_type_app is not built yet");
   EXPECT_EQ(seam([] { check(env0(), Omb_Kinds_ik, Omb_Absyn_valueof_type(Omb_Absyn_uint_exp(1, 0))); }),
