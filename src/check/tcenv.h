@@ -1,0 +1,196 @@
+// Type-checking environment: the global declarations, the namespace, the function environment with its regions, effects and delayed checks, and the context flags.
+#pragma once
+
+#include "absyn.h"
+#include "dict.h"
+
+// ---------------------------------------------------------------------------
+// Records
+//
+// Every operation below yields a new Tenv (and a new Fenv when it changes the
+// function environment); the records it was given stay as they were. Only a
+// SharedFenv and an InitStore are updated in place, and every copy made from
+// one function environment sees those updates.
+
+struct Fenv;
+
+// The declarations entered so far, each dictionary keyed by the whole qualified name.
+struct Genv {
+  dict_t<qvar_t, opt_t<aggrdecl_t>> aggrdecls;
+  dict_t<qvar_t, opt_t<datatypedecl_t>> datatypedecls;
+  dict_t<qvar_t, opt_t<enumdecl_t>> enumdecls;
+  dict_t<qvar_t, typedefdecl_t> typedefs;
+  dict_t<qvar_t, Omb_Core_pair<binding_t, bool> *> ordinaries;  // (binding, used flag)
+};
+
+struct Tenv {
+  list_t<var_t> ns;  // the current namespace path
+  Genv *genv;        // shared by every copy
+  Fenv *fenv;        // NULL outside function bodies
+  bool allow_valueof : 1;        // expressions inside types: valueof allowed, every effect accessible
+  bool in_extern_c_include : 1;
+  bool in_sarquel : 1;
+  bool generalize_evars : 1;     // set and read by the declaration checker only
+  bool in_override_block : 1;    // set and read by the declaration checker only
+};
+
+// Where a fallthru in the current switch clause continues.
+struct FallthruTarget {
+  switch_clause_t clause;
+  list_t<tvar_t> pat_tvars;
+  list_t<type_t> pat_var_types;  // in the order of the clause's pattern variables
+};
+
+// An effect that was not yet seen to be accessible where it was used.
+struct DelayedEffectCheck {
+  type_t capability;
+  type_t effect;
+  list_t<effconstr_t> effect_constraints;
+  seg_t loc;
+};
+
+// Effect constraints that were not yet seen to hold where they were needed.
+struct DelayedConstraintCheck {
+  list_t<effconstr_t> constraints;
+  list_t<effconstr_t> constraints_in_force;
+  seg_t loc;
+};
+
+// The part of a function environment shared by all its copies.
+struct SharedFenv {
+  type_t return_typ;
+  list_t<DelayedEffectCheck *> delayed_effect_checks;          // newest first
+  list_t<DelayedConstraintCheck *> delayed_constraint_checks;  // newest first
+};
+
+// What the function's initial store says about the regions opened in it.
+struct InitStore {
+  int tag;
+};
+// The regions of the initial store, not yet used by a region declaration.
+struct InitStoreRegions : InitStore {
+  static constexpr int tag_value = 0;
+  list_t<type_t> regions;
+};
+// Disjoint_ec(r, join of the earlier regions) for the latest opened non-resettable region r.
+struct InitStoreDisjoint : InitStore {
+  static constexpr int tag_value = 1;
+  effconstr_t c;
+};
+
+struct Fenv {
+  SharedFenv *shared;
+  list_t<tvar_t> type_vars;                    // innermost first
+  list_t<Omb_Absyn_qualbnd_t> aquals_bounds;   // (alias-qualifier variable, bound)
+  FallthruTarget *fallthru;                    // NULL when none
+  type_t capability;
+  type_t curr_rgn;
+  type_t curr_lifo_rgn;
+  int new_status;  // 0 none, 1 inside a new expression, 2 aggregate inside a new expression
+  bool in_notreadctxt : 1;
+  bool in_lhs : 1;
+  bool abstract_val_ok : 1;
+  bool in_stmt_exp : 1;
+  InitStore *init_store_constraint;
+  list_t<effconstr_t> effect_constraints;
+};
+
+// Raised by every operation that needs a function environment outside one.
+OMB_EXN_NOPAYLOAD(Omb_Tcenv_Env_error, "Env_error");
+
+// The kind bound of the region variables of functions and blocks: exactly E.
+extern kindbound_t Omb_Tcenv_eff_kb;
+
+// ---------------------------------------------------------------------------
+// Creation and global lookups (loc is not used; an unbound name raises Omb_Dict_Absent)
+
+Tenv *Omb_Tcenv_tc_init();
+binding_t Omb_Tcenv_lookup_ordinary_global(Tenv *te, seg_t loc, qvar_t q, bool is_use);
+opt_t<aggrdecl_t> Omb_Tcenv_lookup_aggrdecl(Tenv *te, seg_t loc, qvar_t q);
+opt_t<datatypedecl_t> Omb_Tcenv_lookup_datatypedecl(Tenv *te, seg_t loc, qvar_t q);
+opt_t<enumdecl_t> Omb_Tcenv_lookup_enumdecl(Tenv *te, seg_t loc, qvar_t q);
+typedefdecl_t Omb_Tcenv_lookup_typedefdecl(Tenv *te, seg_t loc, qvar_t q);
+// A new option in region r holding the datatype's cell.
+opt_t<opt_t<datatypedecl_t>> Omb_Tcenv_lookup_xdatatypedecl(region_t r, Tenv *te, seg_t loc, qvar_t q);
+
+// ---------------------------------------------------------------------------
+// Function-environment access
+
+[[noreturn]] void Omb_Tcenv_env_err();
+Fenv *Omb_Tcenv_get_fenv(Tenv *te, string_t name);
+Tenv *Omb_Tcenv_put_fenv(Tenv *te, Fenv *fe);
+Tenv *Omb_Tcenv_put_emptyfenv(Tenv *te);
+type_t Omb_Tcenv_return_typ(Tenv *te);
+list_t<tvar_t> Omb_Tcenv_lookup_type_vars(Tenv *te);
+opt_t<list_t<tvar_t>> Omb_Tcenv_lookup_opt_type_vars(Tenv *te);
+Tenv *Omb_Tcenv_add_type_vars(seg_t loc, Tenv *te, list_t<tvar_t> tvs);
+
+// ---------------------------------------------------------------------------
+// Fallthru targets of switch clauses
+
+Tenv *Omb_Tcenv_set_fallthru(Tenv *te, list_t<tvar_t> new_tvs, list_t<vardecl_t> vds, switch_clause_t clause);
+Tenv *Omb_Tcenv_clear_fallthru(Tenv *te);
+// The current target or NULL; with a target, *clauseopt becomes a new cell holding its clause.
+FallthruTarget *Omb_Tcenv_process_fallthru(Tenv *te, stmt_t s, opt_t<switch_clause_t> *clauseopt);
+
+// ---------------------------------------------------------------------------
+// Context flags (outside a function the function-environment ones give an
+// unchanged copy, and their tests false or 0)
+
+Tenv *Omb_Tcenv_set_new_status(int status, Tenv *te);
+int Omb_Tcenv_new_status(Tenv *te);
+Tenv *Omb_Tcenv_enter_abstract_val_ok(Tenv *te);
+Tenv *Omb_Tcenv_clear_abstract_val_ok(Tenv *te);
+bool Omb_Tcenv_abstract_val_ok(Tenv *te);
+Tenv *Omb_Tcenv_enter_notreadctxt(Tenv *te);
+Tenv *Omb_Tcenv_clear_notreadctxt(Tenv *te);
+bool Omb_Tcenv_in_notreadctxt(Tenv *te);
+Tenv *Omb_Tcenv_enter_lhs(Tenv *te);
+Tenv *Omb_Tcenv_clear_lhs(Tenv *te);
+bool Omb_Tcenv_in_lhs(Tenv *te);
+Tenv *Omb_Tcenv_enter_stmt_exp(Tenv *te);
+bool Omb_Tcenv_in_stmt_exp(Tenv *te);
+Tenv *Omb_Tcenv_allow_valueof(Tenv *te);
+Tenv *Omb_Tcenv_enter_extern_c_include(Tenv *te);
+Tenv *Omb_Tcenv_enter_sarquel(Tenv *te);
+Tenv *Omb_Tcenv_clear_sarquel(Tenv *te);
+bool Omb_Tcenv_in_sarquel(Tenv *te);
+
+// ---------------------------------------------------------------------------
+// Regions, blocks, effect constraints and alias-qualifier bounds
+
+Tenv *Omb_Tcenv_add_region(Tenv *te, type_t rgn, bool resettable, bool opened);
+Tenv *Omb_Tcenv_new_named_block(seg_t loc, Tenv *te, tvar_t tv);
+Tenv *Omb_Tcenv_new_block(seg_t loc, Tenv *te);
+Tenv *Omb_Tcenv_new_effect_constraints(Tenv *te, list_t<effconstr_t> cs);
+Tenv *Omb_Tcenv_add_aquals_bound(Tenv *te, type_t aqv, type_t bnd);
+// Outside functions: the heap region, the heap region, and empty lists.
+type_t Omb_Tcenv_curr_rgn(Tenv *te);
+type_t Omb_Tcenv_curr_lifo_rgn(Tenv *te);
+list_t<effconstr_t> Omb_Tcenv_curr_effect_constraints(Tenv *te);
+list_t<Omb_Absyn_qualbnd_t> Omb_Tcenv_curr_aquals_bounds(Tenv *te);
+
+// ---------------------------------------------------------------------------
+// Accessibility and constraint checks: at once, or queued for the function's end
+
+void Omb_Tcenv_check_effect_accessible_nodelay(Tenv *te, seg_t loc, type_t eff);
+void Omb_Tcenv_check_effect_accessible(Tenv *te, seg_t loc, type_t eff);
+void Omb_Tcenv_check_delayed_effects(Tenv *te);
+void Omb_Tcenv_check_effect_constraints(Tenv *te, seg_t loc, list_t<effconstr_t> cs);
+void Omb_Tcenv_check_delayed_constraints(Tenv *te);
+
+// ---------------------------------------------------------------------------
+// Makers of function environments, and the dictionary copy
+
+SharedFenv *Omb_Tcenv_new_shared_fenv(type_t ret);
+InitStore *Omb_Tcenv_make_init_store_constraint(list_t<tvar_t> tvs, InitStore *outer);
+Fenv *Omb_Tcenv_new_fenv(seg_t loc, fndecl_t fd);
+Fenv *Omb_Tcenv_nested_fenv(seg_t loc, Fenv *old, fndecl_t fd);
+Fenv *Omb_Tcenv_bogus_fenv(type_t ret, list_t<Omb_Absyn_funarg_t> params);
+Tenv *Omb_Tcenv_copy_tenv_dicts(Tenv *te);
+
+// ---------------------------------------------------------------------------
+// Debugging printers (standard error)
+
+void Omb_Tcenv_print_aquals_bound(list_t<Omb_Absyn_qualbnd_t> l);
+void Omb_Tcenv_print_delayed_checks(list_t<Omb_Core_pair<list_t<effconstr_t>, list_t<effconstr_t>> *> l);

@@ -1,0 +1,280 @@
+// Well-formedness of types: kinds, bounds, regions and defaults of one type and of function types, settled in place, and the free type variables found on the way.
+#include "tctyp.h"
+
+#include "atts.h"
+#include "evexp.h"
+#include "flags.h"
+#include "kinds.h"
+#include "list.h"
+#include "string.h"
+#include "tc.h"
+#include "tcexp.h"
+#include "tcutil.h"
+#include "unify.h"
+#include "warn.h"
+
+namespace {
+
+bool leq(kind_t a, kind_t b) { return Omb_Kinds_kind_leq(a, b); }
+
+kindbound_t less_kb(kind_t k) {
+  return Omb_Absyn_mk<Omb_Absyn_Less_kb>(static_cast<opt_t<kindbound_t>>(nullptr), k);
+}
+opt_t<kindbound_t> some_kb(kindbound_t kb) { return Omb_new<Omb_Core_Opt<kindbound_t>>(kb); }
+
+// The shared option of exactly k. The kinds' own conversion answers the box
+// kind for the boolean kind, which would give a boolean evar a kind that the
+// final kind check then rejects where a boolean is expected.
+opt_t<kind_t> kind_opt(kind_t k) {
+  if (k->kind == Omb_Absyn_BoolKind && k->aliashint == Omb_Absyn_NoHint) return Omb_Kinds_boolko;
+  return Omb_Kinds_kind_to_opt(k);
+}
+
+// The kind of an evar or cvar narrows to the expected one when that is tighter.
+void narrow(opt_t<kind_t> &kind, kind_t expected) {
+  if (kind == nullptr) {
+    kind = kind_opt(expected);
+    return;
+  }
+  if (leq(expected, kind->v) && !leq(kind->v, expected)) kind = kind_opt(expected);
+}
+
+// q's real constness is that of the typedef u stands for, when it is one.
+void fix_const(seg_t loc, tqual_t &q, type_t u) {
+  q.real_const = Omb_Tcutil_extract_const_from_typedef(loc, q.print_const, u);
+}
+
+TctypEnv final_kind_check(TctypEnv env, kind_t expected, type_t t) {
+  kind_t k = Omb_Tcutil_type_kind(t);
+  if (!leq(k, expected)) Omb_Warn_err2(env.loc, "type ", t, " has kind ", k, " but as used here needs kind ", expected);
+  return env;
+}
+
+// An alias-qualifier variable left to inference: aqual_t<evar, bound>.
+Omb_Absyn_AppType *aqual_var_over_evar(type_t q) {
+  auto *a = Omb_Absyn_dyn<Omb_Absyn_AppType>(q);
+  if (a == nullptr || !Omb_Absyn_is<Omb_Absyn_AqualVarCon>(a->con) || a->args == nullptr) return nullptr;
+  return Omb_Absyn_is<Omb_Absyn_Evar>(a->args->hd) ? a : nullptr;
+}
+
+// An expression inside a type, checked where valueof_t is allowed.
+type_t check_type_exp(TctypEnv &env, exp_t e) { return Omb_Tcexp_tcExp(Omb_Tcenv_allow_valueof(env.te), nullptr, e); }
+
+TctypEnv check_var(TctypEnv env, kind_t expected, tvar_t tv, bool put_in_effect) {
+  if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Unknown_kb>(Omb_Kinds_compress_kb(tv->kind))) u->ref = some_kb(less_kb(expected));
+  env.kind_env = Omb_Tctyp_add_free_tvar(env.loc, env.kind_env, tv, env.allow_aqual_bounds);
+  env.free_vars = Omb_Tctyp_fast_add_free_tvar_bool(env.free_vars, tv, put_in_effect);
+  if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(Omb_Kinds_compress_kb(tv->kind)); l && leq(expected, l->upper))
+    l->ref = some_kb(less_kb(expected));
+  return env;
+}
+
+TctypEnv check_evar(TctypEnv env, kind_t expected, type_t t, Omb_Absyn_Evar *ev, bool put_in_effect) {
+  narrow(ev->kind, expected);
+  Omb_Absyn_KindQual want = expected->kind;
+  bool may_default = !env.te->generalize_evars;
+  if (env.in_return_type && env.generalize_free_evars && may_default) {
+    if (want == Omb_Absyn_EffKind) {
+      ev->ref = Omb_Absyn_heap_rgn_type;
+      return env;
+    }
+    if (want == Omb_Absyn_AqualKind) {
+      ev->ref = Omb_Absyn_al_qual_type;
+      return env;
+    }
+  }
+  if (env.aliasable_aqual_evars && want == Omb_Absyn_AqualKind && may_default) {
+    ev->ref = Omb_Absyn_al_qual_type;
+    return env;
+  }
+  if (!env.generalize_free_evars || want == Omb_Absyn_BoolKind || want == Omb_Absyn_PtrBndKind) {
+    env.free_evars = Omb_Tctyp_add_free_evar(env.free_evars, t, put_in_effect);
+    return env;
+  }
+  tvar_t tv = Omb_Tcutil_new_tvar(less_kb(expected));
+  ev->ref = Omb_Absyn_var_type(tv);
+  return check_var(env, expected, tv, put_in_effect);
+}
+
+TctypEnv check_pointer(TctypEnv env, kind_t expected, type_t t, Omb_Absyn_PointerType *p, bool allow_abs_aggr) {
+  // The unique and reference-counted region shorthands stand for the heap
+  // with that qualifier; an inferred qualifier gives way silently.
+  type_t q = p->aqual;
+  type_t r = Omb_Absyn_compress(p->rgn);
+  if (Omb_Absyn_app_con<Omb_Absyn_UniqueCon>(r)) {
+    p->rgn = Omb_Absyn_heap_rgn_type;
+    q = Omb_Absyn_un_qual_type;
+  } else if (Omb_Absyn_app_con<Omb_Absyn_RefCntCon>(r)) {
+    p->rgn = Omb_Absyn_heap_rgn_type;
+    q = Omb_Absyn_rc_qual_type;
+  }
+  if (q != p->aqual) {
+    if (aqual_var_over_evar(p->aqual) == nullptr) Omb_Warn_warn2(env.loc, "`U and `RC shorthands override explicit aqual");
+    p->aqual = q;
+  }
+  Omb_Tctyp_check_constrain_ptrbnd(env.loc, t, expected);
+  env = Omb_Tctyp_i_check_type(env, Omb_Kinds_ak, p->elt_type, true, true);
+  env = Omb_Tctyp_i_check_type(env, Omb_Kinds_ek, p->rgn, true, true);
+  env = Omb_Tctyp_i_check_type(env, Omb_Kinds_boolk, p->zero_term, false, true);
+  env = Omb_Tctyp_i_check_type(env, Omb_Kinds_boolk, p->nullable, false, true);
+  env = Omb_Tctyp_i_check_type(env, Omb_Kinds_ptrbk, p->bounds, false, allow_abs_aggr);
+  env = Omb_Tctyp_i_check_type(env, Omb_Kinds_boolk, p->autoreleased, false, true);
+  if (Omb_Absyn_AppType *v = aqual_var_over_evar(p->aqual)) {
+    if (env.aliasable_ptr_aquals)
+      p->aqual = Omb_Absyn_al_qual_type;
+    else if (v->args->tl != nullptr)
+      v->args->tl->hd = Omb_Absyn_rtd_qual_type;
+  }
+  env = Omb_Tctyp_i_check_type(env, Omb_Kinds_aqk, p->aqual, false, true);
+  fix_const(env.loc, p->elt_tq, p->elt_type);
+  Omb_Unify_unify(p->zero_term, Omb_Tcutil_is_char_type(p->elt_type) ? Omb_Absyn_true_type : Omb_Absyn_false_type);
+  bool is_zt = Omb_Absyn_type2bool(false, p->zero_term);
+  if (is_zt && !Omb_Tcutil_admits_zero(p->elt_type))
+    Omb_Warn_err2(env.loc, "cannot have a pointer to zero-terminated ", p->elt_type, " elements");
+  if (!Omb_Tcutil_is_cvar_type(p->bounds)) {
+    exp_opt_t b = Omb_Tcutil_get_bounds_exp(Omb_Absyn_bounds_one(), p->bounds);
+    if (b != nullptr) {
+      uint_eval_t n = Omb_Evexp_eval_const_uint_exp(b);
+      if (is_zt && (!n.known || n.value == 0))
+        Omb_Warn_err2(env.loc, "zero-terminated pointer cannot point to empty sequence");
+    }
+  }
+  return env;
+}
+
+TctypEnv check_array(TctypEnv env, Omb_Absyn_ArrayType *a, bool allow_abs_aggr) {
+  env = Omb_Tctyp_i_check_type(env, Omb_Kinds_mk, a->elt_type, true, allow_abs_aggr);
+  fix_const(env.loc, a->tq, a->elt_type);
+  bool is_zt = Omb_Tcutil_force_type2bool(false, a->zero_term);
+  if (is_zt && !Omb_Tcutil_admits_zero(a->elt_type))
+    Omb_Warn_err2(env.loc, "cannot have a zero-terminated array of ", a->elt_type, " elements");
+  if (a->num_elts == nullptr) {
+    if (!is_zt) Omb_Warn_warn2(env.loc, "array bound defaults to 1 here");
+    a->num_elts = Omb_Absyn_uint_exp(1, 0);
+  }
+  exp_t size = a->num_elts;
+  check_type_exp(env, size);
+  if (!Omb_Tcutil_coerce_uint_type(size)) Omb_Warn_err2(env.loc, "array bounds expression is not an unsigned int");
+  env = Omb_Tctyp_i_check_type_level_exp(env, size);
+  uint_eval_t n = Omb_Evexp_eval_const_uint_exp(size);
+  if (is_zt && n.known && n.value == 0) Omb_Warn_warn2(env.loc, "zero terminated array cannot have zero elements");
+  if (n.known && n.value == 0 && Omb_Flags_tovc_r) {
+    Omb_Warn_warn2(env.loc, "0-element arrays are supported only with gcc, changing to 1");
+    a->num_elts = Omb_Absyn_uint_exp(1, 0);
+  }
+  return env;
+}
+
+TctypEnv check_anon_aggr(TctypEnv env, Omb_Absyn_AnonAggrType *aa) {
+  list_t<var_t> seen = nullptr;
+  for (list_t<aggrfield_t> fs = aa->fields; fs; fs = fs->tl) {
+    aggrfield_t f = fs->hd;
+    // Unnamed fields (the empty name) are never duplicates.
+    if (Omb_strlen(*f->name) != 0) {
+      if (Omb_List_mem(Omb_strptrcmp, seen, f->name)) Omb_Warn_err2(env.loc, "duplicate field ", *f->name);
+      seen = Omb_new<Omb_List_List<var_t>>(f->name, seen);
+    }
+    env = Omb_Tctyp_i_check_type(env, Omb_Kinds_mk, f->type, true, false);
+    fix_const(env.loc, f->tq, f->type);
+    Omb_Tcutil_check_bitfield(env.loc, f->type, f->width, f->name);
+    Omb_Atts_check_field_atts(env.loc, f->name, f->attributes);
+    if (exp_t r = f->requires_clause) {
+      if (aa->kind != Omb_Absyn_UnionA) Omb_Warn_err2(env.loc, "@requires clause is only allowed on union members");
+      check_type_exp(env, r);
+      if (!Omb_Tcutil_is_integral(r))
+        Omb_Warn_err2(env.loc, "@requires clause has type ", Omb_Warn_typeopt_wa(r->topt), " instead of integral type");
+      env = Omb_Tctyp_i_check_type_level_exp(env, r);
+    }
+  }
+  return env;
+}
+
+}  // namespace
+
+TctypEnv Omb_Tctyp_i_check_type(TctypEnv env, kind_t expected, type_t t, bool put_in_effect, bool allow_abs_aggr) {
+  type_t c = Omb_Absyn_compress(t);
+  switch (c->tag) {
+    case Omb_Absyn_AppType::tag_value: {
+      auto *a = static_cast<Omb_Absyn_AppType *>(c);
+      env = Omb_Tctyp_i_check_type_app(env, expected, a->con, &a->args, put_in_effect, allow_abs_aggr, t);
+      break;
+    }
+    case Omb_Absyn_Cvar::tag_value: {
+      auto *cv = static_cast<Omb_Absyn_Cvar *>(c);
+      if (cv->name == nullptr) Omb_Warn_err2(env.loc, "Unnamed Cvar ", t);
+      narrow(cv->kind, expected);
+      break;
+    }
+    case Omb_Absyn_Evar::tag_value:
+      env = check_evar(env, expected, t, static_cast<Omb_Absyn_Evar *>(c), put_in_effect);
+      break;
+    case Omb_Absyn_VarType::tag_value:
+      env = check_var(env, expected, static_cast<Omb_Absyn_VarType *>(c)->tv, put_in_effect);
+      break;
+    case Omb_Absyn_TypeDeclType::tag_value: {
+      // The declaration is entered as if written at top level; the type
+      // becomes a reference to the declared name.
+      auto *td = static_cast<Omb_Absyn_TypeDeclType *>(c);
+      type_t named = Omb_Tcutil_copy_type(c);
+      raw_type_decl_t r = td->decl->r;
+      if (auto *ad = Omb_Absyn_dyn<Omb_Absyn_Aggr_td>(r)) {
+        if (env.te->in_extern_c_include) ad->ad->sc = Omb_Absyn_ExternC;
+        Omb_Tc_tcAggrdecl(env.te, env.loc, ad->ad);
+      } else if (auto *ed = Omb_Absyn_dyn<Omb_Absyn_Enum_td>(r)) {
+        if (env.te->in_extern_c_include) ed->ed->sc = Omb_Absyn_ExternC;
+        Omb_Tc_tcEnumdecl(env.te, env.loc, ed->ed);
+      } else {
+        Omb_Tc_tcDatatypedecl(env.te, env.loc, Omb_Absyn_as<Omb_Absyn_Datatype_td>(r)->tud);
+      }
+      td->result = Omb_new<Omb_Core_Opt<type_t>>(named);
+      return Omb_Tctyp_i_check_type(env, expected, named, put_in_effect, allow_abs_aggr);
+    }
+    case Omb_Absyn_PointerType::tag_value:
+      env = check_pointer(env, expected, t, static_cast<Omb_Absyn_PointerType *>(c), allow_abs_aggr);
+      break;
+    case Omb_Absyn_ArrayType::tag_value:
+      env = check_array(env, static_cast<Omb_Absyn_ArrayType *>(c), allow_abs_aggr);
+      break;
+    case Omb_Absyn_FnType::tag_value:
+      env = Omb_Tctyp_detail::check_fn_type(env, static_cast<Omb_Absyn_FnType *>(c));
+      break;
+    case Omb_Absyn_AnonAggrType::tag_value:
+      env = check_anon_aggr(env, static_cast<Omb_Absyn_AnonAggrType *>(c));
+      break;
+    case Omb_Absyn_TypedefType::tag_value: {
+      auto *tt = static_cast<Omb_Absyn_TypedefType *>(c);
+      typedefdecl_t td;
+      try {
+        td = Omb_Tcenv_lookup_typedefdecl(env.te, env.loc, tt->name);
+      } catch (const Omb_Dict_Absent &) {
+        Omb_Warn_err2(env.loc, "unbound typedef name ", tt->name);
+        return env;
+      }
+      tt->decl = td;
+      env = Omb_Tctyp_check_type_inst(env, &tt->args, td->tvs, expected, allow_abs_aggr, tt->name, td);
+      if (td->defn != nullptr) {
+        Omb_Tctyp_check_constrain_ptrbnd(env.loc, td->defn, expected);
+        Omb_Tcutil_inst_t inst = nullptr;
+        types_t args = tt->args;
+        for (list_t<tvar_t> tvs = td->tvs; tvs && args; tvs = tvs->tl, args = args->tl)
+          inst = Omb_new<Omb_List_List<Omb_Core_pair<tvar_t, type_t> *>>(
+              Omb_new<Omb_Core_pair<tvar_t, type_t>>(tvs->hd, args->hd), inst);
+        tt->expansion = Omb_Tcutil_substitute(inst, td->defn);
+      }
+      break;
+    }
+    case Omb_Absyn_ValueofType::tag_value: {
+      exp_t e = static_cast<Omb_Absyn_ValueofType *>(c)->e;
+      check_type_exp(env, e);
+      if (!Omb_Tcutil_coerce_uint_type(e)) Omb_Warn_err2(env.loc, "valueof_t requires an int expression");
+      env = Omb_Tctyp_i_check_type_level_exp(env, e);
+      break;
+    }
+    case Omb_Absyn_TypeofType::tag_value:
+      check_type_exp(env, static_cast<Omb_Absyn_TypeofType *>(c)->e);
+      break;
+    default:
+      Omb_Absyn_bad_variant(c->tag, Omb_Absyn_AppType::tag_value);
+  }
+  return final_kind_check(env, expected, t);
+}

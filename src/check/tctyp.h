@@ -1,0 +1,87 @@
+// Well-formedness of types: kinds, bounds, regions and defaults of one type and of function types, settled in place, and the free type variables found on the way.
+#pragma once
+
+#include "absyn.h"
+#include "assndef.h"
+#include "tcenv.h"
+
+// ---------------------------------------------------------------------------
+// The record threaded by value through the check of one type
+
+struct TctypEnv {
+  seg_t loc;                   // where errors go; inside a type's expression, the expression visited last
+  Tenv *te;
+  list_t<tvar_t> kind_env;     // the type variables known here, newest first, one per name
+  bool in_return_type;         // unsolved E and Q evars of a generalized return type are defaulted
+  bool aliasable_ptr_aquals;   // inferred pointer qualifiers become aliasable
+  bool aliasable_aqual_evars;  // unsolved Q evars become aliasable
+  bool generalize_free_evars;  // unsolved evars become fresh type variables
+  bool allow_aqual_bounds;     // alias-qualifier bounds may appear on type variables
+  list_t<Omb_Core_pair<tvar_t, bool> *> free_vars;      // (variable, in_effect), one per identity
+  list_t<Omb_Core_pair<type_t, bool> *> free_evars;     // (evar as met, in_effect), one per evar identity
+  list_t<Omb_Core_pair<type_t, bool> *> free_qualvars;  // (alias-qualifier variable type, false)
+};
+
+// ---------------------------------------------------------------------------
+// The check of one type where kind expected is needed; function types
+// included. Changes t in place for good and returns the updated record.
+
+TctypEnv Omb_Tctyp_i_check_type(TctypEnv env, kind_t expected, type_t t, bool put_in_effect, bool allow_abs_aggr);
+
+namespace Omb_Tctyp_detail {
+// The function-type case of the check above, without its final kind check.
+TctypEnv check_fn_type(TctypEnv env, Omb_Absyn_FnType *t);
+// The kind of an evar met free in a type; one without a kind counts as box kind.
+kind_t evar_kind(type_t t);
+}  // namespace Omb_Tctyp_detail
+
+// ---------------------------------------------------------------------------
+// Free type variables and evars
+
+list_t<tvar_t> Omb_Tctyp_add_free_tvar(seg_t loc, list_t<tvar_t> kind_env, tvar_t tv, bool allow_bounds);
+list_t<tvar_t> Omb_Tctyp_fast_add_free_tvar(list_t<tvar_t> tvs, tvar_t tv);
+list_t<Omb_Core_pair<tvar_t, bool> *> Omb_Tctyp_fast_add_free_tvar_bool(list_t<Omb_Core_pair<tvar_t, bool> *> pairs,
+                                                                       tvar_t tv, bool b);
+list_t<Omb_Core_pair<type_t, bool> *> Omb_Tctyp_add_free_evar(list_t<Omb_Core_pair<type_t, bool> *> pairs, type_t t,
+                                                             bool b);
+list_t<tvar_t> Omb_Tctyp_add_bound_tvar(list_t<tvar_t> tvs, tvar_t tv);
+
+// A new list of the elements of xs, in order, whose variable proj(x) has the
+// identity of no variable of bound.
+template <class T, class P>
+list_t<T> Omb_Tctyp_remove_bound_tvars(list_t<T> xs, list_t<tvar_t> bound, P proj) {
+  list_t<T> first = nullptr;
+  list_t<T> *tail = &first;
+  for (; xs; xs = xs->tl) {
+    int id = proj(xs->hd)->identity;
+    bool is_bound = false;
+    for (list_t<tvar_t> b = bound; b && !is_bound; b = b->tl) is_bound = b->hd->identity == id;
+    if (is_bound) continue;
+    *tail = Omb_new<Omb_List_List<T>>(xs->hd, nullptr);
+    tail = &(*tail)->tl;
+  }
+  return first;
+}
+
+// Defaults the unsolved evars of pairs by kind, or reports the first that has no default.
+void Omb_Tctyp_check_free_evars(list_t<Omb_Core_pair<type_t, bool> *> pairs, type_t t, seg_t loc);
+bool Omb_Tctyp_cmp_fqv(Omb_Core_pair<type_t, bool> *p1, Omb_Core_pair<type_t, bool> *p2);
+
+// The types written inside an expression that is part of a type.
+TctypEnv Omb_Tctyp_i_check_type_level_exp(TctypEnv env, exp_t e);
+bool Omb_Tctyp_check_type_visit_f1(TctypEnv *envp, exp_t e);
+[[noreturn]] bool Omb_Tctyp_check_type_visit_f2(TctypEnv *envp, stmt_t s);
+
+// ---------------------------------------------------------------------------
+// Type applications, instantiations and clauses
+
+TctypEnv Omb_Tctyp_i_check_type_app(TctypEnv env, kind_t expected, tycon_t c, types_t *targs, bool put_in_effect,
+                                    bool allow_abs_aggr, type_t t);
+TctypEnv Omb_Tctyp_check_type_inst(TctypEnv env, types_t *targs, list_t<tvar_t> tvs, kind_t expected,
+                                   bool allow_abs_aggr, qvar_t name, typedefdecl_t td);
+Omb_Core_pair<TctypEnv, assnmap_t> Omb_Tctyp_check_clause(TctypEnv env, string_t clause_name, exp_opt_t e);
+
+// ---------------------------------------------------------------------------
+// Pointer bounds at box kind
+
+void Omb_Tctyp_check_constrain_ptrbnd(seg_t loc, type_t t, kind_t k);
