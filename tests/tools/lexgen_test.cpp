@@ -9,6 +9,7 @@
 
 #include "lexgen.h"
 #include "lexing.h"
+#include "lexing_steps.h"
 
 namespace {
 
@@ -119,19 +120,6 @@ std::vector<Tok> naive_tokens(const lexgen::RuleSet &rs, const std::string &in) 
   }
 }
 
-struct Feed {
-  std::string text;
-  std::size_t at = 0;
-  int chunk;
-};
-
-int feed_read(string_t buffer, int n, Feed *f) {
-  int k = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::min(n, f->chunk)), f->text.size() - f->at));
-  for (int i = 0; i < k; ++i) buffer[i] = f->text[f->at + static_cast<std::size_t>(i)];
-  f->at += static_cast<std::size_t>(k);
-  return k;
-}
-
 Omb_Lexing_tables view(const lexgen::Tables &t, bool with_skip) {
   return {t.base.data(), t.backtrk.data(), t.dflt.data(), t.num_states(), t.trans.data(), t.check.data(),
           t.num_entries(), with_skip && t.num_skip() ? t.skip_of.data() : nullptr,
@@ -140,8 +128,8 @@ Omb_Lexing_tables view(const lexgen::Tables &t, bool with_skip) {
 
 // The tokens the generated tables give, through the real engine and refills.
 std::vector<Tok> engine_tokens(const Omb_Lexing_tables &t, int start, const std::string &in, int chunk) {
-  Feed f{in, 0, chunk};
-  lexbuf_t lb = Omb_Lexing_from_function(&feed_read, &f);
+  ChunkedSource f{in, 0, chunk};
+  lexbuf_t lb = Omb_Lexing_from_function(read_chunk, &f);
   const int n = static_cast<int>(in.size());
   std::vector<Tok> out;
   for (;;) {
@@ -181,49 +169,6 @@ struct Dense {
          g.stops.data(), g.num_stops()};
   }
 };
-
-// One call of an engine and the buffer it leaves behind.
-struct Step {
-  int result;  // the rule, a complement asking for input, or -1000 for "empty token"
-  int start, curr, last, action;
-  bool eof;
-  bool operator==(const Step &o) const {
-    return result == o.result && start == o.start && curr == o.curr && last == o.last && action == o.action &&
-           eof == o.eof;
-  }
-};
-std::ostream &operator<<(std::ostream &o, const Step &s) {
-  return o << "{" << s.result << " start " << s.start << " curr " << s.curr << " last " << s.last << " action "
-           << s.action << " eof " << s.eof << "}";
-}
-
-// Every engine call, refills included, over the input in chunks, with one
-// engine or the other; stops after a token at the end of the input.
-template <class Engine>
-std::vector<Step> engine_steps(Engine engine, int start, const std::string &in, int chunk) {
-  Feed f{in, 0, chunk};
-  lexbuf_t lb = Omb_Lexing_from_function(&feed_read, &f);
-  std::vector<Step> out;
-  for (int tokens = 0; tokens <= static_cast<int>(in.size()) + 2; ++tokens) {
-    int state = start;
-    for (;;) {
-      int r;
-      try {
-        r = engine(state, lb);
-      } catch (const Omb_Lexing_Error &) {
-        r = -1000;
-      }
-      out.push_back({r, lb->lex_start_pos, lb->lex_curr_pos, lb->lex_last_pos, lb->lex_last_action,
-                     lb->lex_eof_reached});
-      if (r == -1000) return out;
-      if (r >= 0) break;
-      lb->refill_buff(lb);
-      state = r;
-    }
-    if (Omb_Lexing_lexeme_start(lb) == static_cast<int>(in.size())) break;
-  }
-  return out;
-}
 
 // ---------------------------------------------------------------------------
 // Random rule sets over a small alphabet
@@ -315,7 +260,7 @@ TEST(Lexgen, DenseEngineAgreesWithThePackedEngineOnRandomRuleSets) {
         int chunk = 1 + g.pick(6);
         auto dense = [&](int state, lexbuf_t lb) { return Omb_Lexing_dense_engine(d.t, state, lb); };
         auto general = [&](int state, lexbuf_t lb) { return Omb_Lexing_engine(packed, state, lb); };
-        ASSERT_EQ(engine_steps(dense, s, in, chunk), engine_steps(general, s, in, chunk))
+        ASSERT_EQ(run_engine(dense, s, in, chunk), run_engine(general, s, in, chunk))
             << "trial " << trial << ", set " << s << ", input '" << in << "', chunk " << chunk;
         ++compared;
       }

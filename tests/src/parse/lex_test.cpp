@@ -14,6 +14,7 @@
 #include "flags.h"
 #include "lex.h"
 #include "lex_lex.h"
+#include "lexing_steps.h"
 #include "parse.h"
 #include "run.h"
 #include "string.h"
@@ -72,19 +73,6 @@ std::string value_text(int code) {
   }
 }
 
-// Input handed to the buffer at most `chunk` bytes per refill.
-struct Source {
-  std::string text;
-  std::size_t at = 0;
-  int chunk = 4096;
-};
-int read_source(string_t buffer, int n, Source *s) {
-  int k = std::min({n, s->chunk, static_cast<int>(s->text.size() - s->at)});
-  for (int i = 0; i < k; ++i) buffer[i] = s->text[s->at + static_cast<std::size_t>(i)];
-  s->at += static_cast<std::size_t>(k);
-  return k;
-}
-
 // A lexer over a text, reset as for a new file. The text is also written to a
 // file that becomes the diagnostics' source, so errors print as file:line.
 // Standard error is captured while the lexer runs.
@@ -99,8 +87,8 @@ class Lexer {
     Omb_yylloc = YYLTYPE{};
     Omb_Lex_pos_init();
     Omb_Lex_lex_init(all_keywords);
-    src_ = std::make_unique<Source>(Source{text, 0, chunk});
-    lb_ = Omb_Lexing_from_function(read_source, src_.get());
+    src_ = std::make_unique<ChunkedSource>(ChunkedSource{text, 0, chunk});
+    lb_ = Omb_Lexing_from_function(read_chunk, src_.get());
     saved_ = Omb_stderr->stream;
     capture_ = std::tmpfile();
     Omb_stderr->stream = capture_;
@@ -144,7 +132,7 @@ class Lexer {
     }
   }
   std::string path_;
-  std::unique_ptr<Source> src_;
+  std::unique_ptr<ChunkedSource> src_;
   lexbuf_t lb_;
   FILE *saved_ = nullptr;
   FILE *capture_ = nullptr;
@@ -855,44 +843,6 @@ std::string random_text(std::mt19937 &rng, int pieces) {
   std::string s;
   for (int i = 0; i < pieces; ++i) s += bits[rng() % std::size(bits)];
   return s;
-}
-
-// One engine call and what it left in the buffer.
-struct EngineStep {
-  int result;
-  int start, curr, last, action;
-  bool eof;
-  bool operator==(const EngineStep &o) const {
-    return result == o.result && start == o.start && curr == o.curr && last == o.last && action == o.action &&
-           eof == o.eof;
-  }
-};
-
-// Every call of an engine, from a start state, token after token with refills.
-template <class Engine>
-std::vector<EngineStep> run_engine(Engine engine, int start, const std::string &text, int chunk) {
-  Source src{text, 0, chunk};
-  lexbuf_t lb = Omb_Lexing_from_function(read_source, &src);
-  std::vector<EngineStep> out;
-  for (std::size_t tokens = 0; tokens <= text.size() + 2; ++tokens) {
-    int state = start;
-    for (;;) {
-      int r;
-      try {
-        r = engine(state, lb);
-      } catch (const Omb_Lexing_Error &) {
-        r = -1000;
-      }
-      out.push_back({r, lb->lex_start_pos, lb->lex_curr_pos, lb->lex_last_pos, lb->lex_last_action,
-                     lb->lex_eof_reached});
-      if (r == -1000) return out;
-      if (r >= 0) break;
-      lb->refill_buff(lb);
-      state = r;
-    }
-    if (Omb_Lexing_lexeme_start(lb) >= static_cast<int>(text.size())) break;
-  }
-  return out;
 }
 
 TEST(LexFastPaths, DenseAutomatonAndItsCodeMatchThePackedTablesFromEveryStartState) {
