@@ -69,18 +69,6 @@ std::vector<Found> scan(lexbuf_t lb, std::size_t size) {
   return out;
 }
 
-struct Reader {
-  const std::uint8_t *data;
-  std::size_t size, pos, chunk;
-};
-
-int read_chunk(string_t buffer, int n, Reader *r) {
-  std::size_t k = std::min({static_cast<std::size_t>(n), r->chunk, r->size - r->pos});
-  if (k) std::memcpy(buffer.check(k), r->data + r->pos, k);
-  r->pos += k;
-  return static_cast<int>(k);
-}
-
 void expect_same(const std::vector<Found> &got, const std::vector<Found> &want, const char *how) {
   if (got == want) return;
   std::size_t i = 0;
@@ -112,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   // Small chunks cost a window shift per refill; they are kept for short inputs.
   std::size_t chunk = size ? chunks[data[0] % (sizeof chunks / sizeof chunks[0])] : 4096;
   if (chunk < 17 && size > 512) chunk = 17;
-  Reader r{data, size, 0, chunk};
-  lexbuf_t lb = Omb_Lexing_from_function(read_chunk, &r);
+  omb_fuzz_reader r{data, size, 0, chunk};
+  lexbuf_t lb = Omb_Lexing_from_function(omb_fuzz_read_chunk, &r);
   expect_same(scan(lb, size), reference(bytes), "file buffer");
   return 0;
 }

@@ -19,18 +19,6 @@
 
 namespace {
 
-struct Reader {
-  const std::uint8_t *data;
-  std::size_t size, pos, chunk;
-};
-
-int read_chunk(string_t buffer, int n, Reader *r) {
-  std::size_t k = std::min({static_cast<std::size_t>(n), r->chunk, r->size - r->pos});
-  if (k) std::memcpy(buffer.check(k), r->data + r->pos, k);
-  r->pos += k;
-  return static_cast<int>(k);
-}
-
 struct Token {
   int code, start, end;
   std::string text;  // the string value of literals and names
@@ -60,8 +48,8 @@ std::vector<Token> scan(const std::uint8_t *data, std::size_t size, std::size_t 
   Omb_Lex_lex_init(1);
   // Preprocessed text starts with a line marker; line ends need its record.
   Omb_Lex_process_directive(Omb_lit("# 1 \"fuzz.omb\"\n"));
-  Reader r{data, size, 0, chunk};
-  lexbuf_t lb = Omb_Lexing_from_function(read_chunk, &r);
+  omb_fuzz_reader r{data, size, 0, chunk};
+  lexbuf_t lb = Omb_Lexing_from_function(omb_fuzz_read_chunk, &r);
   const char *raised = omb_fuzz_guard<Omb_Binding_BindingError>("scanner", [&] {
     YYSTYPE value;
     YYLTYPE loc{};

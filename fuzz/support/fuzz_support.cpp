@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -91,4 +92,11 @@ void omb_fuzz_use_large_stack(char **argv) {
   // The main stack's room is laid out when a program starts: start again.
   execv("/proc/self/exe", argv);
   omb_fuzz_finding(std::string("cannot restart with a larger stack: ") + std::strerror(errno));
+}
+
+int omb_fuzz_read_chunk(string_t buffer, int n, omb_fuzz_reader *r) {
+  std::size_t k = std::min({static_cast<std::size_t>(n), r->chunk, r->size - r->pos});
+  if (k) std::memcpy(buffer.check(k), r->data + r->pos, k);
+  r->pos += k;
+  return static_cast<int>(k);
 }

@@ -25,6 +25,14 @@ void omb_fuzz_write(const std::string &path, const std::string &prefix, const st
 // A bounded string holding a collected copy of s and a NUL.
 string_t omb_fuzz_string(const std::string &s);
 
+// An input handed to a lexing buffer at most `chunk` bytes per refill.
+struct omb_fuzz_reader {
+  const std::uint8_t *data;
+  std::size_t size, pos, chunk;
+};
+// The buffer's read function over an omb_fuzz_reader.
+int omb_fuzz_read_chunk(string_t buffer, int n, omb_fuzz_reader *r);
+
 // Makes the main stack as large as the one the tool runs on (1 GiB), so
 // that deep nesting in an input is met as the tool meets it rather than on
 // the usual 8 MB: when the stack limit is lower, raises it and starts the
