@@ -2,16 +2,20 @@
 //
 // Omb_main runs on a thread of its own with a large stack: tree walks recurse
 // once per level of nesting, and a declaration nested a hundred thousand deep
-// is still a file the tool must read. Should even that stack run out, the
-// process says so on standard error and exits with status 1 instead of dying
-// by a signal.
+// is still a file the tool must read. A floor above the stack's low end makes
+// allocation below it raise Omb_Stack_exhausted, which the program handles
+// like any exception. Should the stack run out all the same, the process
+// says its last words (runtime.h) and exits with status 1 instead of dying by
+// a signal.
 #define GC_THREADS
 #include <gc/gc.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +30,9 @@ namespace {
 
 constexpr std::size_t main_stack_bytes = std::size_t{1} << 30;
 constexpr std::size_t alt_stack_bytes = 64 * 1024;
+// The part of the stack below the floor: an eighth of it, at most 64 MiB, left
+// for frames that allocate nothing and for unwinding.
+constexpr std::size_t below_floor_max = std::size_t{64} << 20;
 
 struct MainCall {
   int argc;
@@ -48,9 +55,7 @@ char *stack_low = nullptr;
 void on_fault(int sig, siginfo_t *info, void *) {
   char *at = static_cast<char *>(info->si_addr);
   if (stack_low != nullptr && at < stack_low + 4096 && at >= stack_low - (1 << 20)) {
-    static const char msg[] = "ombdoc: input nested too deeply: out of stack\n";
-    ssize_t ignored = write(2, msg, sizeof msg - 1);
-    (void)ignored;
+    Omb_Runtime_say_last_words(true);
     _exit(1);
   }
   signal(sig, SIG_DFL);
@@ -64,6 +69,8 @@ void watch_stack_overflow() {
     std::size_t size = 0;
     if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
       stack_low = static_cast<char *>(addr);
+      std::size_t below = size / 8 < below_floor_max ? size / 8 : below_floor_max;
+      Omb_Runtime_stack_floor = reinterpret_cast<std::uintptr_t>(stack_low) + below;
     }
     pthread_attr_destroy(&attr);
   }
@@ -104,9 +111,25 @@ void *run_main(void *p) {
   return nullptr;
 }
 
+// A standard descriptor that is closed is taken by /dev/null opened for
+// reading, before anything else is opened: a file opened later must not
+// become standard output or standard error, and writes to them still fail.
+void hold_closed_std_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int got = open("/dev/null", O_RDONLY);
+    if (got >= 0 && got != fd) {
+      dup2(got, fd);
+      close(got);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+  hold_closed_std_descriptors();
+  Omb_Runtime_set_last_words("ombdoc: input nested too deeply: out of stack\n", nullptr);
   Omb_Runtime_init();
   Omb_File_bind_std_streams();
   MainCall call{argc, argv, 0};
