@@ -1,4 +1,4 @@
-// Run-time base: collector start-up, pinned exception payloads, the stack floor, last words and scoped regions.
+// Run-time base: collector start-up, pinned exception payloads, last words and scoped regions.
 #include "runtime.h"
 
 #include <unistd.h>
@@ -10,11 +10,6 @@ const Omb_Null_Exception Omb_Null_Exception_val;
 const Omb_Array_bounds Omb_Array_bounds_val;
 const Omb_Match_Exception Omb_Match_Exception_val;
 const Omb_Bad_alloc Omb_Bad_alloc_val;
-const Omb_Stack_exhausted Omb_Stack_exhausted_val;
-
-std::uintptr_t Omb_Runtime_stack_floor = 0;
-
-void Omb_Runtime_stack_exhausted() { throw Omb_Stack_exhausted(); }
 
 namespace {
 
@@ -100,7 +95,6 @@ void Omb_Runtime_pin(const void *p) {
 }
 
 void *Omb_Runtime_gc_malloc_atomic(std::size_t n) {
-  Omb_Runtime_check_stack();
   void *p = GC_MALLOC_ATOMIC(n ? n : 1);
   if (!p) throw Omb_Bad_alloc();
   std::memset(p, 0, n);
@@ -109,13 +103,11 @@ void *Omb_Runtime_gc_malloc_atomic(std::size_t n) {
 
 void *Omb_Region_malloc(region_t r, std::size_t n) {
   if (r == nullptr) return Omb_Runtime_gc_malloc(n);
-  Omb_Runtime_check_stack();
   return arena_alloc(r, n);
 }
 
 void *Omb_Region_malloc_atomic(region_t r, std::size_t n) {
   if (r == nullptr) return Omb_Runtime_gc_malloc_atomic(n);
-  Omb_Runtime_check_stack();
   return arena_alloc(r, n);
 }
 

@@ -1,4 +1,4 @@
-// Run-time base: collected allocation, exceptions with their throw site, the stack floor, checked bounded pointers, scoped regions.
+// Run-time base: collected allocation, exceptions with their throw site, last words, checked bounded pointers, scoped regions.
 #pragma once
 
 #include <gc/gc.h>
@@ -46,29 +46,11 @@ OMB_EXN_NOPAYLOAD(Omb_Match_Exception, "Match_Exception");
 OMB_EXN_NOPAYLOAD(Omb_Bad_alloc, "Bad_alloc");
 
 // ---------------------------------------------------------------------------
-// Stack depth
-//
-// Tree walks recurse once per level of nesting. The thread that runs the
-// program sets a floor some way above the low end of its stack; an allocation
-// made below the floor raises Omb_Stack_exhausted, which unwinds like any
-// exception, so that one input nested too deeply fails alone instead of
-// running the stack out. The floor is 0 (none) until it is set.
+// Last words
 
-OMB_EXN_NOPAYLOAD(Omb_Stack_exhausted, "Stack_exhausted");
-
-extern std::uintptr_t Omb_Runtime_stack_floor;
-[[noreturn]] void Omb_Runtime_stack_exhausted();
-
-// Raises Omb_Stack_exhausted when the caller's frame lies below the floor.
-inline void Omb_Runtime_check_stack() {
-  if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < Omb_Runtime_stack_floor) [[unlikely]]
-    Omb_Runtime_stack_exhausted();
-}
-
-// Last words, for a process that ends by a signal all the same (its stack
-// exhausted by frames that allocate nothing, or an interrupt): the report it
-// writes on standard error and a scratch file it removes first. Either may
-// be null for none; both are copied into static memory.
+// For a process that ends by a signal (its stack exhausted, an interrupt):
+// the report it writes on standard error and a scratch file it removes
+// first. Either may be null for none; both are copied into static memory.
 void Omb_Runtime_set_last_words(const char *report, const char *scratch);
 // Removes the scratch file, then writes the report when asked to; safe in a
 // signal handler.
@@ -79,7 +61,6 @@ void Omb_Runtime_say_last_words(bool with_report);
 
 // n bytes of zeroed collected memory that may hold pointers.
 inline void *Omb_Runtime_gc_malloc(std::size_t n) {
-  Omb_Runtime_check_stack();
   void *p = GC_MALLOC(n ? n : 1);
   if (!p) throw Omb_Bad_alloc();
   return p;

@@ -2,11 +2,9 @@
 //
 // Omb_main runs on a thread of its own with a large stack: tree walks recurse
 // once per level of nesting, and a declaration nested a hundred thousand deep
-// is still a file the tool must read. A floor above the stack's low end makes
-// allocation below it raise Omb_Stack_exhausted, which the program handles
-// like any exception. Should the stack run out all the same, the process
-// says its last words (runtime.h) and exits with status 1 instead of dying by
-// a signal.
+// is still a file the tool must read. Should even that stack run out, the
+// process says its last words (runtime.h) and exits with status 1 instead of
+// dying by a signal.
 #define GC_THREADS
 #include <gc/gc.h>
 
@@ -30,9 +28,6 @@ namespace {
 
 constexpr std::size_t main_stack_bytes = std::size_t{1} << 30;
 constexpr std::size_t alt_stack_bytes = 64 * 1024;
-// The part of the stack below the floor: an eighth of it, at most 64 MiB, left
-// for frames that allocate nothing and for unwinding.
-constexpr std::size_t below_floor_max = std::size_t{64} << 20;
 
 struct MainCall {
   int argc;
@@ -69,8 +64,6 @@ void watch_stack_overflow() {
     std::size_t size = 0;
     if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
       stack_low = static_cast<char *>(addr);
-      std::size_t below = size / 8 < below_floor_max ? size / 8 : below_floor_max;
-      Omb_Runtime_stack_floor = reinterpret_cast<std::uintptr_t>(stack_low) + below;
     }
     pthread_attr_destroy(&attr);
   }

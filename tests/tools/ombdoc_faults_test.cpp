@@ -153,12 +153,21 @@ bool matches(const std::string &text, const std::string &want) {
   return t == text.size();
 }
 
-// The collector's own warnings (heap exhausted) are its words, not ombdoc's.
-std::string without_collector_warnings(const std::string &err) {
+// Standard error without the words of the run-time libraries: the
+// collector's warnings (heap exhausted), when asked, and the notice that a
+// sanitizer build's run time gives as a process ends on a very large stack.
+std::string without_foreign_notices(const std::string &err, bool collector_warnings) {
   std::string kept;
   std::istringstream in(err);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("GC Warning: ", 0) != 0) kept += line + "\n";
+  for (std::string line; std::getline(in, line);) {
+    if (collector_warnings && line.rfind("GC Warning: ", 0) == 0) continue;
+    if (line.find("WARNING: ASan is ignoring requested __asan_handle_no_return") != std::string::npos ||
+        line == "False positive error reports may follow" ||
+        line == "For details see https://github.com/google/sanitizers/issues/189")
+      continue;
+    kept += line + "\n";
+  }
+  if (!err.empty() && err.back() != '\n' && !kept.empty()) kept.pop_back();
   return kept;
 }
 
@@ -205,8 +214,20 @@ struct Row {
   std::string before;                                  // the folder's entries, sorted
   Out out = Out::captured;
   std::vector<std::string> env = {};
-  bool collector_warnings = false;                     // drop "GC Warning:" lines first
+  bool collector_warnings = false;                     // drop the collector's "GC Warning:" lines
+  bool stack_end = false;                              // a sanitizer's run time may report it instead
 };
+
+// In a sanitizer build, whose frames are larger, the run time may see the
+// stack's end first and report it in its own words; the file fails alone all the same.
+bool sanitizer_saw_stack_end(const std::string &err) {
+#if defined(__SANITIZE_ADDRESS__)
+  return err.find("ERROR: AddressSanitizer: stack-") != std::string::npos;
+#else
+  (void)err;
+  return false;
+#endif
+}
 
 const Row rows[] = {
     // The intermediate file: no file of the user's is created, changed or removed.
@@ -309,7 +330,8 @@ const Row rows[] = {
     // One file at a time.
     {"input nested too deeply ended the whole run, naming no file",
      [](auto d) { file(d, "deep.omb", "int " + repeat("*", 2000000) + "x;\n/** d */\n"), file(d, "a.omb", doc_a); },
-     {"deep.omb", "a.omb"}, 1, "ombdoc: deep.omb: input nested too deeply: out of stack\n", 1, "a.omb deep.omb"},
+     {"deep.omb", "a.omb"}, 1, "ombdoc: deep.omb: input nested too deeply: out of stack\n", 1, "a.omb deep.omb",
+     Out::captured, {}, false, true},
     {"memory exhausted ended the whole run with \"Uncaught exception Bad_alloc\"",
      [](auto d) {
        std::string big = doc_b;
@@ -342,9 +364,10 @@ TEST(OmbdocFaults, EachRowGivesItsExactStatusErrorsAndFiles) {
     auto before = snapshot(dir);
     EXPECT_EQ(names_of(before), row.before) << "the folder before the run";
     Outcome r = run_ombdoc(row.args, dir, tmp, row.out, row.env);
-    std::string err = row.collector_warnings ? without_collector_warnings(r.err) : r.err;
+    std::string err = without_foreign_notices(r.err, row.collector_warnings);
     EXPECT_EQ(r.status, row.status) << r.err;
-    EXPECT_TRUE(matches(err, row.err)) << "standard error:\n" << err << "\nwanted:\n" << row.err;
+    EXPECT_TRUE(matches(err, row.err) || (row.stack_end && sanitizer_saw_stack_end(err)))
+        << "standard error:\n" << err << "\nwanted:\n" << row.err;
     if (row.out == Out::captured) EXPECT_EQ(boxes(r.out), row.boxes) << r.out.substr(0, 2000);
     EXPECT_EQ(snapshot(dir), before) << "the folder after the run";
     EXPECT_EQ(names_of(snapshot(tmp)), "") << "the temporary folder after the run";

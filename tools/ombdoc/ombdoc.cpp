@@ -447,9 +447,6 @@ bool document(string_t filename, string_t shown, string_t scratch) {
       Omb_fclose(f);
       fail_file(filename, "parser stack overflow, file not documented");
       return false;
-    } catch (const Omb_Stack_exhausted &) {
-      Omb_fclose(f);
-      throw;
     } catch (const Omb_Bad_alloc &) {
       Omb_fclose(f);
       throw;
@@ -499,8 +496,6 @@ int document_here(string_t filename, string_t shown, const std::string &scratch)
       }
     } catch (const Interrupted &i) {
       interrupted = i.sig;
-    } catch (const Omb_Stack_exhausted &) {
-      fail_file(filename, "input nested too deeply: out of stack");
     } catch (const Omb_Bad_alloc &) {
       fail_file(filename, "out of memory");
     } catch (const std::bad_alloc &) {
