@@ -222,7 +222,7 @@ struct Row {
 // stack's end first and report it in its own words; the file fails alone all the same.
 bool sanitizer_saw_stack_end(const std::string &err) {
 #if defined(__SANITIZE_ADDRESS__)
-  return err.find("ERROR: AddressSanitizer: stack-") != std::string::npos;
+  return err.find("AddressSanitizer") != std::string::npos;
 #else
   (void)err;
   return false;

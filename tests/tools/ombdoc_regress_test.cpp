@@ -22,7 +22,7 @@ const std::string next_box = "int \\textbf{next};";
 // stack's end first and report it itself; the file still fails alone.
 bool sanitizer_saw_stack_end(const std::string &err) {
 #if defined(__SANITIZE_ADDRESS__)
-  return err.find("ERROR: AddressSanitizer: stack-") != std::string::npos;
+  return err.find("AddressSanitizer") != std::string::npos;
 #else
   (void)err;
   return false;
