@@ -29,7 +29,7 @@
 # Patterns: 'c' (C escapes, \ooo, \xhh), "string", [ 'a'-'z' "xy" ] and
 # [^ ...] (complements hold bytes only), _ (any byte), eof, a let name,
 # juxtaposition for sequence, | for alternatives, postfix * + ?, ( ).
-# The byte 255 named on its own means end of input, as the engine reads it.
+# Every byte, 255 included, is an ordinary symbol; only eof is the end of input.
 # The longest match wins; of equally long matches the earlier rule.
 # The generator fails on a rule that matches the empty text, a rule that
 # never wins, and a pattern that goes on after eof.

@@ -102,7 +102,8 @@ struct Omb_Lexing_tables {
 // Runs the automaton from state s (>= 0: a new token starts at the current
 // position) or resumes the complement -s-1 that it returned for more input.
 // Returns the rule of the longest match, the current position just after it.
-// The byte 255 and the end of input are both read as the symbol 256.
+// Every byte, 255 included, is read as its unsigned value; only the end of
+// the input is the symbol 256.
 inline int Omb_Lexing_engine(const Omb_Lexing_tables &t, int s, lexbuf_t lb) {
   int curr = lb->lex_curr_pos;
   const int len = lb->lex_buffer_len;
@@ -142,7 +143,6 @@ inline int Omb_Lexing_engine(const Omb_Lexing_tables &t, int s, lexbuf_t lb) {
     int c;
     if (curr < len) {
       c = buf[curr++];
-      if (c == 255) c = 256;
     } else if (!lb->lex_eof_reached) {
       lb->lex_curr_pos = curr;
       return -s - 1;
@@ -165,8 +165,8 @@ inline int Omb_Lexing_engine(const Omb_Lexing_tables &t, int s, lexbuf_t lb) {
 }
 
 // The same automaton in dense form, for the engine that the generated rule
-// procedures inline: every byte maps to a class (the byte 255 to the class of
-// end of input), and every state has a full row indexed by class.
+// procedures inline: every byte maps to a class (end of input has a class of
+// its own, which no byte shares), and every state has a full row indexed by class.
 struct Omb_Lexing_state_info {
   short action;  // a pure action state: its rule; else -1
   short accept;  // the rule accepted in this state, or -1
@@ -175,7 +175,7 @@ struct Omb_Lexing_state_info {
 };
 struct Omb_Lexing_dense_tables {
   const unsigned char *classes;  // 256: the class of each byte
-  int eof_class;                 // the class of end of input and of the byte 255
+  int eof_class;                 // the class of end of input
   int shift;                     // a state's row starts at state << shift
   const short *next;             // next state by row and class, -1 where the match ends
   const Omb_Lexing_state_info *states;

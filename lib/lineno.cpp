@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "list.h"
+#include "string.h"
 
 namespace {
 
@@ -22,6 +23,43 @@ string_t copy_string(string_t s) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_octal(char c) { return c >= '0' && c <= '7'; }
+
+// Writes the n bytes of a marker's quoted name from `from` to `to` with their
+// escapes undone, as in a C string: \ooo (one to three octal digits), \n,
+// \r, \t, \a, \b, \f, \v, and a backslash before any other byte stands for
+// that byte (\\ and \" among them). Returns the length written, at most n.
+std::size_t unescape(const char *from, std::size_t n, char *to) {
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    char c = from[i];
+    if (c != '\\' || i + 1 == n) {
+      to[k++] = c;
+      continue;
+    }
+    c = from[++i];
+    if (is_octal(c)) {
+      unsigned v = 0;
+      for (int d = 0; d < 3 && i < n && is_octal(from[i]); ++d, ++i) v = v * 8 + static_cast<unsigned>(from[i] - '0');
+      --i;
+      to[k++] = static_cast<char>(v);
+      continue;
+    }
+    switch (c) {
+      case 'n': c = '\n'; break;
+      case 'r': c = '\r'; break;
+      case 't': c = '\t'; break;
+      case 'a': c = '\a'; break;
+      case 'b': c = '\b'; break;
+      case 'f': c = '\f'; break;
+      case 'v': c = '\v'; break;
+      default: break;
+    }
+    to[k++] = c;
+  }
+  return k;
+}
 
 constexpr std::size_t prefetch_ahead = 8;
 
@@ -44,7 +82,22 @@ sorted_places sorted_copy(list_t<Omb_Lineno_place_t> l) {
   return v;
 }
 
+// The file read under another name, and where it is read; null when none.
+string_t redirected_name, redirected_path;
+
+string_t path_to_read(string_t filename) {
+  if (!redirected_name.is_null() && Omb_strcmp(filename, redirected_name) == 0) return redirected_path;
+  return filename;
+}
+
 }  // namespace
+
+void Omb_Lineno_redirect(string_t name, string_t path) {
+  redirected_name = name;
+  redirected_path = path;
+}
+
+void Omb_Lineno_redirect_end() { redirected_name = redirected_path = string_t(); }
 
 int Omb_Lineno_token(lexbuf_t lb) { return Omb_Lineno_token_rec(lb, Omb_Lineno_token_start); }
 
@@ -75,10 +128,13 @@ Omb_Lineno_Linedef *Omb_Lineno_parse_linedef(string_t line) {
     while (i < n && p[i] != '"') ++i;
     if (i == n) return nullptr;
     std::size_t from = ++i;
-    while (i < n && p[i] != '"') ++i;
+    // The name runs to the first quote that no backslash escapes.
+    bool escaped = false;
+    for (; i < n && (escaped || p[i] != '"'); ++i) escaped = !escaped && p[i] == '\\';
     if (i == n) return nullptr;
     string_t name = Omb_Core_new_string(static_cast<unsigned>(i - from + 1));
-    if (i > from) std::memcpy(name.curr, p + from, i - from);
+    std::size_t len = unescape(p + from, i - from, name.curr);
+    name.last_plus_one = name.curr + len + 1;
     return Omb_new<Omb_Lineno_Linedef>(name, number);
   } catch (const Omb_Exn &) {
     return nullptr;
@@ -90,7 +146,7 @@ int Omb_Lineno_place_cmp(Omb_Lineno_place_t a, Omb_Lineno_place_t b) { return Om
 void Omb_Lineno_poss_of_abss(string_t filename, list_t<Omb_Lineno_place_t> places) {
   sorted_places todo = sorted_copy(places);
   std::size_t next = 0;
-  file_t f = Omb_file_open(filename, Omb_lit("r"));
+  file_t f = Omb_file_open(path_to_read(filename), Omb_lit("r"));
   try {
     lexbuf_t lb = Omb_Lexing_from_file(f);
     string_t source = filename;

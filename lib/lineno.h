@@ -40,7 +40,9 @@ int Omb_Lineno_token_rec(lexbuf_t lb, int state);
 // ---------------------------------------------------------------------------
 // Resolving offsets
 
-// The marker's number and quoted name, or null when it has no digit run or no quoted name.
+// The marker's number and quoted name (its escapes undone as in a C string,
+// so that \" and \\ stand for a quote and a backslash), or null when it has
+// no digit run or no quoted name.
 Omb_Lineno_Linedef *Omb_Lineno_parse_linedef(string_t line);
 // Orders places by offset.
 int Omb_Lineno_place_cmp(Omb_Lineno_place_t a, Omb_Lineno_place_t b);
@@ -48,3 +50,11 @@ int Omb_Lineno_place_cmp(Omb_Lineno_place_t a, Omb_Lineno_place_t b);
 void Omb_Lineno_poss_of_abss(string_t filename, list_t<Omb_Lineno_place_t> places);
 // The position of one offset, in a new record.
 lineno_pos_t Omb_Lineno_pos_of_abs(string_t filename, int abs);
+
+// A file read under another name: while set, resolving offsets in the file
+// `name` reads `path` instead, and the offsets before its first marker still
+// belong to `name`. The documentation tool keeps preprocessed text in a
+// private file while its messages name it as the input's own ".omp".
+void Omb_Lineno_redirect(string_t name, string_t path);
+// Ends the redirection.
+void Omb_Lineno_redirect_end();

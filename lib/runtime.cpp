@@ -1,5 +1,7 @@
-// Run-time base: collector start-up, pinned exception payloads and scoped regions.
+// Run-time base: collector start-up, pinned exception payloads, last words and scoped regions.
 #include "runtime.h"
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +109,37 @@ void *Omb_Region_malloc(region_t r, std::size_t n) {
 void *Omb_Region_malloc_atomic(region_t r, std::size_t n) {
   if (r == nullptr) return Omb_Runtime_gc_malloc_atomic(n);
   return arena_alloc(r, n);
+}
+
+namespace {
+
+// The last words, NUL-terminated; a name too long for its array is cut.
+char last_report[4096];
+char last_scratch[4096];
+
+void copy_words(char *to, std::size_t size, const char *from) {
+  if (from == nullptr) {
+    to[0] = '\0';
+    return;
+  }
+  std::size_t n = strnlen(from, size - 1);
+  std::memcpy(to, from, n);
+  to[n] = '\0';
+}
+
+}  // namespace
+
+void Omb_Runtime_set_last_words(const char *report, const char *scratch) {
+  copy_words(last_report, sizeof last_report, report);
+  copy_words(last_scratch, sizeof last_scratch, scratch);
+}
+
+void Omb_Runtime_say_last_words(bool with_report) {
+  if (last_scratch[0] != '\0') unlink(last_scratch);
+  if (with_report && last_report[0] != '\0') {
+    ssize_t ignored = write(2, last_report, strnlen(last_report, sizeof last_report));
+    (void)ignored;
+  }
 }
 
 string_t Omb_cstring(const char *s) {

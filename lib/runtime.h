@@ -1,4 +1,4 @@
-// Run-time base: collected allocation, exceptions with their throw site, checked bounded pointers, scoped regions.
+// Run-time base: collected allocation, exceptions with their throw site, last words, checked bounded pointers, scoped regions.
 #pragma once
 
 #include <gc/gc.h>
@@ -54,6 +54,17 @@ P Omb_check_null(P p, std::source_location where = std::source_location::current
   if (p == nullptr) throw Omb_Null_Exception(where);
   return p;
 }
+
+// ---------------------------------------------------------------------------
+// Last words
+
+// For a process that ends by a signal (its stack exhausted, an interrupt):
+// the report it writes on standard error and a scratch file it removes
+// first. Either may be null for none; both are copied into static memory.
+void Omb_Runtime_set_last_words(const char *report, const char *scratch);
+// Removes the scratch file, then writes the report when asked to; safe in a
+// signal handler.
+void Omb_Runtime_say_last_words(bool with_report);
 
 // ---------------------------------------------------------------------------
 // Collected allocation

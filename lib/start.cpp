@@ -3,15 +3,17 @@
 // Omb_main runs on a thread of its own with a large stack: tree walks recurse
 // once per level of nesting, and a declaration nested a hundred thousand deep
 // is still a file the tool must read. Should even that stack run out, the
-// process says so on standard error and exits with status 1 instead of dying
-// by a signal.
+// process says its last words (runtime.h) and exits with status 1 instead of
+// dying by a signal.
 #define GC_THREADS
 #include <gc/gc.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,9 +50,7 @@ char *stack_low = nullptr;
 void on_fault(int sig, siginfo_t *info, void *) {
   char *at = static_cast<char *>(info->si_addr);
   if (stack_low != nullptr && at < stack_low + 4096 && at >= stack_low - (1 << 20)) {
-    static const char msg[] = "ombdoc: input nested too deeply: out of stack\n";
-    ssize_t ignored = write(2, msg, sizeof msg - 1);
-    (void)ignored;
+    Omb_Runtime_say_last_words(true);
     _exit(1);
   }
   signal(sig, SIG_DFL);
@@ -104,9 +104,25 @@ void *run_main(void *p) {
   return nullptr;
 }
 
+// A standard descriptor that is closed is taken by /dev/null opened for
+// reading, before anything else is opened: a file opened later must not
+// become standard output or standard error, and writes to them still fail.
+void hold_closed_std_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int got = open("/dev/null", O_RDONLY);
+    if (got >= 0 && got != fd) {
+      dup2(got, fd);
+      close(got);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+  hold_closed_std_descriptors();
+  Omb_Runtime_set_last_words("ombdoc: input nested too deeply: out of stack\n", nullptr);
   Omb_Runtime_init();
   Omb_File_bind_std_streams();
   MainCall call{argc, argv, 0};

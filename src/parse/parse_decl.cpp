@@ -180,7 +180,7 @@ type_t Omb_Parse_collapse_type_specifiers(type_specifier_t ts, seg_t loc) {
     if (seen_size) t = Omb_Absyn_long_double_type;
     return complex ? Omb_Absyn_complex_type(t) : t;
   }
-  if (seen_sign) Omb_Warn_err(loc, Omb_lit("sign specifier on non-integral type"));
+  if (seen_sign) Omb_Warn_err(loc, Omb_lit("sign specification on non-integral type"));
   if (seen_size) Omb_Warn_err(loc, Omb_lit("size qualifier on non-integral type"));
   return t;
 }

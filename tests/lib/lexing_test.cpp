@@ -166,13 +166,16 @@ TEST(Lexing, EmptyMatchGivesAOneByteString) {
   EXPECT_EQ(Omb_Lexing_lexeme_end(lb), 0);
 }
 
-TEST(Lexing, Byte255ActsAsEndOfInput) {
+TEST(Lexing, Byte255IsAnOrdinaryByte) {
   Feed f;
-  f.text = "ab\xff" "cd\n";
+  f.text = "ab\xff" "cd\n\xff";
   lexbuf_t lb = Omb_Lexing_from_function(&feed_read, &f);
-  EXPECT_EQ(Omb_Lineno_token(lb), Omb_Lineno_END);
-  EXPECT_EQ(text_of(Omb_Lexing_lexeme(lb)), "ab\xff");
-  EXPECT_EQ(Omb_Lexing_lexeme_end(lb), 3);
+  EXPECT_EQ(Omb_Lineno_token(lb), Omb_Lineno_NEXTLINE);
+  EXPECT_EQ(text_of(Omb_Lexing_lexeme(lb)), "ab\xff" "cd\n");
+  EXPECT_EQ(Omb_Lexing_lexeme_end(lb), 6);
+  EXPECT_EQ(Omb_Lineno_token(lb), Omb_Lineno_END) << "only the real end of the input ends the scan";
+  EXPECT_EQ(text_of(Omb_Lexing_lexeme(lb)), "\xff");
+  EXPECT_EQ(Omb_Lexing_lexeme_end(lb), 7);
 }
 
 TEST(Lexing, NegativeReadCountIsEndOfInput) {

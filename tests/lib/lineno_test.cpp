@@ -232,6 +232,12 @@ TEST(Lineno, ParseLinedef) {
       {"# \"a\" 3\n", false, "", 0},                 // the name must follow the number
       {"#line \"a\"\n", false, "", 0},               // no digit
       {"", false, "", 0},
+      // Escapes as in a C string, so that any name reads back exactly.
+      {"# 3 \"a\\\"b\\\\c\"\n", true, "a\"b\\c", 3},   // a quote and a backslash
+      {"# 3 \"x\\ny\\r\\tz\"\n", true, "x\ny\r\tz", 3},
+      {"# 3 \"\\101\\0012\\7\"\n", true, "A\0012\a", 3},  // one to three octal digits
+      {"# 3 \"\\q\\\xff\"\n", true, "q\xff", 3},         // any other byte stands for itself
+      {"# 3 \"a\\\"\n", false, "", 0},                // an escaped quote does not close the name
   };
   for (auto &c : cases) {
     Omb_Lineno_Linedef *d = Omb_Lineno_parse_linedef(Omb_cstring(c.in));
@@ -259,6 +265,19 @@ TEST(Lineno, MissingFileRaisesAndChangesNothing) {
   EXPECT_EQ(S(p->logical_file), "keep");
   EXPECT_EQ(p->line_no, 5);
   EXPECT_EQ(p->col, 6);
+}
+
+TEST(Lineno, RedirectedFileIsReadFromItsPathUnderItsName) {
+  std::string path = file_with("int a;\n# 4 \"in.omb\"\nint b;\n");
+  Omb_Lineno_redirect(Omb_lit("shown.omp"), cstr(path));
+  Resolved before = resolve("shown.omp", 0), after = resolve("shown.omp", 20);
+  Omb_Lineno_redirect_end();
+  EXPECT_EQ(before.file, "shown.omp");
+  EXPECT_EQ(before.line, "int a;\n");
+  EXPECT_EQ(after.file, "in.omb");
+  EXPECT_EQ(after.line_no, 4);
+  EXPECT_EQ(resolve(path, 0).file, path) << "other names are read as they are";
+  EXPECT_THROW(resolve("shown.omp", 0), Omb_FileOpenError) << "the redirection has ended";
 }
 
 TEST(Lineno, EveryCallClosesItsFile) {

@@ -153,7 +153,8 @@ TEST(Entry, UncaughtExceptionReportsNameAndThrowSite) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.rfind("Uncaught exception Impossible thrown from around ", 0), 0u) << r.err;
-  EXPECT_NE(r.err.find("uncaught_probe.cpp:"), std::string::npos) << r.err;
+  // The throw site is named relative to the project, as it is on every machine.
+  EXPECT_NE(r.err.find(" thrown from around tests/support/uncaught_probe.cpp:"), std::string::npos) << r.err;
 }
 
 TEST(Entry, ArgumentsArriveBoundedWithATrailingNull) {

@@ -42,9 +42,10 @@ TEST(CommentScanner, WhichCommentsCount) {
   for (auto &c : cases) EXPECT_EQ(scan(c.in), c.want) << c.in;
 }
 
-TEST(CommentScanner, Byte255EndsTheScan) {
-  EXPECT_EQ(scan("/** a */ \xff /** b */"), "0@0:a ");
-  EXPECT_EQ(scan("/** a \xff */"), "");
+TEST(CommentScanner, Byte255IsAnOrdinaryByte) {
+  EXPECT_EQ(scan("/** a */ \xff /** b */"), "0@0:a |0@11:b ");
+  EXPECT_EQ(scan("/** a \xff */"), "0@0:a \xff ");
+  EXPECT_EQ(scan("// caf\xff\n/** after */"), "0@8:after ");
 }
 
 TEST(CommentScanner, OffsetsCountAcrossRefills) {

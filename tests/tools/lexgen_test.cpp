@@ -87,12 +87,12 @@ std::ostream &operator<<(std::ostream &o, const Tok &t) {
   return o << "{rule " << t.rule << ", " << t.start << ".." << t.end << "}";
 }
 
-// The tokens the longest-match rule gives: input bytes (255 read as end of
-// input) followed by end of input; the earlier rule wins a tie. Stops after
+// The tokens the longest-match rule gives: input bytes (every one, 255
+// included, an ordinary symbol) followed by end of input; the earlier rule wins a tie. Stops after
 // the first token that starts at the end of the input, or at a failure.
 std::vector<Tok> naive_tokens(const lexgen::RuleSet &rs, const std::string &in) {
   std::vector<int> syms;
-  for (unsigned char c : in) syms.push_back(c == 255 ? lexgen::eof_symbol : c);
+  for (unsigned char c : in) syms.push_back(c);
   syms.push_back(lexgen::eof_symbol);
   const int n = static_cast<int>(in.size());
   Naive m(syms);
@@ -339,7 +339,8 @@ TEST(Lexgen, PatternSyntax) {
       {"\\n\\q", {3, 7, 2, 6}},
       {"AB A\n", {3, 4, 7, 5, 6}},
       {"$_ 7", {2, 4, 0, 6}},
-      {"a\xff" "b", {2, 6, 2, 6}},                // the byte 255 is end of input, and read past
+      {"a\xff" "b", {2, 4, 2, 6}},                // the byte 255 is an ordinary byte, in a complement
+      {"\xff\xff \255", {4, 7, 6}},               // like any other ('\255' is octal, 173)
   };
   for (auto &c : cases) {
     std::vector<Tok> got = scan(rules, c.in);
@@ -451,7 +452,7 @@ TEST(Lexgen, StopSetsOnlyForStatesThatLoopOnThemselves) {
     EXPECT_EQ(t.dflt[static_cast<std::size_t>(s)], s);
     const unsigned char *stop = &t.skip[static_cast<std::size_t>(t.skip_of[static_cast<std::size_t>(s)]) * 256];
     EXPECT_EQ(stop['\n'], 1);
-    EXPECT_EQ(stop[255], 1) << "255 is read as end of input";
+    EXPECT_EQ(stop[255], 0) << "255 is an ordinary byte";
     EXPECT_EQ(stop['x'], 0);
   }
   EXPECT_EQ(with, 1);
@@ -466,11 +467,12 @@ TEST(Lexgen, DenseFormOfARuleFile) {
       rule 2 = eof;
       rule 3 = _;
   )"));
-  // Letters, digits, '.', end of input (with the byte 255) and the rest.
+  // Letters, digits, '.', end of input and the rest (the byte 255 with them).
   EXPECT_EQ(t.num_classes, 5);
   EXPECT_EQ(t.classes['a'], t.classes['q']);
   EXPECT_NE(t.classes['a'], t.classes['0']);
-  EXPECT_EQ(t.classes[255], t.eof_class);
+  EXPECT_NE(t.classes[255], t.eof_class);
+  EXPECT_EQ(t.classes[255], t.classes[' ']);
   EXPECT_NE(t.classes[0], t.eof_class);
   EXPECT_EQ(1 << t.dense_shift, 8);
   int loops = 0;
@@ -484,7 +486,7 @@ TEST(Lexgen, DenseFormOfARuleFile) {
     if (t.stop_of[k] < 0) continue;
     ++loops;  // the letter run and the digit run loop on themselves
     const unsigned char *stop = &t.stops[static_cast<std::size_t>(t.stop_of[k]) * 256];
-    EXPECT_EQ(stop[255], 1);
+    EXPECT_EQ(stop[255], 1);  // it leaves the runs as a blank does
     EXPECT_EQ(stop[' '], 1);
   }
   EXPECT_EQ(loops, 2);

@@ -7,11 +7,32 @@
 
 namespace {
 
-// Documents a file holding text; the child's result.
+// Documents a file holding text, then a small file; the child's result.
 ChildResult document(const std::string &text) {
   std::string dir = temp_dir();
   write_file(dir + "/deep.omb", text);
-  return run_program({OMB_BINARY_DIR "/bin/ombdoc", "deep.omb"}, "", dir, {"PATH=" OMB_BINARY_DIR "/bin:/usr/bin:/bin"});
+  write_file(dir + "/next.omb", "int next;\n/** n */\n");
+  return run_program({OMB_BINARY_DIR "/bin/ombdoc", "deep.omb", "next.omb"}, "", dir,
+                     {"PATH=" OMB_BINARY_DIR "/bin:/usr/bin:/bin"});
+}
+
+const std::string next_box = "int \\textbf{next};";
+
+// In a sanitizer build, whose frames are larger, the run time may see the
+// stack's end first and report it itself; the file still fails alone.
+bool sanitizer_saw_stack_end(const std::string &err) {
+#if defined(__SANITIZE_ADDRESS__)
+  return err.find("AddressSanitizer") != std::string::npos;
+#else
+  (void)err;
+  return false;
+#endif
+}
+
+int boxes(const std::string &out) {
+  int n = 0;
+  for (std::size_t at = out.find("\\begin{tabbing}"); at != std::string::npos; at = out.find("\\begin{tabbing}", at + 1)) ++n;
+  return n;
 }
 
 std::string repeat(const std::string &s, int n) {
@@ -37,7 +58,7 @@ TEST(OmbdocRegress, DeclarationsNestedHundredsDeepAreDocumented) {
   for (int which = 0; which < 4; ++which) {
     ChildResult r = document(deep_cases(300, which));
     EXPECT_EQ(r.status, 0) << shapes[which] << ": " << r.err.substr(0, 300);
-    EXPECT_NE(r.out.find("\\begin{tabbing}"), std::string::npos) << shapes[which];
+    EXPECT_EQ(boxes(r.out), 2) << shapes[which];
   }
 }
 
@@ -46,18 +67,24 @@ TEST(OmbdocRegress, DeclarationsNestedHundredsDeepAreDocumented) {
 // frame per modifier), which once killed the tool by SIGSEGV from about 2,100
 // terms of a sum.
 // A hundred thousand levels fit the entry's stack; far deeper nesting (or a
-// sanitizer build's larger frames) runs out of it, which the tool reports
-// and ends with status 1 — never a death by signal.
+// sanitizer build's larger frames) runs out of it, which the tool reports for
+// that file alone: it writes nothing of it, documents the next file and ends
+// with status 1 — never a death by signal.
 TEST(OmbdocRegress, DeclarationsNestedVeryDeepAreDocumentedOrReportedNeverKillTheTool) {
   for (int n : {100000, 1000000}) {
     for (int which = 0; which < 4; ++which) {
       ChildResult r = document(deep_cases(n, which));
+      EXPECT_NE(r.out.find(next_box), std::string::npos) << n << " " << shapes[which] << ": " << r.err.substr(0, 300);
       if (r.status == 0) {
-        EXPECT_NE(r.out.find("\\begin{tabbing}"), std::string::npos) << n << " " << shapes[which];
+        EXPECT_EQ(boxes(r.out), 2) << n << " " << shapes[which];
       } else {
         EXPECT_EQ(r.status, 1) << n << " " << shapes[which] << ": " << r.err.substr(0, 300);
-        EXPECT_NE(r.err.find("ombdoc: input nested too deeply: out of stack\n"), std::string::npos)
+        // The message comes first (a sanitizer build's run time may add its
+        // own notice, or report the end of the stack in its own words).
+        EXPECT_TRUE(r.err.rfind("ombdoc: deep.omb: input nested too deeply: out of stack\n", 0) == 0 ||
+                    sanitizer_saw_stack_end(r.err))
             << n << " " << shapes[which] << ": " << r.err.substr(0, 300);
+        EXPECT_EQ(boxes(r.out), 1) << n << " " << shapes[which] << ": nothing of the deep file is written";
       }
     }
   }

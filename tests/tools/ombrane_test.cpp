@@ -69,6 +69,36 @@ TEST(Ombrane, OwnLinesCarryTheNameExactlyAsGiven) {
   EXPECT_NE(run_program({"test", "-e", dir + "/pwned"}).status, 0) << "no shell ran the name";
 }
 
+TEST(Ombrane, NamesAreEscapedAsInACString) {
+  std::string dir = temp_dir();
+  struct Case {
+    std::string name, marker;
+  } cases[] = {
+      {"q\"uote.omb", "# 1 \"q\\\"uote.omb\""},
+      {"back\\slash.omb", "# 1 \"back\\\\slash.omb\""},
+      {"new\nline.omb", "# 1 \"new\\nline.omb\""},
+      {"cr\rtab\tbell\a.omb", "# 1 \"cr\\rtab\\011bell\\007.omb\""},
+      {"caf\xff.omb", "# 1 \"caf\xff.omb\""},
+  };
+  for (const auto &c : cases) {
+    write_file(dir + "/" + c.name, "int v;\n");
+    ChildResult r = run({"-E", "-o", "out.omp", "-x", "omb", c.name}, dir);
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    std::string out = read_file(dir + "/out.omp");
+    EXPECT_NE(out.find(c.marker + "\nint v;"), std::string::npos) << c.name << ":\n" << out;
+  }
+}
+
+TEST(Ombrane, LinesKeepTheirNulBytes) {
+  std::string dir = temp_dir();
+  static const char text[] = "char *s = \"a\0b\";\nint after;\n";
+  const std::string lines(text, sizeof text - 1);
+  write_file(dir + "/n.omb", lines);
+  ChildResult r = run({"-E", "-o", "n.omp", "-x", "omb", "n.omb"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(read_file(dir + "/n.omp").find(lines), std::string::npos);
+}
+
 TEST(Ombrane, PreprocessorFailureGivesItsStatus) {
   std::string dir = temp_dir();
   write_file(dir + "/bad.omb", "#include \"missing.h\"\n");

@@ -179,10 +179,6 @@ class Scanner {
   }
 };
 
-// The byte 255 named on its own stands for the end-of-input symbol, which is
-// how the engine reads it; inside ranges and complements it is just column 255.
-int symbol_of_char(int c) { return c == 255 ? eof_symbol : c; }
-
 class Parser {
  public:
   Parser(std::vector<Token> toks, const std::string &file) : t_(std::move(toks)), file_(file) {}
@@ -330,12 +326,12 @@ class Parser {
     const Token t = t_[k_++];
     switch (t.kind) {
       case Token::Char:
-        return re_char(symbol_of_char(t.value));
+        return re_char(t.value);
       case Token::String: {
         RegexPtr r = re_empty();
         bool first = true;
         for (unsigned char c : t.text) {
-          RegexPtr ch = re_char(symbol_of_char(c));
+          RegexPtr ch = re_char(c);
           r = first ? ch : re_seq(r, ch);
           first = false;
         }
@@ -385,11 +381,11 @@ class Parser {
           if (hi < t.value) fail(t, "empty range");
           for (int c = t.value; c <= hi; ++c) s.set(static_cast<std::size_t>(c));
         } else {
-          s.set(static_cast<std::size_t>(symbol_of_char(t.value)));
+          s.set(static_cast<std::size_t>(t.value));
         }
       } else if (t.kind == Token::String) {
         ++k_;
-        for (unsigned char c : t.text) s.set(static_cast<std::size_t>(symbol_of_char(c)));
+        for (unsigned char c : t.text) s.set(static_cast<std::size_t>(c));
       } else {
         fail(t, "expected a character, a range or a string in [ ]");
       }
@@ -546,13 +542,12 @@ void build_dense(Tables &t, const std::vector<std::vector<int>> &moves) {
     sym_class[static_cast<std::size_t>(c)] = it->second;
   };
   classify(eof_symbol);
-  for (int c = 0; c < 255; ++c) classify(c);
+  for (int c = 0; c < 256; ++c) classify(c);
   t.num_classes = static_cast<int>(rep.size());
   if (t.num_classes > 256) throw Error("more than 256 symbol classes");
   t.eof_class = sym_class[eof_symbol];
   t.classes.assign(256, 0);
-  for (int c = 0; c < 255; ++c) t.classes[static_cast<std::size_t>(c)] = static_cast<unsigned char>(sym_class[static_cast<std::size_t>(c)]);
-  t.classes[255] = static_cast<unsigned char>(t.eof_class);  // the engine reads 255 as end of input
+  for (int c = 0; c < 256; ++c) t.classes[static_cast<std::size_t>(c)] = static_cast<unsigned char>(sym_class[static_cast<std::size_t>(c)]);
   t.dense_shift = 0;
   while ((1 << t.dense_shift) < t.num_classes) ++t.dense_shift;
 
@@ -570,10 +565,10 @@ void build_dense(Tables &t, const std::vector<std::vector<int>> &moves) {
     t.accept[s] = t.backtrk[s];
     for (int k = 0; k < t.num_classes; ++k) t.dense[(s << t.dense_shift) + static_cast<std::size_t>(k)] = packed(s, rep[static_cast<std::size_t>(k)]);
     for (int c = 0; c < num_symbols; ++c)
-      if (c != 255 && packed(s, c) != moves[s][static_cast<std::size_t>(c)]) throw Error("the packed tables disagree with the automaton");
+      if (packed(s, c) != moves[s][static_cast<std::size_t>(c)]) throw Error("the packed tables disagree with the automaton");
     std::string stop(256, '\1');
     int loops = 0;
-    for (int c = 0; c < 255; ++c)
+    for (int c = 0; c < 256; ++c)
       if (packed(s, c) == static_cast<int>(s)) {
         stop[static_cast<std::size_t>(c)] = 0;
         ++loops;
@@ -755,8 +750,7 @@ Tables build_tables(const LexerSpec &spec) {
   for (std::size_t s = 0; s < n; ++s) {
     if (t.base[s] < 0 || t.dflt[s] != static_cast<int>(s)) continue;
     std::string stop(256, '\0');
-    for (int c = 0; c < 255; ++c) stop[static_cast<std::size_t>(c)] = moves[s][static_cast<std::size_t>(c)] != static_cast<int>(s);
-    stop[255] = 1;
+    for (int c = 0; c < 256; ++c) stop[static_cast<std::size_t>(c)] = moves[s][static_cast<std::size_t>(c)] != static_cast<int>(s);
     auto it = stops.find(stop);
     if (it == stops.end()) {
       it = stops.emplace(stop, static_cast<int>(stops.size())).first;
@@ -859,10 +853,6 @@ void emit_direct_engine(std::ostringstream &o, const std::string &p, const Table
       for (int c : cs) o << "    case " << c << ":\n";
       o << "      " << (target < 0 ? std::string("goto stop") : "goto S" + std::to_string(target)) << ";\n";
     }
-    // The byte 255 reads as end of input.
-    o << "    case " << t.eof_class << ":\n";
-    if (on_eof < 0) o << "      goto stop;\n";
-    else o << "      lb->lex_eof_reached = false;\n      goto S" << on_eof << ";\n";
     o << "    default:\n      " << (dflt < 0 ? std::string("goto stop") : "goto S" + std::to_string(dflt)) << ";\n"
       << "  }\n";
   }

@@ -9,8 +9,8 @@
 
 namespace lexgen {
 
-// The input alphabet: the bytes 0-255 and the end-of-input symbol 256. The
-// engine reads the byte 255 as 256, so column 255 of the tables is never used.
+// The input alphabet: the bytes 0-255 and the end-of-input symbol 256. Every
+// byte is an ordinary symbol; only the real end of the input is 256.
 inline constexpr int eof_symbol = 256;
 inline constexpr int num_symbols = 257;
 using Symbols = std::bitset<num_symbols>;
@@ -71,14 +71,14 @@ struct Tables {
   std::vector<int> base, backtrk, dflt;  // per state
   std::vector<int> trans, check;         // packed transitions
   // Derived acceleration: per state the index of its stop set, or -1; each
-  // stop set is 256 bytes, 1 for a byte that leaves the state (255 always).
+  // stop set is 256 bytes, 1 for a byte that leaves the state.
   std::vector<int> skip_of;
   std::vector<unsigned char> skip;
   int num_skip() const { return static_cast<int>(skip.size() / 256); }
   // Derived dense form for the fast engine: the symbols fall into classes
-  // that every state treats alike (the byte 255 in the class of end of
-  // input, which has a class of its own), and each state has a full row of
-  // 1 << dense_shift entries indexed by class, -1 where the match ends.
+  // that every state treats alike (end of input in a class of its own), and
+  // each state has a full row of 1 << dense_shift entries indexed by class,
+  // -1 where the match ends.
   std::vector<unsigned char> classes;    // 256 bytes: the class of each byte
   int num_classes = 0, eof_class = 0, dense_shift = 0;
   std::vector<int> dense;                // num_states << dense_shift next states
@@ -86,7 +86,7 @@ struct Tables {
   // there (else -1), and the index of its stop set in `stops` (else -1): the
   // state moves to itself on every byte outside its stop set.
   std::vector<int> action, accept, stop_of;
-  std::vector<unsigned char> stops;      // 256 each; 1 for a byte that leaves (255 always)
+  std::vector<unsigned char> stops;      // 256 each; 1 for a byte that leaves
   int num_stops() const { return static_cast<int>(stops.size() / 256); }
   int num_states() const { return static_cast<int>(base.size()); }
   int num_entries() const { return static_cast<int>(trans.size()); }

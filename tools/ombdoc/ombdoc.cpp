@@ -1,11 +1,18 @@
 // The documentation tool: reads the command line, documents each file in order and reports the files it could not.
 #include "ombdoc.h"
 
+#include <fcntl.h>
 #include <gc/gc.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "absyn.h"
@@ -31,14 +38,22 @@ list_t<string_t *> Omb_ombargs = nullptr;
 
 namespace {
 
-// True once any file of the run could not be documented.
+// True once anything of the run failed or an error was reported: the exit status is then 1.
 bool any_failed = false;
+// True once standard output could not be written: the run stops there.
+bool output_lost = false;
+
+// The bytes of a string up to its first NUL or its bound.
+std::string plain(string_t s) {
+  std::size_t bound = s.size();
+  return bound ? std::string(s.curr, strnlen(s.curr, bound)) : std::string();
+}
 
 // Reports a file that could not be documented, in the form "ombdoc: NAME: WHY".
-void fail_file(string_t name, const char *why) {
+void fail_file(string_t name, const std::string &why) {
   any_failed = true;
   Omb_fflush(Omb_stdout);
-  Omb_fprintf(Omb_stderr, Omb_lit("ombdoc: %s: %s\n"), Omb_String_pa(name), Omb_String_pa(why));
+  Omb_fprintf(Omb_stderr, Omb_lit("ombdoc: %s: %s\n"), Omb_String_pa(name), Omb_String_pa(why.c_str()));
   Omb_fflush(Omb_stderr);
 }
 
@@ -51,11 +66,25 @@ void drop_blacklist_warnings(char *msg, GC_word arg) {
   if (collector_warn) collector_warn(msg, arg);
 }
 
-bool ends_with(string_t s, const char *suffix) {
-  std::size_t n = Omb_strlen(s), k = std::strlen(suffix);
-  return n >= k && std::memcmp(s.curr + n - k, suffix, k) == 0;
+// An interrupt or a termination removes the scratch file of the file being
+// documented, then ends the process by the same signal.
+void on_interrupt(int sig) {
+  Omb_Runtime_say_last_words(false);
+  signal(sig, SIG_DFL);
+  raise(sig);
 }
 
+void remove_scratch_on_signals() {
+  struct sigaction sa{};
+  sa.sa_handler = on_interrupt;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+    struct sigaction old{};
+    // A signal ignored when the tool started (nohup, a background job) stays ignored.
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
+}
 
 }  // namespace
 
@@ -205,22 +234,166 @@ bool scan_comments(string_t in, list_t<line_comment_t> *result) {
 // ---------------------------------------------------------------------------
 // Documenting one file
 
-void Omb_process_file(string_t filename) {
-  // A name without an extension has no intermediate name.
-  string_t base;
-  try {
-    base = Omb_Filename_chop_extension(filename);
-  } catch (const Omb_Core_Invalid_argument &) {
-    fail_file(filename, "file name has no extension");
-    return;
+namespace {
+
+// Whether the input is a regular file that can be read; reported when it is
+// not. It is opened without waiting, so that a FIFO cannot hold the run.
+bool readable_regular_file(string_t name) {
+  const std::string path = plain(name);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    fail_file(name, std::string("cannot be read: ") + std::strerror(errno));
+    return false;
   }
-  string_t out = Omb_strconcat(base, Omb_lit(".omp"));
-  // The preprocessor would write its output over the input itself.
-  if (Omb_strcmp(out, filename) == 0 || ends_with(filename, ".omp")) {
-    fail_file(filename, "an input file must not end in .omp (its preprocessed text would overwrite it)");
-    return;
+  struct stat st{};
+  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd);
+  if (!regular) fail_file(name, "not a regular file");
+  return regular;
+}
+
+// The private file that receives one input's preprocessed text: created by
+// the tool itself, exclusively (never through an existing name or link), in
+// the temporary folder, and removed by the tool because it made it. Messages
+// still name it as the input's own ".omp".
+class Scratch {
+ public:
+  // False, with the reason, when no such file can be made.
+  bool create(std::string *why) {
+    const char *dir = std::getenv("TMPDIR");
+    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/ombdoc-XXXXXX.omp";
+    int fd = mkstemps(name.data(), 4);
+    if (fd < 0) {
+      *why = std::string("cannot create a temporary file in ") + name.substr(0, name.rfind('/')) + ": " +
+             std::strerror(errno);
+      return false;
+    }
+    close(fd);
+    path_ = name;
+    return true;
+  }
+  ~Scratch() {
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Standard output held for one file: everything written while it lives, by
+// the C library's stdout and by Omb_stdout alike, goes to a private memory
+// stream and reaches the real standard output only through write_out, once
+// the file is done. A file that fails writes nothing.
+class Held_output {
+ public:
+  Held_output() {
+    std::fflush(stdout);
+    real_ = stdout;
+    mem_ = open_memstream(&buf_, &len_);
+    if (mem_ == nullptr) throw std::bad_alloc();
+    stdout = mem_;
+    Omb_stdout->stream = mem_;
+  }
+  ~Held_output() {
+    release();
+    std::free(buf_);
+  }
+  Held_output(const Held_output &) = delete;
+  Held_output &operator=(const Held_output &) = delete;
+
+  // False when the memory stream itself failed (memory exhausted).
+  bool close() {
+    bool ok = std::fflush(mem_) == 0 && !std::ferror(mem_);
+    release();
+    return ok;
+  }
+  // Writes what was held; false, with errno set, when standard output cannot take it.
+  bool write_out() {
+    release();
+    errno = 0;
+    bool ok = (len_ == 0 || std::fwrite(buf_, 1, len_, stdout) == len_) && std::fflush(stdout) == 0;
+    if (!ok && errno == 0) errno = EIO;
+    return ok;
   }
 
+ private:
+  void release() {
+    if (mem_ == nullptr) return;
+    std::fclose(mem_);
+    mem_ = nullptr;
+    stdout = real_;
+    Omb_stdout->stream = real_;
+  }
+  FILE *real_ = nullptr;
+  FILE *mem_ = nullptr;
+  char *buf_ = nullptr;
+  std::size_t len_ = 0;
+};
+
+// Reports, once, that standard output cannot be written; the run stops.
+void lose_output() {
+  if (output_lost) return;
+  const int err = errno;
+  output_lost = any_failed = true;
+  Omb_fprintf(Omb_stderr, Omb_lit("ombdoc: cannot write standard output: %s\n"), Omb_String_pa(std::strerror(err)));
+  Omb_fflush(Omb_stderr);
+}
+
+// Ends the redirection of the preprocessed file's name on every path.
+struct Redirection {
+  Redirection(string_t name, string_t path) { Omb_Lineno_redirect(name, path); }
+  ~Redirection() { Omb_Lineno_redirect_end(); }
+};
+
+// A preprocessor that died of an interrupt or a quit (or whose shell reports
+// so, by 128 plus the signal): the run stops at once by the same signal.
+struct Interrupted {
+  int sig;
+};
+
+int interrupt_of(int status) {
+  int sig = 0;
+  if (WIFSIGNALED(status)) sig = WTERMSIG(status);
+  else if (WIFEXITED(status) && WEXITSTATUS(status) > 128) sig = WEXITSTATUS(status) - 128;
+  return sig == SIGINT || sig == SIGQUIT ? sig : 0;
+}
+
+// Whether the first word of a command names a program that the shell finds.
+bool command_found(const std::string &cmd) {
+  std::size_t from = cmd.find_first_not_of(" \t");
+  if (from == std::string::npos) return false;
+  std::string word = cmd.substr(from, cmd.find_first_of(" \t", from) - from);
+  if (word.find('/') != std::string::npos) return access(word.c_str(), X_OK) == 0;
+  const char *path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (std::size_t at = 0;;) {
+    std::size_t colon = dirs.find(':', at);
+    std::string dir = dirs.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
+    if (access(((dir.empty() ? "." : dir) + "/" + word).c_str(), X_OK) == 0) return true;
+    if (colon == std::string::npos) return false;
+    at = colon + 1;
+  }
+}
+
+// What an exception carries: its name, its message when it has one, and where it was thrown.
+std::string describe(const Omb_Exn &e) {
+  std::string d = std::string("exception ") + e.name;
+  string_t msg;
+  if (auto *x = dynamic_cast<const Omb_Core_Impossible *>(&e)) msg = x->msg;
+  else if (auto *x = dynamic_cast<const Omb_Core_Failure *>(&e)) msg = x->msg;
+  else if (auto *x = dynamic_cast<const Omb_Core_Invalid_argument *>(&e)) msg = x->msg;
+  else if (auto *x = dynamic_cast<const Omb_Core_SysError *>(&e)) msg = x->msg;
+  else if (auto *x = dynamic_cast<const Omb_Lexing_Error *>(&e)) msg = x->msg;
+  else if (auto *x = dynamic_cast<const Omb_FileOpenError *>(&e)) msg = x->msg;
+  std::string text = plain(msg);
+  if (!text.empty()) d += " (" + text + ")";
+  return d + " thrown from around " + e.where.file_name() + ":" + std::to_string(e.where.line());
+}
+
+// Preprocesses, parses, locates, scans and prints one file into the held
+// output. False when the file is not documented (reported here).
+bool document(string_t filename, string_t shown, string_t scratch) {
   // Preprocess: compiler command, the -D/-I/-B words, output and input, all
   // but the command quoted for the shell.
   list_t<string_t *> words = Omb_new<Omb_List_List<string_t *>>(Omb_new<string_t>(Omb_lit("")), nullptr);
@@ -228,56 +401,195 @@ void Omb_process_file(string_t filename) {
     words = Omb_new<Omb_List_List<string_t *>>(Omb_sh_escape_stringptr(l->hd), words);
   string_t args = Omb_str_sepstr(Omb_List_imp_rev(words), Omb_lit(" "));
   string_t cmd = Omb_aprintf(Omb_lit("%s %s -E -o %s -x omb %s"), Omb_String_pa(Omb_ombrane_file),
-                             Omb_String_pa(args), Omb_String_pa(Omb_sh_escape_string(out)),
+                             Omb_String_pa(args), Omb_String_pa(Omb_sh_escape_string(scratch)),
                              Omb_String_pa(Omb_sh_escape_string(filename)));
-  Omb_fflush(Omb_stdout);
-  Omb_fflush(Omb_stderr);
-  if (std::system(cmd.curr) != 0) {
+  std::fflush(nullptr);
+  const int status = std::system(cmd.curr);
+  if (status != 0) {
+    if (status != -1) {
+      if (int sig = interrupt_of(status)) throw Interrupted{sig};
+    }
+    const int err = errno;
     Omb_fprintf(Omb_stderr, Omb_lit("\nError: preprocessing\n"));
-    std::remove(out.curr);
-    fail_file(filename, "preprocessing failed, file not documented");
-    return;
+    any_failed = true;
+    if (status == -1) {
+      fail_file(filename, std::string("cannot run the shell: ") + std::strerror(err));
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && !command_found(plain(Omb_ombrane_file))) {
+      fail_file(filename, "the preprocessor command \"" + plain(Omb_ombrane_file) +
+                              "\" was not found; name another with -ombrane <file>, or put build/bin on PATH");
+    }
+    return false;
   }
 
-  // Parse the preprocessed text.
-  Omb_Warn_reset(out);
-  file_t f = Omb_fopen(out, Omb_lit("r"));
-  if (f == nullptr) {
-    fail_file(filename, "cannot open the preprocessed file");
-    return;
+  // Parse the preprocessed text and locate its declarations. Its messages
+  // name it as the input's own ".omp", which the line-number module reads
+  // from the private file until the declarations are located (the input
+  // itself may bear that name: its comments are read from the input).
+  list_t<line_decl_t> located = nullptr;
+  {
+    Omb_Warn_reset(shown);
+    Redirection redirected(shown, scratch);
+    file_t f = Omb_fopen(scratch, Omb_lit("r"));
+    if (f == nullptr) {
+      fail_file(filename, "cannot open the preprocessed file");
+      return false;
+    }
+    list_t<decl_t> decls = nullptr;
+    try {
+      Omb_Lex_lex_init(1);
+      decls = Omb_Parse_parse_file(f);
+      Omb_Lex_lex_init(1);
+    } catch (const Omb_Parse_Exit &) {
+      Omb_fclose(f);
+      fail_file(filename, "parsing stopped, file not documented");
+      return false;
+    } catch (const Omb_Yystack_overflow &) {
+      Omb_fclose(f);
+      fail_file(filename, "parser stack overflow, file not documented");
+      return false;
+    } catch (const Omb_Bad_alloc &) {
+      Omb_fclose(f);
+      throw;
+    } catch (const Omb_Exn &e) {
+      Omb_fclose(f);
+      fail_file(filename, "parsing stopped by " + describe(e) + ", file not documented");
+      return false;
+    }
+    Omb_file_close(f);
+    located = locate_decls(shown, filename, Omb_flatten_decls(decls));
   }
-  list_t<decl_t> decls = nullptr;
-  try {
-    Omb_Lex_lex_init(1);
-    decls = Omb_Parse_parse_file(f);
-    Omb_Lex_lex_init(1);
-  } catch (const Omb_Parse_Exit &) {
-    Omb_fclose(f);
-    std::remove(out.curr);
-    fail_file(filename, "parsing stopped, file not documented");
-    return;
-  } catch (const Omb_Yystack_overflow &) {
-    Omb_fclose(f);
-    std::remove(out.curr);
-    fail_file(filename, "parser stack overflow, file not documented");
-    return;
-  } catch (const Omb_Exn &e) {
-    Omb_fclose(f);
-    std::remove(out.curr);
-    fail_file(filename, (std::string("parsing stopped by exception ") + e.name + ", file not documented").c_str());
-    return;
-  }
-  Omb_file_close(f);
-
-  list_t<line_decl_t> located = locate_decls(out, filename, Omb_flatten_decls(decls));
-  std::remove(out.curr);
 
   list_t<line_comment_t> comments = nullptr;
   if (!scan_comments(filename, &comments)) {
     fail_file(filename, "cannot open the file to read its comments");
-    return;
+    return false;
   }
   pair_and_print(located, comments);
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// How documenting one file ended, as the exit status of the process that did it.
+constexpr int file_documented = 0;  // and no error was reported
+constexpr int file_failed = 1;      // reported: not documented, or errors reported
+constexpr int output_failed = 2;    // reported: standard output cannot be written
+
+// Documents one file in this process: its output is held until it is done,
+// and whatever stops it is reported with the file's name. An interrupted
+// preprocessor ends the process by the same signal.
+int document_here(string_t filename, string_t shown, const std::string &scratch) {
+  const int errors_before = Omb_Warn_num_errors;
+  const bool failed_before = any_failed;
+  any_failed = false;
+  int interrupted = 0;
+  bool done = false;
+  {
+    Held_output held;
+    try {
+      done = document(filename, shown, Omb_strdup(Omb_cstring(scratch.c_str())));
+      if (done && !held.close()) {
+        fail_file(filename, "out of memory");
+        done = false;
+      }
+    } catch (const Interrupted &i) {
+      interrupted = i.sig;
+    } catch (const Omb_Bad_alloc &) {
+      fail_file(filename, "out of memory");
+    } catch (const std::bad_alloc &) {
+      fail_file(filename, "out of memory");
+    } catch (const Omb_Exn &e) {
+      fail_file(filename, "stopped by " + describe(e) + ", file not documented");
+    }
+    if (done && !held.write_out()) lose_output();
+  }
+  if (interrupted) {
+    Omb_Runtime_say_last_words(false);
+    std::fflush(nullptr);
+    signal(interrupted, SIG_DFL);
+    raise(interrupted);
+  }
+  int outcome = output_lost ? output_failed
+                : any_failed || Omb_Warn_num_errors > errors_before ? file_failed
+                                                                     : file_documented;
+  any_failed = any_failed || failed_before;
+  return outcome;
+}
+
+// Documents one file in a child process of its own, so that whatever the
+// file does to a process (its stack or its memory exhausted, a fault of the
+// front end) ends that child only, with nothing of the file written, and the
+// next file is documented as if it had been the first.
+void document_apart(string_t filename, string_t shown, const std::string &scratch) {
+  std::fflush(nullptr);
+  GC_atfork_prepare();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    GC_atfork_child();
+    int outcome = document_here(filename, shown, scratch);
+    std::fflush(nullptr);
+    _exit(outcome);
+  }
+  GC_atfork_parent();
+  if (pid < 0) {
+    // No process to be had: document the file here.
+    int outcome = document_here(filename, shown, scratch);
+    if (outcome != file_documented) any_failed = true;
+    return;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      fail_file(filename, std::string("cannot wait for its documentation: ") + std::strerror(errno));
+      return;
+    }
+  }
+  if (WIFEXITED(status)) {
+    switch (WEXITSTATUS(status)) {
+      case file_documented: return;
+      case file_failed: any_failed = true; return;
+      case output_failed: output_lost = any_failed = true; return;
+      default: fail_file(filename, "documenting it ended with status " + std::to_string(WEXITSTATUS(status)));
+    }
+    return;
+  }
+  const int sig = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  if (sig == SIGINT || sig == SIGQUIT || sig == SIGPIPE || sig == SIGTERM || sig == SIGHUP) {
+    // Interrupted, or standard output closed: the run ends the same way.
+    Omb_Runtime_say_last_words(false);
+    signal(sig, SIG_DFL);
+    raise(sig);
+  }
+  fail_file(filename, "documenting it ended by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")");
+}
+
+}  // namespace
+
+void Omb_process_file(string_t filename) {
+  if (output_lost) return;
+  // The name messages give the preprocessed text: the input's name without its extension, then ".omp".
+  string_t base;
+  try {
+    base = Omb_Filename_chop_extension(filename);
+  } catch (const Omb_Core_Invalid_argument &) {
+    fail_file(filename, "file name has no extension");
+    return;
+  }
+  string_t shown = Omb_strconcat(base, Omb_lit(".omp"));
+  if (!readable_regular_file(filename)) return;
+
+  Scratch scratch;
+  std::string why;
+  if (!scratch.create(&why)) {
+    fail_file(filename, why);
+    return;
+  }
+  Omb_Runtime_set_last_words(("ombdoc: " + plain(filename) + ": input nested too deeply: out of stack\n").c_str(),
+                             scratch.path().c_str());
+  document_apart(filename, shown, scratch.path());
+  Omb_Runtime_set_last_words("ombdoc: input nested too deeply: out of stack\n", nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -298,6 +610,9 @@ int Omb_main(int, Omb_bounded<string_t> argv) {
       Omb_Arg_option(Omb_lit("-B"), 1, Omb_lit("<file>"), Omb_Arg_FlagName_spec(Omb_add_ombarg),
                      Omb_lit("Add to the list of directories to search for compiler files")));
   Omb_Arg_parse(options, Omb_add_other, Omb_no_other, Omb_lit("Options:"), argv);
+  // An option error ends the parse with the index past the argument
+  // vector's terminating entry; a parse that ran out of words stops on it.
+  if (Omb_Arg_current >= static_cast<int>(argv.size())) any_failed = true;
   if (Omb_ombdoc_files == nullptr) {
     Omb_Arg_usage(options, Omb_lit("Usage: ombdoc [options] file1 file2 ...\nOptions:"));
     Omb_fflush(Omb_stderr);
@@ -306,7 +621,8 @@ int Omb_main(int, Omb_bounded<string_t> argv) {
   Omb_PP_tex_output = 1;
   Omb_Absynpp_set_params(&Omb_Absynpp_tc_params_r);
   Omb_Absynpp_print_for_ombdoc = 1;
-  for (auto l = Omb_List_rev(Omb_ombdoc_files); l; l = l->tl) Omb_process_file(*l->hd);
-  Omb_fflush(Omb_stdout);
-  return any_failed ? 1 : 0;
+  remove_scratch_on_signals();
+  for (auto l = Omb_List_rev(Omb_ombdoc_files); l && !output_lost; l = l->tl) Omb_process_file(*l->hd);
+  if (!output_lost && std::fflush(stdout) != 0) lose_output();
+  return any_failed || Omb_Warn_num_errors > 0 ? 1 : 0;
 }

@@ -19,11 +19,16 @@ void Omb_add_other(string_t s);
 bool Omb_no_other(string_t s);
 
 // The entry: documents every file named on the command line, in order. Exit
-// status 0 when every file was documented, 1 when some file could not be.
+// status 0 when every file was documented and nothing was reported; 1 when
+// some file could not be, an error (of an option, of a file's syntax) was
+// reported, or standard output could not be written (the run stops there).
 int Omb_main(int argc, Omb_bounded<string_t> argv);
 
-// Documents one file on standard output; a file that cannot be documented is
-// reported on standard error with its name, and the run goes on.
+// Documents one file on standard output, in a process of its own: its
+// preprocessed text goes to a private temporary file, its output is held
+// until it is done, and a file that cannot be documented writes nothing and
+// is reported on standard error with its name; the run goes on. A
+// preprocessor interrupted by SIGINT or SIGQUIT ends the run by that signal.
 void Omb_process_file(string_t filename);
 
 // Namespace, using and extern "C" blocks replaced by their members, recursively, in source order.

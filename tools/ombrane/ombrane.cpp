@@ -6,9 +6,9 @@
 // The preprocessor is started directly with an argument vector (no shell).
 // It searches the user's -I folders, then the stand-in's own standard headers
 // (the folder ombrane-include beside the executable), never the system's.
-// Its line markers are rewritten to the form  # N "name" ; the lines of IN
-// itself carry IN's name exactly as given. The exit status is the
-// preprocessor's.
+// Its line markers are rewritten to the form  # N "name" , the name escaped
+// as in a C string; the lines of IN itself carry IN's name exactly as given.
+// The exit status is the preprocessor's.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,24 +48,67 @@ std::string include_dir() {
   }
 }
 
-// Reads the name of a marker's quoted file name, undoing the preprocessor's
-// backslash escapes. Returns the position after the closing quote, or npos.
+// Reads a marker's quoted file name, undoing the backslash escapes of a C
+// string (the preprocessor writes a newline as \n, a quote as \"). Returns
+// the position after the closing quote, or npos.
 std::size_t read_quoted(const std::string &line, std::size_t at, std::string &name) {
   if (at >= line.size() || line[at] != '"') return std::string::npos;
   for (std::size_t i = at + 1; i < line.size(); ++i) {
     char c = line[i];
-    if (c == '\\' && i + 1 < line.size()) {
-      name += line[++i];
-    } else if (c == '"') {
-      return i + 1;
-    } else {
+    if (c == '"') return i + 1;
+    if (c != '\\' || i + 1 == line.size()) {
       name += c;
+      continue;
+    }
+    c = line[++i];
+    if (c >= '0' && c <= '7') {
+      int v = 0;
+      for (int k = 0; k < 3 && i < line.size() && line[i] >= '0' && line[i] <= '7'; ++k, ++i) v = v * 8 + (line[i] - '0');
+      --i;
+      name += static_cast<char>(v);
+      continue;
+    }
+    switch (c) {
+      case 'n': name += '\n'; break;
+      case 'r': name += '\r'; break;
+      case 't': name += '\t'; break;
+      case 'a': name += '\a'; break;
+      case 'b': name += '\b'; break;
+      case 'f': name += '\f'; break;
+      case 'v': name += '\v'; break;
+      default: name += c;
     }
   }
   return std::string::npos;
 }
 
-// Rewrites one line: a marker "# N "name" flags" becomes "# N "name"".
+// A file name as a marker's quoted text: a backslash, a quote, a newline and
+// a carriage return are escaped as in C (\\, \", \n, \r), every other control
+// byte as three octal digits, so that the marker stays on one line and reads
+// back to the exact name.
+std::string quoted(const std::string &name) {
+  std::string q = "\"";
+  for (unsigned char c : name) {
+    if (c == '\\' || c == '"') {
+      q += '\\';
+      q += static_cast<char>(c);
+    } else if (c == '\n') {
+      q += "\\n";
+    } else if (c == '\r') {
+      q += "\\r";
+    } else if (c < 0x20 || c == 0x7f) {
+      char oct[5];
+      std::snprintf(oct, sizeof oct, "\\%03o", c);
+      q += oct;
+    } else {
+      q += static_cast<char>(c);
+    }
+  }
+  return q + "\"";
+}
+
+// Rewrites one line: a marker "# N "name" flags" becomes "# N "name"", the
+// name written by quoted(); the lines of the input carry its name as given.
 std::string rewrite(const std::string &line, const std::string &cpp_name, const std::string &in_name) {
   if (line.size() < 4 || line[0] != '#' || line[1] != ' ') return line;
   std::size_t i = 2;
@@ -73,16 +116,12 @@ std::string rewrite(const std::string &line, const std::string &cpp_name, const 
   if (i == 2 || i >= line.size() || line[i] != ' ') return line;
   std::string name;
   if (read_quoted(line, i + 1, name) == std::string::npos) return line;
-  std::string out = line.substr(0, i) + " \"";
-  if (name == cpp_name) {
-    out += in_name;
-  } else {
-    // Keep any other name as the preprocessor spelled it, escapes included.
-    std::size_t close = read_quoted(line, i + 1, name = "");
-    return line.substr(0, close);
-  }
-  out += "\"";
-  return out;
+  return line.substr(0, i) + " " + quoted(name == cpp_name ? in_name : name);
+}
+
+// Writes a line whole: it may hold NUL bytes (inside a string literal, say).
+bool write_line(const std::string &line, FILE *to) {
+  return std::fwrite(line.data(), 1, line.size(), to) == line.size();
 }
 
 }  // namespace
@@ -161,13 +200,13 @@ int main(int argc, char **argv) {
   bool ok = true;
   while ((c = std::fgetc(from)) != EOF) {
     if (c == '\n') {
-      ok = ok && std::fputs(rewrite(line, cpp_name, in_name).c_str(), to) >= 0 && std::fputc('\n', to) != EOF;
+      ok = ok && write_line(rewrite(line, cpp_name, in_name), to) && std::fputc('\n', to) != EOF;
       line.clear();
     } else {
       line += static_cast<char>(c);
     }
   }
-  if (!line.empty()) ok = ok && std::fputs(rewrite(line, cpp_name, in_name).c_str(), to) >= 0;
+  if (!line.empty()) ok = ok && write_line(rewrite(line, cpp_name, in_name), to);
   std::fclose(from);
   ok = (std::fclose(to) == 0) && ok;
   int wstatus = 0;

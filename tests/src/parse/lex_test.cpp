@@ -464,25 +464,30 @@ TEST(LexOperators, BytesAboveTheAsciiRangeAndNul) {
   EXPECT_EQ(n.next().first, 0);
 }
 
-TEST(LexOperators, Byte255EndsTheInputEverywhere) {
+TEST(LexOperators, Byte255IsAnOrdinaryByteEverywhere) {
   struct Case {
     const char *in;
-    Toks want;
+    Toks want;  // every token before the end of input
     const char *err;
   };
   const Case cases[] = {
-      {"a\xFF" "b", {{IDENTIFIER, "a"}}, ""},
-      {"\"ab\xFF", {{STRING, "ab"}}, "t.omb:1: unterminated string\n"},
-      {"\"ab\"  \xFF", {{STRING, "ab"}}, ""},
-      {"L\"ab\" \xFF", {{WSTRING, "ab"}}, ""},
-      {"L'a\xFF", {{WCHARACTER_CONSTANT, "a"}}, "t.omb:1: unterminated wide character\n"},
-      {"/* a \xFF", {}, "t.omb:1: unterminated comment\n"},
+      // Outside literals and comments it is a byte of its own, code -1 as a signed char.
+      {"a\xFF" "b", {{IDENTIFIER, "a"}, {-1, ""}, {IDENTIFIER, "b"}}, ""},
+      {"\"a\xFF" "b\" c", {{STRING, "a\xFF" "b"}, {IDENTIFIER, "c"}}, ""},
+      {"\"ab\"  \xFF\"cd\"", {{STRING, "ab"}, {-1, ""}, {STRING, "cd"}}, ""},
+      {"L\"a\xFF\" c", {{WSTRING, "a\xFF"}, {IDENTIFIER, "c"}}, ""},
+      {"L'\xFF' c", {{WCHARACTER_CONSTANT, "\xFF"}, {IDENTIFIER, "c"}}, ""},
+      {"'\xFF' c", {{CHARACTER_CONSTANT, "255"}, {IDENTIFIER, "c"}}, ""},
+      {"/* a \xFF */ c", {{IDENTIFIER, "c"}}, ""},
+      {"// caf\xFF\nc", {{IDENTIFIER, "c"}}, ""},
+      {"\"ab\xFF", {{STRING, "ab\xFF"}}, "t.omb:1: unterminated string\n"},
   };
   for (auto &c : cases) {
     Lexer l(std::string(marker) + c.in);
     Toks got;
-    for (Tok t = l.next(); t.first > 0; t = l.next()) got.push_back(t);
+    for (std::size_t i = 0; i < c.want.size(); ++i) got.push_back(l.next());
     EXPECT_EQ(got, c.want) << c.in;
+    EXPECT_EQ(l.next().first, -1) << c.in << ": the end of input follows";
     EXPECT_EQ(l.errors(), c.err) << c.in;
   }
 }

@@ -302,7 +302,7 @@ TEST_F(ParseDecl, SpecifierWordsFoldIntoOneType) {
     {"unsigned double", "double", {}, {}},               // sign words on floats pass silently
     {"unsigned float", "float", {}, {}},
     {"long char", "long", {}, {}},                        // a size word replaces char's size; sign stays None
-    {"unsigned T", "T", {}, {"sign specifier on non-integral type"}},
+    {"unsigned T", "T", {}, {"sign specification on non-integral type"}},
     {"long void", "void", {}, {"size qualifier on non-integral type"}},
     {"_Complex void", "void", {}, {}},                   // complex is ignored on other types
   };
