@@ -1,37 +1,644 @@
-// Assertions: hash-consed terms and assertions of verification, the stored form of function clauses, and the pseudo-variables of memory.
+// Assertion terms: the hash-consed term records, their table, order, hash, size, free logic variables and printing.
 #include "assndef.h"
 
-Omb_AssnDef_Assn Omb_AssnDef_true_assn = {0};
+#include <cstdint>
+
+#include "absynpp.h"
+#include "evexp.h"
+#include "printf.h"
+#include "string.h"
+#include "tcutil.h"
+#include "warn.h"
+
+Omb_AssnDef_Uint Omb_AssnDef_zero_value = {{Omb_AssnDef_Uint::tag_value}, 0, nullptr};
+Omb_AssnDef_Uint Omb_AssnDef_one_value = {{Omb_AssnDef_Uint::tag_value}, 1, nullptr};
+hashtable_t<term_t, Omb_AssnDef_TermEntry *> Omb_AssnDef_term_hash_cons_table = nullptr;
 
 namespace {
+
+// The pseudo-variables: local names, no location, type void.
 char mem_text[] = "#Mem";
 char pre_mem_text[] = "#Pre_Mem";
+char exn_text[] = "#Exn";
 string_t mem_string = {mem_text, mem_text, mem_text + sizeof mem_text};
 string_t pre_mem_string = {pre_mem_text, pre_mem_text, pre_mem_text + sizeof pre_mem_text};
+string_t exn_string = {exn_text, exn_text, exn_text + sizeof exn_text};
 Omb_Absyn_Qvar mem_name = {{Omb_Absyn_Loc_n_tag, nullptr}, &mem_string};
 Omb_Absyn_Qvar pre_mem_name = {{Omb_Absyn_Loc_n_tag, nullptr}, &pre_mem_string};
+Omb_Absyn_Qvar exn_name = {{Omb_Absyn_Loc_n_tag, nullptr}, &exn_string};
 Omb_Absyn_Vardecl mem_vd = {Omb_Absyn_Public, &mem_name, 0, {false, false, false, false, 0}, &Omb_Absyn_void_tval,
                             nullptr, nullptr, nullptr, false, false, nullptr};
 Omb_Absyn_Vardecl pre_mem_vd = {Omb_Absyn_Public, &pre_mem_name, 0, {false, false, false, false, 0},
                                 &Omb_Absyn_void_tval, nullptr, nullptr, nullptr, false, false, nullptr};
+Omb_Absyn_Vardecl exn_vd = {Omb_Absyn_Public, &exn_name, 0, {false, false, false, false, 0}, &Omb_Absyn_void_tval,
+                            nullptr, nullptr, nullptr, false, false, nullptr};
 
-// Verification is built with its own subsystem; until then these refuse loudly.
-[[noreturn]] void not_built(const char *op) {
-  throw Omb_Core_Impossible(Omb_cstring(op));
+// The counters of logic variables and allocations: never reset.
+int logicvar_counter = 0;
+int alloc_counter = 0;
+
+set_t<term_t> empty_set = nullptr;
+
+// Three-way comparisons of the integer fields. The order must be total for
+// the sorted sets and normal forms built on it, so values far apart (whose
+// 32-bit difference would wrap) still compare by their true order.
+int cmp_int(int a, int b) { return a < b ? -1 : a > b ? 1 : 0; }
+int cmp_unsigned(unsigned a, unsigned b) { return a < b ? -1 : a > b ? 1 : 0; }
+int cmp_addr(const void *a, const void *b) { return Omb_Core_ptrcmp(a, b); }
+
+// The low 32 bits of a record's address, as the hash mixes it.
+unsigned addr_bits(const void *p) { return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p)); }
+
+template <class V>
+V *as(term_t t) {
+  return static_cast<V *>(t);
 }
+
+int cmp_terms_for_table(term_t a, term_t b) { return Omb_AssnDef_termcmp(a, b); }
+
 }  // namespace
 
 vardecl_t Omb_AssnDef_memory = &mem_vd;
 vardecl_t Omb_AssnDef_pre_memory = &pre_mem_vd;
 
-term_t Omb_AssnDef_fresh_var(vardecl_t, type_opt_t) { not_built("Omb_AssnDef_fresh_var is not built yet"); }
-assn_t Omb_AssnDef_existassnfn2assn(existassnfn_t, list_t<term_t>) {
-  not_built("Omb_AssnDef_existassnfn2assn is not built yet");
+vardecl_t Omb_AssnDef_exception_vardecl() {
+  exn_vd.type = Omb_Absyn_exn_type();
+  return &exn_vd;
 }
-int Omb_AssnDef_simple_prove(assn_t, assn_t) { not_built("Omb_AssnDef_simple_prove is not built yet"); }
-assnmap_t *Omb_AssnDef_subst_vardecls(list_t<opt_t<vardecl_t>>, list_t<opt_t<vardecl_t>>, assnmap_t *) {
-  not_built("Omb_AssnDef_subst_vardecls is not built yet");
+
+// ---------------------------------------------------------------------------
+// The table
+
+set_t<term_t> Omb_AssnDef_empty_term_set() {
+  if (empty_set == nullptr) empty_set = Omb_Set_empty<term_t>(Omb_AssnDef_termcmp);
+  return empty_set;
 }
-existassnfn_t Omb_AssnDef_assnmap2existassnfn(assnmap_t, list_t<opt_t<vardecl_t>>) {
-  not_built("Omb_AssnDef_assnmap2existassnfn is not built yet");
+
+hashtable_t<term_t, Omb_AssnDef_TermEntry *> Omb_AssnDef_get_term_hash_cons_table() {
+  if (Omb_AssnDef_term_hash_cons_table == nullptr) {
+    auto t = Omb_Hashtable_create<term_t, Omb_AssnDef_TermEntry *>(221, cmp_terms_for_table, Omb_AssnDef_termhash);
+    Omb_AssnDef_term_hash_cons_table = t;
+    set_t<term_t> e = Omb_AssnDef_empty_term_set();
+    Omb_Hashtable_insert(t, &Omb_AssnDef_zero_value, Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_zero_value, 1u, e));
+    Omb_Hashtable_insert(t, &Omb_AssnDef_one_value, Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_one_value, 1u, e));
+  }
+  return Omb_AssnDef_term_hash_cons_table;
+}
+
+namespace {
+
+template <class V>
+term_t copy_as(term_t c) {
+  return Omb_new<V>(*static_cast<V *>(c));
+}
+
+// The entry of t, entering t first when it is missing.
+Omb_AssnDef_TermEntry *entry_of(term_t t) {
+  auto tab = Omb_AssnDef_get_term_hash_cons_table();
+  auto *e = Omb_Hashtable_lookup_other_opt(tab, t, Omb_AssnDef_termcmp, Omb_AssnDef_termhash);
+  if (e == nullptr) {
+    term_t c = Omb_AssnDef_hash_cons_term(t);
+    e = Omb_Hashtable_lookup_other_opt(tab, c, Omb_AssnDef_termcmp, Omb_AssnDef_termhash);
+  }
+  return *Omb_check_null(e);
+}
+
+unsigned size_of_new(term_t t) {
+  auto sz = [](term_t x) { return Omb_AssnDef_term_size(x); };
+  switch (t->tag) {
+    case Omb_AssnDef_Uint::tag_value:
+    case Omb_AssnDef_Const::tag_value:
+    case Omb_AssnDef_LogicVar::tag_value: return 1;
+    case Omb_AssnDef_Unop::tag_value: return 1 + sz(as<Omb_AssnDef_Unop>(t)->arg);
+    case Omb_AssnDef_Cast::tag_value: return 1 + sz(as<Omb_AssnDef_Cast>(t)->arg);
+    case Omb_AssnDef_Proj::tag_value: return 1 + sz(as<Omb_AssnDef_Proj>(t)->aggr);
+    case Omb_AssnDef_Offsetf::tag_value: return 1 + sz(as<Omb_AssnDef_Offsetf>(t)->base);
+    case Omb_AssnDef_Tagof::tag_value: return 1 + sz(as<Omb_AssnDef_Tagof>(t)->arg);
+    case Omb_AssnDef_Binop::tag_value: {
+      auto *b = as<Omb_AssnDef_Binop>(t);
+      return 1 + sz(b->left) + sz(b->right);
+    }
+    case Omb_AssnDef_Select::tag_value: {
+      auto *s = as<Omb_AssnDef_Select>(t);
+      return 1 + sz(s->mem) + sz(s->addr);
+    }
+    case Omb_AssnDef_Offseti::tag_value: {
+      auto *o = as<Omb_AssnDef_Offseti>(t);
+      return 1 + sz(o->base) + sz(o->index);
+    }
+    case Omb_AssnDef_AggrUpdate::tag_value: {
+      auto *u = as<Omb_AssnDef_AggrUpdate>(t);
+      return 1 + sz(u->aggr) + sz(u->value);
+    }
+    case Omb_AssnDef_Update::tag_value: {
+      auto *u = as<Omb_AssnDef_Update>(t);
+      return 1 + sz(u->mem) + sz(u->addr) + sz(u->value);
+    }
+    case Omb_AssnDef_Aggr::tag_value: {
+      unsigned n = 1;
+      for (auto l = as<Omb_AssnDef_Aggr>(t)->members; l; l = l->tl) n += sz(l->hd);
+      return n;
+    }
+    case Omb_AssnDef_Addr::tag_value: return 1 + sz(as<Omb_AssnDef_Addr>(t)->frame);
+    case Omb_AssnDef_Alloc::tag_value: {
+      auto *a = as<Omb_AssnDef_Alloc>(t);
+      return 1 + sz(a->count) + sz(a->frame);
+    }
+  }
+  Omb_Warn_impos(Omb_lit("different terms but same codes!"));
+}
+
+}  // namespace
+
+term_t Omb_AssnDef_copy_term(term_t c) {
+  switch (c->tag) {
+    case Omb_AssnDef_Uint::tag_value: return copy_as<Omb_AssnDef_Uint>(c);
+    case Omb_AssnDef_Const::tag_value: return copy_as<Omb_AssnDef_Const>(c);
+    case Omb_AssnDef_LogicVar::tag_value: return copy_as<Omb_AssnDef_LogicVar>(c);
+    case Omb_AssnDef_Unop::tag_value: return copy_as<Omb_AssnDef_Unop>(c);
+    case Omb_AssnDef_Binop::tag_value: return copy_as<Omb_AssnDef_Binop>(c);
+    case Omb_AssnDef_Cast::tag_value: return copy_as<Omb_AssnDef_Cast>(c);
+    case Omb_AssnDef_Select::tag_value: return copy_as<Omb_AssnDef_Select>(c);
+    case Omb_AssnDef_Update::tag_value: return copy_as<Omb_AssnDef_Update>(c);
+    case Omb_AssnDef_Aggr::tag_value: return copy_as<Omb_AssnDef_Aggr>(c);
+    case Omb_AssnDef_Proj::tag_value: return copy_as<Omb_AssnDef_Proj>(c);
+    case Omb_AssnDef_AggrUpdate::tag_value: return copy_as<Omb_AssnDef_AggrUpdate>(c);
+    case Omb_AssnDef_Addr::tag_value: return copy_as<Omb_AssnDef_Addr>(c);
+    case Omb_AssnDef_Alloc::tag_value: return copy_as<Omb_AssnDef_Alloc>(c);
+    case Omb_AssnDef_Offsetf::tag_value: return copy_as<Omb_AssnDef_Offsetf>(c);
+    case Omb_AssnDef_Offseti::tag_value: return copy_as<Omb_AssnDef_Offseti>(c);
+    case Omb_AssnDef_Tagof::tag_value: return copy_as<Omb_AssnDef_Tagof>(c);
+  }
+  Omb_Warn_impos(Omb_lit("different terms but same codes!"));
+}
+
+term_t Omb_AssnDef_hash_cons_term(term_t c) {
+  auto tab = Omb_AssnDef_get_term_hash_cons_table();
+  if (auto *e = Omb_Hashtable_lookup_other_opt(tab, c, Omb_AssnDef_termcmp, Omb_AssnDef_termhash)) return (*e)->term;
+  term_t copy = Omb_AssnDef_copy_term(c);
+  unsigned size = size_of_new(copy);
+  // Sizing a child may have entered it, and so grown the table; look it up again.
+  tab = Omb_AssnDef_get_term_hash_cons_table();
+  Omb_Hashtable_insert(tab, copy, Omb_new<Omb_AssnDef_TermEntry>(copy, size, static_cast<set_t<term_t>>(nullptr)));
+  return copy;
+}
+
+// ---------------------------------------------------------------------------
+// Order and hash
+
+int Omb_AssnDef_termcmp(term_t a, term_t b) {
+  for (;;) {
+    if (a->tag != b->tag) return a->tag - b->tag;
+    if (a == b) return 0;
+    switch (a->tag) {
+      case Omb_AssnDef_Uint::tag_value: return cmp_unsigned(as<Omb_AssnDef_Uint>(a)->value, as<Omb_AssnDef_Uint>(b)->value);
+      case Omb_AssnDef_Const::tag_value: return Omb_Evexp_exp_cmp(as<Omb_AssnDef_Const>(a)->exp, as<Omb_AssnDef_Const>(b)->exp);
+      case Omb_AssnDef_LogicVar::tag_value: {
+        auto *x = as<Omb_AssnDef_LogicVar>(a), *y = as<Omb_AssnDef_LogicVar>(b);
+        if (int c = cmp_int(x->id, y->id)) return c;
+        return cmp_addr(x->vd, y->vd);
+      }
+      case Omb_AssnDef_Unop::tag_value: {
+        auto *x = as<Omb_AssnDef_Unop>(a), *y = as<Omb_AssnDef_Unop>(b);
+        if (int c = cmp_int(x->op, y->op)) return c;
+        a = x->arg, b = y->arg;
+        continue;
+      }
+      case Omb_AssnDef_Binop::tag_value: {
+        auto *x = as<Omb_AssnDef_Binop>(a), *y = as<Omb_AssnDef_Binop>(b);
+        if (int c = cmp_int(x->op, y->op)) return c;
+        if (int c = Omb_AssnDef_termcmp(x->left, y->left)) return c;
+        a = x->right, b = y->right;
+        continue;
+      }
+      case Omb_AssnDef_Cast::tag_value: {
+        auto *x = as<Omb_AssnDef_Cast>(a), *y = as<Omb_AssnDef_Cast>(b);
+        if (int c = Omb_Tcutil_typecmp(x->type, y->type)) return c;
+        a = x->arg, b = y->arg;
+        continue;
+      }
+      case Omb_AssnDef_Select::tag_value: {
+        auto *x = as<Omb_AssnDef_Select>(a), *y = as<Omb_AssnDef_Select>(b);
+        if (int c = Omb_AssnDef_termcmp(x->mem, y->mem)) return c;
+        a = x->addr, b = y->addr;
+        continue;
+      }
+      case Omb_AssnDef_Update::tag_value: {
+        auto *x = as<Omb_AssnDef_Update>(a), *y = as<Omb_AssnDef_Update>(b);
+        if (int c = Omb_AssnDef_termcmp(x->mem, y->mem)) return c;
+        if (int c = Omb_AssnDef_termcmp(x->addr, y->addr)) return c;
+        a = x->value, b = y->value;
+        continue;
+      }
+      case Omb_AssnDef_Aggr::tag_value: {
+        auto *x = as<Omb_AssnDef_Aggr>(a), *y = as<Omb_AssnDef_Aggr>(b);
+        if (int c = cmp_int(x->tag, y->tag)) return c;
+        // A union orders before a non-union aggregate of the same tag.
+        if (int c = int(y->is_union) - int(x->is_union)) return c;
+        auto l1 = x->members, l2 = y->members;
+        for (; l1 && l2; l1 = l1->tl, l2 = l2->tl)
+          if (int c = Omb_AssnDef_termcmp(l1->hd, l2->hd)) return c;
+        if (l1) return 1;
+        if (l2) return -1;
+        return 0;
+      }
+      case Omb_AssnDef_Proj::tag_value: {
+        auto *x = as<Omb_AssnDef_Proj>(a), *y = as<Omb_AssnDef_Proj>(b);
+        if (int c = cmp_unsigned(x->index, y->index)) return c;
+        a = x->aggr, b = y->aggr;
+        continue;
+      }
+      case Omb_AssnDef_AggrUpdate::tag_value: {
+        auto *x = as<Omb_AssnDef_AggrUpdate>(a), *y = as<Omb_AssnDef_AggrUpdate>(b);
+        if (int c = cmp_unsigned(x->index, y->index)) return c;
+        if (int c = Omb_AssnDef_termcmp(x->aggr, y->aggr)) return c;
+        a = x->value, b = y->value;
+        continue;
+      }
+      case Omb_AssnDef_Addr::tag_value: {
+        auto *x = as<Omb_AssnDef_Addr>(a), *y = as<Omb_AssnDef_Addr>(b);
+        if (int c = cmp_addr(x->vd, y->vd)) return c;
+        a = x->frame, b = y->frame;
+        continue;
+      }
+      case Omb_AssnDef_Alloc::tag_value: {
+        auto *x = as<Omb_AssnDef_Alloc>(a), *y = as<Omb_AssnDef_Alloc>(b);
+        if (int c = cmp_addr(x->site, y->site)) return c;
+        if (int c = cmp_int(x->id, y->id)) return c;
+        if (int c = Omb_AssnDef_termcmp(x->count, y->count)) return c;
+        a = x->frame, b = y->frame;
+        continue;
+      }
+      case Omb_AssnDef_Offsetf::tag_value: {
+        auto *x = as<Omb_AssnDef_Offsetf>(a), *y = as<Omb_AssnDef_Offsetf>(b);
+        if (int c = cmp_unsigned(x->field, y->field)) return c;
+        a = x->base, b = y->base;
+        continue;
+      }
+      case Omb_AssnDef_Offseti::tag_value: {
+        auto *x = as<Omb_AssnDef_Offseti>(a), *y = as<Omb_AssnDef_Offseti>(b);
+        if (int c = Omb_AssnDef_termcmp(x->index, y->index)) return c;
+        a = x->base, b = y->base;
+        continue;
+      }
+      case Omb_AssnDef_Tagof::tag_value:
+        a = as<Omb_AssnDef_Tagof>(a)->arg, b = as<Omb_AssnDef_Tagof>(b)->arg;
+        continue;
+    }
+    Omb_Warn_impos(Omb_lit("different terms but same codes!"));
+  }
+}
+
+int Omb_AssnDef_hash_const(cnst_t c) {
+  switch (c.tag) {
+    case Omb_Absyn_Null_c_tag: return 0;
+    case Omb_Absyn_Char_c_tag: return static_cast<signed char>(c.c);
+    case Omb_Absyn_Short_c_tag: return static_cast<short>(c.s);
+    case Omb_Absyn_Int_c_tag: return c.i;
+    case Omb_Absyn_LongLong_c_tag: return static_cast<int>(static_cast<unsigned>(static_cast<unsigned long long>(c.ll)));
+    default: return Omb_Hashtable_hash_string(c.str);
+  }
+}
+
+int Omb_AssnDef_hash_binding(binding_t b) {
+  auto h = [](const void *vd, unsigned k) { return static_cast<int>((addr_bits(vd) >> 4) + k); };
+  switch (b->tag) {
+    case Omb_Absyn_Global_b::tag_value: return h(static_cast<Omb_Absyn_Global_b *>(b)->vd, 31);
+    case Omb_Absyn_Funname_b::tag_value: return h(static_cast<Omb_Absyn_Funname_b *>(b)->fd, 29);
+    case Omb_Absyn_Param_b::tag_value: return h(static_cast<Omb_Absyn_Param_b *>(b)->vd, 27);
+    case Omb_Absyn_Local_b::tag_value: return h(static_cast<Omb_Absyn_Local_b *>(b)->vd, 21);
+    case Omb_Absyn_Pat_b::tag_value: return h(static_cast<Omb_Absyn_Pat_b *>(b)->vd, 23);
+    default: return 1;
+  }
+}
+
+int Omb_AssnDef_hash_exp(exp_t e) {
+  if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Const_e>(e->r)) return Omb_AssnDef_hash_const(c->c);
+  if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r)) return Omb_AssnDef_hash_binding(v->b);
+  return e->r->tag + 1;
+}
+
+int Omb_AssnDef_termhash(term_t t) {
+  auto p = [](const void *x) { return addr_bits(x); };
+  unsigned h;
+  switch (t->tag) {
+    case Omb_AssnDef_Uint::tag_value: h = as<Omb_AssnDef_Uint>(t)->value; break;
+    case Omb_AssnDef_Const::tag_value: h = static_cast<unsigned>(Omb_AssnDef_hash_exp(as<Omb_AssnDef_Const>(t)->exp)) + 61; break;
+    case Omb_AssnDef_LogicVar::tag_value: {
+      auto *v = as<Omb_AssnDef_LogicVar>(t);
+      h = (p(v->vd) >> 4) + static_cast<unsigned>(v->id) + 1;
+      break;
+    }
+    case Omb_AssnDef_Unop::tag_value: {
+      auto *u = as<Omb_AssnDef_Unop>(t);
+      h = (p(u->arg) >> 4) + static_cast<unsigned>(u->op) + 1;
+      break;
+    }
+    case Omb_AssnDef_Binop::tag_value: {
+      auto *b = as<Omb_AssnDef_Binop>(t);
+      h = ((p(b->right) + p(b->left)) >> 4) + static_cast<unsigned>(b->op);
+      break;
+    }
+    case Omb_AssnDef_Cast::tag_value: h = static_cast<unsigned>(Omb_AssnDef_termhash(as<Omb_AssnDef_Cast>(t)->arg)) + 1; break;
+    case Omb_AssnDef_Select::tag_value: {
+      auto *s = as<Omb_AssnDef_Select>(t);
+      h = ((p(s->addr) + p(s->mem)) >> 4) + 2;
+      break;
+    }
+    case Omb_AssnDef_Update::tag_value: {
+      auto *u = as<Omb_AssnDef_Update>(t);
+      h = ((p(u->addr) + p(u->mem) + p(u->value)) >> 4) + 3;
+      break;
+    }
+    case Omb_AssnDef_Aggr::tag_value: {
+      auto *a = as<Omb_AssnDef_Aggr>(t);
+      h = static_cast<unsigned>(a->tag) + static_cast<unsigned>(a->is_union) + 37;
+      for (auto l = a->members; l; l = l->tl) h += p(l->hd) >> 4;
+      break;
+    }
+    case Omb_AssnDef_Proj::tag_value: {
+      auto *x = as<Omb_AssnDef_Proj>(t);
+      h = (p(x->aggr) >> 4) + x->index + 23;
+      break;
+    }
+    case Omb_AssnDef_AggrUpdate::tag_value: {
+      auto *u = as<Omb_AssnDef_AggrUpdate>(t);
+      h = ((p(u->value) + p(u->aggr)) >> 4) + u->index + 17;
+      break;
+    }
+    case Omb_AssnDef_Addr::tag_value: {
+      auto *a = as<Omb_AssnDef_Addr>(t);
+      h = ((p(a->frame) + p(a->vd)) >> 4) + 7;
+      break;
+    }
+    case Omb_AssnDef_Alloc::tag_value: {
+      auto *a = as<Omb_AssnDef_Alloc>(t);
+      h = ((p(a->count) + p(a->site) + p(a->frame)) >> 4) + static_cast<unsigned>(a->id);
+      break;
+    }
+    case Omb_AssnDef_Offsetf::tag_value: {
+      auto *o = as<Omb_AssnDef_Offsetf>(t);
+      h = (p(o->base) >> 4) + o->field + 11;
+      break;
+    }
+    case Omb_AssnDef_Offseti::tag_value: {
+      auto *o = as<Omb_AssnDef_Offseti>(t);
+      h = ((p(o->index) + p(o->base)) >> 4) + 13;
+      break;
+    }
+    default: h = (p(as<Omb_AssnDef_Tagof>(t)->arg) >> 4) + 741; break;
+  }
+  return static_cast<int>(h);
+}
+
+// ---------------------------------------------------------------------------
+// Cached queries
+
+unsigned Omb_AssnDef_term_size(term_t t) { return entry_of(t)->size; }
+
+set_t<term_t> Omb_AssnDef_term_fr_logicvar(term_t t) {
+  Omb_AssnDef_TermEntry *e = entry_of(t);
+  if (e->fr_logicvar) return e->fr_logicvar;
+  t = e->term;
+  auto fr = [](term_t x) { return Omb_AssnDef_term_fr_logicvar(x); };
+  auto u = [](set_t<term_t> a, set_t<term_t> b) { return Omb_Set_union_two(a, b); };
+  set_t<term_t> s;
+  switch (t->tag) {
+    case Omb_AssnDef_Uint::tag_value:
+    case Omb_AssnDef_Const::tag_value: s = Omb_AssnDef_empty_term_set(); break;
+    case Omb_AssnDef_LogicVar::tag_value: s = Omb_Set_singleton<term_t>(Omb_AssnDef_termcmp, t); break;
+    case Omb_AssnDef_Unop::tag_value: s = fr(as<Omb_AssnDef_Unop>(t)->arg); break;
+    case Omb_AssnDef_Cast::tag_value: s = fr(as<Omb_AssnDef_Cast>(t)->arg); break;
+    case Omb_AssnDef_Proj::tag_value: s = fr(as<Omb_AssnDef_Proj>(t)->aggr); break;
+    case Omb_AssnDef_Offsetf::tag_value: s = fr(as<Omb_AssnDef_Offsetf>(t)->base); break;
+    case Omb_AssnDef_Tagof::tag_value: s = fr(as<Omb_AssnDef_Tagof>(t)->arg); break;
+    case Omb_AssnDef_Addr::tag_value: s = fr(as<Omb_AssnDef_Addr>(t)->frame); break;
+    case Omb_AssnDef_Binop::tag_value: s = u(fr(as<Omb_AssnDef_Binop>(t)->left), fr(as<Omb_AssnDef_Binop>(t)->right)); break;
+    case Omb_AssnDef_Select::tag_value: s = u(fr(as<Omb_AssnDef_Select>(t)->mem), fr(as<Omb_AssnDef_Select>(t)->addr)); break;
+    case Omb_AssnDef_Offseti::tag_value:
+      s = u(fr(as<Omb_AssnDef_Offseti>(t)->base), fr(as<Omb_AssnDef_Offseti>(t)->index));
+      break;
+    case Omb_AssnDef_AggrUpdate::tag_value:
+      s = u(fr(as<Omb_AssnDef_AggrUpdate>(t)->aggr), fr(as<Omb_AssnDef_AggrUpdate>(t)->value));
+      break;
+    case Omb_AssnDef_Update::tag_value: {
+      auto *x = as<Omb_AssnDef_Update>(t);
+      s = u(u(fr(x->mem), fr(x->addr)), fr(x->value));
+      break;
+    }
+    case Omb_AssnDef_Alloc::tag_value: s = u(fr(as<Omb_AssnDef_Alloc>(t)->count), fr(as<Omb_AssnDef_Alloc>(t)->frame)); break;
+    case Omb_AssnDef_Aggr::tag_value:
+      s = Omb_AssnDef_empty_term_set();
+      for (auto l = as<Omb_AssnDef_Aggr>(t)->members; l; l = l->tl) s = u(s, fr(l->hd));
+      break;
+    default: Omb_Warn_impos(Omb_lit("different terms but same codes!"));
+  }
+  e->fr_logicvar = s;
+  return s;
+}
+
+bool Omb_AssnDef_logicvar_in_term(term_t v, term_t t) { return Omb_Set_member(Omb_AssnDef_term_fr_logicvar(t), v); }
+
+type_opt_t Omb_AssnDef_get_term_type(term_t t) {
+  for (;;) {
+    switch (t->tag) {
+      case Omb_AssnDef_Uint::tag_value: return as<Omb_AssnDef_Uint>(t)->type;
+      case Omb_AssnDef_Const::tag_value: return as<Omb_AssnDef_Const>(t)->exp->topt;
+      case Omb_AssnDef_LogicVar::tag_value: return as<Omb_AssnDef_LogicVar>(t)->type;
+      case Omb_AssnDef_Unop::tag_value: return as<Omb_AssnDef_Unop>(t)->type;
+      case Omb_AssnDef_Binop::tag_value: return as<Omb_AssnDef_Binop>(t)->type;
+      case Omb_AssnDef_Cast::tag_value: return as<Omb_AssnDef_Cast>(t)->type;
+      case Omb_AssnDef_Select::tag_value: return as<Omb_AssnDef_Select>(t)->type;
+      case Omb_AssnDef_Update::tag_value: return nullptr;
+      case Omb_AssnDef_Aggr::tag_value: return as<Omb_AssnDef_Aggr>(t)->type;
+      case Omb_AssnDef_Proj::tag_value: return as<Omb_AssnDef_Proj>(t)->type;
+      case Omb_AssnDef_AggrUpdate::tag_value: t = as<Omb_AssnDef_AggrUpdate>(t)->aggr; continue;
+      case Omb_AssnDef_Addr::tag_value: return as<Omb_AssnDef_Addr>(t)->type;
+      case Omb_AssnDef_Alloc::tag_value: return as<Omb_AssnDef_Alloc>(t)->type;
+      case Omb_AssnDef_Offsetf::tag_value: return as<Omb_AssnDef_Offsetf>(t)->type;
+      case Omb_AssnDef_Offseti::tag_value: return as<Omb_AssnDef_Offseti>(t)->type;
+      default: return Omb_Absyn_uint_type;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+
+string_t Omb_AssnDef_typopt2string(type_opt_t t) {
+  return t == nullptr ? Omb_lit("NULL") : Omb_Absynpp_typ2string(t);
+}
+
+namespace {
+
+// The printer's state: the terms on the path from the root, and the depth left.
+struct PrintState {
+  set_t<term_t> path;
+  int budget;
+};
+
+string_t term2string_i(PrintState *st, term_t u);
+
+string_t by_variant(PrintState *st, term_t u) {
+  auto s = [st](term_t x) { return Omb_String_pa(term2string_i(st, x)); };
+  auto f = [](const char *fmt) { return Omb_cstring(fmt); };
+  switch (u->tag) {
+    case Omb_AssnDef_Uint::tag_value: return Omb_aprintf(f("0x%x"), Omb_Int_pa(as<Omb_AssnDef_Uint>(u)->value));
+    case Omb_AssnDef_Const::tag_value: return Omb_Absynpp_exp2string(as<Omb_AssnDef_Const>(u)->exp);
+    case Omb_AssnDef_LogicVar::tag_value: {
+      auto *v = as<Omb_AssnDef_LogicVar>(u);
+      if (v->vd == nullptr) return Omb_aprintf(f("_X%d"), Omb_Int_pa(v->id));
+      return Omb_aprintf(f("_%s%d"), Omb_String_pa(Omb_Absynpp_qvar2string(v->vd->name)), Omb_Int_pa(v->id));
+    }
+    case Omb_AssnDef_Unop::tag_value: {
+      auto *x = as<Omb_AssnDef_Unop>(u);
+      return Omb_aprintf(f("%s(%s)"), Omb_String_pa(Omb_Absynpp_prim2string(x->op)), s(x->arg));
+    }
+    case Omb_AssnDef_Binop::tag_value: {
+      auto *x = as<Omb_AssnDef_Binop>(u);
+      auto l = s(x->left);
+      auto r = s(x->right);
+      return Omb_aprintf(f("(%s%s%s)"), l, Omb_String_pa(Omb_Absynpp_prim2string(x->op)), r);
+    }
+    case Omb_AssnDef_Cast::tag_value: {
+      auto *x = as<Omb_AssnDef_Cast>(u);
+      return Omb_aprintf(f("(%s)%s"), Omb_String_pa(Omb_Absynpp_typ2string(x->type)), s(x->arg));
+    }
+    case Omb_AssnDef_Select::tag_value: {
+      auto *x = as<Omb_AssnDef_Select>(u);
+      auto m = s(x->mem);
+      return Omb_aprintf(f("Sel(%s,%s)"), m, s(x->addr));
+    }
+    case Omb_AssnDef_Update::tag_value: {
+      auto *x = as<Omb_AssnDef_Update>(u);
+      auto m = s(x->mem);
+      auto a = s(x->addr);
+      return Omb_aprintf(f("Upd(%s,%s,%s)"), m, a, s(x->value));
+    }
+    case Omb_AssnDef_Aggr::tag_value: {
+      auto *x = as<Omb_AssnDef_Aggr>(u);
+      list_t<string_t *> parts = Omb_List_list<string_t *>(Omb_new<string_t>(Omb_lit("{")));
+      for (auto l = x->members; l; l = l->tl) {
+        parts = Omb_List_cons(Omb_new<string_t>(term2string_i(st, l->hd)), parts);
+        if (l->tl) parts = Omb_List_cons(Omb_new<string_t>(Omb_lit(",")), parts);
+      }
+      parts = Omb_List_cons(Omb_new<string_t>(Omb_lit("}")), parts);
+      string_t text = Omb_strconcat_l(Omb_List_imp_rev(parts));
+      if (x->tag != -1) text = Omb_aprintf(f("tag(%d)%s"), Omb_Int_pa(x->tag), Omb_String_pa(text));
+      if (x->is_union) text = Omb_aprintf(f("union%s"), Omb_String_pa(text));
+      return text;
+    }
+    case Omb_AssnDef_Proj::tag_value: {
+      auto *x = as<Omb_AssnDef_Proj>(u);
+      return Omb_aprintf(f("#%d(%s)"), Omb_Int_pa(x->index), s(x->aggr));
+    }
+    case Omb_AssnDef_AggrUpdate::tag_value: {
+      auto *x = as<Omb_AssnDef_AggrUpdate>(u);
+      auto a = s(x->aggr);
+      return Omb_aprintf(f("Aupd(%s,%d,%s)"), a, Omb_Int_pa(x->index), s(x->value));
+    }
+    case Omb_AssnDef_Addr::tag_value:
+      return Omb_aprintf(f("&%s"), Omb_String_pa(Omb_Absynpp_qvar2string(as<Omb_AssnDef_Addr>(u)->vd->name)));
+    case Omb_AssnDef_Alloc::tag_value: {
+      auto *x = as<Omb_AssnDef_Alloc>(u);
+      auto c = s(x->count);
+      return Omb_aprintf(f("Alloc(%d,%d,%s,%s)"), Omb_Int_pa(addr_bits(x->site)), Omb_Int_pa(x->id), c, s(x->frame));
+    }
+    case Omb_AssnDef_Offsetf::tag_value: {
+      auto *x = as<Omb_AssnDef_Offsetf>(u);
+      return Omb_aprintf(f("Offsetf(%s,%d,%s)"), s(x->base), Omb_Int_pa(x->field),
+                         Omb_String_pa(Omb_AssnDef_typopt2string(x->type)));
+    }
+    case Omb_AssnDef_Tagof::tag_value: return Omb_aprintf(f("tagof_tm(%s)"), s(as<Omb_AssnDef_Tagof>(u)->arg));
+    default: {
+      auto *x = as<Omb_AssnDef_Offseti>(u);
+      auto b = s(x->base);
+      return Omb_aprintf(f("%s.+.%s"), b, s(x->index));
+    }
+  }
+}
+
+string_t term2string_i(PrintState *st, term_t u) {
+  if (st->budget == 0) return Omb_lit("<depth>");
+  st->budget--;
+  set_t<term_t> before = st->path;
+  bool looped = Omb_Set_member(before, u);
+  st->path = Omb_Set_insert(before, u);
+  string_t text = by_variant(st, u);
+  st->path = before;
+  st->budget++;
+  if (looped) text = Omb_aprintf(Omb_lit("<loop: %s>\n"), Omb_String_pa(text));
+  return text;
+}
+
+}  // namespace
+
+string_t Omb_AssnDef_term2string(term_t t) {
+  PrintState st{Omb_Set_empty<term_t>(Omb_AssnDef_termcmp), 100};
+  return term2string_i(&st, t);
+}
+
+// ---------------------------------------------------------------------------
+// Constructors
+
+term_t Omb_AssnDef_zero() { return &Omb_AssnDef_zero_value; }
+term_t Omb_AssnDef_one() { return &Omb_AssnDef_one_value; }
+
+term_t Omb_AssnDef_uint(unsigned v) {
+  Omb_AssnDef_Uint c{{Omb_AssnDef_Uint::tag_value}, v, nullptr};
+  return Omb_AssnDef_hash_cons_term(&c);
+}
+
+term_t Omb_AssnDef_cnst(exp_t e) {
+  uint_eval_t r = Omb_Evexp_eval_const_uint_exp(e);
+  if (r.known) return Omb_AssnDef_uint(r.value);
+  Omb_AssnDef_Const c{{Omb_AssnDef_Const::tag_value}, e};
+  return Omb_AssnDef_hash_cons_term(&c);
+}
+
+term_t Omb_AssnDef_logicvar(vardecl_t vd, int id, type_opt_t t) {
+  Omb_AssnDef_LogicVar c{{Omb_AssnDef_LogicVar::tag_value}, vd, id, t};
+  return Omb_AssnDef_hash_cons_term(&c);
+}
+
+term_t Omb_AssnDef_fresh_var(vardecl_t vd, type_opt_t t) { return Omb_AssnDef_logicvar(vd, logicvar_counter++, t); }
+
+term_t Omb_AssnDef_cast(type_t t, term_t tm) {
+  Omb_AssnDef_Cast c{{Omb_AssnDef_Cast::tag_value}, t, tm};
+  return Omb_AssnDef_hash_cons_term(&c);
+}
+
+term_t Omb_AssnDef_aggr(bool is_union, int tag, list_t<term_t> members, type_opt_t t) {
+  Omb_AssnDef_Aggr c{{Omb_AssnDef_Aggr::tag_value}, is_union, tag, members, t};
+  return Omb_AssnDef_hash_cons_term(&c);
+}
+term_t Omb_AssnDef_struct_aggr(list_t<term_t> members, type_opt_t t) { return Omb_AssnDef_aggr(false, -1, members, t); }
+term_t Omb_AssnDef_datatype_aggr(int tag, list_t<term_t> members, type_opt_t t) {
+  return Omb_AssnDef_aggr(false, tag, members, t);
+}
+term_t Omb_AssnDef_union_aggr(int tag, list_t<term_t> members, type_opt_t t) {
+  return Omb_AssnDef_aggr(true, tag, members, t);
+}
+
+term_t Omb_AssnDef_raw_alloc(exp_t site, int id, term_t count, term_t frame, type_opt_t t) {
+  Omb_AssnDef_Alloc c{{Omb_AssnDef_Alloc::tag_value}, site, id, count, frame, t};
+  return Omb_AssnDef_hash_cons_term(&c);
+}
+term_t Omb_AssnDef_alloc(exp_t site, term_t count, term_t frame, type_opt_t t) {
+  return Omb_AssnDef_raw_alloc(site, alloc_counter++, count, frame, t);
+}
+
+term_t Omb_AssnDef_addr(vardecl_t vd, term_t frame) {
+  type_t t = vd->type;
+  // An array variable's address is the array itself; any other is a non-null pointer to it.
+  if (!Omb_Absyn_is<Omb_Absyn_ArrayType>(Omb_Absyn_compress(t)))
+    t = Omb_Absyn_at_type(vd->type, vd->rgn ? vd->rgn : Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type,
+                          Omb_Absyn_empty_tqual(0), Omb_Absyn_false_type, Omb_Absyn_false_type);
+  Omb_AssnDef_Addr c{{Omb_AssnDef_Addr::tag_value}, vd, frame, t};
+  return Omb_AssnDef_hash_cons_term(&c);
+}
+
+term_t Omb_AssnDef_offsetf(term_t base, unsigned field, type_opt_t t) {
+  Omb_AssnDef_Offsetf c{{Omb_AssnDef_Offsetf::tag_value}, base, field, t};
+  return Omb_AssnDef_hash_cons_term(&c);
 }

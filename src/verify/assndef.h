@@ -1,43 +1,435 @@
-// Assertions: hash-consed terms and assertions of verification, the stored form of function clauses, and the pseudo-variables of memory.
+// Assertions: hash-consed terms and assertions of verification, assertion maps, and the stored form of function clauses.
 #pragma once
 
 #include "absyn.h"
 #include "dict.h"
+#include "hashtable.h"
+#include "set.h"
 
-// Terms and assertions; both families carry their variant number first.
+// ---------------------------------------------------------------------------
+// Terms
+
+// A term: an immutable record whose first word is its variant number. Terms
+// come only from the constructors below, which return the canonical record of
+// the module's table, so that equal terms are the same record.
 struct Omb_AssnDef_Term {
   int tag;
 };
 using term_t = Omb_AssnDef_Term *;
+
+struct Omb_AssnDef_Uint : Omb_AssnDef_Term {  // a 32-bit constant
+  static constexpr int tag_value = 0;
+  unsigned value;
+  type_opt_t type;
+};
+struct Omb_AssnDef_Const : Omb_AssnDef_Term {  // a constant expression of unknown value
+  static constexpr int tag_value = 1;
+  exp_t exp;
+};
+struct Omb_AssnDef_LogicVar : Omb_AssnDef_Term {
+  static constexpr int tag_value = 2;
+  vardecl_t vd;  // the program variable it stands for, or null
+  int id;
+  type_opt_t type;
+};
+struct Omb_AssnDef_Unop : Omb_AssnDef_Term {
+  static constexpr int tag_value = 3;
+  primop_t op;
+  term_t arg;
+  type_opt_t type;
+};
+struct Omb_AssnDef_Binop : Omb_AssnDef_Term {
+  static constexpr int tag_value = 4;
+  primop_t op;
+  term_t left;
+  term_t right;
+  type_opt_t type;
+};
+struct Omb_AssnDef_Cast : Omb_AssnDef_Term {
+  static constexpr int tag_value = 5;
+  type_t type;  // always present
+  term_t arg;
+};
+struct Omb_AssnDef_Select : Omb_AssnDef_Term {  // the value at addr in mem
+  static constexpr int tag_value = 6;
+  term_t mem;
+  term_t addr;
+  type_opt_t type;
+};
+struct Omb_AssnDef_Update : Omb_AssnDef_Term {  // mem after storing value at addr
+  static constexpr int tag_value = 7;
+  term_t mem;
+  term_t addr;
+  term_t value;
+};
+// A struct (is_union clear, tag -1), a datatype value (tag its field number)
+// or a union (is_union set, tag the member written). The field tag shadows
+// the variant number; read the variant through a term_t.
+struct Omb_AssnDef_Aggr : Omb_AssnDef_Term {
+  static constexpr int tag_value = 8;
+  bool is_union;
+  int tag;
+  list_t<term_t> members;  // shared with the caller: never changed afterwards
+  type_opt_t type;
+};
+struct Omb_AssnDef_Proj : Omb_AssnDef_Term {  // member number index of aggr
+  static constexpr int tag_value = 9;
+  term_t aggr;
+  unsigned index;
+  type_opt_t type;
+};
+struct Omb_AssnDef_AggrUpdate : Omb_AssnDef_Term {  // aggr with member index replaced
+  static constexpr int tag_value = 10;
+  term_t aggr;
+  unsigned index;
+  term_t value;
+};
+struct Omb_AssnDef_Addr : Omb_AssnDef_Term {  // a variable's address in one activation
+  static constexpr int tag_value = 11;
+  vardecl_t vd;
+  term_t frame;
+  type_opt_t type;
+};
+struct Omb_AssnDef_Alloc : Omb_AssnDef_Term {  // the address of one execution of an allocation
+  static constexpr int tag_value = 12;
+  exp_t site;
+  int id;
+  term_t count;
+  term_t frame;
+  type_opt_t type;
+};
+struct Omb_AssnDef_Offsetf : Omb_AssnDef_Term {  // the address of a member
+  static constexpr int tag_value = 13;
+  term_t base;
+  unsigned field;
+  type_opt_t type;  // the pointer type of the result
+};
+struct Omb_AssnDef_Offseti : Omb_AssnDef_Term {  // the address index elements past base
+  static constexpr int tag_value = 14;
+  term_t base;
+  term_t index;
+  type_opt_t type;
+};
+struct Omb_AssnDef_Tagof : Omb_AssnDef_Term {
+  static constexpr int tag_value = 15;
+  term_t arg;
+};
+
+// The constants 0 and 1: their records keep their identity for the whole run.
+extern Omb_AssnDef_Uint Omb_AssnDef_zero_value;
+extern Omb_AssnDef_Uint Omb_AssnDef_one_value;
+
+// An entry of the term table: the canonical term, its size as a tree, and its
+// free logic variables once asked for (null before).
+struct Omb_AssnDef_TermEntry {
+  term_t term;
+  unsigned size;
+  set_t<term_t> fr_logicvar;
+};
+
+// The term table; null until first used and after each reset.
+extern hashtable_t<term_t, Omb_AssnDef_TermEntry *> Omb_AssnDef_term_hash_cons_table;
+
+// The pseudo-variables "#Mem" (the memory) and "#Pre_Mem" (the memory on entry).
+extern vardecl_t Omb_AssnDef_memory;
+extern vardecl_t Omb_AssnDef_pre_memory;
+// The pseudo-variable "#Exn", the thrown exception; its type is set on every call.
+vardecl_t Omb_AssnDef_exception_vardecl();
+
+// Order, hash and cached queries.
+int Omb_AssnDef_termcmp(term_t a, term_t b);
+int Omb_AssnDef_termhash(term_t t);  // the unsigned 32-bit hash, as the tables take it
+unsigned Omb_AssnDef_term_size(term_t t);
+set_t<term_t> Omb_AssnDef_term_fr_logicvar(term_t t);
+bool Omb_AssnDef_logicvar_in_term(term_t v, term_t t);
+type_opt_t Omb_AssnDef_get_term_type(term_t t);
+
+// Printing.
+string_t Omb_AssnDef_term2string(term_t t);
+string_t Omb_AssnDef_typopt2string(type_opt_t t);
+
+// Constructors without simplification.
+term_t Omb_AssnDef_uint(unsigned v);
+term_t Omb_AssnDef_zero();
+term_t Omb_AssnDef_one();
+term_t Omb_AssnDef_cnst(exp_t e);
+term_t Omb_AssnDef_logicvar(vardecl_t vd, int id, type_opt_t t);
+// A new logic variable, distinct from every earlier one.
+term_t Omb_AssnDef_fresh_var(vardecl_t vd, type_opt_t t);
+term_t Omb_AssnDef_cast(type_t t, term_t tm);
+term_t Omb_AssnDef_aggr(bool is_union, int tag, list_t<term_t> members, type_opt_t t);
+term_t Omb_AssnDef_struct_aggr(list_t<term_t> members, type_opt_t t);
+term_t Omb_AssnDef_datatype_aggr(int tag, list_t<term_t> members, type_opt_t t);
+term_t Omb_AssnDef_union_aggr(int tag, list_t<term_t> members, type_opt_t t);
+term_t Omb_AssnDef_raw_alloc(exp_t site, int id, term_t count, term_t frame, type_opt_t t);
+term_t Omb_AssnDef_alloc(exp_t site, term_t count, term_t frame, type_opt_t t);
+term_t Omb_AssnDef_addr(vardecl_t vd, term_t frame);
+term_t Omb_AssnDef_offsetf(term_t base, unsigned field, type_opt_t t);
+
+// Steps of the term table shared by the module's files.
+term_t Omb_AssnDef_hash_cons_term(term_t candidate);
+term_t Omb_AssnDef_copy_term(term_t candidate);
+hashtable_t<term_t, Omb_AssnDef_TermEntry *> Omb_AssnDef_get_term_hash_cons_table();
+set_t<term_t> Omb_AssnDef_empty_term_set();
+int Omb_AssnDef_hash_exp(exp_t e);
+int Omb_AssnDef_hash_const(cnst_t c);
+int Omb_AssnDef_hash_binding(binding_t b);
+
+// ---------------------------------------------------------------------------
+// Arithmetic in normal form
+
+term_t Omb_AssnDef_binop(primop_t op, term_t t1, term_t t2, type_opt_t t);
+term_t Omb_AssnDef_plus(term_t t1, term_t t2, type_opt_t t);
+term_t Omb_AssnDef_minus(term_t t1, term_t t2, type_opt_t t);
+term_t Omb_AssnDef_unop(primop_t op, term_t tm, type_opt_t t);
+term_t Omb_AssnDef_numelts_term(term_t t);
+
+// A monomial of a sum: {coefficient, term}.
+using Omb_AssnDef_coef_t = Omb_Core_pair<unsigned, term_t> *;
+
+// Steps of the normal form.
+Omb_Core_pair<list_t<Omb_AssnDef_coef_t>, unsigned> Omb_AssnDef_get_coefficient_term_list(term_t t);
+list_t<Omb_AssnDef_coef_t> Omb_AssnDef_imp_merge_coefficient_term_list(int (*cmp)(term_t, term_t),
+                                                                         list_t<Omb_AssnDef_coef_t> l1,
+                                                                         list_t<Omb_AssnDef_coef_t> l2);
+term_t Omb_AssnDef_compute_factor(Omb_AssnDef_coef_t c, type_opt_t t);
+int Omb_AssnDef_inv_termcmp(term_t a, term_t b);
+term_t Omb_AssnDef_normalize_plus(term_t t1, term_t t2, type_opt_t t);
+Omb_Core_pair<list_t<term_t>, unsigned> Omb_AssnDef_term2termlist(primop_t op, term_t t);
+term_t Omb_AssnDef_normalize_assoc_commu(primop_t op, term_t t1, term_t t2, type_opt_t t);
+term_t Omb_AssnDef_termlist2term(list_t<term_t> l, unsigned c, primop_t op, type_opt_t t);
+
+// ---------------------------------------------------------------------------
+// Memory and aggregate terms
+
+// One member step of an address: {member number, the step's pointer type}.
+using Omb_AssnDef_offset_t = Omb_Core_pair<unsigned, type_opt_t> *;
+
+term_t Omb_AssnDef_select(term_t mem, term_t addr, type_opt_t t);
+term_t Omb_AssnDef_update(term_t mem, term_t addr, term_t value);
+term_t Omb_AssnDef_aggr_update(term_t aggr, unsigned index, term_t value);
+term_t Omb_AssnDef_apply_aggr_update(term_t aggr, list_t<Omb_AssnDef_offset_t> path, term_t value);
+term_t Omb_AssnDef_proj(term_t aggr, unsigned index, type_opt_t t);
+term_t Omb_AssnDef_tagof_tm(term_t t);
+term_t Omb_AssnDef_offseti(term_t base, term_t index, type_opt_t t);
+// (root, path): the address without its member steps, and those steps from the root outward.
+Omb_Core_pair<term_t, list_t<Omb_AssnDef_offset_t>> Omb_AssnDef_split_addr(term_t a);
+
+// The conservative tests: true only when certainly so.
+term_t Omb_AssnDef_proj_fields(term_t t, list_t<Omb_AssnDef_offset_t> path);
+bool Omb_AssnDef_address_disjoint(term_t a, term_t b);
+bool Omb_AssnDef_term_neq(term_t a, term_t b);
+bool Omb_AssnDef_only_pointers(type_t t);
+bool Omb_AssnDef_only_bits(type_t t);
+
+// ---------------------------------------------------------------------------
+// Assertions
+
 struct Omb_AssnDef_Assn {
   int tag;
 };
 using assn_t = Omb_AssnDef_Assn *;
 
-// A clause in stored form: an assertion over parameter logic variables, its
-// other logic variables existentially closed. Its layout belongs to this module.
-struct Omb_AssnDef_ExistAssnFn;
+enum Omb_AssnDef_PrimRelation : int {
+  Omb_AssnDef_Eq = 0,
+  Omb_AssnDef_Neq = 1,
+  Omb_AssnDef_SLt = 2,   // signed
+  Omb_AssnDef_SLte = 3,
+  Omb_AssnDef_ULt = 4,   // unsigned
+  Omb_AssnDef_ULte = 5,
+};
+using prim_relation_t = Omb_AssnDef_PrimRelation;
 
-// An assertion with the current term of each variable, passed by value.
+struct Omb_AssnDef_True : Omb_AssnDef_Assn { static constexpr int tag_value = 0; };
+struct Omb_AssnDef_False : Omb_AssnDef_Assn { static constexpr int tag_value = 1; };
+struct Omb_AssnDef_Prim : Omb_AssnDef_Assn {
+  static constexpr int tag_value = 2;
+  term_t t1;
+  prim_relation_t rel;
+  term_t t2;
+};
+struct Omb_AssnDef_And : Omb_AssnDef_Assn {
+  static constexpr int tag_value = 3;
+  assn_t a1;
+  assn_t a2;
+};
+struct Omb_AssnDef_Or : Omb_AssnDef_Assn {
+  static constexpr int tag_value = 4;
+  assn_t a1;
+  assn_t a2;
+};
+
+// The assertions true and false, compared by address.
+extern Omb_AssnDef_True Omb_AssnDef_true_assn;
+extern Omb_AssnDef_False Omb_AssnDef_false_assn;
+
+// An entry of the assertion table: the canonical assertion, its negation, and
+// two caches filled on request: the widened set (null inside the option for
+// an inconsistent assertion) and the free logic variables.
+struct Omb_AssnDef_AssnEntry {
+  assn_t assn;
+  assn_t negation;
+  opt_t<set_t<assn_t>> widened_set;
+  set_t<term_t> fr_logicvar;
+};
+
+// The assertion table; null until first used and after each reset.
+extern hashtable_t<assn_t, Omb_AssnDef_AssnEntry *> Omb_AssnDef_assn_hash_cons_table;
+
+// Constructors; all but prim simplify what they can decide on the spot.
+assn_t Omb_AssnDef_prim(term_t t1, prim_relation_t rel, term_t t2);
+assn_t Omb_AssnDef_eq(term_t t1, term_t t2);
+assn_t Omb_AssnDef_neq(term_t t1, term_t t2);
+assn_t Omb_AssnDef_slt(term_t t1, term_t t2);
+assn_t Omb_AssnDef_slte(term_t t1, term_t t2);
+assn_t Omb_AssnDef_ult(term_t t1, term_t t2);
+assn_t Omb_AssnDef_ulte(term_t t1, term_t t2);
+assn_t Omb_AssnDef_and(assn_t a, assn_t b);
+assn_t Omb_AssnDef_or(assn_t a, assn_t b);
+assn_t Omb_AssnDef_not(assn_t a);
+
+// Order, hash and free logic variables.
+int Omb_AssnDef_assncmp(assn_t a, assn_t b);
+int Omb_AssnDef_assnhash(assn_t a);
+set_t<term_t> Omb_AssnDef_assn_fr_logicvar(assn_t a);
+bool Omb_AssnDef_logicvar_in_assn(term_t v, assn_t a);
+
+// Printing: nested with precedence, and as a listing of shared subformulas.
+string_t Omb_AssnDef_assn2string(assn_t a);
+string_t Omb_AssnDef_assn2dag(assn_t a);
+
+// Substitution of terms for logic variables; dictionaries are keyed by address.
+term_t Omb_AssnDef_subst_t(dict_t<term_t, term_t> d, term_t t);
+assn_t Omb_AssnDef_subst_a(dict_t<term_t, term_t> d, assn_t a);
+
+// Steps of the assertion table and of substitution shared by the module's files.
+assn_t Omb_AssnDef_hash_cons_assn(assn_t candidate);
+assn_t Omb_AssnDef_copy_assn(assn_t candidate);
+assn_t Omb_AssnDef_neg_assn(assn_t a);
+hashtable_t<assn_t, Omb_AssnDef_AssnEntry *> Omb_AssnDef_get_assn_hash_cons_table();
+assn_t Omb_AssnDef_reinsert(assn_t a);
+// a's entry, re-entering a first when it has none.
+Omb_AssnDef_AssnEntry *Omb_AssnDef_assn_entry(assn_t a);
+string_t Omb_AssnDef_a2string(assn_t a, int prec);
+int Omb_AssnDef_hash_ptr(const void *p);
+using Omb_AssnDef_term_memo_t = hashtable_t<term_t, term_t>;
+using Omb_AssnDef_assn_memo_t = hashtable_t<assn_t, assn_t>;
+Omb_AssnDef_term_memo_t Omb_AssnDef_new_term_memo();
+Omb_AssnDef_assn_memo_t Omb_AssnDef_new_assn_memo();
+term_t Omb_AssnDef_subst_term(dict_t<term_t, term_t> d, Omb_AssnDef_term_memo_t memo, term_t t);
+assn_t Omb_AssnDef_subst_assn(dict_t<term_t, term_t> d, Omb_AssnDef_assn_memo_t amemo, Omb_AssnDef_term_memo_t tmemo,
+                              assn_t a);
+
+// ---------------------------------------------------------------------------
+// Widening and the simple prover
+
+// The primitive facts that hold whenever a does; null when a is inconsistent.
+set_t<assn_t> Omb_AssnDef_widen_it(assn_t a);
+// The conjunction of a's widened set (false when it is inconsistent).
+assn_t Omb_AssnDef_widen(assn_t a);
+// True when goal certainly follows from ctxt by a cheap test; false proves nothing.
+bool Omb_AssnDef_simple_prove(assn_t ctxt, assn_t goal);
+bool Omb_AssnDef_simple_prv(set_t<assn_t> facts, assn_t goal);
+
+// ---------------------------------------------------------------------------
+// Assertion maps and assertion functions
+
+// A symbolic state: what is known and the current term of each variable. A
+// map whose assertion is false stands for a path that cannot be taken.
 struct assnmap_t {
   assn_t assn;
   dict_t<vardecl_t, term_t> map;
 };
+using Omb_AssnDef_varmap_t = dict_t<vardecl_t, term_t>;
 
-// The assertion true, compared by address.
-extern Omb_AssnDef_Assn Omb_AssnDef_true_assn;
+// An assertion abstracted over parameter logic variables.
+struct Omb_AssnDef_AssnFn {
+  list_t<term_t> params;
+  assn_t body;
+};
+using assnfn_t = Omb_AssnDef_AssnFn *;
 
-// The pseudo-variables "#Mem" (the memory) and "#Pre_Mem" (the memory on entry).
-extern vardecl_t Omb_AssnDef_memory;
-extern vardecl_t Omb_AssnDef_pre_memory;
+// The stored form of clauses and summaries: an assertion function and the
+// other free logic variables of its body, renamed apart at every use.
+struct Omb_AssnDef_ExistAssnFn {
+  assnfn_t fn;
+  set_t<term_t> existentials;
+};
 
-// A new logic variable, distinct from every earlier one.
-term_t Omb_AssnDef_fresh_var(vardecl_t vd, type_opt_t t);
-// f's assertion with its formals replaced by the actuals, in order.
-assn_t Omb_AssnDef_existassnfn2assn(existassnfn_t f, list_t<term_t> actuals);
-// Nonzero when a cheap sound test shows that goal follows from hyp.
-int Omb_AssnDef_simple_prove(assn_t hyp, assn_t goal);
-// m with each variable of old that it binds replaced by the one at the same position of new.
-assnmap_t *Omb_AssnDef_subst_vardecls(list_t<opt_t<vardecl_t>> old_vds, list_t<opt_t<vardecl_t>> new_vds, assnmap_t *m);
+// The shared empty dictionaries, both ordered by address.
+Omb_AssnDef_varmap_t Omb_AssnDef_empty_map();
+dict_t<term_t, term_t> Omb_AssnDef_empty_term_dict();
+assnmap_t Omb_AssnDef_false_assnmap();
+assnmap_t Omb_AssnDef_true_assnmap();
+
+// Variables and the assertion of a map.
+Omb_Core_pair<term_t, assnmap_t> Omb_AssnDef_lookup_var_map(vardecl_t vd, assnmap_t am);
+assnmap_t Omb_AssnDef_update_var_map(vardecl_t vd, term_t t, assnmap_t am);
+assnmap_t Omb_AssnDef_widen_assnmap(assnmap_t am);
+assnmap_t Omb_AssnDef_and_assnmap_assn(assnmap_t am, assn_t a);
+assnmap_t Omb_AssnDef_or_assnmap_assn(assnmap_t am, assn_t a);
+bool Omb_AssnDef_logicvar_in_map(term_t lv, Omb_AssnDef_varmap_t m);
+set_t<term_t> Omb_AssnDef_assnfn_fr_logicvar(assnfn_t f);
+
+// Closing, instantiating and renaming.
 // m's assertion closed over the logic variables bound to vds, in order.
-existassnfn_t Omb_AssnDef_assnmap2existassnfn(assnmap_t m, list_t<opt_t<vardecl_t>> vds);
+existassnfn_t Omb_AssnDef_assnmap2existassnfn(assnmap_t am, list_t<opt_t<vardecl_t>> vds);
+existassnfn_t Omb_AssnDef_bound_ts_in_assn(assn_t a, list_t<term_t> ts);
+// f's assertion with its parameters replaced by the actuals, in order.
+assn_t Omb_AssnDef_existassnfn2assn(existassnfn_t f, list_t<term_t> actuals);
+// am with each variable of olds that it binds replaced by the one at the same position of news.
+assnmap_t *Omb_AssnDef_subst_vardecls(list_t<opt_t<vardecl_t>> olds, list_t<opt_t<vardecl_t>> news, assnmap_t *am);
+assn_t Omb_AssnDef_subst_args(list_t<opt_t<vardecl_t>> formals, opt_t<vardecl_t> result_vd, list_t<opt_t<term_t>> actuals,
+                              opt_t<term_t> result_term, term_t memory_term, assnmap_t am);
+assn_t Omb_AssnDef_merge_assnmaps(list_t<opt_t<vardecl_t>> vds1, assnmap_t am1, list_t<opt_t<vardecl_t>> vds2,
+                                  assnmap_t am2);
+
+// Printing.
+string_t Omb_AssnDef_map2string(Omb_AssnDef_varmap_t m);
+string_t Omb_AssnDef_assnmap2string(assnmap_t am);
+string_t Omb_AssnDef_assnmap2dag(assnmap_t am);
+string_t Omb_AssnDef_assnfn2string(assnfn_t f);
+string_t Omb_AssnDef_existassnfn2string(existassnfn_t f);
+
+// ---------------------------------------------------------------------------
+// Joining and canonical maps
+
+// Both sides over one variable map, each with the equalities that tie its
+// own terms to the shared ones.
+struct Omb_AssnDef_Join {
+  assn_t assn1;
+  assn_t assn2;
+  Omb_AssnDef_varmap_t map;
+};
+
+Omb_AssnDef_Join Omb_AssnDef_unify_var_maps(assnmap_t am1, assnmap_t am2);
+assnmap_t Omb_AssnDef_or_assnmap_assnmap(assnmap_t am1, assnmap_t am2);
+Omb_AssnDef_Join Omb_AssnDef_unify_var_maps_subst(assnmap_t am1, assnmap_t am2);
+assnmap_t Omb_AssnDef_canonical_assnmap(assnmap_t am);
+assnmap_t Omb_AssnDef_force_canonical(set_t<vardecl_t> vars, assnmap_t am);
+term_t Omb_AssnDef_merge(vardecl_t vd, term_t t1, term_t t2);
+
+// The join's working state while it folds over the first map.
+struct Omb_AssnDef_JoinState {
+  assn_t a1;
+  assn_t a2;
+  Omb_AssnDef_varmap_t m1;
+  Omb_AssnDef_varmap_t m2;
+  Omb_AssnDef_varmap_t res;
+};
+term_t Omb_AssnDef_unify_term(Omb_AssnDef_JoinState *st, term_t t1, term_t t2);
+assnmap_t Omb_AssnDef_subst_am(dict_t<term_t, term_t> s, assnmap_t am);
+
+// ---------------------------------------------------------------------------
+// Changed variables, substitution tables and the tables' sizes
+
+set_t<vardecl_t> Omb_AssnDef_calc_changed_vars_exp(exp_t e);
+set_t<vardecl_t> Omb_AssnDef_calc_changed_vars_stmt(stmt_t s);
+
+// A term-to-term table that holds a substitution and the memo of its results.
+hashtable_t<term_t, term_t> Omb_AssnDef_empty_term_table();
+term_t Omb_AssnDef_subst_table(hashtable_t<term_t, term_t> tbl, term_t t);
+
+// Drops the term and assertion tables; earlier records stay valid values.
+void Omb_AssnDef_reset_hash_cons_table();
+int Omb_AssnDef_sizeof_hash_cons_table();

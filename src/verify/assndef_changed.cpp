@@ -1,0 +1,212 @@
+// Changed variables, substitution tables and table sizes: what a loop may assign, memoised rewriting, and the tables' lifetime.
+#include "assndef.h"
+
+namespace {
+
+int vd_ptrcmp(vardecl_t a, vardecl_t b) { return Omb_Core_ptrcmp(a, b); }
+
+using vdset_t = set_t<vardecl_t>;
+
+void add(vdset_t *s, vardecl_t vd) { *s = Omb_Set_insert(*s, vd); }
+
+// A place adds its variable only when it is a plain parameter, local or pattern variable.
+void assigned_place(vdset_t *s, exp_t e) {
+  auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
+  if (v == nullptr) return;
+  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Param_b>(v->b)) add(s, b->vd);
+  else if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Local_b>(v->b)) add(s, b->vd);
+  else if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Pat_b>(v->b)) add(s, b->vd);
+}
+
+void pattern_vars(vdset_t *s, pat_t p) {
+  raw_pat_t r = p->r;
+  if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Var_p>(r)) {
+    add(s, x->vd);
+    pattern_vars(s, x->p);
+  } else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Reference_p>(r)) {
+    add(s, x->vd);
+    pattern_vars(s, x->p);
+  } else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_AliasVar_p>(r)) {
+    add(s, x->vd);
+  } else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_TagInt_p>(r)) {
+    add(s, x->vd);
+  } else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Pointer_p>(r)) {
+    pattern_vars(s, x->p);
+  } else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Aggr_p>(r)) {
+    for (auto l = x->dlps; l; l = l->tl) pattern_vars(s, l->hd->f1);
+  } else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Datatype_p>(r)) {
+    for (auto l = x->ps; l; l = l->tl) pattern_vars(s, l->hd);
+  }
+}
+
+bool exp_visitor(void *env, exp_t e) {
+  auto *s = static_cast<vdset_t *>(env);
+  raw_exp_t r = e->r;
+  if (auto *x = Omb_Absyn_dyn<Omb_Absyn_AssignOp_e>(r)) assigned_place(s, x->e1);
+  else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Increment_e>(r)) assigned_place(s, x->e);
+  else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Swap_e>(r)) {
+    assigned_place(s, x->e1);
+    assigned_place(s, x->e2);
+  } else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Comprehension_e>(r)) {
+    add(s, x->vd);
+  }
+  return true;
+}
+
+bool stmt_visitor(void *env, stmt_t st) {
+  auto *s = static_cast<vdset_t *>(env);
+  raw_stmt_t r = st->r;
+  if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Decl_s>(r)) {
+    raw_decl_t d = x->d->r;
+    if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(d)) add(s, v->vd);
+    else if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Let_d>(d)) pattern_vars(s, l->p);
+    else if (auto *lv = Omb_Absyn_dyn<Omb_Absyn_Letv_d>(d)) *s = Omb_Set_union_two(*s, Omb_Set_from_list(vd_ptrcmp, lv->vds));
+    else if (auto *rg = Omb_Absyn_dyn<Omb_Absyn_Region_d>(d)) add(s, rg->vd);
+  } else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Switch_s>(r)) {
+    for (auto c = x->scs; c; c = c->tl) pattern_vars(s, c->hd->pattern);
+  } else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_TryCatch_s>(r)) {
+    for (auto c = x->scs; c; c = c->tl) pattern_vars(s, c->hd->pattern);
+  }
+  return true;
+}
+
+}  // namespace
+
+set_t<vardecl_t> Omb_AssnDef_calc_changed_vars_exp(exp_t e) {
+  vdset_t s = Omb_Set_empty<vardecl_t>(vd_ptrcmp);
+  Omb_Absyn_visit_exp(exp_visitor, stmt_visitor, &s, e);
+  return s;
+}
+
+set_t<vardecl_t> Omb_AssnDef_calc_changed_vars_stmt(stmt_t st) {
+  vdset_t s = Omb_Set_empty<vardecl_t>(vd_ptrcmp);
+  Omb_Absyn_visit_stmt(exp_visitor, stmt_visitor, &s, st);
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// Substitution tables
+
+hashtable_t<term_t, term_t> Omb_AssnDef_empty_term_table() {
+  return Omb_Hashtable_create<term_t, term_t>(33, Omb_AssnDef_termcmp, Omb_AssnDef_termhash);
+}
+
+term_t Omb_AssnDef_subst_table(hashtable_t<term_t, term_t> tbl, term_t t) {
+  if (term_t *r = Omb_Hashtable_lookup_opt(tbl, t)) return *r;
+  auto S = [tbl](term_t x) { return Omb_AssnDef_subst_table(tbl, x); };
+  term_t r = t;
+  switch (t->tag) {
+    case Omb_AssnDef_Unop::tag_value: {
+      auto *x = static_cast<Omb_AssnDef_Unop *>(t);
+      term_t a = S(x->arg);
+      if (a != x->arg) r = Omb_AssnDef_unop(x->op, a, x->type);
+      break;
+    }
+    case Omb_AssnDef_Binop::tag_value: {
+      auto *x = static_cast<Omb_AssnDef_Binop *>(t);
+      term_t l = S(x->left), rt = S(x->right);
+      if (l != x->left || rt != x->right) r = Omb_AssnDef_binop(x->op, l, rt, x->type);
+      break;
+    }
+    case Omb_AssnDef_Cast::tag_value: {
+      auto *x = static_cast<Omb_AssnDef_Cast *>(t);
+      term_t a = S(x->arg);
+      if (a != x->arg) r = Omb_AssnDef_cast(x->type, a);
+      break;
+    }
+    case Omb_AssnDef_Select::tag_value: {
+      auto *x = static_cast<Omb_AssnDef_Select *>(t);
+      term_t m = S(x->mem), a = S(x->addr);
+      if (m != x->mem || a != x->addr) r = Omb_AssnDef_select(m, a, x->type);
+      break;
+    }
+    case Omb_AssnDef_Update::tag_value: {
+      auto *x = static_cast<Omb_AssnDef_Update *>(t);
+      term_t m = S(x->mem), a = S(x->addr), v = S(x->value);
+      if (m != x->mem || a != x->addr || v != x->value) r = Omb_AssnDef_update(m, a, v);
+      break;
+    }
+    case Omb_AssnDef_Aggr::tag_value: {
+      auto *x = static_cast<Omb_AssnDef_Aggr *>(t);
+      bool changed = false;
+      list_t<term_t> ms = nullptr;
+      list_t<term_t> *link = &ms;
+      for (auto l = x->members; l; l = l->tl) {
+        term_t m = S(l->hd);
+        changed = changed || m != l->hd;
+        *link = Omb_List_list<term_t>(m);
+        link = &(*link)->tl;
+      }
+      if (changed) r = Omb_AssnDef_aggr(x->is_union, x->tag, ms, x->type);
+      break;
+    }
+    case Omb_AssnDef_Proj::tag_value: {
+      auto *x = static_cast<Omb_AssnDef_Proj *>(t);
+      term_t a = S(x->aggr);
+      if (a != x->aggr) r = Omb_AssnDef_proj(a, x->index, x->type);
+      break;
+    }
+    case Omb_AssnDef_AggrUpdate::tag_value: {
+      auto *x = static_cast<Omb_AssnDef_AggrUpdate *>(t);
+      term_t a = S(x->aggr), v = S(x->value);
+      if (a != x->aggr || v != x->value) r = Omb_AssnDef_aggr_update(a, x->index, v);
+      break;
+    }
+    case Omb_AssnDef_Addr::tag_value: {
+      Omb_AssnDef_Addr c = *static_cast<Omb_AssnDef_Addr *>(t);
+      term_t f = S(c.frame);
+      if (f != c.frame) {
+        c.frame = f;
+        r = Omb_AssnDef_hash_cons_term(&c);
+      }
+      break;
+    }
+    case Omb_AssnDef_Alloc::tag_value: {
+      Omb_AssnDef_Alloc c = *static_cast<Omb_AssnDef_Alloc *>(t);
+      term_t n = S(c.count), f = S(c.frame);
+      if (n != c.count || f != c.frame) {
+        c.count = n;
+        c.frame = f;
+        r = Omb_AssnDef_hash_cons_term(&c);
+      }
+      break;
+    }
+    case Omb_AssnDef_Offsetf::tag_value: {
+      auto *x = static_cast<Omb_AssnDef_Offsetf *>(t);
+      term_t b = S(x->base);
+      if (b != x->base) r = Omb_AssnDef_offsetf(b, x->field, x->type);
+      break;
+    }
+    case Omb_AssnDef_Offseti::tag_value: {
+      auto *x = static_cast<Omb_AssnDef_Offseti *>(t);
+      term_t b = S(x->base), i = S(x->index);
+      if (b != x->base || i != x->index) r = Omb_AssnDef_offseti(b, i, x->type);
+      break;
+    }
+    case Omb_AssnDef_Tagof::tag_value: {
+      auto *x = static_cast<Omb_AssnDef_Tagof *>(t);
+      term_t a = S(x->arg);
+      if (a != x->arg) r = Omb_AssnDef_tagof_tm(a);
+      break;
+    }
+    default: break;  // Uint, Const and LogicVar are leaves
+  }
+  Omb_Hashtable_insert(tbl, t, r);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// The hash-consing tables
+
+void Omb_AssnDef_reset_hash_cons_table() {
+  Omb_AssnDef_term_hash_cons_table = nullptr;
+  Omb_AssnDef_assn_hash_cons_table = nullptr;
+}
+
+int Omb_AssnDef_sizeof_hash_cons_table() {
+  int n = 0;
+  auto count = [](auto, auto, int *k) { ++*k; };
+  if (Omb_AssnDef_term_hash_cons_table) Omb_Hashtable_iter_c(count, Omb_AssnDef_term_hash_cons_table, &n);
+  if (Omb_AssnDef_assn_hash_cons_table) Omb_Hashtable_iter_c(count, Omb_AssnDef_assn_hash_cons_table, &n);
+  return n;
+}

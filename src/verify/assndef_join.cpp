@@ -1,0 +1,286 @@
+// Joining and canonicalising assertion maps: one variable map for a merge point, each side keeping what it knew.
+#include "assndef.h"
+
+#include "unify.h"
+
+namespace {
+
+template <class V>
+V *dyn(term_t t) {
+  return Omb_Absyn_dyn<V>(t);
+}
+
+bool is_logicvar(term_t t) { return Omb_Absyn_is<Omb_AssnDef_LogicVar>(t); }
+
+term_t bound(Omb_AssnDef_varmap_t m, vardecl_t vd) {
+  term_t *t = Omb_Dict_lookup_opt(m, vd);
+  return t ? *t : nullptr;
+}
+
+Omb_AssnDef_varmap_t bind(Omb_AssnDef_varmap_t m, vardecl_t vd, term_t t) { return Omb_Dict_insert(m, vd, t); }
+
+// v occurs neither in a side's assertion nor in its map.
+bool free_on(term_t v, assn_t a, Omb_AssnDef_varmap_t m) {
+  return !Omb_AssnDef_logicvar_in_assn(v, a) && !Omb_AssnDef_logicvar_in_map(v, m);
+}
+
+int term_ptrcmp(term_t a, term_t b) { return Omb_Core_ptrcmp(a, b); }
+
+// A fresh logic variable that stands for t1 on side 1 and for t2 on side 2.
+term_t split(Omb_AssnDef_JoinState *st, term_t t1, term_t t2) {
+  type_opt_t ty1 = Omb_AssnDef_get_term_type(t1), ty2 = Omb_AssnDef_get_term_type(t2);
+  type_opt_t ty = ty1 != nullptr && ty2 != nullptr && Omb_Unify_unify(ty1, ty2) ? ty1 : nullptr;
+  term_t v = Omb_AssnDef_fresh_var(nullptr, ty);
+  st->a1 = Omb_AssnDef_and(st->a1, Omb_AssnDef_eq(v, t1));
+  st->a2 = Omb_AssnDef_and(st->a2, Omb_AssnDef_eq(v, t2));
+  return v;
+}
+
+void first_map_step(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t1) {
+  term_t t2 = bound(st->m2, x);
+  auto share = [&](term_t t) { st->res = bind(st->res, x, t); };
+  if (t2 == nullptr) {
+    if (is_logicvar(t1) && free_on(t1, st->a2, st->m2)) {
+      st->m2 = bind(st->m2, x, t1);
+      share(t1);
+      return;
+    }
+    term_t v = Omb_AssnDef_fresh_var(x, x->type);
+    st->a1 = Omb_AssnDef_and(st->a1, Omb_AssnDef_eq(v, t1));
+    st->m1 = bind(st->m1, x, v);
+    st->m2 = bind(st->m2, x, v);
+    share(v);
+    return;
+  }
+  if (t1 == t2) {
+    share(t1);
+    return;
+  }
+  bool lv1 = is_logicvar(t1), lv2 = is_logicvar(t2);
+  // Side 2 may take side 1's variable when it does not use it yet, and the other way round.
+  if (lv1 && free_on(t1, st->a2, st->m2)) {
+    st->a2 = Omb_AssnDef_and(st->a2, Omb_AssnDef_eq(t1, t2));
+    st->m2 = bind(st->m2, x, t1);
+    share(t1);
+    return;
+  }
+  if (lv2 && free_on(t2, st->a1, st->m1)) {
+    st->a1 = Omb_AssnDef_and(st->a1, Omb_AssnDef_eq(t1, t2));
+    st->m1 = bind(st->m1, x, t2);
+    share(t2);
+    return;
+  }
+  term_t t = Omb_AssnDef_unify_term(st, t1, t2);
+  st->m1 = bind(st->m1, x, t);
+  st->m2 = bind(st->m2, x, t);
+  share(t);
+}
+
+}  // namespace
+
+term_t Omb_AssnDef_unify_term(Omb_AssnDef_JoinState *st, term_t t1, term_t t2) {
+  if (t1 == t2) return t1;
+  auto U = [st](term_t a, term_t b) { return Omb_AssnDef_unify_term(st, a, b); };
+  if (t1->tag == t2->tag) {
+    switch (t1->tag) {
+      case Omb_AssnDef_Unop::tag_value: {
+        auto *a = dyn<Omb_AssnDef_Unop>(t1), *b = dyn<Omb_AssnDef_Unop>(t2);
+        if (a->op == b->op) return Omb_AssnDef_unop(a->op, U(a->arg, b->arg), a->type);
+        break;
+      }
+      case Omb_AssnDef_Binop::tag_value: {
+        auto *a = dyn<Omb_AssnDef_Binop>(t1), *b = dyn<Omb_AssnDef_Binop>(t2);
+        if (a->op != b->op) break;
+        term_t l = U(a->left, b->left);
+        return Omb_AssnDef_binop(a->op, l, U(a->right, b->right), a->type);
+      }
+      case Omb_AssnDef_Cast::tag_value: {
+        auto *a = dyn<Omb_AssnDef_Cast>(t1), *b = dyn<Omb_AssnDef_Cast>(t2);
+        if (Omb_Unify_unify(a->type, b->type)) return Omb_AssnDef_cast(a->type, U(a->arg, b->arg));
+        break;
+      }
+      case Omb_AssnDef_Select::tag_value: {
+        auto *a = dyn<Omb_AssnDef_Select>(t1), *b = dyn<Omb_AssnDef_Select>(t2);
+        term_t m = U(a->mem, b->mem);
+        return Omb_AssnDef_select(m, U(a->addr, b->addr), a->type);
+      }
+      case Omb_AssnDef_Aggr::tag_value: {
+        auto *a = dyn<Omb_AssnDef_Aggr>(t1), *b = dyn<Omb_AssnDef_Aggr>(t2);
+        if (a->is_union != b->is_union || a->tag != b->tag) break;
+        if (Omb_List_length(a->members) != Omb_List_length(b->members)) break;
+        list_t<term_t> ms = nullptr;
+        list_t<term_t> *link = &ms;
+        for (auto x = a->members, y = b->members; x; x = x->tl, y = y->tl) {
+          *link = Omb_List_list<term_t>(U(x->hd, y->hd));
+          link = &(*link)->tl;
+        }
+        return Omb_AssnDef_aggr(a->is_union, a->tag, ms, a->type);
+      }
+      case Omb_AssnDef_Proj::tag_value: {
+        auto *a = dyn<Omb_AssnDef_Proj>(t1), *b = dyn<Omb_AssnDef_Proj>(t2);
+        if (a->index == b->index) return Omb_AssnDef_proj(U(a->aggr, b->aggr), a->index, a->type);
+        break;
+      }
+      case Omb_AssnDef_Addr::tag_value: {
+        auto *a = dyn<Omb_AssnDef_Addr>(t1), *b = dyn<Omb_AssnDef_Addr>(t2);
+        if (a->vd == b->vd) return Omb_AssnDef_addr(a->vd, U(a->frame, b->frame));
+        break;
+      }
+      case Omb_AssnDef_Offsetf::tag_value: {
+        auto *a = dyn<Omb_AssnDef_Offsetf>(t1), *b = dyn<Omb_AssnDef_Offsetf>(t2);
+        if (a->field == b->field) return Omb_AssnDef_offsetf(U(a->base, b->base), a->field, a->type);
+        break;
+      }
+      case Omb_AssnDef_Offseti::tag_value: {
+        auto *a = dyn<Omb_AssnDef_Offseti>(t1), *b = dyn<Omb_AssnDef_Offseti>(t2);
+        term_t base = U(a->base, b->base);
+        return Omb_AssnDef_offseti(base, U(a->index, b->index), a->type);
+      }
+      case Omb_AssnDef_Tagof::tag_value:
+        return Omb_AssnDef_tagof_tm(U(dyn<Omb_AssnDef_Tagof>(t1)->arg, dyn<Omb_AssnDef_Tagof>(t2)->arg));
+      case Omb_AssnDef_Update::tag_value: {
+        auto *a = dyn<Omb_AssnDef_Update>(t1), *b = dyn<Omb_AssnDef_Update>(t2);
+        if (a->addr == b->addr) {
+          term_t m = U(a->mem, b->mem);
+          return Omb_AssnDef_update(m, a->addr, U(a->value, b->value));
+        }
+        // Both sides are rewritten to write the two addresses in one order.
+        term_t sel1 = Omb_AssnDef_select(a->mem, b->addr, Omb_AssnDef_get_term_type(b->value));
+        term_t x1 = Omb_AssnDef_update(Omb_AssnDef_update(a->mem, b->addr, sel1), a->addr, a->value);
+        term_t inner2 = Omb_AssnDef_update(b->mem, b->addr, b->value);
+        term_t sel2 = Omb_AssnDef_select(inner2, a->addr, Omb_AssnDef_get_term_type(a->value));
+        term_t x2 = Omb_AssnDef_update(inner2, a->addr, sel2);
+        // The rewriting simplifies (member stores become stores of the whole
+        // aggregate); when the two still disagree on the last address the
+        // terms are not unified further, which would not end.
+        auto *u1 = dyn<Omb_AssnDef_Update>(x1), *u2 = dyn<Omb_AssnDef_Update>(x2);
+        if (u1 && u2 && u1->addr != u2->addr) break;
+        return U(x1, x2);
+      }
+      case Omb_AssnDef_AggrUpdate::tag_value: {
+        auto *a = dyn<Omb_AssnDef_AggrUpdate>(t1), *b = dyn<Omb_AssnDef_AggrUpdate>(t2);
+        if (a->index == b->index) {
+          term_t x = U(a->aggr, b->aggr);
+          return Omb_AssnDef_aggr_update(x, a->index, U(a->value, b->value));
+        }
+        term_t p1 = Omb_AssnDef_proj(t1, b->index, Omb_AssnDef_get_term_type(b->value));
+        term_t x1 = Omb_AssnDef_aggr_update(Omb_AssnDef_aggr_update(t1, b->index, p1), a->index, a->value);
+        term_t inner2 = Omb_AssnDef_aggr_update(t2, b->index, b->value);
+        term_t p2 = Omb_AssnDef_proj(inner2, a->index, Omb_AssnDef_get_term_type(a->value));
+        term_t x2 = Omb_AssnDef_aggr_update(inner2, a->index, p2);
+        auto *u1 = dyn<Omb_AssnDef_AggrUpdate>(x1), *u2 = dyn<Omb_AssnDef_AggrUpdate>(x2);
+        if (u1 && u2 && u1->index != u2->index) break;
+        return U(x1, x2);
+      }
+      default: break;
+    }
+  }
+  return split(st, t1, t2);
+}
+
+Omb_AssnDef_Join Omb_AssnDef_unify_var_maps(assnmap_t am1, assnmap_t am2) {
+  // An unreachable side contributes nothing.
+  if (am1.assn == &Omb_AssnDef_false_assn) return {&Omb_AssnDef_false_assn, am2.assn, am2.map};
+  if (am2.assn == &Omb_AssnDef_false_assn) return {am1.assn, &Omb_AssnDef_false_assn, am1.map};
+  Omb_AssnDef_JoinState st{am1.assn, am2.assn, am1.map, am2.map, Omb_AssnDef_empty_map()};
+  Omb_Dict_fold(
+      [](vardecl_t x, term_t t1, Omb_AssnDef_JoinState *s) {
+        first_map_step(s, x, t1);
+        return s;
+      },
+      am1.map, &st);
+  Omb_Dict_fold(
+      [](vardecl_t x, term_t t2, Omb_AssnDef_JoinState *s) {
+        term_t v = Omb_AssnDef_fresh_var(x, x->type);
+        s->a2 = Omb_AssnDef_and(Omb_AssnDef_eq(v, t2), s->a2);
+        s->res = bind(s->res, x, v);
+        return s;
+      },
+      Omb_Dict_difference(am2.map, am1.map), &st);
+  return {st.a1, st.a2, st.res};
+}
+
+assnmap_t Omb_AssnDef_or_assnmap_assnmap(assnmap_t am1, assnmap_t am2) {
+  Omb_AssnDef_Join j = Omb_AssnDef_unify_var_maps(am1, am2);
+  return {Omb_AssnDef_or(j.assn1, j.assn2), j.map};
+}
+
+assnmap_t Omb_AssnDef_subst_am(dict_t<term_t, term_t> s, assnmap_t am) {
+  Omb_AssnDef_term_memo_t tmemo = Omb_AssnDef_new_term_memo();
+  assn_t a = Omb_AssnDef_subst_assn(s, Omb_AssnDef_new_assn_memo(), tmemo, am.assn);
+  struct Env {
+    dict_t<term_t, term_t> s;
+    Omb_AssnDef_term_memo_t memo;
+  } env{s, tmemo};
+  Omb_AssnDef_varmap_t m = Omb_Dict_fold(
+      [&env](vardecl_t x, term_t t, Omb_AssnDef_varmap_t acc) {
+        return bind(acc, x, Omb_AssnDef_subst_term(env.s, env.memo, t));
+      },
+      am.map, Omb_AssnDef_empty_map());
+  return {a, m};
+}
+
+Omb_AssnDef_Join Omb_AssnDef_unify_var_maps_subst(assnmap_t am1, assnmap_t am2) {
+  if (am1.assn == &Omb_AssnDef_false_assn || am2.assn == &Omb_AssnDef_false_assn)
+    return Omb_AssnDef_unify_var_maps(am1, am2);
+  // The first map's logic variables keep their identity in the second only
+  // where they still stand for the same variable.
+  dict_t<term_t, term_t> s = Omb_Dict_fold(
+      [&am2](vardecl_t x, term_t t1, dict_t<term_t, term_t> acc) {
+        if (!is_logicvar(t1) || Omb_Dict_member(acc, t1)) return acc;
+        if (bound(am2.map, x) == t1) return Omb_Dict_insert(acc, t1, t1);
+        return Omb_Dict_insert(acc, t1, Omb_AssnDef_fresh_var(x, x->type));
+      },
+      am1.map, Omb_AssnDef_empty_term_dict());
+  return Omb_AssnDef_unify_var_maps(am1, Omb_AssnDef_subst_am(s, am2));
+}
+
+assnmap_t Omb_AssnDef_canonical_assnmap(assnmap_t am) {
+  struct State {
+    assn_t a;
+    Omb_AssnDef_varmap_t map;
+    set_t<term_t> seen;
+  } st{am.assn, Omb_AssnDef_empty_map(), Omb_Set_empty<term_t>(term_ptrcmp)};
+  Omb_Dict_fold(
+      [](vardecl_t x, term_t t, State *s) {
+        if (is_logicvar(t) && !Omb_Set_member(s->seen, t)) {
+          s->seen = Omb_Set_insert(s->seen, t);
+          s->map = bind(s->map, x, t);
+          return s;
+        }
+        term_t v = Omb_AssnDef_fresh_var(x, x->type);
+        s->seen = Omb_Set_insert(s->seen, v);
+        s->map = bind(s->map, x, v);
+        s->a = Omb_AssnDef_and(s->a, Omb_AssnDef_eq(v, t));
+        return s;
+      },
+      am.map, &st);
+  return {st.a, st.map};
+}
+
+assnmap_t Omb_AssnDef_force_canonical(set_t<vardecl_t> vars, assnmap_t am) {
+  vars = Omb_Set_insert(Omb_Set_insert(vars, Omb_AssnDef_memory), Omb_AssnDef_exception_vardecl());
+  struct State {
+    set_t<vardecl_t> vars;
+    assn_t a;
+    Omb_AssnDef_varmap_t map;
+  } st{vars, am.assn, Omb_AssnDef_empty_map()};
+  Omb_Dict_fold(
+      [](vardecl_t x, term_t t, State *s) {
+        if (!Omb_Set_member(s->vars, x)) {
+          s->map = bind(s->map, x, t);
+          return s;
+        }
+        term_t v = Omb_AssnDef_fresh_var(x, x->type);
+        s->a = Omb_AssnDef_and(s->a, Omb_AssnDef_eq(v, t));
+        s->map = bind(s->map, x, v);
+        return s;
+      },
+      am.map, &st);
+  return {st.a, st.map};
+}
+
+term_t Omb_AssnDef_merge(vardecl_t vd, term_t t1, term_t t2) {
+  if (t1 == t2) return t1;
+  return Omb_AssnDef_fresh_var(vd, vd->type);
+}

@@ -1,0 +1,230 @@
+// Tests of assertions: smart constructors and negation, printing, substitution, widening and the simple prover.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "assndef.h"
+#include "helpers.h"
+
+namespace {
+
+type_t I() { return Omb_Absyn_sint_type; }
+term_t u(unsigned v) { return Omb_AssnDef_uint(v); }
+std::string P(assn_t a) { return S(Omb_AssnDef_assn2string(a)); }
+std::string P(term_t t) { return S(Omb_AssnDef_term2string(t)); }
+assn_t T() { return &Omb_AssnDef_true_assn; }
+assn_t F() { return &Omb_AssnDef_false_assn; }
+
+// Two logic variables of type int, x made before y (so x orders first).
+struct Vars {
+  term_t x = Omb_AssnDef_fresh_var(Omb_Absyn_new_vardecl(0, local("x"), Omb_Absyn_sint_type, nullptr, nullptr), I());
+  term_t y = Omb_AssnDef_fresh_var(Omb_Absyn_new_vardecl(0, local("y"), Omb_Absyn_sint_type, nullptr, nullptr), I());
+};
+
+Omb_AssnDef_Prim *prim(assn_t a) {
+  EXPECT_EQ(a->tag, Omb_AssnDef_Prim::tag_value) << P(a);
+  return static_cast<Omb_AssnDef_Prim *>(a);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(AssnDefAssn, RelationsDecideWhatTheyCan) {
+  Vars v;
+  term_t x = v.x, y = v.y;
+  struct Case {
+    assn_t got;
+    assn_t want;
+    const char *what;
+  } cases[] = {
+      {Omb_AssnDef_eq(x, x), T(), "x == x"},
+      {Omb_AssnDef_eq(u(3), u(4)), F(), "3 == 4"},
+      {Omb_AssnDef_eq(Omb_AssnDef_plus(x, u(1), I()), Omb_AssnDef_plus(x, u(2), I())), F(), "x+1 == x+2"},
+      {Omb_AssnDef_eq(y, x), Omb_AssnDef_eq(x, y), "equality is symmetric"},
+      {Omb_AssnDef_neq(x, x), F(), "x != x"},
+      {Omb_AssnDef_neq(x, Omb_AssnDef_unop(Omb_Absyn_Bitnot, x, I())), T(), "x != ~x"},
+      {Omb_AssnDef_neq(x, u(0)), Omb_AssnDef_ult(u(0), x), "x != 0 is 0 U< x"},
+      {Omb_AssnDef_neq(u(0), x), Omb_AssnDef_ult(u(0), x), "0 != x is 0 U< x"},
+      {Omb_AssnDef_neq(y, x), Omb_AssnDef_neq(x, y), "disequality is symmetric"},
+      {Omb_AssnDef_slt(u(0xffffffffu), u(0)), T(), "-1 S< 0"},
+      {Omb_AssnDef_ult(u(0xffffffffu), u(0)), F(), "0xffffffff U< 0"},
+      {Omb_AssnDef_slt(u(0x7fffffffu), u(0x80000000u)), F(), "INT_MAX S< INT_MIN"},
+      {Omb_AssnDef_ult(u(0x7fffffffu), u(0x80000000u)), T(), "0x7fffffff U< 0x80000000"},
+      {Omb_AssnDef_slte(x, x), T(), "x S<= x"},
+      {Omb_AssnDef_ulte(u(5), u(5)), T(), "5 U<= 5"},
+      {Omb_AssnDef_slt(x, x), F(), "x S< x"},
+      {Omb_AssnDef_not(Omb_AssnDef_slt(x, y)), Omb_AssnDef_slte(y, x), "not x S< y"},
+      {Omb_AssnDef_not(Omb_AssnDef_ult(x, y)), Omb_AssnDef_ulte(y, x), "not x U< y"},
+      {Omb_AssnDef_not(Omb_AssnDef_eq(x, y)), Omb_AssnDef_neq(x, y), "not x == y"},
+      {Omb_AssnDef_not(T()), F(), "not true"},
+      {Omb_AssnDef_not(F()), T(), "not false"},
+  };
+  for (auto &c : cases) EXPECT_EQ(c.got, c.want) << c.what << ": got " << P(c.got) << ", want " << P(c.want);
+  // Order relations keep their operands as given.
+  EXPECT_EQ(prim(Omb_AssnDef_slt(y, x))->t1, y);
+}
+
+TEST(AssnDefAssn, ConnectivesAndNegation) {
+  Vars v;
+  assn_t a = Omb_AssnDef_slt(v.x, v.y), b = Omb_AssnDef_eq(v.y, u(0));
+  EXPECT_EQ(Omb_AssnDef_and(a, a), a);
+  EXPECT_EQ(Omb_AssnDef_and(T(), a), a);
+  EXPECT_EQ(Omb_AssnDef_and(a, T()), a);
+  EXPECT_EQ(Omb_AssnDef_and(F(), a), F());
+  EXPECT_EQ(Omb_AssnDef_and(a, F()), F());
+  EXPECT_EQ(Omb_AssnDef_or(T(), a), T());
+  EXPECT_EQ(Omb_AssnDef_or(a, T()), T());
+  EXPECT_EQ(Omb_AssnDef_or(F(), a), a);
+  EXPECT_EQ(Omb_AssnDef_or(a, F()), a);
+  EXPECT_EQ(Omb_AssnDef_and(a, b), Omb_AssnDef_and(a, b));
+  EXPECT_NE(Omb_AssnDef_and(a, b), Omb_AssnDef_and(b, a));  // not reordered
+  // A contradiction is not detected here.
+  assn_t c = Omb_AssnDef_and(a, Omb_AssnDef_not(a));
+  EXPECT_EQ(c->tag, Omb_AssnDef_And::tag_value);
+
+  // Negation is an involution, also through connectives, and the negation of
+  // a conjunction is the disjunction of the negations.
+  for (assn_t x : {a, b, Omb_AssnDef_and(a, b), Omb_AssnDef_or(a, b), c}) EXPECT_EQ(Omb_AssnDef_not(Omb_AssnDef_not(x)), x);
+  EXPECT_EQ(Omb_AssnDef_not(Omb_AssnDef_and(a, b)), Omb_AssnDef_or(Omb_AssnDef_not(a), Omb_AssnDef_not(b)));
+
+  // After a reset, an old assertion is re-entered on request; True stays True.
+  assn_t ab = Omb_AssnDef_and(a, b);
+  Omb_AssnDef_reset_hash_cons_table();
+  assn_t n = Omb_AssnDef_not(ab);
+  EXPECT_EQ(n->tag, Omb_AssnDef_Or::tag_value);
+  EXPECT_EQ(P(n), "(" + P(Omb_AssnDef_not(a)) + " || " + P(Omb_AssnDef_not(b)) + ")");
+  EXPECT_EQ(Omb_AssnDef_and(T(), ab), ab);
+  EXPECT_EQ(Omb_AssnDef_not(T()), F());
+  EXPECT_GE(Omb_AssnDef_sizeof_hash_cons_table(), 4);
+}
+
+TEST(AssnDefAssn, PrintedForms) {
+  Vars v;
+  std::string x = P(v.x), y = P(v.y);
+  assn_t p = Omb_AssnDef_eq(v.x, u(0)), q = Omb_AssnDef_eq(v.x, u(1));
+  struct Case {
+    assn_t a;
+    std::string want;
+  } cases[] = {
+      {T(), "true"},
+      {F(), "false"},
+      {p, "0x0==" + x},
+      {Omb_AssnDef_neq(v.x, v.y), x + "!=" + y},
+      {Omb_AssnDef_slt(v.x, v.y), x + " S< " + y},
+      {Omb_AssnDef_slte(v.x, v.y), x + " S<= " + y},
+      {Omb_AssnDef_ult(v.x, v.y), x + " U< " + y},
+      {Omb_AssnDef_ulte(v.x, v.y), x + " U<= " + y},
+      {Omb_AssnDef_or(p, q), "(0x0==" + x + " || 0x1==" + x + ")"},
+      {Omb_AssnDef_and(p, q), "0x0==" + x + " && 0x1==" + x},
+      {Omb_AssnDef_and(Omb_AssnDef_or(p, q), p), "(0x0==" + x + " || 0x1==" + x + ") && 0x0==" + x},
+      {Omb_AssnDef_or(Omb_AssnDef_and(p, q), p), "(0x0==" + x + " && 0x1==" + x + " || 0x0==" + x + ")"},
+  };
+  for (auto &c : cases) EXPECT_EQ(P(c.a), c.want);
+
+  // The shared-subformula listing names each distinct subformula once.
+  assn_t d = Omb_AssnDef_and(p, Omb_AssnDef_or(p, q));
+  std::string want = "A1 = 0x0==" + x + "\nA3 = 0x1==" + x + "\nA2 = A1 || A3\nA0 = A1 && A2\nin A0 (5 nodes as tree)\n";
+  EXPECT_EQ(S(Omb_AssnDef_assn2dag(d)), want);
+  EXPECT_EQ(S(Omb_AssnDef_assn2dag(T())), "A0 = true\nin A0 (1 nodes as tree)\n");
+}
+
+TEST(AssnDefAssn, SubstitutionRebuildsTermsButNotRelations) {
+  Vars v;
+  dict_t<term_t, term_t> d = Omb_Dict_insert(Omb_AssnDef_empty_term_dict(), v.x, u(3));
+  assn_t a = Omb_AssnDef_subst_a(d, Omb_AssnDef_eq(v.x, u(3)));
+  EXPECT_EQ(P(a), "0x3==0x3");  // not folded to true
+  EXPECT_EQ(a, Omb_AssnDef_prim(u(3), Omb_AssnDef_Eq, u(3)));
+  EXPECT_EQ(Omb_AssnDef_subst_t(d, Omb_AssnDef_plus(v.x, u(1), I())), u(4));
+  EXPECT_EQ(Omb_AssnDef_subst_t(d, v.y), v.y);
+  // Connectives are rebuilt with the simplifying constructors.
+  assn_t both = Omb_AssnDef_and(Omb_AssnDef_slt(v.x, v.y), Omb_AssnDef_slt(v.y, v.x));
+  dict_t<term_t, term_t> same = Omb_Dict_insert(Omb_AssnDef_empty_term_dict(), v.y, v.x);
+  assn_t s = Omb_AssnDef_subst_a(same, both);
+  EXPECT_EQ(s, Omb_AssnDef_prim(v.x, Omb_AssnDef_SLt, v.x));  // and(a, a) is a
+
+  // Free logic variables of an assertion.
+  set_t<term_t> fr = Omb_AssnDef_assn_fr_logicvar(both);
+  EXPECT_EQ(Omb_Set_cardinality(fr), 2);
+  EXPECT_TRUE(Omb_AssnDef_logicvar_in_assn(v.y, both));
+  EXPECT_FALSE(Omb_AssnDef_logicvar_in_assn(v.y, s));
+  EXPECT_EQ(Omb_AssnDef_assn_fr_logicvar(T()), Omb_AssnDef_empty_term_set());
+}
+
+// ---------------------------------------------------------------------------
+// Widening and the simple prover
+
+TEST(AssnDefWiden, TheSimpleProverOnSmallImplications) {
+  Vars v;
+  term_t x = v.x, y = v.y;
+  assn_t lt = Omb_AssnDef_slt(x, y), eq = Omb_AssnDef_eq(x, y), y0 = Omb_AssnDef_eq(y, u(0));
+  exp_t n1 = Omb_Absyn_var_exp(local("N"), 0), n2 = Omb_Absyn_var_exp(local("M"), 0);
+  assn_t untyped = Omb_AssnDef_eq(Omb_AssnDef_cnst(n1), Omb_AssnDef_cnst(n2));
+  struct Case {
+    assn_t ctxt, goal;
+    bool want;
+    const char *what;
+  } cases[] = {
+      {lt, lt, true, "a goal follows from itself"},
+      {F(), Omb_AssnDef_eq(x, u(7)), true, "false proves anything"},
+      {T(), T(), true, "true proves true"},
+      {T(), eq, false, "true proves no relation"},
+      {lt, Omb_AssnDef_slte(x, y), true, "x S< y gives x S<= y"},
+      {lt, Omb_AssnDef_neq(x, y), true, "x S< y gives x != y"},
+      {lt, Omb_AssnDef_slt(y, x), false, "x S< y does not give y S< x"},
+      {Omb_AssnDef_ult(x, y), Omb_AssnDef_ulte(x, y), true, "x U< y gives x U<= y"},
+      {Omb_AssnDef_ult(x, y), Omb_AssnDef_neq(y, x), true, "x U< y gives y != x"},
+      {eq, Omb_AssnDef_slte(x, y), true, "x == y gives x S<= y"},
+      {eq, Omb_AssnDef_slte(y, x), true, "x == y gives y S<= x"},
+      {eq, Omb_AssnDef_ulte(x, y), true, "x == y gives x U<= y"},
+      {eq, Omb_AssnDef_ulte(y, x), true, "x == y gives y U<= x"},
+      {untyped, Omb_AssnDef_slt(Omb_AssnDef_cnst(n1), Omb_AssnDef_cnst(n2)), false, "no strict order from =="},
+      {untyped, Omb_AssnDef_slte(Omb_AssnDef_cnst(n1), Omb_AssnDef_cnst(n2)), true,
+       "an order that an equality gives, by the goal rule"},
+      {Omb_AssnDef_and(lt, y0), y0, true, "a conjunct"},
+      {Omb_AssnDef_and(lt, y0), Omb_AssnDef_and(Omb_AssnDef_slte(x, y), lt), true, "both conjuncts' widenings"},
+      {Omb_AssnDef_or(lt, eq), Omb_AssnDef_slte(x, y), true, "what both sides of a disjunction share"},
+      {Omb_AssnDef_or(lt, eq), Omb_AssnDef_neq(x, y), false, "not what only one side gives"},
+      {Omb_AssnDef_or(lt, F()), Omb_AssnDef_neq(x, y), true, "a false side adds no restriction"},
+      {lt, Omb_AssnDef_or(y0, Omb_AssnDef_slte(x, y)), true, "a disjunctive goal needs one side"},
+      {lt, Omb_AssnDef_and(y0, Omb_AssnDef_slte(x, y)), false, "a conjunctive goal needs both"},
+      {lt, F(), false, "a consistent context does not prove false"},
+      {Omb_AssnDef_slt(x, u(0x80000000u)), Omb_AssnDef_slte(x, u(0x80000000u)), true, "edge constants in facts"},
+  };
+  for (auto &c : cases) EXPECT_EQ(Omb_AssnDef_simple_prove(c.ctxt, c.goal), c.want) << c.what;
+}
+
+TEST(AssnDefWiden, WideningReachesAFixedPoint) {
+  Vars v;
+  term_t x = v.x, y = v.y;
+  assn_t lt = Omb_AssnDef_slt(x, y), gt = Omb_AssnDef_slt(y, x);
+  // The members are in ascending order, folded with the member first: x S< y
+  // (relation 2) is the smaller member and ends up innermost.
+  assn_t w = Omb_AssnDef_widen(lt);
+  EXPECT_EQ(w, Omb_AssnDef_and(Omb_AssnDef_slte(x, y), lt));
+  EXPECT_EQ(Omb_AssnDef_widen(Omb_AssnDef_or(lt, gt)), T());
+  EXPECT_EQ(Omb_AssnDef_widen(F()), F());
+  EXPECT_EQ(Omb_AssnDef_widen(T()), T());
+  EXPECT_EQ(Omb_AssnDef_widen_it(F()), nullptr);
+  EXPECT_EQ(Omb_AssnDef_widen_it(Omb_AssnDef_or(lt, F())), Omb_AssnDef_widen_it(lt));
+  EXPECT_EQ(Omb_AssnDef_widen_it(lt), Omb_AssnDef_widen_it(lt));  // cached
+  // An equality adds order facts only between integers.
+  assn_t untyped = Omb_AssnDef_eq(Omb_AssnDef_cnst(Omb_Absyn_var_exp(local("N"), 0)),
+                                  Omb_AssnDef_cnst(Omb_Absyn_var_exp(local("M"), 0)));
+  EXPECT_EQ(Omb_AssnDef_widen(untyped), untyped);
+  EXPECT_EQ(Omb_Set_cardinality(Omb_AssnDef_widen_it(Omb_AssnDef_eq(x, y))), 5);
+
+  // Widening again changes nothing, for every shape of assertion.
+  assn_t eq = Omb_AssnDef_eq(x, u(3));
+  assn_t shapes[] = {lt, eq, Omb_AssnDef_and(lt, eq), Omb_AssnDef_or(lt, Omb_AssnDef_eq(x, y)),
+                     Omb_AssnDef_or(Omb_AssnDef_and(lt, eq), Omb_AssnDef_and(eq, gt)), T(), F()};
+  for (assn_t a : shapes) {
+    assn_t w1 = Omb_AssnDef_widen(a);
+    EXPECT_EQ(Omb_AssnDef_widen(w1), w1) << P(a) << " widens to " << P(w1);
+    EXPECT_TRUE(Omb_AssnDef_simple_prove(a, w1)) << P(a) << " does not prove its widening " << P(w1);
+  }
+  // The facts common to both disjuncts survive: x == 3 with its order facts.
+  assn_t common = Omb_AssnDef_widen(Omb_AssnDef_or(Omb_AssnDef_and(lt, eq), Omb_AssnDef_and(eq, gt)));
+  EXPECT_TRUE(Omb_AssnDef_simple_prove(common, eq));
+  EXPECT_FALSE(Omb_AssnDef_simple_prove(common, lt));
+}
+
+}  // namespace
