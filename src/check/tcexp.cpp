@@ -7,10 +7,27 @@
 
 namespace {
 
-// An array type becomes a never-null aliasable pointer into the region where the expression lives.
+// Whether e names a place whose region can be asked for: a variable, or a
+// member, element or target of a pointer that leads to one.
+bool has_place(exp_t e) {
+  switch (e->r->tag) {
+    case Omb_Absyn_Var_e::tag_value:
+    case Omb_Absyn_Deref_e::tag_value:
+    case Omb_Absyn_AggrArrow_e::tag_value:
+    case Omb_Absyn_Subscript_e::tag_value: return true;
+    case Omb_Absyn_AggrMember_e::tag_value: return has_place(static_cast<Omb_Absyn_AggrMember_e *>(e->r)->e);
+    default: return false;
+  }
+}
+
+// An array type becomes a never-null aliasable pointer into the region where
+// the expression lives; an array value that is no place (a string, an array
+// literal) lives in the heap, and asking for its address would be an error
+// about an '&' the program never wrote.
 type_t promote(exp_t e, type_t t) {
   if (!Omb_Tcutil_is_array_type(t)) return t;
-  type_t p = Omb_Tcutil_promote_array(t, Omb_Tcutil_addressof_props(e).f1, Omb_Absyn_al_qual_type, 0);
+  type_t rgn = has_place(e) ? Omb_Tcutil_addressof_props(e).f1 : Omb_Absyn_heap_rgn_type;
+  type_t p = Omb_Tcutil_promote_array(t, rgn, Omb_Absyn_al_qual_type, 0);
   e->topt = p;
   return p;
 }
