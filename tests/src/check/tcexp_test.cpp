@@ -218,7 +218,7 @@ type_t expected(const std::string &want) {
   static const std::map<std::string, std::function<type_t()>> ts = {
       {"uchar", [] { return Omb_Absyn_uchar_type; }},
       {"char", [] { return Omb_Absyn_char_type; }},
-      {"short", [] { return Omb_Absyn_ushort_type; }},
+      {"ushort", [] { return Omb_Absyn_ushort_type; }},
       {"int", [] { return Omb_Absyn_sint_type; }},
       {"long", [] { return Omb_Absyn_slong_type; }},
       {"ulong", [] { return Omb_Absyn_ulong_type; }},
@@ -271,7 +271,7 @@ TEST(Tcexp, ConstantsTakeTheExpectedType) {
       {"5", "long", "int", "5", ""},
       {"5", "ulong", "unsigned int", "5U", ""},
       {"5", "longlong", "int", "5", ""},  // a literal never widens to long long
-      {"5", "short", "unsigned short", "5", ""},
+      {"5", "ushort", "unsigned short", "5", ""},
       {"5U", "", "unsigned int", "5U", ""},
       {"5ULL", "", "unsigned long long", "5ULL", ""},
       {"0", "ptr", "int *", "NULL", ""},
@@ -912,4 +912,28 @@ TEST(Tcexp, AliasDeclarationsAroundACall) {
             "  ({let alias <#1> int *#1 __aliasvar1 = c;\n"
             "    f(__aliasvar0,b,__aliasvar1);});})|1|bad count 1/3 for alias coercion!|not a function call!")
       << "the alias of argument 0 outermost, that of 2 inside, the call with both replaced";
+}
+
+TEST(Tcexp, ExpectationsWithOpenParts) {
+  ChildResult r = run_in_child([] {
+    Tenv *te = Omb_Tcenv_tc_init();
+    // NULL against a pointer whose nullability is open makes it nullable, silently.
+    type_t nullable = evar(Omb_Kinds_boolko);
+    type_t want = ptr(Omb_Absyn_sint_type, Omb_Absyn_bounds_one(), nullable);
+    type_t t = Omb_Tcexp_tcExp(te, &want, Omb_Absyn_null_exp(0));
+    if (t != want || Omb_Absyn_compress(nullable) != Omb_Absyn_true_type) return 1;
+    // An array literal against an array whose zero-termination is open fixes it to false
+    // before the literal's own checker runs.
+    type_t zt = evar(Omb_Kinds_boolko);
+    type_t arr = Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), nullptr, zt, 0);
+    exp_t lit = Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Array_e>(static_cast<Omb_Absyn_dexps_t>(nullptr)), 0);
+    try {
+      Omb_Tcexp_tcExp(te, &arr, lit);
+      return 2;
+    } catch (const Omb_Core_Impossible &) {
+    }
+    return Omb_Absyn_compress(zt) == Omb_Absyn_false_type ? 0 : 3;
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "Compiler Error: Omb_Tcexp_tcArray is not built yet\n");
 }
