@@ -42,11 +42,9 @@ type_t tc_int(Tenv *te, seg_t loc, type_t *topt, cnst_t *c, exp_t e) {
     }
     return Omb_Tcexp_tcConst(te, loc, nullptr, replace_const(e, narrowed), e);
   }
-  if (auto *tc = Omb_Absyn_app_con<Omb_Absyn_TagCon>(want)) {
-    if (static_cast<Omb_Absyn_AppType *>(want)->args != nullptr)
-      return Omb_Absyn_tag_type(Omb_Absyn_valueof_type(Omb_Absyn_uint_exp(static_cast<unsigned>(c->i), loc)));
-    (void)tc;
-  }
+  // A tag type takes the literal's own value, whatever it was expected to be.
+  if (Omb_Absyn_app_con<Omb_Absyn_TagCon>(want) != nullptr && static_cast<Omb_Absyn_AppType *>(want)->args != nullptr)
+    return Omb_Absyn_tag_type(Omb_Absyn_valueof_type(Omb_Absyn_uint_exp(static_cast<unsigned>(c->i), loc)));
   if (Omb_Absyn_is<Omb_Absyn_PointerType>(want) && c->i == 0) {
     e->r = &Omb_Absyn_null_const_val;
     return Omb_Tcexp_tcConst(te, loc, topt, &Omb_Absyn_null_const_val.c, e);
