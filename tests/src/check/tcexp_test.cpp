@@ -45,7 +45,7 @@ type_t anon(list_t<aggrfield_t> fs) { return Omb_Absyn_mk<Omb_Absyn_AnonAggrType
 const char *const program =
     "struct S { const int k; int m; };\n"
     "struct A;\n"
-    "int g; const int cg; int h(int x);\n"
+    "int g; const int cg; int h(int x) { return x; }\n"
     "void f(int i, int u, int c, int uc, int s, int l, int ul, int ll, int fl, int d, int ld,\n"
     "       int ci, int p, int np, int fp, int zp, int cp, int up, int vp, int cvp, int st, int as, int abs, int tg) {\n"
     "  int loc; int arr; let pv = 7;\n";
@@ -160,7 +160,7 @@ Loaded load(const std::string &text) {
       te->genv->ordinaries = Omb_Dict_insert(te->genv->ordinaries, fn->fd->name,
                                              Omb_new<Omb_Core_pair<binding_t, bool>>(
                                                  Omb_Absyn_mk<Omb_Absyn_Funname_b>(fn->fd), false));
-      if (fn->fd->body != nullptr) f = fn->fd;
+      if (S(*fn->fd->name->name) == "f") f = fn->fd;
     }
   }
   for (list_t<vardecl_t> p = f->param_vardecls->v; p; p = p->tl) retype(types, p->hd);
@@ -868,9 +868,11 @@ TEST(Tcexp, FunctionValuesAreInstantiatedUnlessSaidNot) {
     }
     auto *in = Omb_Absyn_dyn<Omb_Absyn_Instantiate_e>(l.e->r);
     if (in == nullptr || in->ts != nullptr || !Omb_Absyn_is<Omb_Absyn_Var_e>(in->e->r)) return Omb_Absyn_sint_type;
+    auto *fb = Omb_Absyn_as<Omb_Absyn_Funname_b>(Omb_Absyn_as<Omb_Absyn_Var_e>(in->e->r)->b);
+    if (!Omb_Dict_lookup(l.te->genv->ordinaries, fb->fd->name)->f1) return Omb_Absyn_uint_type;
     return Omb_Absyn_void_type;
   });
-  EXPECT_EQ(o.type, "void") << "h becomes Instantiate_e(h, [])";
+  EXPECT_EQ(o.type, "void") << "h becomes Instantiate_e(h, []) and is marked used";
   // Under NoInstantiate the value keeps its type, and no expected type reaches it.
   Outcome no = run("h", [](Loaded &l) {
     l.e->r = Omb_Absyn_mk<Omb_Absyn_NoInstantiate_e>(Omb_Absyn_copy_exp(l.e));
