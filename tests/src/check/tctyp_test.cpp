@@ -275,7 +275,7 @@ TEST(Tctyp, ArrayDefaultsBeforeItsSizeIsChecked) {
                   Omb_Int_pa(at->num_elts != nullptr &&
                              Omb_Absyn_is<Omb_Absyn_Const_e>(at->num_elts->r)));
     });
-    EXPECT_NE(got.find("Omb_Tcexp_tcExp is not built yet 1\n"), std::string::npos) << c.what << ": " << got;
+    EXPECT_NE(got.find("<no internal error> 1\n"), std::string::npos) << c.what << ": " << got;
     std::string tail = got.substr(got.find(" 1\n") + 3);
     EXPECT_EQ(tail, c.before_seam) << c.what;
   }
@@ -316,10 +316,12 @@ TEST(Tctyp, PartsNotBuiltYetFailLoudly) {
   EXPECT_EQ(tud->sc, before);
 
   EXPECT_EQ(seam([] { check(env0(), Omb_Kinds_mk, Omb_Absyn_sint_type); }), "Omb_Tctyp_i_check_type_app is not built yet");
-  EXPECT_EQ(seam([] { check(env0(), Omb_Kinds_ik, Omb_Absyn_valueof_type(Omb_Absyn_uint_exp(1, 0))); }),
-            "Omb_Tcexp_tcExp is not built yet");
-  EXPECT_EQ(seam([] { check(env0(), Omb_Kinds_ak, Omb_Absyn_typeof_type(Omb_Absyn_uint_exp(1, 0))); }),
-            "Omb_Tcexp_tcExp is not built yet");
+  // The expressions inside types are checked.
+  exp_t v = Omb_Absyn_uint_exp(1, 0), k = Omb_Absyn_uint_exp(1, 0);
+  EXPECT_EQ(seam([&] { check(env0(), Omb_Kinds_ik, Omb_Absyn_valueof_type(v)); }), "<no internal error>");
+  EXPECT_EQ(seam([&] { check(env0(), Omb_Kinds_ak, Omb_Absyn_typeof_type(k)); }), "<no internal error>");
+  EXPECT_EQ(v->topt, Omb_Absyn_uint_type);
+  EXPECT_EQ(k->topt, Omb_Absyn_uint_type);
   Omb_Absyn_FnType *f = fn(nullptr, evar(nullptr), nullptr);
   f->i.requires_clause = Omb_Absyn_uint_exp(1, 0);
   EXPECT_EQ(seam([&] { check(env0(), Omb_Kinds_ak, f); }), "Omb_Tctyp_check_clause is not built yet");
