@@ -4,7 +4,7 @@
 add_executable(ombfront_driver ${CMAKE_SOURCE_DIR}/tools/ombfront/ombfront.cpp $<TARGET_OBJECTS:ombstart>)
 set_target_properties(ombfront_driver PROPERTIES OUTPUT_NAME ombfront
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-target_link_libraries(ombfront_driver PRIVATE ombfront)
+target_link_libraries(ombfront_driver PRIVATE ombdoclib)
 
 # The runner lists one test per case file when it is built; a case added or
 # removed relinks it, so that the list of tests follows the folder.

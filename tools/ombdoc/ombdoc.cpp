@@ -28,6 +28,7 @@
 #include "parse.h"
 #include "parse_decl.h"
 #include "pp.h"
+#include "preprocess.h"
 #include "printf.h"
 #include "string.h"
 #include "warn.h"
@@ -252,35 +253,6 @@ bool readable_regular_file(string_t name) {
   return regular;
 }
 
-// The private file that receives one input's preprocessed text: created by
-// the tool itself, exclusively (never through an existing name or link), in
-// the temporary folder, and removed by the tool because it made it. Messages
-// still name it as the input's own ".omp".
-class Scratch {
- public:
-  // False, with the reason, when no such file can be made.
-  bool create(std::string *why) {
-    const char *dir = std::getenv("TMPDIR");
-    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/ombdoc-XXXXXX.omp";
-    int fd = mkstemps(name.data(), 4);
-    if (fd < 0) {
-      *why = std::string("cannot create a temporary file in ") + name.substr(0, name.rfind('/')) + ": " +
-             std::strerror(errno);
-      return false;
-    }
-    close(fd);
-    path_ = name;
-    return true;
-  }
-  ~Scratch() {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  const std::string &path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // Standard output held for one file: everything written while it lives, by
 // the C library's stdout and by Omb_stdout alike, goes to a private memory
 // stream and reaches the real standard output only through write_out, once
@@ -352,30 +324,6 @@ struct Interrupted {
   int sig;
 };
 
-int interrupt_of(int status) {
-  int sig = 0;
-  if (WIFSIGNALED(status)) sig = WTERMSIG(status);
-  else if (WIFEXITED(status) && WEXITSTATUS(status) > 128) sig = WEXITSTATUS(status) - 128;
-  return sig == SIGINT || sig == SIGQUIT ? sig : 0;
-}
-
-// Whether the first word of a command names a program that the shell finds.
-bool command_found(const std::string &cmd) {
-  std::size_t from = cmd.find_first_not_of(" \t");
-  if (from == std::string::npos) return false;
-  std::string word = cmd.substr(from, cmd.find_first_of(" \t", from) - from);
-  if (word.find('/') != std::string::npos) return access(word.c_str(), X_OK) == 0;
-  const char *path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  for (std::size_t at = 0;;) {
-    std::size_t colon = dirs.find(':', at);
-    std::string dir = dirs.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
-    if (access(((dir.empty() ? "." : dir) + "/" + word).c_str(), X_OK) == 0) return true;
-    if (colon == std::string::npos) return false;
-    at = colon + 1;
-  }
-}
-
 // What an exception carries: its name, its message when it has one, and where it was thrown.
 std::string describe(const Omb_Exn &e) {
   std::string d = std::string("exception ") + e.name;
@@ -394,30 +342,12 @@ std::string describe(const Omb_Exn &e) {
 // Preprocesses, parses, locates, scans and prints one file into the held
 // output. False when the file is not documented (reported here).
 bool document(string_t filename, string_t shown, string_t scratch) {
-  // Preprocess: compiler command, the -D/-I/-B words, output and input, all
-  // but the command quoted for the shell.
-  list_t<string_t *> words = Omb_new<Omb_List_List<string_t *>>(Omb_new<string_t>(Omb_lit("")), nullptr);
-  for (auto l = Omb_List_rev(Omb_ombargs); l; l = l->tl)
-    words = Omb_new<Omb_List_List<string_t *>>(Omb_sh_escape_stringptr(l->hd), words);
-  string_t args = Omb_str_sepstr(Omb_List_imp_rev(words), Omb_lit(" "));
-  string_t cmd = Omb_aprintf(Omb_lit("%s %s -E -o %s -x omb %s"), Omb_String_pa(Omb_ombrane_file),
-                             Omb_String_pa(args), Omb_String_pa(Omb_sh_escape_string(scratch)),
-                             Omb_String_pa(Omb_sh_escape_string(filename)));
-  std::fflush(nullptr);
-  const int status = std::system(cmd.curr);
-  if (status != 0) {
-    if (status != -1) {
-      if (int sig = interrupt_of(status)) throw Interrupted{sig};
-    }
-    const int err = errno;
-    Omb_fprintf(Omb_stderr, Omb_lit("\nError: preprocessing\n"));
+  // Preprocess into the private file.
+  Omb_preprocess_result pre = Omb_preprocess(Omb_ombrane_file, Omb_ombargs, scratch, filename);
+  if (!pre.ok) {
+    if (pre.interrupt) throw Interrupted{pre.interrupt};
     any_failed = true;
-    if (status == -1) {
-      fail_file(filename, std::string("cannot run the shell: ") + std::strerror(err));
-    } else if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && !command_found(plain(Omb_ombrane_file))) {
-      fail_file(filename, "the preprocessor command \"" + plain(Omb_ombrane_file) +
-                              "\" was not found; name another with -ombrane <file>, or put build/bin on PATH");
-    }
+    if (!pre.why.empty()) fail_file(filename, pre.why);
     return false;
   }
 
@@ -580,7 +510,7 @@ void Omb_process_file(string_t filename) {
   string_t shown = Omb_strconcat(base, Omb_lit(".omp"));
   if (!readable_regular_file(filename)) return;
 
-  Scratch scratch;
+  Omb_scratch_file scratch;
   std::string why;
   if (!scratch.create(&why)) {
     fail_file(filename, why);

@@ -8,6 +8,8 @@
 // 14 translation to C; -stop-after n runs those numbered at most n. Exit
 // status: 0 no error, 1 an error was reported, 2 usage, 3 a stage asked for is
 // not built yet.
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +23,11 @@
 #include "filename.h"
 #include "flags.h"
 #include "lex.h"
+#include "lineno.h"
 #include "list.h"
 #include "parse.h"
 #include "parse_decl.h"
+#include "preprocess.h"
 #include "printf.h"
 #include "string.h"
 #include "warn.h"
@@ -50,61 +54,6 @@ void fail_file(string_t name, const char *why) {
   Omb_fflush(Omb_stdout);
   Omb_fprintf(Omb_stderr, Omb_lit("ombfront: %s: %s\n"), Omb_String_pa(name), Omb_String_pa(why));
   Omb_fflush(Omb_stderr);
-}
-
-// ---------------------------------------------------------------------------
-// Preprocessing, as the documentation tool does it
-
-bool shell_safe(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::strchr("_-+=.,/:@%", c) != nullptr;
-}
-
-// s quoted for the shell: itself when every character is safe, else in single
-// quotes with each single quote written as '\''.
-string_t sh_escape(string_t s) {
-  std::size_t n = Omb_strlen(s);
-  bool safe = true;
-  for (std::size_t i = 0; i < n; ++i) safe = safe && shell_safe(s.curr[i]);
-  if (safe) return s;
-  string_t out = Omb_lit("'");
-  for (std::size_t i = 0; i < n; ++i) {
-    char one[2] = {s.curr[i], 0};
-    out = Omb_strconcat(out, s.curr[i] == '\'' ? Omb_lit("'\\''") : Omb_cstring(one));
-  }
-  return Omb_strconcat(out, Omb_lit("'"));
-}
-
-// Runs the preprocessor command on filename with the words args, writing the
-// file's name less its extension followed by ".omp". Returns that name, or a
-// null string after saying on standard error why there is none.
-string_t preprocess(string_t command, list_t<string_t *> args, string_t filename) {
-  string_t base;
-  try {
-    base = Omb_Filename_chop_extension(filename);
-  } catch (const Omb_Core_Invalid_argument &) {
-    fail_file(filename, "file name has no extension");
-    return string_t();
-  }
-  string_t out = Omb_strconcat(base, Omb_lit(".omp"));
-  std::size_t n = Omb_strlen(filename);
-  if (Omb_strcmp(out, filename) == 0 || (n >= 4 && std::memcmp(filename.curr + n - 4, ".omp", 4) == 0)) {
-    fail_file(filename, "an input file must not end in .omp (its preprocessed text would overwrite it)");
-    return string_t();
-  }
-  string_t words = Omb_lit("");
-  for (auto l = args; l; l = l->tl) words = Omb_strconcat(Omb_strconcat(words, sh_escape(*l->hd)), Omb_lit(" "));
-  string_t cmd = Omb_aprintf(Omb_lit("%s %s -E -o %s -x omb %s"), Omb_String_pa(command), Omb_String_pa(words),
-                             Omb_String_pa(sh_escape(out)), Omb_String_pa(sh_escape(filename)));
-  Omb_fflush(Omb_stdout);
-  Omb_fflush(Omb_stderr);
-  if (std::system(cmd.curr) != 0) {
-    Omb_fprintf(Omb_stderr, Omb_lit("\nError: preprocessing\n"));
-    std::remove(out.curr);
-    fail_file(filename, "preprocessing failed");
-    return string_t();
-  }
-  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -148,10 +97,11 @@ const Stage stages[] = {
     {translation_pass, "translation to C", nullptr},
 };
 
-// Parses the preprocessed file and runs the stages on it; the exit status.
-int check(string_t filename, string_t preprocessed) {
-  Omb_Warn_reset(preprocessed);
-  file_t f = Omb_fopen(preprocessed, Omb_lit("r"));
+// Parses the preprocessed file (at path, named shown in messages) and runs
+// the stages on it; the exit status.
+int check(string_t filename, string_t shown, string_t path) {
+  Omb_Warn_reset(shown);
+  file_t f = Omb_fopen(path, Omb_lit("r"));
   if (f == nullptr) {
     fail_file(filename, "cannot open the preprocessed file");
     return 1;
@@ -229,21 +179,37 @@ int Omb_main(int, Omb_bounded<string_t> argv) {
     return 2;
   }
   string_t filename = *inputs->hd;
-  string_t preprocessed = preprocess(ombrane_file, Omb_List_rev(ombargs), filename);
-  if (preprocessed.is_null()) return 1;
-  if (Omb_Flags_stop_after_pass < 1) {
-    std::remove(preprocessed.curr);
-    return 0;
-  }
-  // Locations are rendered by re-reading the preprocessed file: it stays
-  // until the last stage is done.
-  int status;
+  // Messages name the preprocessed text as the input's name without its
+  // extension, then ".omp"; the text itself goes to a private scratch file.
+  string_t shown;
   try {
-    status = check(filename, preprocessed);
-  } catch (...) {
-    std::remove(preprocessed.curr);
-    throw;
+    shown = Omb_strconcat(Omb_Filename_chop_extension(filename), Omb_lit(".omp"));
+  } catch (const Omb_Core_Invalid_argument &) {
+    fail_file(filename, "file name has no extension");
+    return 1;
   }
-  std::remove(preprocessed.curr);
+  Omb_scratch_file scratch;
+  std::string why;
+  if (!scratch.create(&why)) {
+    fail_file(filename, why.c_str());
+    return 1;
+  }
+  string_t scratch_path = Omb_strdup(Omb_cstring(scratch.path().c_str()));
+  Omb_preprocess_result pre = Omb_preprocess(ombrane_file, ombargs, scratch_path, filename);
+  if (!pre.ok) {
+    if (pre.interrupt) {
+      std::fflush(nullptr);
+      signal(pre.interrupt, SIG_DFL);
+      raise(pre.interrupt);
+    }
+    fail_file(filename, pre.why.empty() ? "preprocessing failed" : pre.why.c_str());
+    return 1;
+  }
+  if (Omb_Flags_stop_after_pass < 1) return 0;
+  // Locations are rendered by re-reading the preprocessed file under its
+  // shown name until the last stage is done.
+  Omb_Lineno_redirect(shown, scratch_path);
+  int status = check(filename, shown, scratch_path);
+  Omb_Lineno_redirect_end();
   return status;
 }
