@@ -1,0 +1,12 @@
+/* The process entry of an emitted program: starts the collector and calls Omb_main. */
+#include <gc/gc.h>
+#include <string.h>
+
+#include "ombrt.h"
+
+int main(int argc, char **argv) {
+  GC_INIT();
+  struct _fat_ptr *args = GC_MALLOC(sizeof(struct _fat_ptr) * (argc > 0 ? argc : 1));
+  for (int i = 0; i < argc; i++) args[i] = _tag_fat(argv[i], 1, strlen(argv[i]) + 1);
+  return Omb_main(argc, _tag_fat(args, sizeof(struct _fat_ptr), argc));
+}

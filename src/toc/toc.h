@@ -1,0 +1,325 @@
+// Translation to C: rewrites the checked tree in place into C declarations that call the run time of the emitted C.
+#pragma once
+
+#include "absyn.h"
+#include "dict.h"
+#include "hashtable.h"
+#include "set.h"
+#include "warn.h"
+#include "xarray.h"
+
+// ---------------------------------------------------------------------------
+// Run-time names. Each entry point of the run time has six statics, so that a
+// generated call needs no allocation for its callee: the name string (its
+// bound counts the NUL), the local qualified name, the binding, the raw
+// variable expression, the expression node and its address, the callee of
+// every generated call. Nothing writes to them.
+
+#define OMB_TOC_RUNTIME_NAMES(X)                                                           \
+  X(_throw) X(setjmp) X(_push_handler) X(_pop_handler) X(_exn_thrown) X(_npop_handler)     \
+  X(_check_null) X(_check_known_subscript_null) X(_check_known_subscript_notnull)          \
+  X(_check_fat_subscript) X(_tag_fat) X(_untag_fat_ptr) X(_check_fat_at_base)             \
+  X(_get_fat_size) X(_get_zero_arr_size_char) X(_get_zero_arr_size_other) X(_fat_ptr_plus) \
+  X(_zero_arr_plus_char) X(_zero_arr_plus_other) X(_fat_ptr_inplace_plus)                  \
+  X(_zero_arr_inplace_plus_char) X(_zero_arr_inplace_plus_other)                           \
+  X(_fat_ptr_inplace_plus_post) X(_zero_arr_inplace_plus_post_char)                        \
+  X(_zero_arr_inplace_plus_post_other) X(_omballoc) X(_ombcalloc) X(_omballoc_atomic)      \
+  X(_ombcalloc_atomic) X(_region_malloc) X(_region_calloc) X(_check_times) X(_new_region)  \
+  X(_push_region) X(_pop_region) X(_throw_arraybounds) X(_fat_ptr_decrease_size)           \
+  X(_throw_match) X(_fast_region_malloc) X(_region_vmalloc) X(_aqual_malloc)               \
+  X(_aqual_calloc) X(_throw_assert)
+// Names with statics that the table of globals does not list.
+#define OMB_TOC_UNLISTED_NAMES(X) X(_fat_ptr) X(_untag_fat_ptr_check_bound) X(_rethrow)
+
+#define OMB_TOC_DECLARE_NAME(id)               \
+  extern string_t Omb_Toc_##id##_str;          \
+  extern Omb_Absyn_Qvar Omb_Toc_##id##_pr;     \
+  extern Omb_Absyn_Unresolved_b Omb_Toc_##id##_bnd; \
+  extern Omb_Absyn_Var_e Omb_Toc_##id##_re;    \
+  extern Omb_Absyn_Exp Omb_Toc_##id##_ev;      \
+  extern exp_t Omb_Toc_##id##_e;
+OMB_TOC_RUNTIME_NAMES(OMB_TOC_DECLARE_NAME)
+OMB_TOC_UNLISTED_NAMES(OMB_TOC_DECLARE_NAME)
+#undef OMB_TOC_DECLARE_NAME
+
+// Member and struct-tag names of the run time: the string and a var_t to it.
+extern string_t Omb_Toc_curr_string;
+extern var_t Omb_Toc_curr_sp;
+extern string_t Omb_Toc_tag_string;
+extern var_t Omb_Toc_tag_sp;
+extern string_t Omb_Toc_val_string;
+extern var_t Omb_Toc_val_sp;
+extern string_t Omb_Toc_handler_string;
+extern var_t Omb_Toc_handler_sp;
+extern string_t Omb_Toc__handler_cons_string;
+extern var_t Omb_Toc__handler_cons_sp;
+extern string_t Omb_Toc__RegionHandle_string;
+extern var_t Omb_Toc__RegionHandle_sp;
+
+// The signed constant 0, shared wherever translation puts a literal zero.
+extern Omb_Absyn_Const_e Omb_Toc_zero_exp;
+
+// The run-time names in the order of the interface table: empty until
+// Omb_Toc_init, then 43 entries.
+extern Omb_bounded<string_t *> Omb_Toc_globals;
+
+// ---------------------------------------------------------------------------
+// Translation state
+
+struct Omb_Toc_TupleEntry {
+  type_t type;
+  list_t<type_t> components;
+};
+struct Omb_Toc_AnonAggrEntry {
+  type_t type;
+  aggr_kind_t kind;
+  list_t<aggrfield_t> fields;
+};
+struct Omb_Toc_StructInstEntry {
+  qvar_t name;
+  list_t<type_t> args;
+  type_t type;
+};
+struct Omb_Toc_KnownAggr {
+  aggrdecl_t ad;
+  type_t ctype;
+};
+// The key of a datatype field's struct name: {field's name, datatype's name}.
+using Omb_Toc_qvar_pair_t = Omb_Core_pair<qvar_t, qvar_t> *;
+
+struct Omb_Toc_TocState {
+  list_t<Omb_Toc_TupleEntry *> *tuple_structs;
+  list_t<Omb_Toc_AnonAggrEntry *> *anon_structs;
+  dict_t<qvar_t, Omb_Toc_KnownAggr *> *known_aggrs;
+  list_t<Omb_Toc_StructInstEntry *> *struct_instances;
+  set_t<qvar_t> *declared_datatypes;
+  dict_t<qvar_t, int> *declared_xdatatypes;
+  dict_t<Omb_Toc_qvar_pair_t, qvar_t> *field_struct_names;
+  xarray_t<var_t> label_names;
+};
+
+// The reference-counted key of the region the state lives in.
+struct Omb_Toc_DynKey {
+  int refs;
+  region_t region;
+};
+struct Omb_Toc_TocStateCell {
+  Omb_Toc_DynKey *key;
+  Omb_Toc_TocState *state;
+};
+// What a state body receives.
+template <class A>
+struct Omb_Toc_TocStateWrap {
+  Omb_Toc_TocState *state;
+  A arg;
+};
+
+extern Omb_Toc_TocStateCell *Omb_Toc_toc_state;  // null outside init .. finish
+extern list_t<decl_t> Omb_Toc_result_decls;       // generated declarations, newest first
+extern int Omb_Toc_tuple_type_counter;
+extern int Omb_Toc_temp_var_counter;
+extern int Omb_Toc_fresh_label_counter;
+// Function -> (statement -> frames left); set by the pass entry.
+extern opt_t<hashtable_t<fndecl_t, hashtable_t<stmt_t, int>>> Omb_Toc_gpop_tables;
+// Statement -> frames left, for the function being translated.
+extern opt_t<hashtable_t<stmt_t, int>> Omb_Toc_fn_pop_table;
+extern tqual_t Omb_Toc_mt_tq;
+
+// Prepares a fresh state, empty registries and the table of globals; releases it.
+void Omb_Toc_init();
+void Omb_Toc_finish();
+Omb_Toc_TocState *Omb_Toc_empty_toc_state(region_t r);
+
+// Runs body(region, {state, arg}) with the state; bodies may nest. Outside
+// init .. finish the state is missing: Omb_Null_Exception.
+namespace Omb_Toc_detail {
+Omb_Toc_TocStateCell *take_state();
+void release_key(Omb_Toc_DynKey *key);
+struct KeyRef {
+  Omb_Toc_DynKey *key;
+  ~KeyRef() { release_key(key); }
+};
+}  // namespace Omb_Toc_detail
+template <class A, class R>
+R Omb_Toc_use_toc_state(A arg, R (*body)(region_t, Omb_Toc_TocStateWrap<A> *)) {
+  Omb_Toc_TocStateCell *cell = Omb_Toc_detail::take_state();
+  Omb_Toc_detail::KeyRef ref{cell->key};
+  Omb_Toc_TocStateWrap<A> w{cell->state, arg};
+  return body(cell->key->region, &w);
+}
+
+int Omb_Toc_qvar_tag_cmp(Omb_Toc_qvar_pair_t a, Omb_Toc_qvar_pair_t b);
+int Omb_Toc_get_npop(stmt_t s);
+
+// Names of datatype-field structs.
+string_t Omb_Toc_collapse_qvar(var_t s, qvar_t x);
+qvar_t Omb_Toc_collapse_qvars(qvar_t fieldname, qvar_t dtname);
+
+// Generated structs, each declared once.
+aggrdecl_t Omb_Toc_make_c_struct_defn(var_t name, list_t<aggrfield_t> fields);
+type_t Omb_Toc_add_tuple_type(list_t<Omb_Core_pair<tqual_t, type_t> *> components);
+type_t Omb_Toc_add_anon_aggr_type(aggr_kind_t kind, list_t<aggrfield_t> fields);
+type_t Omb_Toc_add_struct_type(qvar_t name, list_t<tvar_t> tvs, list_t<type_t> args, list_t<aggrfield_t> fields);
+type_t Omb_Toc_aggrdecl_type(qvar_t name, type_t (*make)(qvar_t));
+
+// Fresh names.
+qvar_t Omb_Toc_temp_var();
+Omb_Core_pair<qvar_t, exp_t> Omb_Toc_temp_var_and_exp();
+var_t Omb_Toc_fresh_label();
+
+// Internal errors: with the prefix "Toc: ", and without it.
+[[noreturn]] void Omb_Toc_vtoc_impos(Omb_bounded<warn_arg_t> args);
+template <class... A>
+[[noreturn]] void Omb_Toc_toc_impos(A &&...args) {
+  warn_arg_t a[] = {Omb_Warn_wa(std::forward<A>(args))...};
+  Omb_Toc_vtoc_impos({a, a, a + sizeof...(A)});
+}
+[[noreturn]] void Omb_Toc_unimp(string_t message);
+
+// ---------------------------------------------------------------------------
+// Type translation
+
+type_t Omb_Toc_typ_to_c(type_t t);
+type_t Omb_Toc_typ_to_c_array(type_t t);
+Omb_Absyn_funarg_t Omb_Toc_arg_to_c(Omb_Absyn_funarg_t a);
+aggrfield_t Omb_Toc_aggrfield_to_c(aggrfield_t f, type_t ctype);
+void Omb_Toc_enumfields_to_c(list_t<enumfield_t> fields);
+bool Omb_Toc_atomic_type(type_t t);
+bool Omb_Toc_is_poly_field(type_t t, var_t f);
+bool Omb_Toc_is_poly_project(exp_t e);
+
+// Type tests.
+bool Omb_Toc_is_boxed_tvar(type_t t);
+bool Omb_Toc_is_abstract_type(type_t t);
+bool Omb_Toc_is_void_star(type_t t);
+bool Omb_Toc_is_void_star_or_boxed_tvar(type_t t);
+bool Omb_Toc_is_pointer_or_boxed_tvar(type_t t);
+
+// ---------------------------------------------------------------------------
+// Translation environment
+
+struct Omb_Toc_FallthruTarget {
+  var_t label;                  // the next clause's body
+  list_t<vardecl_t> clause_vars; // assigned by a fallthru before the jump
+};
+struct Omb_Toc_TocEnv {
+  opt_t<var_t> break_label;
+  opt_t<var_t> continue_label;
+  Omb_Toc_FallthruTarget *fallthru_target;
+  bool at_toplevel;
+  int *lhs_flag;  // shared by every environment copied from one empty_env
+  region_t region;
+};
+using Omb_Toc_env_t = Omb_Toc_TocEnv *;
+
+Omb_Toc_env_t Omb_Toc_empty_env(region_t r);
+bool Omb_Toc_is_toplevel(Omb_Toc_env_t env);
+Omb_Toc_env_t Omb_Toc_clear_toplevel(region_t r, Omb_Toc_env_t env);
+Omb_Toc_env_t Omb_Toc_set_toplevel(region_t r, Omb_Toc_env_t env);
+Omb_Toc_env_t Omb_Toc_share_env(region_t r, Omb_Toc_env_t env);
+Omb_Toc_env_t Omb_Toc_loop_env(region_t r, Omb_Toc_env_t env);
+Omb_Toc_env_t Omb_Toc_non_last_switchclause_env(region_t r, Omb_Toc_env_t env, var_t end_label, var_t next_label,
+                                                list_t<vardecl_t> next_binders);
+Omb_Toc_env_t Omb_Toc_last_switchclause_env(region_t r, Omb_Toc_env_t env, var_t end_label);
+bool Omb_Toc_in_lhs(Omb_Toc_env_t env);
+bool Omb_Toc_set_lhs(Omb_Toc_env_t env, bool b);
+
+// Allocation calls.
+exp_t Omb_Toc_malloc_exp(type_t t, exp_t s);
+exp_t Omb_Toc_calloc_exp(type_t t, exp_t s, exp_t n);
+exp_t Omb_Toc_rmalloc_exp(exp_t r, exp_t q, exp_t s);
+exp_t Omb_Toc_rmalloc_inline_exp(exp_t r, exp_t q, exp_t s);
+exp_t Omb_Toc_rcalloc_exp(exp_t r, exp_t q, exp_t s, exp_t n);
+exp_t Omb_Toc_rvmalloc_exp(exp_t r, exp_t s);
+exp_t Omb_Toc_aqmalloc_exp(exp_t q, exp_t s);
+exp_t Omb_Toc_aqcalloc_exp(exp_t q, exp_t s, exp_t n);
+exp_t Omb_Toc_aliasable_qual_exp();
+
+// Sizes of initialisers and the top-level fat pointer over an array.
+exp_opt_t Omb_Toc_array_length_exp(exp_t e);
+exp_opt_t Omb_Toc_get_varsizeexp(exp_t e);
+exp_t Omb_Toc_make_toplevel_dyn_arr(type_t t, exp_t n, exp_t e);
+
+// ---------------------------------------------------------------------------
+// Pointer uses, checks and lvalues
+
+int Omb_Toc_ptr_use_to_c(Omb_Toc_env_t env, exp_t ptr, const Omb_Exn *annot, exp_opt_t index);
+bool Omb_Toc_do_null_check(exp_t e);
+
+// The operations lvalue_assign applies to the lvalue it finds.
+using Omb_Toc_lvalue_fn_t = exp_t (*)(exp_t e, void *env);
+void Omb_Toc_lvalue_assign(exp_t e, list_t<var_t> fields, Omb_Toc_lvalue_fn_t f, void *f_env);
+void Omb_Toc_lvalue_assign_stmt(stmt_t s, list_t<var_t> fields, Omb_Toc_lvalue_fn_t f, void *f_env);
+// f_env of assignop_lvalue: {operator or null, e2}.
+using Omb_Toc_assignop_arg_t = Omb_Core_pair<opt_t<primop_t>, exp_t> *;
+exp_t Omb_Toc_assignop_lvalue(exp_t e, void *op_and_e2);
+exp_t Omb_Toc_address_lvalue(exp_t e, void *ignored);
+exp_t Omb_Toc_incr_lvalue(exp_t e, void *incrementor);  // points to an incrementor_t
+exp_t Omb_Toc_push_address_exp(exp_t e);
+void Omb_Toc_push_address_stmt(stmt_t s);
+
+// ---------------------------------------------------------------------------
+// Zero-terminated stores and tagged unions
+
+void Omb_Toc_zero_ptr_assign_to_c(Omb_Toc_env_t env, exp_t e, exp_t lhs, opt_t<primop_t> op, exp_t rhs,
+                                  type_t ptr_type, bool is_fat, type_t elt_type);
+int Omb_Toc_get_member_offset(aggrdecl_t ad, var_t f);
+using Omb_Toc_select_fn_t = exp_t (*)(exp_t e, var_t f, seg_t loc);
+raw_exp_t Omb_Toc_check_tagged_union(exp_t e1, type_t ctype, type_t aggrtype, var_t f, bool in_lhs,
+                                     Omb_Toc_select_fn_t select);
+bool Omb_Toc_is_tagged_union_project(exp_t e, int *tag, type_t *mem_type, bool clear_read);
+bool Omb_Toc_is_tagged_union_project_impl(type_t t, var_t f, int *tag, type_t *mem_type, bool clear_read,
+                                          bool *is_read);
+raw_exp_t Omb_Toc_tagged_union_assignop(exp_t lhs, type_t e1_cyc_type, opt_t<primop_t> op, exp_t rhs,
+                                        type_t e2_cyc_type, int tag, type_t mem_type);
+
+// ---------------------------------------------------------------------------
+// Syntax builders and small utilities
+
+raw_exp_t Omb_Toc_cast_it_r(type_t t, exp_t e);
+raw_exp_t Omb_Toc_deref_exp_r(exp_t e);
+raw_exp_t Omb_Toc_subscript_exp_r(exp_t e1, exp_t e2);
+raw_exp_t Omb_Toc_stmt_exp_r(stmt_t s);
+raw_exp_t Omb_Toc_sizeoftype_exp_r(type_t t);
+raw_exp_t Omb_Toc_fncall_exp_r(exp_t f, Omb_bounded<exp_t> args);
+raw_exp_t Omb_Toc_conditional_exp_r(exp_t e1, exp_t e2, exp_t e3);
+raw_exp_t Omb_Toc_aggrmember_exp_r(exp_t e, var_t f);
+raw_exp_t Omb_Toc_unresolvedmem_exp_r(opt_t<qvar_t> tdname, Omb_Absyn_dexps_t dles);
+raw_stmt_t Omb_Toc_seq_stmt_r(stmt_t s1, stmt_t s2);
+raw_stmt_t Omb_Toc_goto_stmt_r(var_t label);
+
+exp_t Omb_Toc_fncall_exp_dl(exp_t f, Omb_bounded<exp_t> args);
+// The same with the arguments written in the call.
+inline exp_t Omb_Toc_fncall_exp_dl(exp_t f, std::initializer_list<exp_t> args) {
+  return Omb_Toc_fncall_exp_dl(f, Omb_bounded<exp_t>::of(args));
+}
+exp_t Omb_Toc_cast_it(type_t t, exp_t e);
+exp_t Omb_Toc_member_exp(exp_t e, var_t f, seg_t loc);
+Omb_Absyn_dexp_t Omb_Toc_make_field(var_t f, exp_t e);
+stmt_t Omb_Toc_skip_stmt_dl();
+stmt_t Omb_Toc_throw_match_stmt();
+exp_t Omb_Toc_array_to_ptr_cast(type_t t, exp_t e);
+exp_t Omb_Toc_get_exn_thrown_expression();
+
+// Shared C types.
+type_t Omb_Toc_void_star_type();
+type_t Omb_Toc_fat_ptr_type();
+type_t Omb_Toc_rgn_type();
+type_t Omb_Toc_aqualt_type();
+
+// Tests and small conversions.
+bool Omb_Toc_isCharStar(exp_t e);
+bool Omb_Toc_is_zero(exp_t e);
+exp_t Omb_Toc_datatype_tag(datatypedecl_t td, qvar_t name);
+type_t Omb_Toc_get_omb_type(exp_t e);
+Omb_Core_pair<tqual_t, type_t> *Omb_Toc_tup_to_c(exp_t e);
+void Omb_Toc_asm_iolist_types_toc(list_t<Omb_Absyn_asmarg_t> operands);
+
+// ---------------------------------------------------------------------------
+// Expression, declaration and types-only translation used above
+
+void Omb_Toc_exp_to_c(Omb_Toc_env_t env, exp_t e);
+void Omb_Toc_exptypes_to_c(exp_t e);
+void Omb_Toc_aggrdecl_to_c(aggrdecl_t ad);
+void Omb_Toc_enumdecl_to_c(enumdecl_t ed);
+void Omb_Toc_datatypedecl_to_c(datatypedecl_t tud);

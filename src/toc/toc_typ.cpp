@@ -1,0 +1,291 @@
+// Translation to C: the C type of every type, and the type tests of allocation and member access.
+#include "atts.h"
+#include "kinds.h"
+#include "list.h"
+#include "tcutil.h"
+#include "toc.h"
+#include "unify.h"
+
+namespace {
+
+template <class T>
+list_t<T> cons(T x, list_t<T> l) {
+  return Omb_new<Omb_List_List<T>>(x, l);
+}
+
+type_t aggr_to_c(type_t t, Omb_Absyn_AggrCon *con, list_t<type_t> args) {
+  if (con->info.tag == Omb_Absyn_UnknownAggr_tag) {
+    if (args == nullptr) return t;
+    return Omb_Absyn_app_type(con, Omb_bounded<type_t>());
+  }
+  aggrdecl_t ad = Omb_Absyn_get_known_aggrdecl(con->info);
+  if (ad->expected_mem_kind && ad->impl == nullptr)
+    Omb_Warn_warn2(0, ad, " was never defined.");
+  if (ad->kind == Omb_Absyn_UnionA) return Omb_Toc_aggrdecl_type(ad->name, Omb_Absyn_unionq_type);
+  if (ad->impl == nullptr || ad->impl->fields == nullptr) return Omb_Toc_aggrdecl_type(ad->name, Omb_Absyn_strctq);
+  list_t<aggrfield_t> last = ad->impl->fields;
+  while (last->tl) last = last->tl;
+  type_t last_type = last->hd->type;
+  if (!Omb_Kinds_kind_leq(Omb_Kinds_ak, Omb_Tcutil_type_kind(last_type)))
+    return Omb_Toc_aggrdecl_type(ad->name, Omb_Absyn_strctq);
+  if (ad->expected_mem_kind) Omb_Warn_warn2(0, ad, " ended up being abstract.");
+  bool still_abstract;
+  {
+    Omb_Region_scope r;
+    Omb_Tcutil_inst_t inst = Omb_List_rzip(r, r, ad->tvs, args);
+    still_abstract = Omb_Toc_is_abstract_type(Omb_Tcutil_rsubstitute(r, inst, last_type));
+  }
+  if (still_abstract) return Omb_Toc_aggrdecl_type(ad->name, Omb_Absyn_strctq);
+  return Omb_Toc_add_struct_type(ad->name, ad->tvs, args, ad->impl->fields);
+}
+
+type_t fn_to_c(Omb_Absyn_FnType *f) {
+  const fn_info_t &i = f->i;
+  list_t<Omb_Absyn_funarg_t> args = Omb_List_map(Omb_Toc_arg_to_c, i.args);
+  if (i.vararg_info != nullptr) {
+    vararg_info_t v = i.vararg_info;
+    type_t fat = Omb_Toc_typ_to_c(Omb_Absyn_fatptr_type(v->type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type,
+                                                        Omb_Toc_mt_tq, Omb_Absyn_false_type,
+                                                        Omb_Absyn_false_type));
+    auto *extra = Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(v->name, v->tq, fat);
+    list_t<Omb_Absyn_funarg_t> *tail = &args;
+    while (*tail) tail = &(*tail)->tl;
+    *tail = cons(extra, (list_t<Omb_Absyn_funarg_t>) nullptr);
+  }
+  auto *r = Omb_Absyn_mk<Omb_Absyn_FnType>(fn_info_t{});
+  r->i.ret_tqual = i.ret_tqual;
+  r->i.ret_type = Omb_Toc_typ_to_c(i.ret_type);
+  r->i.args = args;
+  r->i.c_varargs = i.c_varargs;
+  r->i.attributes = Omb_Atts_atts2c(i.attributes);
+  return r;
+}
+
+}  // namespace
+
+type_t Omb_Toc_typ_to_c(type_t t) {
+  switch (t->tag) {
+    case Omb_Absyn_AppType::tag_value: {
+      auto *a = static_cast<Omb_Absyn_AppType *>(t);
+      switch (a->con->tag) {
+        case Omb_Absyn_VoidCon::tag_value:
+        case Omb_Absyn_IntCon::tag_value:
+        case Omb_Absyn_FloatCon::tag_value:
+        case Omb_Absyn_ComplexCon::tag_value:
+        case Omb_Absyn_BuiltinCon::tag_value:
+        case Omb_Absyn_EnumCon::tag_value:
+          return t;
+        case Omb_Absyn_AnonEnumCon::tag_value:
+          Omb_Toc_enumfields_to_c(static_cast<Omb_Absyn_AnonEnumCon *>(a->con)->fields);
+          return t;
+        case Omb_Absyn_TagCon::tag_value: return Omb_Absyn_uint_type;
+        case Omb_Absyn_RgnHandleCon::tag_value: return Omb_Toc_rgn_type();
+        case Omb_Absyn_AqualHandleCon::tag_value: return Omb_Toc_aqualt_type();
+        case Omb_Absyn_DatatypeCon::tag_value: return Omb_Absyn_void_type;
+        case Omb_Absyn_DatatypeFieldCon::tag_value: {
+          auto *c = static_cast<Omb_Absyn_DatatypeFieldCon *>(a->con);
+          if (c->info.tag != Omb_Absyn_KnownDatatypefield_tag) Omb_Toc_toc_impos("unresolved DatatypeFieldType");
+          auto &k = c->info.KnownDatatypefield;
+          return Omb_Absyn_strctq(Omb_Toc_collapse_qvars(k.tuf->name, k.tud->name));
+        }
+        case Omb_Absyn_AggrCon::tag_value:
+          return aggr_to_c(t, static_cast<Omb_Absyn_AggrCon *>(a->con), a->args);
+        default:  // regions, effects, booleans, bounds, alias qualifiers
+          return Omb_Toc_void_star_type();
+      }
+    }
+    case Omb_Absyn_Evar::tag_value: {
+      auto *ev = static_cast<Omb_Absyn_Evar *>(t);
+      if (ev->ref != nullptr) return Omb_Toc_typ_to_c(ev->ref);
+      ev->ref = Omb_Toc_void_star_type();
+      return ev->ref;
+    }
+    case Omb_Absyn_VarType::tag_value: {
+      auto *v = static_cast<Omb_Absyn_VarType *>(t);
+      if (Omb_Kinds_tvar_kind(v->tv, Omb_Kinds_bk)->kind == Omb_Absyn_AnyKind) return Omb_Absyn_void_type;
+      return Omb_Toc_void_star_type();
+    }
+    case Omb_Absyn_Cvar::tag_value: return Omb_Toc_void_star_type();
+    case Omb_Absyn_PointerType::tag_value: {
+      auto *p = static_cast<Omb_Absyn_PointerType *>(t);
+      type_t elt = Omb_Toc_typ_to_c(p->elt_type);
+      if (Omb_Tcutil_get_bounds_exp_constrain(Omb_Absyn_bounds_one(), p->bounds, 1) != nullptr)
+        return Omb_Absyn_star_type(elt, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, p->elt_tq,
+                                   Omb_Absyn_false_type, Omb_Absyn_false_type);
+      return Omb_Toc_fat_ptr_type();
+    }
+    case Omb_Absyn_ArrayType::tag_value: {
+      auto *a = static_cast<Omb_Absyn_ArrayType *>(t);
+      return Omb_Absyn_array_type(Omb_Toc_typ_to_c(a->elt_type), a->tq, a->num_elts, Omb_Absyn_false_type,
+                                  a->zt_loc);
+    }
+    case Omb_Absyn_FnType::tag_value: return fn_to_c(static_cast<Omb_Absyn_FnType *>(t));
+    case Omb_Absyn_AnonAggrType::tag_value: {
+      auto *a = static_cast<Omb_Absyn_AnonAggrType *>(t);
+      list_t<aggrfield_t> fs = nullptr, *tail = &fs;
+      for (auto *l = a->fields; l; l = l->tl) {
+        *tail = cons(Omb_Toc_aggrfield_to_c(l->hd, Omb_Toc_typ_to_c(l->hd->type)), (list_t<aggrfield_t>) nullptr);
+        tail = &(*tail)->tl;
+      }
+      return Omb_Toc_add_anon_aggr_type(a->kind, fs);
+    }
+    case Omb_Absyn_TypedefType::tag_value: {
+      auto *td = static_cast<Omb_Absyn_TypedefType *>(t);
+      if (td->expansion == nullptr) {
+        if (td->args == nullptr) return t;
+        return Omb_Absyn_typedef_type(td->name, nullptr, td->decl, nullptr);
+      }
+      return Omb_Absyn_typedef_type(td->name, nullptr, td->decl, Omb_Toc_typ_to_c(td->expansion));
+    }
+    case Omb_Absyn_ValueofType::tag_value: return t;
+    case Omb_Absyn_TypeofType::tag_value: {
+      exp_t e = static_cast<Omb_Absyn_TypeofType *>(t)->e;
+      Omb_Toc_exptypes_to_c(e);
+      if (e->topt != nullptr) return Omb_Toc_typ_to_c(e->topt);
+      return t;
+    }
+    default: {  // declarations inside types
+      auto *tdt = static_cast<Omb_Absyn_TypeDeclType *>(t);
+      raw_type_decl_t r = tdt->decl->r;
+      if (auto *a = Omb_Absyn_dyn<Omb_Absyn_Aggr_td>(r)) {
+        Omb_Toc_aggrdecl_to_c(a->ad);
+        return Omb_Toc_aggrdecl_type(a->ad->name,
+                                     a->ad->kind == Omb_Absyn_UnionA ? Omb_Absyn_unionq_type : Omb_Absyn_strctq);
+      }
+      if (auto *en = Omb_Absyn_dyn<Omb_Absyn_Enum_td>(r)) {
+        Omb_Toc_enumdecl_to_c(en->ed);
+        return t;
+      }
+      auto *dt = Omb_Absyn_as<Omb_Absyn_Datatype_td>(r);
+      Omb_Toc_datatypedecl_to_c(dt->tud);
+      if (tdt->result == nullptr) throw Omb_Null_Exception();
+      return Omb_Toc_typ_to_c(tdt->result->v);
+    }
+  }
+}
+
+type_t Omb_Toc_typ_to_c_array(type_t t) {
+  if (auto *a = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(Omb_Absyn_compress(t)))
+    return Omb_Absyn_cstar_type(Omb_Toc_typ_to_c_array(a->elt_type), a->tq);
+  return Omb_Toc_typ_to_c(t);
+}
+
+Omb_Absyn_funarg_t Omb_Toc_arg_to_c(Omb_Absyn_funarg_t a) {
+  return Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(nullptr, a->f1, Omb_Toc_typ_to_c(a->f2));
+}
+
+aggrfield_t Omb_Toc_aggrfield_to_c(aggrfield_t f, type_t ctype) {
+  return Omb_new<Omb_Absyn_Aggrfield>(f->name, Omb_Toc_mt_tq, ctype, f->width, f->attributes, nullptr);
+}
+
+void Omb_Toc_enumfields_to_c(list_t<enumfield_t>) {}
+
+// ---------------------------------------------------------------------------
+// Atomic types: no pointer the collector must follow
+
+bool Omb_Toc_atomic_type(type_t t0) {
+  type_t t = Omb_Absyn_compress(t0);
+  switch (t->tag) {
+    case Omb_Absyn_AppType::tag_value: {
+      auto *a = static_cast<Omb_Absyn_AppType *>(t);
+      switch (a->con->tag) {
+        case Omb_Absyn_VoidCon::tag_value:
+        case Omb_Absyn_IntCon::tag_value:
+        case Omb_Absyn_FloatCon::tag_value:
+        case Omb_Absyn_TagCon::tag_value:
+        case Omb_Absyn_EnumCon::tag_value:
+        case Omb_Absyn_AnonEnumCon::tag_value:
+          return true;
+        case Omb_Absyn_RgnHandleCon::tag_value:
+        case Omb_Absyn_BuiltinCon::tag_value:
+        case Omb_Absyn_DatatypeCon::tag_value:
+          return false;
+        case Omb_Absyn_DatatypeFieldCon::tag_value: {
+          auto *c = static_cast<Omb_Absyn_DatatypeFieldCon *>(a->con);
+          if (c->info.tag != Omb_Absyn_KnownDatatypefield_tag) break;
+          for (auto *l = c->info.KnownDatatypefield.tuf->typs; l; l = l->tl)
+            if (!Omb_Toc_atomic_type(l->hd->f1)) return false;
+          return true;
+        }
+        case Omb_Absyn_AggrCon::tag_value: {
+          auto *c = static_cast<Omb_Absyn_AggrCon *>(a->con);
+          if (c->info.tag != Omb_Absyn_KnownAggr_tag) return false;
+          aggrdecl_t ad = c->info.KnownAggr->v;
+          if (ad->impl == nullptr) return false;
+          for (auto *l = ad->impl->fields; l; l = l->tl)
+            if (!Omb_Toc_atomic_type(l->hd->type)) return false;
+          return true;
+        }
+        default:
+          break;
+      }
+      Omb_Toc_toc_impos("atomic_typ: bad type ", t);
+    }
+    case Omb_Absyn_FnType::tag_value: return true;
+    case Omb_Absyn_ArrayType::tag_value:
+      return Omb_Toc_atomic_type(static_cast<Omb_Absyn_ArrayType *>(t)->elt_type);
+    case Omb_Absyn_AnonAggrType::tag_value:
+      for (auto *l = static_cast<Omb_Absyn_AnonAggrType *>(t)->fields; l; l = l->tl)
+        if (!Omb_Toc_atomic_type(l->hd->type)) return false;
+      return true;
+    case Omb_Absyn_VarType::tag_value:
+    case Omb_Absyn_PointerType::tag_value:
+      return false;
+    default:
+      Omb_Toc_toc_impos("atomic_typ:  bad type ", t);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Polymorphic member access
+
+bool Omb_Toc_is_poly_field(type_t t0, var_t f) {
+  type_t t = Omb_Absyn_compress(t0);
+  list_t<aggrfield_t> fields = nullptr;
+  if (auto *c = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(t); c && c->info.tag == Omb_Absyn_KnownAggr_tag) {
+    aggrdecl_t ad = c->info.KnownAggr->v;
+    if (ad->impl == nullptr) Omb_Toc_toc_impos("is_poly_field: type missing fields");
+    fields = ad->impl->fields;
+  } else if (auto *an = Omb_Absyn_dyn<Omb_Absyn_AnonAggrType>(t)) {
+    fields = an->fields;
+  } else {
+    Omb_Toc_toc_impos("is_poly_field: bad type ", t);
+  }
+  aggrfield_t fld = Omb_Absyn_lookup_field(fields, f);
+  if (fld == nullptr) Omb_Toc_toc_impos("is_poly_field: bad field ", *f);
+  return Omb_Toc_is_void_star_or_boxed_tvar(fld->type);
+}
+
+bool Omb_Toc_is_poly_project(exp_t e) {
+  if (auto *m = Omb_Absyn_dyn<Omb_Absyn_AggrMember_e>(e->r)) {
+    if (m->e->topt == nullptr || e->topt == nullptr) throw Omb_Null_Exception();
+    return Omb_Toc_is_poly_field(m->e->topt, m->field) && !Omb_Toc_is_void_star_or_boxed_tvar(e->topt);
+  }
+  if (auto *a = Omb_Absyn_dyn<Omb_Absyn_AggrArrow_e>(e->r)) {
+    if (a->e->topt == nullptr || e->topt == nullptr) throw Omb_Null_Exception();
+    type_t pt = Omb_Absyn_compress(a->e->topt);
+    auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(pt);
+    if (p == nullptr) Omb_Toc_toc_impos("is_poly_project: bad type ", pt);
+    return Omb_Toc_is_poly_field(p->elt_type, a->field) && !Omb_Toc_is_void_star_or_boxed_tvar(e->topt);
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Type tests
+
+bool Omb_Toc_is_boxed_tvar(type_t t) {
+  type_t c = Omb_Absyn_compress(t);
+  return Omb_Absyn_is<Omb_Absyn_VarType>(c) && Omb_Kinds_kind_leq(Omb_Tcutil_type_kind(c), Omb_Kinds_bk);
+}
+
+bool Omb_Toc_is_abstract_type(type_t t) { return Omb_Tcutil_type_kind(t)->kind == Omb_Absyn_AnyKind; }
+
+bool Omb_Toc_is_void_star(type_t t) {
+  auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(t));
+  return p != nullptr && Omb_Tcutil_is_void_type(p->elt_type);
+}
+
+bool Omb_Toc_is_void_star_or_boxed_tvar(type_t t) { return Omb_Toc_is_void_star(t) || Omb_Toc_is_boxed_tvar(t); }
+
+bool Omb_Toc_is_pointer_or_boxed_tvar(type_t t) { return Omb_Tcutil_is_pointer_type(t) || Omb_Toc_is_boxed_tvar(t); }
