@@ -271,20 +271,16 @@ int Omb_CfFlowInfo_flow_lessthan_approx(FlowInfo f1, FlowInfo f2);
 Omb_Core_pair<absRval_t, list_t<vardecl_t>> Omb_CfFlowInfo_unname_rval(absRval_t v);
 
 // ---------------------------------------------------------------------------
-// Debug printing on standard error
-
+// Debug printing on standard error; a list prints its elements with pr,
+// separated by ", ", then a newline.
 void Omb_CfFlowInfo_print_initlevel(InitLevel il);
 void Omb_CfFlowInfo_print_root(root_t r);
 void Omb_CfFlowInfo_print_path(list_t<pathcon_t> p);
 void Omb_CfFlowInfo_print_place(place_t p);
-template <class T, class F>
-void Omb_CfFlowInfo_print_list(F pr, list_t<T> l);
 void Omb_CfFlowInfo_print_absrval(absRval_t v);
 void Omb_CfFlowInfo_print_flow_mapping(root_t r, absRval_t v);
 void Omb_CfFlowInfo_print_flowdict(flowdict_t d);
 void Omb_CfFlowInfo_print_flow(FlowInfo f);
-
-// Prints the elements with pr, separated by ", ", then a newline.
 template <class T, class F>
 void Omb_CfFlowInfo_print_list(F pr, list_t<T> l) {
   for (; l; l = l->tl) {

@@ -9,6 +9,7 @@
 #include "absynpp.h"
 #include "cfflowinfo.h"
 #include "flow_support.h"
+#include "kinds.h"
 #include "string.h"
 #include "warn.h"
 
@@ -134,6 +135,20 @@ TEST_F(Lattice, ValuesOfTypes) {
   type_t dt = Omb_Absyn_datatype_field_type(Omb_Absyn_KnownDatatypefield(tud, tuf), nullptr);
   EXPECT_EQ(text(Omb_CfFlowInfo_typ_to_absrval(fe, dt, 0, fe->unknown_none)),
             "AggrStruct{Unknown(uninitialized),Unknown(all-initialized),Unknown(uninitialized)}");
+}
+
+TEST_F(Lattice, ValuesOfInstantiatedAggregates) {
+  // struct S<`a> { `a f; } at a non-null pointer: the member is known non-null.
+  tvar_t a = Omb_new<Omb_Absyn_Tvar>(V("`a"), 41, Omb_Kinds_kind_to_bound(Omb_Kinds_bk), nullptr);
+  auto *ad = Omb_new<Omb_Absyn_Aggrdecl>(
+      Omb_Absyn_StructA, Omb_Absyn_Public, local("S"), L({a}),
+      Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr, L({field("f", Omb_Absyn_var_type(a))}), false), nullptr, false);
+  aggr_info_t info = Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad));
+  EXPECT_EQ(text(Omb_CfFlowInfo_typ_to_absrval(fe, Omb_Absyn_aggr_type(info, L({int_ptr(false)})), 0, fe->unknown_all)),
+            "AggrStruct{NotZeroAll}");
+  EXPECT_EQ(text(Omb_CfFlowInfo_typ_to_absrval(fe, Omb_Absyn_aggr_type(info, L({int_ptr(true)})), 0, fe->unknown_all)),
+            "AggrStruct{Unknown(all-initialized)}");
+  EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_VarType>(ad->impl->fields->hd->type)) << "the declaration keeps its member types";
 }
 
 TEST_F(Lattice, OrdersOfRootsPathsAndPlaces) {
