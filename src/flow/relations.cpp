@@ -72,7 +72,8 @@ Omb_Absyn_Primop_e *binary_comparison(exp_t e) {
   return p;
 }
 
-// Step 2 of the translation of an expression into an operand: by its kind.
+// The operand an expression stands for by its kind, its type aside; constant
+// expressions of any other kind are evaluated.
 int exp2relnop_kind(exp_t e, reln_op_t *p) {
   switch (e->r->tag) {
     case Omb_Absyn_Const_e::tag_value: {
