@@ -1,28 +1,540 @@
-// Relations: operands and relations between terms that flow analysis states and checks (the operations the type algebra uses).
+// Relations: comparisons between simple integer terms, read as conjunctions, with their translation from tests and their consistency.
 #include "relations.h"
 
-reln_op_t Omb_Relations_RParam(int i) {
+#include "absynpp.h"
+#include "evexp.h"
+#include "kinds.h"
+#include "list.h"
+#include "printf.h"
+#include "string.h"
+#include "tcutil.h"
+#include "unify.h"
+#include "warn.h"
+
+namespace {
+
+reln_op_t op_of(int tag) {
   reln_op_t r{};
-  r.tag = Omb_Relations_RParam_tag;
+  r.tag = tag;
+  return r;
+}
+
+int same_reln(reln_t a, reln_t b) {
+  return a == b || (a->relation == b->relation && Omb_Relations_same_relop(a->rop1, b->rop1) &&
+                    Omb_Relations_same_relop(a->rop2, b->rop2));
+}
+
+int mem_reln(reln_t x, list_t<reln_t> l) {
+  for (; l; l = l->tl)
+    if (same_reln(x, l->hd)) return 1;
+  return 0;
+}
+
+reln_t mk_reln(region_t r, reln_op_t a, relation_t rel, reln_op_t b) {
+  return Omb_rnew<Omb_Relations_Reln>(r, a, rel, b);
+}
+
+// The relation 0 < 0, which never holds.
+list_t<reln_t> false_relns(region_t r) {
+  return Omb_List_rcons<reln_t>(r, mk_reln(r, Omb_Relations_RConst(0), Omb_Relations_Rlt, Omb_Relations_RConst(0)),
+                                nullptr);
+}
+
+// A constant enters the graph as the unsigned number it stands for, the same
+// reading that comparing two constants uses, so a list is never found
+// inconsistent only because one of its constants is 2^31 or more.
+ap_t const_ap(unsigned c) {
+  return Omb_AP_addi(Omb_AP_muli(Omb_AP_fromint(static_cast<int>(c >> 1)), 2), static_cast<int>(c & 1u));
+}
+
+vardecl_t nonesc_var(exp_t e) {
+  auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
+  return v ? Omb_Tcutil_nonesc_vardecl(v->b) : nullptr;
+}
+
+bool is_comparison(primop_t p) {
+  switch (p) {
+    case Omb_Absyn_Eq:
+    case Omb_Absyn_Neq:
+    case Omb_Absyn_Gt:
+    case Omb_Absyn_Lt:
+    case Omb_Absyn_Gte:
+    case Omb_Absyn_Lte: return true;
+    default: return false;
+  }
+}
+
+// The comparison e stands for when it is a primop of exactly two operands among
+// the signed comparisons.
+Omb_Absyn_Primop_e *binary_comparison(exp_t e) {
+  auto *p = Omb_Absyn_dyn<Omb_Absyn_Primop_e>(e->r);
+  if (p == nullptr || Omb_List_length(p->es) != 2 || !is_comparison(p->op)) return nullptr;
+  return p;
+}
+
+// The operand an expression stands for by its kind, its type aside; constant
+// expressions of any other kind are evaluated.
+int exp2relnop_kind(exp_t e, reln_op_t *p) {
+  switch (e->r->tag) {
+    case Omb_Absyn_Const_e::tag_value: {
+      cnst_t &c = static_cast<Omb_Absyn_Const_e *>(e->r)->c;
+      if (c.tag == Omb_Absyn_Int_c_tag) {
+        *p = Omb_Relations_RConst(static_cast<unsigned>(c.i));
+        return 1;
+      }
+      break;
+    }
+    case Omb_Absyn_Var_e::tag_value:
+      if (vardecl_t vd = nonesc_var(e)) {
+        *p = Omb_Relations_RVar(vd);
+        return 1;
+      }
+      break;
+    case Omb_Absyn_Primop_e::tag_value: {
+      auto *po = static_cast<Omb_Absyn_Primop_e *>(e->r);
+      if (po->op == Omb_Absyn_Numelts && po->es)
+        if (vardecl_t vd = nonesc_var(po->es->hd)) {
+          *p = Omb_Relations_RNumelts(vd);
+          return 1;
+        }
+      break;
+    }
+    case Omb_Absyn_Cast_e::tag_value:
+      // A cast stands for what its operand stands for, or for nothing.
+      return Omb_Relations_exp2relnop(static_cast<Omb_Absyn_Cast_e *>(e->r)->e, p);
+    case Omb_Absyn_Valueof_e::tag_value: {
+      type_t t = Omb_Absyn_compress(static_cast<Omb_Absyn_Valueof_e *>(e->r)->t);
+      if (auto *v = Omb_Absyn_dyn<Omb_Absyn_ValueofType>(t)) return Omb_Relations_exp2relnop(v->e, p);
+      *p = Omb_Relations_RType(t);
+      return 1;
+    }
+    default: break;
+  }
+  if (Omb_Tcutil_is_const_exp(e)) {
+    uint_eval_t v = Omb_Evexp_eval_const_uint_exp(e);
+    if (v.known) {
+      *p = Omb_Relations_RConst(v.value);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Operands
+
+reln_op_t Omb_Relations_RConst(unsigned c) {
+  reln_op_t r = op_of(Omb_Relations_RConst_tag);
+  r.c = c;
+  return r;
+}
+
+reln_op_t Omb_Relations_RVar(vardecl_t vd) {
+  reln_op_t r = op_of(Omb_Relations_RVar_tag);
+  r.vd = vd;
+  return r;
+}
+
+reln_op_t Omb_Relations_RNumelts(vardecl_t vd) {
+  reln_op_t r = op_of(Omb_Relations_RNumelts_tag);
+  r.vd = vd;
+  return r;
+}
+
+reln_op_t Omb_Relations_RType(type_t t) {
+  reln_op_t r = op_of(Omb_Relations_RType_tag);
+  r.t = Omb_Absyn_compress(t);
+  return r;
+}
+
+reln_op_t Omb_Relations_RParam(int i) {
+  reln_op_t r = op_of(Omb_Relations_RParam_tag);
   r.i = i;
   return r;
 }
 
 reln_op_t Omb_Relations_RParamNumelts(int i) {
-  reln_op_t r{};
-  r.tag = Omb_Relations_RParamNumelts_tag;
+  reln_op_t r = op_of(Omb_Relations_RParamNumelts_tag);
   r.i = i;
   return r;
 }
 
-reln_op_t Omb_Relations_RReturn() {
-  reln_op_t r{};
-  r.tag = Omb_Relations_RReturn_tag;
-  return r;
+reln_op_t Omb_Relations_RReturn() { return op_of(Omb_Relations_RReturn_tag); }
+
+int Omb_Relations_same_relop(reln_op_t r1, reln_op_t r2) {
+  if (r1.tag != r2.tag) return 0;
+  switch (r1.tag) {
+    case Omb_Relations_RConst_tag: return r1.c == r2.c;
+    case Omb_Relations_RVar_tag:
+    case Omb_Relations_RNumelts_tag: return r1.vd == r2.vd;
+    case Omb_Relations_RType_tag: return Omb_Unify_unify(r1.t, r2.t) != 0;
+    case Omb_Relations_RParam_tag:
+    case Omb_Relations_RParamNumelts_tag: return r1.i == r2.i;
+    default: return 1;
+  }
 }
 
-// Flow analysis proper is built with its own subsystem; until then its
-// translation of tests into relations is refused loudly.
-list_t<reln_t> Omb_Relations_exp2relns(region_t, exp_t) {
-  throw Omb_Core_Impossible(Omb_lit("Omb_Relations_exp2relns is not built yet"));
+int Omb_Relations_same_relns(list_t<reln_t> a, list_t<reln_t> b) {
+  for (; a && b; a = a->tl, b = b->tl)
+    if (!same_reln(a->hd, b->hd)) return 0;
+  return a == nullptr && b == nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Adding, comparing and joining
+
+list_t<reln_t> Omb_Relations_add_relation(region_t r, reln_op_t rop1, relation_t rel, reln_op_t rop2,
+                                          list_t<reln_t> relns) {
+  Omb_Relations_Reln probe{rop1, rel, rop2};
+  if (mem_reln(&probe, relns)) return relns;
+  return Omb_List_rcons(r, mk_reln(r, rop1, rel, rop2), relns);
+}
+
+list_t<reln_t> Omb_Relations_duplicate_relation(region_t r, exp_t e_old, exp_t e_new, list_t<reln_t> relns) {
+  reln_op_t rop_old, rop_new;
+  if (!Omb_Relations_exp2relnop(e_old, &rop_old)) return relns;
+  if (!Omb_Relations_exp2relnop(e_new, &rop_new)) {
+    Omb_Warn_warn(e_new->loc, Omb_lit("Could not construct relation"));
+    return relns;
+  }
+  list_t<reln_t> res = relns;
+  for (list_t<reln_t> p = relns; p; p = p->tl) {
+    reln_t rel = p->hd;
+    bool left = Omb_Relations_same_relop(rel->rop1, rop_old), right = Omb_Relations_same_relop(rel->rop2, rop_old);
+    if (!left && !right) continue;
+    res = Omb_List_rcons(r, mk_reln(r, left ? rop_new : rel->rop1, rel->relation, right ? rop_new : rel->rop2), res);
+  }
+  return res;
+}
+
+int Omb_Relations_relns_approx(list_t<reln_t> a, list_t<reln_t> b) {
+  if (a == b) return 1;
+  for (; b; b = b->tl)
+    if (!mem_reln(b->hd, a)) return 0;
+  return 1;
+}
+
+list_t<reln_t> Omb_Relations_join_relns(region_t r, list_t<reln_t> a, list_t<reln_t> b) {
+  if (a == b) return a;
+  list_t<reln_t> res = nullptr;
+  bool dropped = false;
+  for (list_t<reln_t> p = a; p; p = p->tl) {
+    if (mem_reln(p->hd, b)) res = Omb_List_rcons(r, p->hd, res);
+    else dropped = true;
+  }
+  return dropped ? res : a;
+}
+
+// ---------------------------------------------------------------------------
+// Forgetting and assignment
+
+int Omb_Relations_rop_contains_var(reln_op_t rop, vardecl_t x) {
+  return (rop.tag == Omb_Relations_RVar_tag || rop.tag == Omb_Relations_RNumelts_tag) && rop.vd == x;
+}
+
+reln_op_t Omb_Relations_subst_rop_var(vardecl_t x, reln_op_t rop, reln_op_t value, reln_op_t count) {
+  if (!Omb_Relations_rop_contains_var(rop, x)) return rop;
+  return rop.tag == Omb_Relations_RVar_tag ? value : count;
+}
+
+reln_t Omb_Relations_substitute_rop_var(region_t r, reln_t rel, vardecl_t x, reln_op_t value, reln_op_t count) {
+  return mk_reln(r, Omb_Relations_subst_rop_var(x, rel->rop1, value, count), rel->relation,
+                 Omb_Relations_subst_rop_var(x, rel->rop2, value, count));
+}
+
+// The old value of x and its old element count become two unconstrained terms
+// of their own that keep their relations to the other terms. They are two
+// terms because they stand for two different numbers: one term for both would
+// state that the old value equals the old count, and a list could then be
+// found inconsistent although it can hold.
+list_t<reln_t> Omb_Relations_reln_kill_var(region_t r, list_t<reln_t> relns, vardecl_t x) {
+  bool any = false;
+  for (list_t<reln_t> p = relns; p && !any; p = p->tl)
+    any = Omb_Relations_rop_contains_var(p->hd->rop1, x) || Omb_Relations_rop_contains_var(p->hd->rop2, x);
+  if (!any) return relns;
+  // Type variables unify by identity, and a new one has none yet: without its
+  // own identity every forgotten term would be the same term.
+  auto fresh = [] {
+    tvar_t tv = Omb_Tcutil_new_tvar(Omb_Kinds_kind_to_bound(Omb_Kinds_ik));
+    Omb_Tcutil_add_tvar_identity(tv);
+    return Omb_Relations_RType(Omb_Absyn_var_type(tv));
+  };
+  reln_op_t value = fresh(), count = fresh();
+  list_t<reln_t> res = nullptr;
+  for (list_t<reln_t> p = relns; p; p = p->tl) {
+    reln_t rel = p->hd;
+    bool mentions = Omb_Relations_rop_contains_var(rel->rop1, x) || Omb_Relations_rop_contains_var(rel->rop2, x);
+    res = Omb_List_rcons(r, mentions ? Omb_Relations_substitute_rop_var(r, rel, x, value, count) : rel, res);
+  }
+  return res;
+}
+
+list_t<reln_t> Omb_Relations_reln_kill_exp(region_t r, list_t<reln_t> relns, exp_t e) {
+  vardecl_t vd = nonesc_var(e);
+  return vd ? Omb_Relations_reln_kill_var(r, relns, vd) : relns;
+}
+
+list_t<reln_t> Omb_Relations_reln_assign_var(region_t r, list_t<reln_t> relns, vardecl_t x, exp_t e) {
+  if (x->escapes) return relns;
+  relns = Omb_Relations_reln_kill_var(r, relns, x);
+  if (auto *m = Omb_Absyn_dyn<Omb_Absyn_Malloc_e>(e->r)) {
+    // A fat allocation of n elements, n a variable, makes n the count of x.
+    if (!m->mi.fat_result) return relns;
+    exp_t n = m->mi.num_elts;
+    while (auto *c = Omb_Absyn_dyn<Omb_Absyn_Cast_e>(n->r)) n = c->e;
+    vardecl_t nv = nonesc_var(n);
+    if (nv == nullptr) return relns;
+    return Omb_Relations_add_relation(r, Omb_Relations_RVar(nv), Omb_Relations_Req, Omb_Relations_RNumelts(x), relns);
+  }
+  reln_op_t rop;
+  if (Omb_Tcutil_is_integral_type(x->type) && Omb_Relations_exp2relnop(e, &rop))
+    return Omb_Relations_add_relation(r, Omb_Relations_RVar(x), Omb_Relations_Req, rop, relns);
+  return relns;
+}
+
+list_t<reln_t> Omb_Relations_reln_assign_exp(region_t r, list_t<reln_t> relns, exp_t e1, exp_t e2) {
+  vardecl_t vd = nonesc_var(e1);
+  return vd ? Omb_Relations_reln_assign_var(r, relns, vd, e2) : relns;
+}
+
+int Omb_Relations_exp2relnop(exp_t e, reln_op_t *p) {
+  if (e->topt) {
+    type_t t = Omb_Absyn_compress(e->topt);
+    if (auto *a = Omb_Absyn_dyn<Omb_Absyn_AppType>(t); a && Omb_Absyn_is<Omb_Absyn_TagCon>(a->con) && a->args) {
+      *p = Omb_Relations_RType(a->args->hd);
+      return 1;
+    }
+    if (auto *v = Omb_Absyn_dyn<Omb_Absyn_ValueofType>(t)) return exp2relnop_kind(v->e, p);
+  }
+  return exp2relnop_kind(e, p);
+}
+
+reln_t Omb_Relations_copy_reln(region_t r, reln_t rel) { return mk_reln(r, rel->rop1, rel->relation, rel->rop2); }
+
+list_t<reln_t> Omb_Relations_copy_relns(region_t r, list_t<reln_t> relns) {
+  return Omb_List_rmap_c(r, [](region_t rr, reln_t rel) { return Omb_Relations_copy_reln(rr, rel); }, r, relns);
+}
+
+// ---------------------------------------------------------------------------
+// Consistency
+
+pratt_node_t Omb_Relations_rop2node(reln_op_t rop) {
+  switch (rop.tag) {
+    case Omb_Relations_RVar_tag: return Omb_Pratt_NVar(rop.vd);
+    case Omb_Relations_RNumelts_tag: return Omb_Pratt_NNumelts(rop.vd);
+    case Omb_Relations_RType_tag: return Omb_Pratt_NType(rop.t);
+    case Omb_Relations_RParam_tag: return Omb_Pratt_NParam(static_cast<unsigned>(rop.i));
+    case Omb_Relations_RParamNumelts_tag: return Omb_Pratt_NParamNumelts(static_cast<unsigned>(rop.i));
+    case Omb_Relations_RReturn_tag: return Omb_Pratt_NReturn();
+    default: Omb_Warn_impos(Omb_lit("rop2node"));
+  }
+}
+
+reln_op_t Omb_Relations_reduce_relnop(reln_op_t rop) {
+  reln_op_t res;
+  if (rop.tag == Omb_Relations_RNumelts_tag) {
+    auto *pt = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(rop.vd->type));
+    if (pt && pt->bounds != Omb_Absyn_bounds_one()) {
+      exp_opt_t e = Omb_Tcutil_get_bounds_exp_constrain(Omb_Absyn_fat_bound_type, pt->bounds, 1);
+      if (e && Omb_Relations_exp2relnop(e, &res)) return res;
+    }
+  } else if (rop.tag == Omb_Relations_RType_tag) {
+    if (auto *v = Omb_Absyn_dyn<Omb_Absyn_ValueofType>(Omb_Absyn_compress(rop.t)))
+      if (Omb_Relations_exp2relnop(v->e, &res)) return res;
+  }
+  return rop;
+}
+
+int Omb_Relations_consist_relations(pratt_graph_t g, list_t<reln_t> relns) {
+  pratt_node_t zero = Omb_Pratt_zero_node;
+  for (; g && relns; relns = relns->tl) {
+    reln_t rel = relns->hd;
+    rel->rop1 = Omb_Relations_reduce_relnop(rel->rop1);
+    rel->rop2 = Omb_Relations_reduce_relnop(rel->rop2);
+    reln_op_t a = rel->rop1, b = rel->rop2;
+    bool ca = a.tag == Omb_Relations_RConst_tag, cb = b.tag == Omb_Relations_RConst_tag;
+    if (ca && cb) {
+      bool holds = false;
+      switch (rel->relation) {
+        case Omb_Relations_Req: holds = a.c == b.c; break;
+        case Omb_Relations_Rneq: holds = a.c != b.c; break;
+        case Omb_Relations_Rlt: holds = a.c < b.c; break;
+        case Omb_Relations_Rlte: holds = a.c <= b.c; break;
+      }
+      if (!holds) return 0;
+      continue;
+    }
+    if (rel->relation == Omb_Relations_Rneq) {
+      // Either side of the inequality; the greater side (G) is tried first.
+      pratt_graph_t g2;
+      if (ca || cb) {
+        ap_t c = const_ap(ca ? a.c : b.c);
+        pratt_node_t n = Omb_Relations_rop2node(ca ? b : a);
+        g2 = Omb_Pratt_add_edge(Omb_Pratt_copy_graph(g), n, zero, Omb_AP_subi(c, 1));
+        g = Omb_Pratt_add_edge(g, zero, n, Omb_AP_neg(Omb_AP_addi(c, 1)));
+      } else {
+        pratt_node_t m = Omb_Relations_rop2node(a), n = Omb_Relations_rop2node(b);
+        g2 = Omb_Pratt_add_edge(Omb_Pratt_copy_graph(g), m, n, Omb_AP_fromint(-1));
+        g = Omb_Pratt_add_edge(g, n, m, Omb_AP_fromint(-1));
+      }
+      if (g && g2) return Omb_Relations_consist_relations(g, relns->tl) || Omb_Relations_consist_relations(g2, relns->tl);
+      if (g == nullptr) g = g2;
+      continue;
+    }
+    bool eq = rel->relation == Omb_Relations_Req, lt = rel->relation == Omb_Relations_Rlt;
+    if (ca) {
+      // c rel n: n >= c, or n >= c + 1 for <; exact in arbitrary precision.
+      ap_t c = const_ap(a.c);
+      if (lt) c = Omb_AP_addi(c, 1);
+      pratt_node_t n = Omb_Relations_rop2node(b);
+      g = Omb_Pratt_add_edge(g, zero, n, Omb_AP_neg(c));
+      if (eq && g) g = Omb_Pratt_add_edge(g, n, zero, c);
+    } else if (cb) {
+      // n rel c: n <= c, or n <= c - 1 for <.
+      ap_t c = const_ap(b.c);
+      if (lt) c = Omb_AP_subi(c, 1);
+      pratt_node_t n = Omb_Relations_rop2node(a);
+      g = Omb_Pratt_add_edge(g, n, zero, c);
+      if (eq && g) g = Omb_Pratt_add_edge(g, zero, n, Omb_AP_neg(c));
+    } else {
+      pratt_node_t m = Omb_Relations_rop2node(a), n = Omb_Relations_rop2node(b);
+      g = Omb_Pratt_add_edge(g, m, n, Omb_AP_fromint(lt ? -1 : 0));
+      if (eq && g) g = Omb_Pratt_add_edge(g, n, m, Omb_AP_fromint(0));
+    }
+  }
+  return g != nullptr;
+}
+
+int Omb_Relations_consistent_relations(list_t<reln_t> relns) {
+  return Omb_Relations_consist_relations(Omb_Pratt_empty_graph(), relns);
+}
+
+int Omb_Relations_check_logical_implication(list_t<reln_t> a, list_t<reln_t> b) {
+  for (; b; b = b->tl) {
+    list_t<reln_t> test = Omb_List_rcons(Omb_Core_heap_region, Omb_Relations_negate(Omb_Core_heap_region, b->hd), a);
+    if (Omb_Relations_consistent_relations(test)) return 0;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// From tests to relations
+
+Omb_Core_triple<exp_t, relation_t, exp_t> Omb_Relations_primop2relation(exp_t a, primop_t p, exp_t b) {
+  switch (p) {
+    case Omb_Absyn_Eq: return {a, Omb_Relations_Req, b};
+    case Omb_Absyn_Neq: return {a, Omb_Relations_Rneq, b};
+    case Omb_Absyn_Lt:
+    case Omb_Absyn_ULt: return {a, Omb_Relations_Rlt, b};
+    case Omb_Absyn_Lte:
+    case Omb_Absyn_ULte: return {a, Omb_Relations_Rlte, b};
+    case Omb_Absyn_Gt:
+    case Omb_Absyn_UGt: return {b, Omb_Relations_Rlt, a};
+    case Omb_Absyn_Gte:
+    case Omb_Absyn_UGte: return {b, Omb_Relations_Rlte, a};
+    default: Omb_Warn_impos(Omb_lit("primop2relation"));
+  }
+}
+
+relation_t Omb_Relations_flip_relation(relation_t r) {
+  switch (r) {
+    case Omb_Relations_Req: return Omb_Relations_Rneq;
+    case Omb_Relations_Rneq: return Omb_Relations_Req;
+    case Omb_Relations_Rlt: return Omb_Relations_Rlte;
+    default: return Omb_Relations_Rlt;
+  }
+}
+
+reln_t Omb_Relations_negate(region_t r, reln_t rel) {
+  return mk_reln(r, rel->rop2, Omb_Relations_flip_relation(rel->relation), rel->rop1);
+}
+
+list_t<reln_t> Omb_Relations_exp2relns(region_t r, exp_t e) {
+  switch (e->r->tag) {
+    case Omb_Absyn_And_e::tag_value: {
+      auto *a = static_cast<Omb_Absyn_And_e *>(e->r);
+      return Omb_List_rappend(r, Omb_Relations_exp2relns(r, a->e1), Omb_Relations_exp2relns(r, a->e2));
+    }
+    case Omb_Absyn_Cast_e::tag_value: {
+      auto *c = static_cast<Omb_Absyn_Cast_e *>(e->r);
+      auto *ic = Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(c->t));
+      if (ic && ic->size == Omb_Absyn_Int_sz) return Omb_Relations_exp2relns(r, c->e);
+      break;
+    }
+    case Omb_Absyn_Primop_e::tag_value: {
+      auto *p = static_cast<Omb_Absyn_Primop_e *>(e->r);
+      Omb_Absyn_Primop_e *cmp = binary_comparison(e);
+      bool negated = false;
+      if (cmp == nullptr && p->op == Omb_Absyn_Not && Omb_List_length(p->es) == 1) {
+        cmp = binary_comparison(p->es->hd);
+        negated = true;
+      }
+      if (cmp == nullptr) break;
+      auto [x, rel, y] = Omb_Relations_primop2relation(cmp->es->hd, cmp->op, cmp->es->tl->hd);
+      reln_op_t ox, oy;
+      if (!Omb_Relations_exp2relnop(x, &ox) || !Omb_Relations_exp2relnop(y, &oy)) break;
+      reln_t res = negated ? mk_reln(r, oy, Omb_Relations_flip_relation(rel), ox) : mk_reln(r, ox, rel, oy);
+      return Omb_List_rcons<reln_t>(r, res, nullptr);
+    }
+    default: break;
+  }
+  if (!Omb_Tcutil_is_const_exp(e)) return false_relns(r);
+  uint_eval_t v = Omb_Evexp_eval_const_uint_exp(e);
+  if (!v.known) {
+    Omb_Warn_err(e->loc, Omb_lit("unable to convert `%s' to static relation"),
+                 Omb_String_pa(Omb_Absynpp_exp2string(e)));
+    return false_relns(r);
+  }
+  return v.value ? nullptr : false_relns(r);
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+string_t Omb_Relations_relation2string(relation_t r) {
+  switch (r) {
+    case Omb_Relations_Req: return Omb_aprintf(Omb_lit("=="));
+    case Omb_Relations_Rneq: return Omb_aprintf(Omb_lit("!="));
+    case Omb_Relations_Rlt: return Omb_aprintf(Omb_lit("<"));
+    default: return Omb_aprintf(Omb_lit("<="));
+  }
+}
+
+string_t Omb_Relations_rop2string(reln_op_t rop) {
+  switch (rop.tag) {
+    case Omb_Relations_RConst_tag: return Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(rop.c));
+    case Omb_Relations_RVar_tag: return Omb_aprintf(Omb_lit("%s"), Omb_String_pa(Omb_Absynpp_qvar2string(rop.vd->name)));
+    case Omb_Relations_RNumelts_tag:
+      return Omb_aprintf(Omb_lit("numelts(%s)"), Omb_String_pa(Omb_Absynpp_qvar2string(rop.vd->name)));
+    case Omb_Relations_RType_tag: return Omb_aprintf(Omb_lit("%s"), Omb_String_pa(Omb_Absynpp_typ2string(rop.t)));
+    case Omb_Relations_RParam_tag: return Omb_aprintf(Omb_lit("param(%d)"), Omb_Int_pa(rop.i));
+    case Omb_Relations_RParamNumelts_tag: return Omb_aprintf(Omb_lit("numelts(param(%d))"), Omb_Int_pa(rop.i));
+    default: return Omb_aprintf(Omb_lit("return_value"));
+  }
+}
+
+string_t Omb_Relations_reln2string(reln_t rel) {
+  return Omb_aprintf(Omb_lit("%s %s %s"), Omb_String_pa(Omb_Relations_rop2string(rel->rop1)),
+                     Omb_String_pa(Omb_Relations_relation2string(rel->relation)),
+                     Omb_String_pa(Omb_Relations_rop2string(rel->rop2)));
+}
+
+string_t Omb_Relations_relns2string(list_t<reln_t> relns) {
+  if (relns == nullptr) return Omb_aprintf(Omb_lit("true"));
+  // The newest text goes in front, so the list reads back to front.
+  list_t<string_t *> parts = nullptr;
+  for (; relns; relns = relns->tl) {
+    if (parts) parts = Omb_List_cons(Omb_new<string_t>(Omb_lit(" && ")), parts);
+    parts = Omb_List_cons(Omb_new<string_t>(Omb_Relations_reln2string(relns->hd)), parts);
+  }
+  return Omb_strconcat_l(parts);
+}
+
+void Omb_Relations_print_relns(file_t f, list_t<reln_t> relns) {
+  for (; relns; relns = relns->tl) {
+    Omb_fprintf(f, Omb_lit("%s"), Omb_String_pa(Omb_Relations_reln2string(relns->hd)));
+    if (relns->tl) Omb_fprintf(f, Omb_lit(","));
+  }
 }

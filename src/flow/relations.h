@@ -1,7 +1,12 @@
-// Relations: operands and relations between terms that flow analysis states and checks (the operations the type algebra uses).
+// Relations: comparisons between simple integer terms, read as conjunctions, with their translation from tests and their consistency.
 #pragma once
 
 #include "absyn.h"
+#include "file.h"
+#include "pratt.h"
+
+// ---------------------------------------------------------------------------
+// Types
 
 // A relation operand, passed and stored by value: the tag and its payload.
 enum : int {
@@ -35,10 +40,62 @@ struct Omb_Relations_Reln {
 };
 using reln_t = Omb_Relations_Reln *;
 
-// Operands of function clauses.
+// ---------------------------------------------------------------------------
+// Operations
+
+// Operands; RType compresses its type.
+reln_op_t Omb_Relations_RConst(unsigned c);
+reln_op_t Omb_Relations_RVar(vardecl_t vd);
+reln_op_t Omb_Relations_RNumelts(vardecl_t vd);
+reln_op_t Omb_Relations_RType(type_t t);
 reln_op_t Omb_Relations_RParam(int i);
 reln_op_t Omb_Relations_RParamNumelts(int i);
 reln_op_t Omb_Relations_RReturn();
 
-// The relations, allocated in r, that e states when it is true.
+// Equality of operands (types by unification, which may bind variables) and of lists.
+int Omb_Relations_same_relop(reln_op_t r1, reln_op_t r2);
+int Omb_Relations_same_relns(list_t<reln_t> a, list_t<reln_t> b);
+
+// Adding, comparing and joining lists; an unchanged list comes back as itself.
+list_t<reln_t> Omb_Relations_add_relation(region_t r, reln_op_t rop1, relation_t rel, reln_op_t rop2,
+                                          list_t<reln_t> relns);
+list_t<reln_t> Omb_Relations_duplicate_relation(region_t r, exp_t e_old, exp_t e_new, list_t<reln_t> relns);
+int Omb_Relations_relns_approx(list_t<reln_t> a, list_t<reln_t> b);
+list_t<reln_t> Omb_Relations_join_relns(region_t r, list_t<reln_t> a, list_t<reln_t> b);
+
+// Forgetting a variable and assigning to it.
+int Omb_Relations_rop_contains_var(reln_op_t rop, vardecl_t x);
+reln_op_t Omb_Relations_subst_rop_var(vardecl_t x, reln_op_t rop, reln_op_t value, reln_op_t count);
+reln_t Omb_Relations_substitute_rop_var(region_t r, reln_t rel, vardecl_t x, reln_op_t value, reln_op_t count);
+list_t<reln_t> Omb_Relations_reln_kill_var(region_t r, list_t<reln_t> relns, vardecl_t x);
+list_t<reln_t> Omb_Relations_reln_kill_exp(region_t r, list_t<reln_t> relns, exp_t e);
+list_t<reln_t> Omb_Relations_reln_assign_var(region_t r, list_t<reln_t> relns, vardecl_t x, exp_t e);
+list_t<reln_t> Omb_Relations_reln_assign_exp(region_t r, list_t<reln_t> relns, exp_t e1, exp_t e2);
+
+// The operand an expression stands for: 1 and *p written, or 0.
+int Omb_Relations_exp2relnop(exp_t e, reln_op_t *p);
+
+// Copies.
+reln_t Omb_Relations_copy_reln(region_t r, reln_t rel);
+list_t<reln_t> Omb_Relations_copy_relns(region_t r, list_t<reln_t> relns);
+
+// Consistency through the difference-constraint graph; the check writes the
+// reduced operands back into the relations it is given.
+pratt_node_t Omb_Relations_rop2node(reln_op_t rop);
+reln_op_t Omb_Relations_reduce_relnop(reln_op_t rop);
+int Omb_Relations_consist_relations(pratt_graph_t g, list_t<reln_t> relns);
+int Omb_Relations_consistent_relations(list_t<reln_t> relns);
+int Omb_Relations_check_logical_implication(list_t<reln_t> a, list_t<reln_t> b);
+
+// From tests to relations.
+Omb_Core_triple<exp_t, relation_t, exp_t> Omb_Relations_primop2relation(exp_t a, primop_t p, exp_t b);
+relation_t Omb_Relations_flip_relation(relation_t r);
+reln_t Omb_Relations_negate(region_t r, reln_t rel);
 list_t<reln_t> Omb_Relations_exp2relns(region_t r, exp_t e);
+
+// Text: new heap strings, and a list printed on f.
+string_t Omb_Relations_relation2string(relation_t r);
+string_t Omb_Relations_rop2string(reln_op_t rop);
+string_t Omb_Relations_reln2string(reln_t rel);
+string_t Omb_Relations_relns2string(list_t<reln_t> relns);
+void Omb_Relations_print_relns(file_t f, list_t<reln_t> relns);
