@@ -24,6 +24,13 @@ Omb_Absyn_Vardecl pre_mem_vd = {Omb_Absyn_Public, &pre_mem_name, 0, {false, fals
 vardecl_t Omb_AssnDef_memory = &mem_vd;
 vardecl_t Omb_AssnDef_pre_memory = &pre_mem_vd;
 
+assnmap_t Omb_AssnDef_true_assnmap() {
+  // The variable map orders declarations by address; its empty value is made once.
+  static dict_t<vardecl_t, term_t> empty = Omb_Dict_empty<vardecl_t, term_t>(
+      [](vardecl_t a, vardecl_t b) { return Omb_Core_ptrcmp(a, b); });
+  return {&Omb_AssnDef_true_assn, empty};
+}
+
 term_t Omb_AssnDef_fresh_var(vardecl_t, type_opt_t) { not_built("Omb_AssnDef_fresh_var is not built yet"); }
 assn_t Omb_AssnDef_existassnfn2assn(existassnfn_t, list_t<term_t>) {
   not_built("Omb_AssnDef_existassnfn2assn is not built yet");

@@ -31,6 +31,8 @@ extern Omb_AssnDef_Assn Omb_AssnDef_true_assn;
 extern vardecl_t Omb_AssnDef_memory;
 extern vardecl_t Omb_AssnDef_pre_memory;
 
+// {true, the empty variable map}.
+assnmap_t Omb_AssnDef_true_assnmap();
 // A new logic variable, distinct from every earlier one.
 term_t Omb_AssnDef_fresh_var(vardecl_t vd, type_opt_t t);
 // f's assertion with its formals replaced by the actuals, in order.
