@@ -23,6 +23,15 @@ bool box_like(Omb_Absyn_KindQual k) {
   return k == Omb_Absyn_BoxKind || k == Omb_Absyn_AnyKind || k == Omb_Absyn_MemKind;
 }
 
+// Whether two bounds differ. The type order takes every qualifier constant
+// for every other, so constants are told apart by their value here.
+bool bounds_differ(type_t a, type_t b) {
+  auto *ca = Omb_Absyn_app_con<Omb_Absyn_AqualsConstCon>(Omb_Absyn_compress(a));
+  auto *cb = Omb_Absyn_app_con<Omb_Absyn_AqualsConstCon>(Omb_Absyn_compress(b));
+  if (ca != nullptr && cb != nullptr) return ca->q != cb->q;
+  return Omb_Tcutil_typecmp(a, b) != 0;
+}
+
 // The bound a new entry gets: aliasable for a variable marked by the caller's
 // flags unless it declares its own bound.
 type_t new_bound(bool f, bool is_explicit, type_t bound) {
@@ -48,7 +57,7 @@ void constrain_aqual_var(seg_t loc, Omb_Absyn_AppType *t, list_t<Omb_Absyn_qualb
   }
   try {
     type_t b0 = lookup(Omb_Tctyp_bnd_qual_cmp, *qb, v);
-    if (is_explicit && Omb_Tcutil_typecmp(b0, bound) != 0)
+    if (is_explicit && bounds_differ(b0, bound))
       Omb_Warn_warn2(loc, "Inconsistent aqual bounds on type ", static_cast<type_t>(t));
     t->args->tl->hd = b0;
   } catch (const Omb_Core_Not_found &) {
@@ -151,7 +160,7 @@ void Omb_Tctyp_constrain_vars(seg_t loc, const TctypEnv &, list_t<Omb_Core_pair<
     if (!q && !box_like(k->kind)) continue;
     try {
       type_t b0 = q ? lookup(Omb_Tctyp_bnd_qual_cmp, *qb, t) : lookup(Omb_Tctyp_aqualsof_var_bnd, *qb, t);
-      if (is_explicit && Omb_Tcutil_typecmp(bound, b0) != 0)
+      if (is_explicit && bounds_differ(bound, b0))
         Omb_Warn_warn2(loc, "Inconsistent aqual bounds on type ", t);
     } catch (const Omb_Core_Not_found &) {
       prepend(qb, q ? t : Omb_Absyn_aqualsof_type(t), new_bound(f, is_explicit, bound));
