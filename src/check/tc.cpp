@@ -14,7 +14,8 @@ namespace {
 
 // The scope step of a declaration inside an extern "C" block.
 void externC_scope(Tenv *te, seg_t loc, bool in_externC, scope_t &sc) {
-  if (in_externC && Omb_Tc_okay_externC(loc, sc, te->in_extern_c_include, te->in_override_block)) sc = Omb_Absyn_ExternC;
+  if (in_externC && Omb_Tc_okay_externC(loc, sc, te->in_extern_c_include, te->in_override_block))
+    sc = Omb_Absyn_ExternC;
 }
 
 void check_cinclude(Tenv *te, seg_t loc, Omb_Absyn_ExternCinclude_d *b, bool check_var_init,

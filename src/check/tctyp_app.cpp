@@ -19,7 +19,9 @@ TctypEnv check(TctypEnv env, kind_t k, type_t t, bool put_in_effect, bool allow_
 
 // Constructors that take no arguments.
 void no_args(tycon_t c, types_t ts) {
-  if (ts != nullptr) Omb_Warn_impos2(static_cast<type_t>(Omb_Absyn_mk<Omb_Absyn_AppType>(c, ts)), " applied to argument(s)");
+  if (ts == nullptr) return;
+  type_t t = Omb_Absyn_mk<Omb_Absyn_AppType>(c, ts);
+  Omb_Warn_impos2(t, " applied to argument(s)");
 }
 
 TctypEnv check_aqual_var(TctypEnv env, types_t ts, type_t t) {
@@ -106,11 +108,16 @@ TctypEnv Omb_Tctyp_i_check_type_app(TctypEnv env, kind_t k, tycon_t c, types_t *
     case Omb_Absyn_JoinCon::tag_value:
       for (; ts; ts = ts->tl) env = check(env, Omb_Kinds_ek, ts->hd, true, true);
       return env;
-    case Omb_Absyn_RgnsCon::tag_value: return Omb_Tctyp_i_check_unary_app(env, Omb_Kinds_ak, ts, true, Omb_lit("regions"));
-    case Omb_Absyn_RgnHandleCon::tag_value: return Omb_Tctyp_i_check_unary_app(env, Omb_Kinds_ek, ts, true, Omb_lit("region_t"));
-    case Omb_Absyn_AqualHandleCon::tag_value: return Omb_Tctyp_i_check_unary_app(env, Omb_Kinds_aqk, ts, true, Omb_lit("aqual_t"));
-    case Omb_Absyn_TagCon::tag_value: return Omb_Tctyp_i_check_unary_app(env, Omb_Kinds_ik, ts, false, Omb_lit("tag_t"));
-    case Omb_Absyn_ThinCon::tag_value: return Omb_Tctyp_i_check_unary_app(env, Omb_Kinds_ik, ts, false, Omb_lit("@thin"));
+    case Omb_Absyn_RgnsCon::tag_value:
+      return Omb_Tctyp_i_check_unary_app(env, Omb_Kinds_ak, ts, true, Omb_lit("regions"));
+    case Omb_Absyn_RgnHandleCon::tag_value:
+      return Omb_Tctyp_i_check_unary_app(env, Omb_Kinds_ek, ts, true, Omb_lit("region_t"));
+    case Omb_Absyn_AqualHandleCon::tag_value:
+      return Omb_Tctyp_i_check_unary_app(env, Omb_Kinds_aqk, ts, true, Omb_lit("aqual_t"));
+    case Omb_Absyn_TagCon::tag_value:
+      return Omb_Tctyp_i_check_unary_app(env, Omb_Kinds_ik, ts, false, Omb_lit("tag_t"));
+    case Omb_Absyn_ThinCon::tag_value:
+      return Omb_Tctyp_i_check_unary_app(env, Omb_Kinds_ik, ts, false, Omb_lit("@thin"));
     case Omb_Absyn_AqualsCon::tag_value:
       if (Omb_List_length(ts) != 1) Omb_Warn_impos2("aquals expects a single argument");
       return check(env, Omb_Kinds_ak, ts->hd, false, false);
@@ -173,7 +180,8 @@ TctypEnv Omb_Tctyp_i_check_aggr(TctypEnv env, kind_t k, aggr_info_t *info, types
   return env;
 }
 
-TctypEnv Omb_Tctyp_i_check_datatype(TctypEnv env, kind_t k, datatype_info_t *info, types_t *targs, bool allow_abs_aggr) {
+TctypEnv Omb_Tctyp_i_check_datatype(TctypEnv env, kind_t k, datatype_info_t *info, types_t *targs,
+                                    bool allow_abs_aggr) {
   datatypedecl_t tud;
   if (info->tag == Omb_Absyn_UnknownDatatype_tag) {
     Omb_Absyn_UnknownDatatypeInfo u = info->UnknownDatatype;
