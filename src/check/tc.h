@@ -1,9 +1,52 @@
-// Declaration checking: aggregate, datatype and enum declarations entered into the environment.
+// Declaration checking: the top-level driver that checks a translation unit declaration by declaration, the checkers of each kind, and tree shaking.
 #pragma once
 
 #include "absyn.h"
+#include "dict.h"
 #include "tcenv.h"
 
+// The message prefix the declaration checkers hand to the merges of repeated
+// declarations: empty, so that their messages stand alone.
+extern string_t Omb_Tc_tc_msg_c;
+extern string_t *Omb_Tc_tc_msg;
+
+// ---------------------------------------------------------------------------
+// The driver
+
+// Checks ds in order against te with the checker's printing parameters; with
+// check_var_init, global variables without initializer must be zeroable.
+void Omb_Tc_tc(Tenv *te, bool check_var_init, list_t<decl_t> ds);
+// exports: NULL outside extern "C include" blocks, else the export entries in force.
+void Omb_Tc_tc_decls(Tenv *te, list_t<decl_t> ds, bool in_externC, bool check_var_init,
+                     list_t<Omb_Absyn_export_t> *exports);
+// Whether a declaration of scope sc inside an extern "C" block becomes ExternC;
+// warns about scopes out of place there.
+bool Omb_Tc_okay_externC(seg_t loc, scope_t sc, bool in_include, bool with_overrides);
+// Sets the scope of the variables, functions, aggregates, datatypes and enums standing directly in ds.
+void Omb_Tc_set_scopes(list_t<decl_t> ds, scope_t sc);
+// Marks the first export entry named name as defined; false when there is none.
+bool Omb_Tc_export_member(qvar_t name, list_t<Omb_Absyn_export_t> exports);
+
+// ---------------------------------------------------------------------------
+// Checkers of one declaration, each entering it into te's global environment
+
+void Omb_Tc_tcVardecl(Tenv *te, seg_t loc, vardecl_t vd, bool check_var_init, bool in_cinclude,
+                      list_t<Omb_Absyn_export_t> *exports);
+void Omb_Tc_tcFndecl(Tenv *te, seg_t loc, fndecl_t fd, list_t<Omb_Absyn_export_t> *exports);
+void Omb_Tc_tcTypedefdecl(Tenv *te, seg_t loc, typedefdecl_t td);
 void Omb_Tc_tcAggrdecl(Tenv *te, seg_t loc, aggrdecl_t ad);
 void Omb_Tc_tcDatatypedecl(Tenv *te, seg_t loc, datatypedecl_t tud);
 void Omb_Tc_tcEnumdecl(Tenv *te, seg_t loc, enumdecl_t ed);
+
+// ---------------------------------------------------------------------------
+// Tree shaking: the extern variable declarations nothing used are dropped
+
+struct Omb_Tc_TreeshakeEnv {
+  bool in_cinclude;  // inside an extern "C include" block, where nothing is dropped
+  dict_t<qvar_t, Omb_Core_pair<binding_t, bool> *> ordinaries;
+};
+
+list_t<decl_t> Omb_Tc_treeshake(Tenv *te, list_t<decl_t> ds);
+list_t<decl_t> Omb_Tc_treeshake_f(Omb_Tc_TreeshakeEnv *env, list_t<decl_t> ds);
+bool Omb_Tc_vardecl_needed(Omb_Tc_TreeshakeEnv *env, decl_t d);
+bool Omb_Tc_is_extern(vardecl_t vd);

@@ -1,4 +1,4 @@
-// Well-formedness of types: kinds, bounds, regions and defaults of one type and of function types, settled in place, and the free type variables found on the way.
+// Well-formedness of types: kinds, bounds, regions and defaults of one type and of function types, settled in place, the free type variables found on the way, and the entry points that settle them.
 #pragma once
 
 #include "absyn.h"
@@ -73,15 +73,53 @@ bool Omb_Tctyp_check_type_visit_f1(TctypEnv *envp, exp_t e);
 [[noreturn]] bool Omb_Tctyp_check_type_visit_f2(TctypEnv *envp, stmt_t s);
 
 // ---------------------------------------------------------------------------
-// Type applications, instantiations and clauses
+// Type applications, instantiations and clauses. Names of aggregates,
+// datatypes and enums are resolved in place; one not declared yet is declared
+// as an abstract external one.
 
 TctypEnv Omb_Tctyp_i_check_type_app(TctypEnv env, kind_t expected, tycon_t c, types_t *targs, bool put_in_effect,
                                     bool allow_abs_aggr, type_t t);
+TctypEnv Omb_Tctyp_i_check_unary_app(TctypEnv env, kind_t k, types_t ts, bool put_in_effect, string_t name);
+TctypEnv Omb_Tctyp_i_check_aggr(TctypEnv env, kind_t expected, aggr_info_t *info, types_t *targs, bool allow_abs_aggr);
+TctypEnv Omb_Tctyp_i_check_datatype(TctypEnv env, kind_t expected, datatype_info_t *info, types_t *targs,
+                                    bool allow_abs_aggr);
+TctypEnv Omb_Tctyp_i_check_datatype_field(TctypEnv env, kind_t expected, datatype_field_info_t *info, types_t *targs,
+                                          bool allow_abs_aggr);
+// Checks the arguments against the parameters tvs; missing ones are appended as fresh evars.
 TctypEnv Omb_Tctyp_check_type_inst(TctypEnv env, types_t *targs, list_t<tvar_t> tvs, kind_t expected,
                                    bool allow_abs_aggr, qvar_t name, typedefdecl_t td);
 Omb_Core_pair<TctypEnv, assnmap_t> Omb_Tctyp_check_clause(TctypEnv env, string_t clause_name, exp_opt_t e);
 
 // ---------------------------------------------------------------------------
+// Alias-qualifier bounds: the list of a function type or an aggregate
+// implementation completed, newest first, for every variable left free
+
+void Omb_Tctyp_update_qualifier_bounds(seg_t loc, const TctypEnv &env, list_t<Omb_Core_pair<tvar_t, bool> *> tvs,
+                                       list_t<Omb_Absyn_qualbnd_t> *qb, type_t def);
+void Omb_Tctyp_constrain_vars(seg_t loc, const TctypEnv &env, list_t<Omb_Core_pair<type_t, bool> *> vars,
+                              list_t<Omb_Absyn_qualbnd_t> *qb, type_t def, bool use_flags);
+// 0 when a and b are the same qualifier variable, 1 otherwise.
+int Omb_Tctyp_bnd_qual_cmp(type_t a, type_t b);
+// 0 when key is aquals(u) with u equal to t, 1 otherwise.
+int Omb_Tctyp_aqualsof_var_bnd(type_t key, type_t t);
+bool Omb_Tctyp_aqualvar_unconstrained(Omb_Core_pair<type_t, bool> *p);
+bool Omb_Tctyp_evar_unconstrained(Omb_Core_pair<type_t, bool> *p);
+Omb_Core_pair<type_t, bool> *Omb_Tctyp_tvar2type(Omb_Core_pair<tvar_t, bool> *p);
+
+// ---------------------------------------------------------------------------
 // Pointer bounds at box kind
 
 void Omb_Tctyp_check_constrain_ptrbnd(seg_t loc, type_t t, kind_t k);
+
+// ---------------------------------------------------------------------------
+// Entry points: each checks a whole type in a record of its own and settles
+// what was left free in it
+
+TctypEnv Omb_Tctyp_check_valid_type(TctypEnv env, kind_t expected, bool allow_abs_aggr, type_t t);
+void Omb_Tctyp_check_type(seg_t loc, Tenv *te, list_t<tvar_t> bound, kind_t expected, bool allow_evars,
+                          bool allow_abs_aggr, type_t t);
+void Omb_Tctyp_check_type_with_bounds(seg_t loc, Tenv *te, list_t<Omb_Core_pair<tvar_t, bool> *> bound,
+                                      list_t<Omb_Absyn_qualbnd_t> *qb, kind_t expected, bool allow_evars,
+                                      bool allow_abs_aggr, type_t t);
+void Omb_Tctyp_check_valid_toplevel_type(seg_t loc, Tenv *te, type_t t);
+void Omb_Tctyp_check_fndecl_valid_type(seg_t loc, Tenv *te, fndecl_t fd);

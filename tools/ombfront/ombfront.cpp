@@ -7,7 +7,8 @@
 // instantiation, 4 type checking, 6 jump and flow analysis, 9 check insertion,
 // 14 translation to C; -stop-after n runs those numbered at most n. Exit
 // status: 0 no error, 1 an error was reported, 2 usage, 3 a stage asked for is
-// not built yet.
+// not built yet, whole or in the part the program reaches. An internal error
+// ends the run after the warnings queued so far.
 #include <signal.h>
 
 #include <cstdio>
@@ -30,6 +31,8 @@
 #include "preprocess.h"
 #include "printf.h"
 #include "string.h"
+#include "tc.h"
+#include "tcenv.h"
 #include "warn.h"
 
 namespace {
@@ -80,6 +83,9 @@ void bind(list_t<decl_t> *decls) {
 
 void current_region(list_t<decl_t> *decls) { Omb_CurRgn_adjust_all(*decls); }
 
+// Type checking, with global variables without initializer checked for a zero value.
+void type_check(list_t<decl_t> *decls) { Omb_Tc_tc(Omb_Tcenv_tc_init(), true, *decls); }
+
 struct Stage {
   int pass;
   const char *name;
@@ -91,11 +97,18 @@ constexpr int translation_pass = 14;
 const Stage stages[] = {
     {2, "binding", bind},
     {3, "current-region instantiation", current_region},
-    {4, "type checking", nullptr},
+    {4, "type checking", type_check},
     {6, "flow analysis", nullptr},
     {9, "check insertion", nullptr},
     {translation_pass, "translation to C", nullptr},
 };
+
+// A part not built yet reports itself with an internal error of this ending.
+bool not_built(string_t msg) {
+  static const char ending[] = " is not built yet";
+  std::size_t n = Omb_strlen(msg), m = sizeof ending - 1;
+  return n >= m && std::memcmp(msg.curr + n - m, ending, m) == 0;
+}
 
 // Parses the preprocessed file (at path, named shown in messages) and runs
 // the stages on it; the exit status.
@@ -136,7 +149,16 @@ int check(string_t filename, string_t shown, string_t path) {
       Omb_fflush(Omb_stderr);
       return 3;
     }
-    s.run(&decls);
+    try {
+      s.run(&decls);
+    } catch (const Omb_Core_Impossible &e) {
+      Omb_Warn_flush_warnings();
+      Omb_fflush(Omb_stdout);
+      Omb_fprintf(Omb_stderr, Omb_lit("ombfront: %s stopped by an internal error: %s\n"), Omb_String_pa(s.name),
+                  Omb_String_pa(e.msg));
+      Omb_fflush(Omb_stderr);
+      return not_built(e.msg) ? 3 : 1;
+    }
     last_pass = s.pass;
     Omb_Warn_flush_warnings();
   }

@@ -214,8 +214,30 @@ TEST(Tctyp, TypedefNames) {
   td->defn = Omb_Absyn_sint_type;
   te->genv->typedefs = Omb_Dict_insert(te->genv->typedefs, td->name, td);
   type_t t = Omb_Absyn_typedef_type(global("T"), nullptr, nullptr, nullptr);
-  EXPECT_EQ(seam([&] { check(env0(te), Omb_Kinds_mk, t); }), "Omb_Tctyp_check_type_inst is not built yet");
-  EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_TypedefType>(t)->decl, td) << "the declaration is found before the instantiation";
+  EXPECT_EQ(diagnostics([&] { check(env0(te), Omb_Kinds_mk, t); }), "");
+  check(env0(te), Omb_Kinds_mk, t);
+  auto *tt = Omb_Absyn_as<Omb_Absyn_TypedefType>(t);
+  EXPECT_EQ(tt->decl, td);
+  ASSERT_NE(tt->expansion, nullptr);
+  EXPECT_EQ(S(Omb_Absynpp_typ2string(tt->expansion)), "int");
+  // A parameter without an argument gets a fresh evar; an argument too many is reported.
+  tvar_t a = tvar("a", Omb_Kinds_bk);
+  auto *pd = Omb_new<Omb_Absyn_Typedefdecl>();
+  pd->name = global("P");
+  pd->tvs = L({a});
+  pd->defn = vt(a);
+  te->genv->typedefs = Omb_Dict_insert(te->genv->typedefs, pd->name, pd);
+  type_t p = Omb_Absyn_typedef_type(global("P"), nullptr, nullptr, nullptr);
+  check(env0(te), Omb_Kinds_mk, p);
+  auto *pt = Omb_Absyn_as<Omb_Absyn_TypedefType>(p);
+  ASSERT_EQ(Omb_List_length(pt->args), 1);
+  EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_Evar>(Omb_Absyn_compress(pt->args->hd)));
+  EXPECT_EQ(Omb_Absyn_compress(pt->expansion), Omb_Absyn_compress(pt->args->hd)) << "the expansion uses the fresh argument";
+  EXPECT_EQ(diagnostics([&] {
+              check(env0(te), Omb_Kinds_mk,
+                    Omb_Absyn_typedef_type(global("T"), L({Omb_Absyn_sint_type}), nullptr, nullptr));
+            }),
+            errs({"too many type arguments for T"}));
 }
 
 TEST(Tctyp, PointerRegionShorthands) {
@@ -241,11 +263,9 @@ TEST(Tctyp, PointerRegionShorthands) {
     std::string got = diagnostics([&] {
       type_t inferred = Omb_Absyn_aqual_var_type(evar(Omb_Kinds_aqko), Omb_Absyn_al_qual_type);
       type_t p = ptr(c.rgn, c.explicit_aqual ? Omb_Absyn_al_qual_type : inferred);
-      // The shorthand is resolved before the bounds are constrained.
       std::string s = seam([&] { check(env0(), Omb_Kinds_bk, p); });
       auto *pt = Omb_Absyn_as<Omb_Absyn_PointerType>(p);
-      bool ok = pt->rgn == Omb_Absyn_heap_rgn_type && pt->aqual == c.want_aqual &&
-                s == "Omb_Tctyp_check_constrain_ptrbnd is not built yet";
+      bool ok = pt->rgn == Omb_Absyn_heap_rgn_type && pt->aqual == c.want_aqual && s == "<no internal error>";
       Omb_fprintf(Omb_stderr, Omb_lit("%s\n"), Omb_String_pa(ok ? "resolved" : "wrong"));
     });
     std::size_t at = got.find("resolved\n");
@@ -315,7 +335,6 @@ TEST(Tctyp, PartsNotBuiltYetFailLoudly) {
   EXPECT_EQ(seam([&] { check(env0(c_block), Omb_Kinds_mk, dt); }), "Omb_Tc_tcDatatypedecl is not built yet");
   EXPECT_EQ(tud->sc, before);
 
-  EXPECT_EQ(seam([] { check(env0(), Omb_Kinds_mk, Omb_Absyn_sint_type); }), "Omb_Tctyp_i_check_type_app is not built yet");
   // The expressions inside types are checked.
   exp_t v = Omb_Absyn_uint_exp(1, 0), k = Omb_Absyn_uint_exp(1, 0);
   EXPECT_EQ(seam([&] { check(env0(), Omb_Kinds_ik, Omb_Absyn_valueof_type(v)); }), "<no internal error>");
@@ -324,7 +343,8 @@ TEST(Tctyp, PartsNotBuiltYetFailLoudly) {
   EXPECT_EQ(k->topt, Omb_Absyn_uint_type);
   Omb_Absyn_FnType *f = fn(nullptr, evar(nullptr), nullptr);
   f->i.requires_clause = Omb_Absyn_uint_exp(1, 0);
-  EXPECT_EQ(seam([&] { check(env0(), Omb_Kinds_ak, f); }), "Omb_Tctyp_check_clause is not built yet");
+  EXPECT_EQ(seam([&] { check(env0(), Omb_Kinds_ak, f); }), "Omb_Vcgen_clause2assn is not built yet")
+      << "the clause, once typed, is compiled by the clause compiler";
 }
 
 // ---------------------------------------------------------------------------
