@@ -1178,6 +1178,9 @@ bool Omb_Absyn_is_nontagged_nonrequire_union_type(type_t t) {
         return u.kind == Omb_Absyn_UnionA && (u.tagged == nullptr || !u.tagged->v);
       }
       aggrdecl_t ad = ac->info.KnownAggr->v;
+      // A union declared without its members (abstract, or only named so
+      // far) has no field that could carry a clause and no tag.
+      if (ad->impl == nullptr) return ad->kind == Omb_Absyn_UnionA;
       return ad->kind == Omb_Absyn_UnionA && !ad->impl->tagged && first_field_has_no_requires(ad->impl->fields);
     }
   }
@@ -1192,6 +1195,7 @@ bool Omb_Absyn_is_require_union_type(type_t t) {
     if (auto *ac = Omb_Absyn_dyn<Omb_Absyn_AggrCon>(a->con)) {
       if (ac->info.tag == Omb_Absyn_UnknownAggr_tag) return false;
       aggrdecl_t ad = ac->info.KnownAggr->v;
+      if (ad->impl == nullptr) return false;
       return ad->kind == Omb_Absyn_UnionA && !ad->impl->tagged && first_field_has_requires(ad->impl->fields);
     }
   }

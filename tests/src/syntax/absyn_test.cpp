@@ -480,6 +480,13 @@ TEST(AbsynQueries, LookupsAndNames) {
   type_t anon = Omb_Absyn_mk<Omb_Absyn_AnonAggrType>(Omb_Absyn_UnionA, false, L({req}));
   EXPECT_TRUE(Omb_Absyn_is_require_union_type(anon));
   EXPECT_FALSE(Omb_Absyn_is_nontagged_nonrequire_union_type(anon));
+  // A union declared without its members is asked about too (the flow
+  // lattice asks of every type): it has no tag and no clause.
+  auto *abstract = Omb_new<Omb_Absyn_Aggrdecl>(Omb_Absyn_UnionA, Omb_Absyn_Public, rel("a"), nullptr, nullptr, nullptr,
+                                               false);
+  type_t at = Omb_Absyn_aggr_type(Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(abstract)), nullptr);
+  EXPECT_TRUE(Omb_Absyn_is_nontagged_nonrequire_union_type(at));
+  EXPECT_FALSE(Omb_Absyn_is_require_union_type(at));
 }
 
 // ---------------------------------------------------------------------------
