@@ -166,15 +166,15 @@ string_t Omb_Lex_get_stored_string() {
 }
 
 namespace {
-// Stores the current lexeme's bytes up to its first NUL, without copying it
-// out first. When the buffer has room, in one copy; otherwise byte by byte,
-// so that the buffer grows exactly as it does for single characters.
+// Stores every byte of the current lexeme (a NUL inside a string literal is
+// part of it), without copying it out first. When the buffer has room, in one
+// copy; otherwise byte by byte, so that the buffer grows exactly as it does
+// for single characters.
 void store_lexeme(lexbuf_t lb) {
   const int from = lb->lex_start_pos, to = lb->lex_curr_pos;
   lb->lex_buffer.check(static_cast<std::size_t>(to));
   const char *p = lb->lex_buffer.curr + from;
   std::size_t n = to > from ? static_cast<std::size_t>(to - from) : 0;
-  if (const void *nul = n ? std::memchr(p, '\0', n) : nullptr) n = static_cast<std::size_t>(static_cast<const char *>(nul) - p);
   const std::size_t pos = static_cast<std::size_t>(Omb_Lex_string_pos);
   if (Omb_Lex_string_pos >= 0 && Omb_Lex_string_buffer.size() > 0 && pos + n < Omb_Lex_string_buffer.size()) {
     if (n) std::memcpy(Omb_Lex_string_buffer.check(pos + n) + pos, p, n);

@@ -399,3 +399,13 @@ TEST(OmbdocFaults, RunsAtTheSameTimeShareNoFile) {
 }
 
 }  // namespace
+
+// A NUL byte inside a literal is one of its characters, and the box shows it
+// in its escaped form rather than cutting the literal short.
+TEST(OmbdocFaults, NulInALiteralIsShownEscaped) {
+  std::string dir = temp_dir(), tmp = temp_dir();
+  file(dir, "nul.omb", std::string("char *s = \"a\0b\";\n/** S */\n", 26));
+  Outcome r = run_ombdoc({"nul.omb"}, dir, tmp, Out::captured, {});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"a\\textbackslash{}000b\""), std::string::npos) << r.out;
+}

@@ -563,6 +563,15 @@ TEST(LexStrings, JoiningAndEscapes) {
   for (auto &c : cases) EXPECT_EQ(lex(c.in), c.want) << c.in;
 }
 
+// A NUL byte in the text of a string or wide-string literal is one of its
+// characters: the literal goes on to its closing quote.
+TEST(LexStrings, NulBytesArePartOfTheLiteral) {
+  using namespace std::string_literals;
+  EXPECT_EQ(lex("\"a\0b\" x"s), (Toks{{STRING, "a\0b"s}, {IDENTIFIER, "x"}}));
+  EXPECT_EQ(lex("L\"\0\0\""s), (Toks{{WSTRING, "\0\0"s}}));
+  EXPECT_EQ(lex("\"\0\" \"c\""s), (Toks{{STRING, "\0c"s}})) << "joined after a NUL";
+}
+
 TEST(LexStrings, ExpandedSpecialsKeepBackslashNAndT) {
   Omb_Lex_expand_specials = 1;
   Toks got = lex("\"a\\nb\\tc\\r\"");
