@@ -2,6 +2,7 @@
 #include "printf.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -329,7 +330,13 @@ int Omb___cvt_double(double number, int prec, int flags, int *signp, int fmtch, 
 // ---------------------------------------------------------------------------
 // The engine
 
-int Omb__IO_vfprintf(int (*sink)(int, void *), void *state, string_t fmt, Omb_pargs args) {
+namespace {
+
+// The engine. A sink may also take a run of characters at once (run, when
+// not null), with the same effect as taking them one by one: -1 when it
+// refused one of them.
+int format_to(int (*sink)(int, void *), int (*run)(const char *, int, void *), void *state, string_t fmt,
+              Omb_pargs args) {
   std::size_t fmt_len = fmt.size();
   const char *f = fmt.curr;
   const char *fend = fmt_len ? fmt.curr + fmt_len : fmt.curr;
@@ -341,6 +348,13 @@ int Omb__IO_vfprintf(int (*sink)(int, void *), void *state, string_t fmt, Omb_pa
       if (!send(c)) return false;
     return true;
   };
+  auto send_run = [&](const char *p, int n) {
+    if (n <= 0) return true;
+    if (run) return run(p, n, state) != -1;
+    for (int i = 0; i < n; ++i)
+      if (!send(p[i])) return false;
+    return true;
+  };
 
   static const char lower_digits[] = "0123456789abcdef";
   static const char upper_digits[] = "0123456789ABCDEF";
@@ -349,11 +363,10 @@ int Omb__IO_vfprintf(int (*sink)(int, void *), void *state, string_t fmt, Omb_pa
   int count = 0;
 
   for (;;) {
-    const char *run = f;
+    const char *literal = f;
     while (f < fend && *f != 0 && *f != '%') ++f;
-    for (const char *q = run; q < f; ++q)
-      if (!send(*q)) return -1;
-    count += static_cast<int>(f - run);
+    if (!send_run(literal, static_cast<int>(f - literal))) return -1;
+    count += static_cast<int>(f - literal);
     if (peek() == 0) return count;
     ++f;  // the '%'
 
@@ -573,22 +586,36 @@ int Omb__IO_vfprintf(int (*sink)(int, void *), void *state, string_t fmt, Omb_pa
     }
     if (zeropad && !ladjust && !send_n('0', width - realsz)) return -1;
     if (!send_n('0', zeros)) return -1;
-    for (int i = 0; i < exp_at; ++i)
-      if (!send(cp[i])) return -1;
+    if (!send_run(cp, exp_at)) return -1;
     if (!send_n('0', extra)) return -1;
-    for (int i = exp_at; i < size; ++i)
-      if (!send(cp[i])) return -1;
+    if (!send_run(cp + exp_at, size - exp_at)) return -1;
     if (ladjust && !send_n(' ', width - realsz)) return -1;
     count += width > realsz ? width : realsz;
   }
 }
 
+int file_putc(int c, void *f) { return Omb_putc(c, static_cast<file_t>(f)); }
+
+// A run written to the file at once; -1 when it did not all go.
+int file_write(const char *p, int n, void *f) {
+  file_t file = static_cast<file_t>(f);
+  if (file == nullptr || file->stream == nullptr) return Omb_putc(*p, file);  // its null check and exception
+  return std::fwrite(p, 1, static_cast<std::size_t>(n), file->stream) == static_cast<std::size_t>(n) ? n : -1;
+}
+
+}  // namespace
+
+int Omb__IO_vfprintf(int (*sink)(int, void *), void *state, string_t fmt, Omb_pargs args) {
+  return format_to(sink, nullptr, state, fmt, args);
+}
+
 // ---------------------------------------------------------------------------
 // Entry points
 
-int Omb_vfprintf(file_t f, string_t fmt, Omb_pargs args) { return Omb__IO_vfprintf(Omb_putc, f, fmt, args); }
+// Files take the runs of a format (its literal text, a string argument) whole.
+int Omb_vfprintf(file_t f, string_t fmt, Omb_pargs args) { return format_to(file_putc, file_write, f, fmt, args); }
 
-int Omb_vprintf(string_t fmt, Omb_pargs args) { return Omb__IO_vfprintf(Omb_putc, Omb_stdout, fmt, args); }
+int Omb_vprintf(string_t fmt, Omb_pargs args) { return format_to(file_putc, file_write, Omb_stdout, fmt, args); }
 
 int Omb_vsnprintf(string_t s, unsigned n, string_t fmt, Omb_pargs args) {
   string_t dest = s;

@@ -4,6 +4,7 @@
 #include <gc/gc_allocator.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -365,13 +366,33 @@ Omb_Core_pair<string_t, list_t<link_t>> *Omb_PP_string_and_links(doc_t d, int w)
 // Documents
 
 namespace {
+// The memo tables key texts by their whole bound, as string comparison
+// does: two keys are the same text when they have the same bytes up to the
+// same bound. The hash mixes every byte into every bit of the word, so that
+// the printer's many names that differ in a digit or two spread over the
+// buckets.
+int text_hash(string_t *s) {
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(s->curr);
+  std::size_t n = s->size();
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+  h ^= h >> 15;
+  return static_cast<int>(h);
+}
+
+int text_differs(string_t *a, string_t *b) {
+  if (a == b) return 0;
+  std::size_t n = a->size();
+  return n != b->size() || (n != 0 && std::memcmp(a->curr, b->curr, n) != 0);
+}
+
 // The document memoised under s's content in the table held by slot, made
 // with width w when there is none yet. The key shares s's characters; the
 // document writes s in its TeX form when tex_form is set, else s itself.
 doc_t memo_text(opt_t<hashtable_t<string_t *, doc_t>> &slot, string_t s, int w, bool tex_form) {
   if (slot == nullptr)
     slot = Omb_new<Omb_Core_Opt<hashtable_t<string_t *, doc_t>>>(
-        Omb_Hashtable_create<string_t *, doc_t>(101, &Omb_zstrptrcmp, &Omb_Hashtable_hash_stringptr));
+        Omb_Hashtable_create<string_t *, doc_t>(101, &text_differs, &text_hash));
   if (doc_t *found = Omb_Hashtable_lookup_opt(slot->v, &s)) return *found;
   string_t *key = box_string(s);
   doc_t d = make_text(tex_form ? Omb_PP_tex_escape(s) : s, w);
@@ -428,8 +449,39 @@ string_t Omb_PP_tex_escape(string_t s) {
   return r;
 }
 
+namespace {
+// A cache in front of the text memo, by the very bounded pointer: the printer
+// hands the same literals over and over, and a string once handed over is
+// never changed. An entry holds its string, so the string cannot be freed and
+// its address reused while the entry stands; the entries belong to one memo
+// table (held here, so that a new table cannot take its address) and are
+// dropped when the table is replaced.
+struct Text_cache_entry {
+  string_t key;
+  doc_t doc;
+};
+constexpr std::size_t text_cache_size = 4096;  // a power of two
+Text_cache_entry *text_cache = nullptr;
+hashtable_t<string_t *, doc_t> text_cache_table = nullptr;
+
+Text_cache_entry &text_cache_slot(string_t s) {
+  auto a = reinterpret_cast<std::uintptr_t>(s.curr);
+  return text_cache[((a >> 3) ^ (a >> 15)) & (text_cache_size - 1)];
+}
+}  // namespace
+
 doc_t Omb_PP_text(string_t s) {
-  return memo_text(Omb_PP_str_hashtbl, s, static_cast<int>(Omb_strlen(s)), Omb_PP_tex_output != 0);
+  if (Omb_PP_str_hashtbl != nullptr && Omb_PP_str_hashtbl->v == text_cache_table) {
+    Text_cache_entry &e = text_cache_slot(s);
+    if (e.key.curr == s.curr && e.key.base == s.base && e.key.last_plus_one == s.last_plus_one && e.doc) return e.doc;
+  }
+  doc_t d = memo_text(Omb_PP_str_hashtbl, s, static_cast<int>(Omb_strlen(s)), Omb_PP_tex_output != 0);
+  if (Omb_PP_str_hashtbl->v != text_cache_table) {
+    text_cache = static_cast<Text_cache_entry *>(Omb_Runtime_gc_malloc(text_cache_size * sizeof(Text_cache_entry)));
+    text_cache_table = Omb_PP_str_hashtbl->v;
+  }
+  if (!s.is_null()) text_cache_slot(s) = {s, d};
+  return d;
 }
 
 doc_t Omb_PP_textptr(string_t *s) { return Omb_PP_text(*s); }
