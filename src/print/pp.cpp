@@ -386,17 +386,62 @@ int text_differs(string_t *a, string_t *b) {
   return n != b->size() || (n != 0 && std::memcmp(a->curr, b->curr, n) != 0);
 }
 
+// Which texts a memo table surely does not hold: one bit per hash value
+// (folded to the filter's size), set for every text entered. A clear bit
+// spares the walk of the text's bucket, which the printer's many names
+// would otherwise pay on first use. The filter belongs to one table and is
+// made again for a new one; it grows eightfold, refilled from the table,
+// whenever it has fewer than sixteen bits per entry.
+struct Absent_filter {
+  hashtable_t<string_t *, doc_t> table;  // the table described (held, so its address stays its own)
+  std::uint64_t *bits;                   // pointer-free
+  std::size_t nbits;                     // a power of two
+  std::size_t count;                     // entries noted
+};
+Absent_filter absent_filters[2];
+
+std::size_t filter_bit(const Absent_filter &f, int h) {
+  std::uint64_t x = static_cast<std::uint32_t>(h) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(x >> 32) & (f.nbits - 1);
+}
+
+void filter_note(Absent_filter &f, int h) {
+  std::size_t b = filter_bit(f, h);
+  f.bits[b >> 6] |= std::uint64_t{1} << (b & 63);
+  ++f.count;
+}
+
+void filter_reset(Absent_filter &f, hashtable_t<string_t *, doc_t> t, std::size_t nbits) {
+  f.table = t;
+  f.nbits = nbits;
+  f.count = 0;
+  f.bits = static_cast<std::uint64_t *>(Omb_Runtime_gc_malloc_atomic(nbits / 8));
+  Omb_Hashtable_iter([&](string_t *k, doc_t) { filter_note(f, t->hash(k)); }, t);
+}
+
+bool filter_may_hold(const Absent_filter &f, int h) {
+  std::size_t b = filter_bit(f, h);
+  return (f.bits[b >> 6] >> (b & 63)) & 1;
+}
+
 // The document memoised under s's content in the table held by slot, made
 // with width w when there is none yet. The key shares s's characters; the
 // document writes s in its TeX form when tex_form is set, else s itself.
-doc_t memo_text(opt_t<hashtable_t<string_t *, doc_t>> &slot, string_t s, int w, bool tex_form) {
+doc_t memo_text(opt_t<hashtable_t<string_t *, doc_t>> &slot, Absent_filter &filter, string_t s, int w,
+                bool tex_form) {
   if (slot == nullptr)
     slot = Omb_new<Omb_Core_Opt<hashtable_t<string_t *, doc_t>>>(
         Omb_Hashtable_create<string_t *, doc_t>(101, &text_differs, &text_hash));
-  if (doc_t *found = Omb_Hashtable_lookup_opt(slot->v, &s)) return *found;
+  hashtable_t<string_t *, doc_t> t = slot->v;
+  if (filter.table != t) filter_reset(filter, t, std::size_t{1} << 16);
+  const int h = text_hash(&s);
+  if (filter_may_hold(filter, h))
+    if (doc_t *found = Omb_Hashtable_lookup_opt(t, &s)) return *found;
   string_t *key = box_string(s);
   doc_t d = make_text(tex_form ? Omb_PP_tex_escape(s) : s, w);
-  Omb_Hashtable_insert(slot->v, key, d);
+  Omb_Hashtable_insert(t, key, d);
+  if (16 * (filter.count + 1) > filter.nbits) filter_reset(filter, t, 8 * filter.nbits);
+  else filter_note(filter, h);
   return d;
 }
 
@@ -475,7 +520,7 @@ doc_t Omb_PP_text(string_t s) {
     Text_cache_entry &e = text_cache_slot(s);
     if (e.key.curr == s.curr && e.key.base == s.base && e.key.last_plus_one == s.last_plus_one && e.doc) return e.doc;
   }
-  doc_t d = memo_text(Omb_PP_str_hashtbl, s, static_cast<int>(Omb_strlen(s)), Omb_PP_tex_output != 0);
+  doc_t d = memo_text(Omb_PP_str_hashtbl, absent_filters[0], s, static_cast<int>(Omb_strlen(s)), Omb_PP_tex_output != 0);
   if (Omb_PP_str_hashtbl->v != text_cache_table) {
     text_cache = static_cast<Text_cache_entry *>(Omb_Runtime_gc_malloc(text_cache_size * sizeof(Text_cache_entry)));
     text_cache_table = Omb_PP_str_hashtbl->v;
@@ -486,7 +531,7 @@ doc_t Omb_PP_text(string_t s) {
 
 doc_t Omb_PP_textptr(string_t *s) { return Omb_PP_text(*s); }
 
-doc_t Omb_PP_text_width(string_t s, int w) { return memo_text(Omb_PP_str_hashtbl2, s, w, false); }
+doc_t Omb_PP_text_width(string_t s, int w) { return memo_text(Omb_PP_str_hashtbl2, absent_filters[1], s, w, false); }
 
 doc_t Omb_PP_nil_doc() {
   if (Omb_PP_nil_doc_opt == nullptr) Omb_PP_nil_doc_opt = Omb_new<Omb_Core_Opt<doc_t>>(Omb_PP_text(""));
