@@ -603,6 +603,29 @@ int file_write(const char *p, int n, void *f) {
   return std::fwrite(p, 1, static_cast<std::size_t>(n), file->stream) == static_cast<std::size_t>(n) ? n : -1;
 }
 
+int string_putc(int c, void *st) { return Omb_putc_string(c, static_cast<Omb_Printf_sstate *>(st)); }
+
+// A run stored as Omb_putc_string would store it character by character:
+// what fits is copied at once, and the characters past the room left go
+// one by one, to be refused or to fail the bound check as they would.
+int string_write(const char *p, int n, void *state) {
+  auto *st = static_cast<Omb_Printf_sstate *>(state);
+  std::size_t fit = static_cast<std::size_t>(n);
+  if (*st->remaining < fit) fit = *st->remaining;
+  if (st->dest->size() < fit) fit = st->dest->size();
+  if (fit != 0) {
+    std::memcpy(st->dest->curr, p, fit);
+    *st->dest += static_cast<std::ptrdiff_t>(fit);
+    *st->remaining -= static_cast<unsigned>(fit);
+  }
+  for (std::size_t i = fit; i < static_cast<std::size_t>(n); ++i)
+    if (Omb_putc_string(static_cast<unsigned char>(p[i]), st) == -1) return -1;
+  return n;
+}
+
+int void_write(const char *, int n, void *) { return n; }
+int void_putc(int c, void *st) { return Omb_putc_void(c, st); }
+
 }  // namespace
 
 int Omb__IO_vfprintf(int (*sink)(int, void *), void *state, string_t fmt, Omb_pargs args) {
@@ -621,7 +644,7 @@ int Omb_vsnprintf(string_t s, unsigned n, string_t fmt, Omb_pargs args) {
   string_t dest = s;
   unsigned remaining = n;
   Omb_Printf_sstate st{&dest, &remaining};
-  int count = Omb__IO_vfprintf(Omb_putc_string, &st, fmt, args);
+  int count = format_to(string_putc, string_write, &st, fmt, args);
   if (count == -1) return -1;
   // A text that fills the buffer exactly ends at its bound, which reads as a
   // NUL; only a shorter one gets an explicit NUL.
@@ -634,7 +657,7 @@ int Omb_vsprintf(string_t s, string_t fmt, Omb_pargs args) {
 }
 
 string_t Omb_vrprintf(region_t r, string_t fmt, Omb_pargs args) {
-  int count = Omb__IO_vfprintf(Omb_putc_void, nullptr, fmt, args);
+  int count = format_to(void_putc, void_write, nullptr, fmt, args);
   string_t result = Omb_Core_rnew_string(r, static_cast<unsigned>(count) + 2);
   string_t text{result.curr, result.base, result.last_plus_one - 1};
   Omb_vsprintf(text, fmt, args);

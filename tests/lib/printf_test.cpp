@@ -318,6 +318,10 @@ TEST(Printf, SnprintfLimits) {
   // An n beyond the buffer's bound: the write past the bound fails its check.
   string_t small = Omb_Core_new_string(2);
   EXPECT_THROW(Omb_snprintf(small, 10, Omb_lit("abcd")), Omb_Array_bounds);
+  EXPECT_EQ(std::string(small.curr, 2), "ab") << "the characters before the failing one are stored";
+  small = Omb_Core_new_string(2);
+  EXPECT_THROW(Omb_snprintf(small, 10, Omb_lit("%s"), Omb_String_pa("xyz")), Omb_Array_bounds);
+  EXPECT_EQ(std::string(small.curr, 2), "xy") << "a string argument too";
 }
 
 TEST(Printf, SprintfThatFillsTheBufferExactly) {
