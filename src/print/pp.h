@@ -50,7 +50,9 @@ struct Omb_PP_Link {
 };
 using link_t = Omb_PP_Link *;
 
-// The result of laying a document out as append lists.
+// The result of a layout in the terms of the layout rules: the place after
+// the document and its pieces and links as append lists. (The library itself
+// writes the pieces straight into one buffer, in the same order.)
 struct Omb_PP_Out {
   int column;                   // the column after the document
   int line;                     // the line after it
