@@ -3,7 +3,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-ubsan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo fuzz clean
+.PHONY: all deps build test bench demo fuzz clean
 
 all: build
 
@@ -25,6 +25,11 @@ test: build $(SANITIZE_BUILD)/build.ninja
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_stack_use_after_return=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# Every benchmark and bench script, their ratios repeated as the last lines
+# (not part of test).
+bench: build
+	@bench/run_all.sh $(BUILD)
 
 # Each fuzz target for FUZZ_SECONDS (default 45) at once; see scripts/fuzz.
 fuzz:

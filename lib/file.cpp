@@ -90,8 +90,9 @@ int Omb_fflush(file_t f) { return std::fflush(f ? stream_of(f) : nullptr); }
 int Omb_fgetc(file_t f) { return std::fgetc(stream_of(f)); }
 int Omb_getc(file_t f) { return std::getc(stream_of(f)); }
 int Omb_ungetc(int c, file_t f) { return std::ungetc(c, stream_of(f)); }
-int Omb_fputc(int c, file_t f) { return std::fputc(c, stream_of(f)); }
-int Omb_putc(int c, file_t f) { return std::putc(c, stream_of(f)); }
+// The run is single-threaded: the stream needs no lock per character.
+int Omb_fputc(int c, file_t f) { return fputc_unlocked(c, stream_of(f)); }
+int Omb_putc(int c, file_t f) { return putc_unlocked(c, stream_of(f)); }
 int Omb_fputs(const char *s, file_t f) { return std::fputs(s, stream_of(f)); }
 int Omb_fputs(string_t s, file_t f) { return std::fputs(c_string(s), stream_of(f)); }
 int Omb_getw(file_t f) { return ::getw(stream_of(f)); }

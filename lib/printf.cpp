@@ -2,6 +2,7 @@
 #include "printf.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -329,7 +330,13 @@ int Omb___cvt_double(double number, int prec, int flags, int *signp, int fmtch, 
 // ---------------------------------------------------------------------------
 // The engine
 
-int Omb__IO_vfprintf(int (*sink)(int, void *), void *state, string_t fmt, Omb_pargs args) {
+namespace {
+
+// The engine. A sink may also take a run of characters at once (run, when
+// not null), with the same effect as taking them one by one: -1 when it
+// refused one of them.
+int format_to(int (*sink)(int, void *), int (*run)(const char *, int, void *), void *state, string_t fmt,
+              Omb_pargs args) {
   std::size_t fmt_len = fmt.size();
   const char *f = fmt.curr;
   const char *fend = fmt_len ? fmt.curr + fmt_len : fmt.curr;
@@ -341,6 +348,13 @@ int Omb__IO_vfprintf(int (*sink)(int, void *), void *state, string_t fmt, Omb_pa
       if (!send(c)) return false;
     return true;
   };
+  auto send_run = [&](const char *p, int n) {
+    if (n <= 0) return true;
+    if (run) return run(p, n, state) != -1;
+    for (int i = 0; i < n; ++i)
+      if (!send(p[i])) return false;
+    return true;
+  };
 
   static const char lower_digits[] = "0123456789abcdef";
   static const char upper_digits[] = "0123456789ABCDEF";
@@ -349,11 +363,10 @@ int Omb__IO_vfprintf(int (*sink)(int, void *), void *state, string_t fmt, Omb_pa
   int count = 0;
 
   for (;;) {
-    const char *run = f;
+    const char *literal = f;
     while (f < fend && *f != 0 && *f != '%') ++f;
-    for (const char *q = run; q < f; ++q)
-      if (!send(*q)) return -1;
-    count += static_cast<int>(f - run);
+    if (!send_run(literal, static_cast<int>(f - literal))) return -1;
+    count += static_cast<int>(f - literal);
     if (peek() == 0) return count;
     ++f;  // the '%'
 
@@ -573,28 +586,65 @@ int Omb__IO_vfprintf(int (*sink)(int, void *), void *state, string_t fmt, Omb_pa
     }
     if (zeropad && !ladjust && !send_n('0', width - realsz)) return -1;
     if (!send_n('0', zeros)) return -1;
-    for (int i = 0; i < exp_at; ++i)
-      if (!send(cp[i])) return -1;
+    if (!send_run(cp, exp_at)) return -1;
     if (!send_n('0', extra)) return -1;
-    for (int i = exp_at; i < size; ++i)
-      if (!send(cp[i])) return -1;
+    if (!send_run(cp + exp_at, size - exp_at)) return -1;
     if (ladjust && !send_n(' ', width - realsz)) return -1;
     count += width > realsz ? width : realsz;
   }
 }
 
+int file_putc(int c, void *f) { return Omb_putc(c, static_cast<file_t>(f)); }
+
+// A run written to the file at once; -1 when it did not all go.
+int file_write(const char *p, int n, void *f) {
+  file_t file = static_cast<file_t>(f);
+  if (file == nullptr || file->stream == nullptr) return Omb_putc(*p, file);  // its null check and exception
+  return std::fwrite(p, 1, static_cast<std::size_t>(n), file->stream) == static_cast<std::size_t>(n) ? n : -1;
+}
+
+int string_putc(int c, void *st) { return Omb_putc_string(c, static_cast<Omb_Printf_sstate *>(st)); }
+
+// A run stored as Omb_putc_string would store it character by character:
+// what fits is copied at once, and the characters past the room left go
+// one by one, to be refused or to fail the bound check as they would.
+int string_write(const char *p, int n, void *state) {
+  auto *st = static_cast<Omb_Printf_sstate *>(state);
+  std::size_t fit = static_cast<std::size_t>(n);
+  if (*st->remaining < fit) fit = *st->remaining;
+  if (st->dest->size() < fit) fit = st->dest->size();
+  if (fit != 0) {
+    std::memcpy(st->dest->curr, p, fit);
+    *st->dest += static_cast<std::ptrdiff_t>(fit);
+    *st->remaining -= static_cast<unsigned>(fit);
+  }
+  for (std::size_t i = fit; i < static_cast<std::size_t>(n); ++i)
+    if (Omb_putc_string(static_cast<unsigned char>(p[i]), st) == -1) return -1;
+  return n;
+}
+
+int void_write(const char *, int n, void *) { return n; }
+int void_putc(int c, void *st) { return Omb_putc_void(c, st); }
+
+}  // namespace
+
+int Omb__IO_vfprintf(int (*sink)(int, void *), void *state, string_t fmt, Omb_pargs args) {
+  return format_to(sink, nullptr, state, fmt, args);
+}
+
 // ---------------------------------------------------------------------------
 // Entry points
 
-int Omb_vfprintf(file_t f, string_t fmt, Omb_pargs args) { return Omb__IO_vfprintf(Omb_putc, f, fmt, args); }
+// Files take the runs of a format (its literal text, a string argument) whole.
+int Omb_vfprintf(file_t f, string_t fmt, Omb_pargs args) { return format_to(file_putc, file_write, f, fmt, args); }
 
-int Omb_vprintf(string_t fmt, Omb_pargs args) { return Omb__IO_vfprintf(Omb_putc, Omb_stdout, fmt, args); }
+int Omb_vprintf(string_t fmt, Omb_pargs args) { return format_to(file_putc, file_write, Omb_stdout, fmt, args); }
 
 int Omb_vsnprintf(string_t s, unsigned n, string_t fmt, Omb_pargs args) {
   string_t dest = s;
   unsigned remaining = n;
   Omb_Printf_sstate st{&dest, &remaining};
-  int count = Omb__IO_vfprintf(Omb_putc_string, &st, fmt, args);
+  int count = format_to(string_putc, string_write, &st, fmt, args);
   if (count == -1) return -1;
   // A text that fills the buffer exactly ends at its bound, which reads as a
   // NUL; only a shorter one gets an explicit NUL.
@@ -607,7 +657,7 @@ int Omb_vsprintf(string_t s, string_t fmt, Omb_pargs args) {
 }
 
 string_t Omb_vrprintf(region_t r, string_t fmt, Omb_pargs args) {
-  int count = Omb__IO_vfprintf(Omb_putc_void, nullptr, fmt, args);
+  int count = format_to(void_putc, void_write, nullptr, fmt, args);
   string_t result = Omb_Core_rnew_string(r, static_cast<unsigned>(count) + 2);
   string_t text{result.curr, result.base, result.last_plus_one - 1};
   Omb_vsprintf(text, fmt, args);

@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <gc/gc_inline.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,6 +91,43 @@ void *arena_alloc(Omb_Region *r, std::size_t n) {
 }
 
 }  // namespace
+
+namespace Omb_Runtime_detail {
+
+thread_local constinit void *free_lists[free_list_count] = {};
+
+namespace {
+// Makes this thread's free lists roots for as long as the thread lives.
+struct Free_list_roots {
+  bool added = false;
+  ~Free_list_roots() {
+    if (added) GC_remove_roots(free_lists, free_lists + free_list_count);
+  }
+};
+thread_local Free_list_roots roots;
+}  // namespace
+
+void *gc_malloc_refill(std::size_t n) {
+  const std::size_t g = granules_of(n);
+  if (g >= free_list_count || n > SIZE_MAX - granule_bytes) {
+    void *p = GC_MALLOC(n ? n : 1);
+    if (!p) throw Omb_Bad_alloc();
+    return p;
+  }
+  if (!roots.added) {
+    GC_add_roots(free_lists, free_lists + free_list_count);
+    roots.added = true;
+  }
+  // Objects of the normal kind come cleared but for the link word.
+  GC_generic_malloc_many(g * granule_bytes, GC_I_NORMAL, &free_lists[g]);
+  void *p = free_lists[g];
+  if (p == nullptr) throw Omb_Bad_alloc();
+  free_lists[g] = *static_cast<void **>(p);
+  *static_cast<void **>(p) = nullptr;
+  return p;
+}
+
+}  // namespace Omb_Runtime_detail
 
 void Omb_Runtime_pin(const void *p) {
   pins[next_pin] = p;

@@ -69,11 +69,33 @@ void Omb_Runtime_say_last_words(bool with_report);
 // ---------------------------------------------------------------------------
 // Collected allocation
 
+// Small objects come from free lists of this thread, one per size in
+// collector granules, refilled a block at a time from the collector; the
+// lists are roots, so the objects on them stay the thread's. A size has the
+// granules the collector itself would give it (one byte more than asked, so
+// that a pointer just past the end still belongs to the object).
+namespace Omb_Runtime_detail {
+inline constexpr std::size_t granule_bytes = 16;
+inline constexpr std::size_t free_list_count = 33;  // objects smaller than 512 bytes
+extern thread_local constinit void *free_lists[free_list_count];
+inline std::size_t granules_of(std::size_t n) { return (n + granule_bytes) / granule_bytes; }
+// The allocation when the list of n's size is empty, or n is not small.
+void *gc_malloc_refill(std::size_t n);
+}  // namespace Omb_Runtime_detail
+
 // n bytes of zeroed collected memory that may hold pointers.
 inline void *Omb_Runtime_gc_malloc(std::size_t n) {
-  void *p = GC_MALLOC(n ? n : 1);
-  if (!p) throw Omb_Bad_alloc();
-  return p;
+  namespace d = Omb_Runtime_detail;
+  const std::size_t g = d::granules_of(n);
+  if (g < d::free_list_count) {
+    void *p = d::free_lists[g];
+    if (p != nullptr) {
+      d::free_lists[g] = *static_cast<void **>(p);
+      *static_cast<void **>(p) = nullptr;
+      return p;
+    }
+  }
+  return d::gc_malloc_refill(n);
 }
 // n bytes of zeroed collected memory that holds no pointers.
 void *Omb_Runtime_gc_malloc_atomic(std::size_t n);

@@ -654,7 +654,9 @@ int Omb_Lex_num_keywords(int include_ombrane_keywords) {
 // ---------------------------------------------------------------------------
 // The namespace context of the typedef names
 
-Omb_Lex_Ldecls *Omb_Lex_mk_empty_ldecls(int) { return Omb_new<Omb_Lex_Ldecls>(Omb_Set_empty<var_t>(Omb_zstrptrcmp)); }
+Omb_Lex_Ldecls *Omb_Lex_mk_empty_ldecls(int) {
+  return Omb_new<Omb_Lex_Ldecls>(Omb_Set_empty<var_t>(Omb_zstrptrcmp), nullptr);
+}
 
 namespace {
 using path_t = list_t<var_t>;
@@ -670,11 +672,21 @@ Omb_Lex_Ldecls *ns_data(path_t p) {
   return d ? *d : nullptr;
 }
 
+// The set of a namespace's typedef names, the recently registered ones
+// folded in.
+set_t<var_t> typedefs_of(Omb_Lex_Ldecls *d) {
+  if (d->recent != nullptr) {
+    d->typedefs = Omb_Set_union_two(d->typedefs, Omb_Set_from_list(Omb_zstrptrcmp, d->recent));
+    d->recent = nullptr;
+  }
+  return d->typedefs;
+}
+
 // Puts the typedef names of a namespace into the trie. A namespace opened by
 // an absolute `using` may never have been entered: it has no names.
 void insert_all(Omb_Lex_Ldecls *d) {
   if (d == nullptr) return;
-  for (list_t<var_t> l = d->typedefs->elements; l != nullptr; l = l->tl) Omb_Lex_insert_typedef(l->hd);
+  for (list_t<var_t> l = typedefs_of(d)->elements; l != nullptr; l = l->tl) Omb_Lex_insert_typedef(l->hd);
 }
 }  // namespace
 
@@ -690,7 +702,7 @@ void Omb_Lex_insert_typedef(var_t name) {
 
 bool Omb_Lex_is_typedef_in_namespace(list_t<var_t> path, var_t name) {
   Omb_Lex_Ldecls *d = ns_data(Omb_Binding_resolve_rel_ns(0, ctx(), path));
-  return d != nullptr && Omb_Set_member(d->typedefs, name);
+  return d != nullptr && Omb_Set_member(typedefs_of(d), name);
 }
 
 bool Omb_Lex_is_typedef(list_t<var_t> path, var_t name) {
@@ -712,7 +724,7 @@ void Omb_Lex_recompute_typedefs() {
 void Omb_Lex_register_typedef(qvar_t q) {
   Omb_Lex_Ldecls *d = ns_data(ctx()->curr_ns);
   if (d == nullptr) Omb_Warn_impos(Omb_lit("register_typedef: the current namespace has no table"));
-  d->typedefs = Omb_Set_insert(d->typedefs, q->name);
+  d->recent = Omb_List_cons(q->name, d->recent);
   Omb_Lex_insert_typedef(q->name);
 }
 

@@ -232,9 +232,14 @@ int Omb_Lex_do_possible_qualifier(lexbuf_t lb);
 // ---------------------------------------------------------------------------
 // Typedef names across namespaces, `using` and extern "C"
 
-// The typedef names declared directly in one namespace.
+// The typedef names declared directly in one namespace: the set, and the
+// names registered since it was last brought up to date (newest first). The
+// set is read only through the lexer's own operations, which fold the recent
+// names in first, so that a file of many typedefs costs one sort instead of
+// an ordered insertion per name.
 struct Omb_Lex_Ldecls {
   set_t<var_t> typedefs;
+  list_t<var_t> recent;
 };
 Omb_Lex_Ldecls *Omb_Lex_mk_empty_ldecls(int ignored);
 

@@ -789,14 +789,15 @@ doc_t pointer_mod2doc(bool is_char_ptr, Omb_Absynpp_Pointer_mod *m, doc_t rest) 
 }
 }  // namespace
 
-doc_t Omb_Absynpp_dtms2doc(bool is_char_ptr, doc_t d, list_t<type_modifier_t> tms) {
-  if (tms == nullptr) return d;
-  Saved_int saved(&Omb_Absynpp_inside_function_type);
-  if (Omb_Absynpp_gen_clean_ombrane && Omb_Absynpp_is_function_tms(tms)) Omb_Absynpp_inside_function_type = 1;
-  doc_t rest = Omb_Absynpp_dtms2doc(false, d, tms->tl);
+namespace {
+// The document of the outermost modifier m around rest, the documents of the
+// modifiers inside it (tl the list after m). Kept out of line: dtms2doc
+// recurses once per modifier, and a declarator of many thousand modifiers
+// should cost a small frame per level, not this function's.
+[[gnu::noinline]] doc_t modifier2doc(bool is_char_ptr, type_modifier_t m, doc_t rest,
+                                     list_t<type_modifier_t> tl) {
   doc_t prest = Omb_PP_cat({Omb_PP_text("("), rest, Omb_PP_text(")")});
-  doc_t base = Omb_Absynpp_next_is_pointer(tms->tl) ? prest : rest;
-  type_modifier_t m = tms->hd;
+  doc_t base = Omb_Absynpp_next_is_pointer(tl) ? prest : rest;
   switch (m->tag) {
     case Omb_Absynpp_Carray_mod::tag_value: {
       auto *c = static_cast<Omb_Absynpp_Carray_mod *>(m);
@@ -825,12 +826,21 @@ doc_t Omb_Absynpp_dtms2doc(bool is_char_ptr, doc_t d, list_t<type_modifier_t> tm
     case Omb_Absynpp_Attributes_mod::tag_value: {
       auto *am = static_cast<Omb_Absynpp_Attributes_mod *>(m);
       if (!Omb_Flags_c_compiler) return Omb_PP_cat({base, Omb_Absynpp_atts2doc(am->atts)});
-      if (Omb_Absynpp_next_is_pointer(tms->tl)) return Omb_PP_cat({Omb_Absynpp_callconv2doc(am->atts), rest});
+      if (Omb_Absynpp_next_is_pointer(tl)) return Omb_PP_cat({Omb_Absynpp_callconv2doc(am->atts), rest});
       return rest;
     }
     default:
       return pointer_mod2doc(is_char_ptr, static_cast<Omb_Absynpp_Pointer_mod *>(m), rest);
   }
+}
+}  // namespace
+
+doc_t Omb_Absynpp_dtms2doc(bool is_char_ptr, doc_t d, list_t<type_modifier_t> tms) {
+  if (tms == nullptr) return d;
+  Saved_int saved(&Omb_Absynpp_inside_function_type);
+  if (Omb_Absynpp_gen_clean_ombrane && Omb_Absynpp_is_function_tms(tms)) Omb_Absynpp_inside_function_type = 1;
+  doc_t rest = Omb_Absynpp_dtms2doc(false, d, tms->tl);
+  return modifier2doc(is_char_ptr, tms->hd, rest, tms->tl);
 }
 
 doc_t Omb_Absynpp_tqtd2doc(tqual_t tq, type_t t, opt_t<doc_t> dopt) {

@@ -3,8 +3,11 @@
 
 #include <gc/gc_allocator.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "hashtable.h"
@@ -38,155 +41,92 @@ string_t *box_string(string_t s) { return Omb_new<string_t>(s); }
 
 int hash_indent(int i) { return Omb_Core_identity(i); }
 
-alist_t<string_t *> single_of(string_t *s) {
-  return Omb_new<Omb_PP_Single<string_t *>>(Omb_PP_Alist<string_t *>{1}, s);
-}
-
 // ---------------------------------------------------------------------------
-// Layout functions and their environments
+// The document variants. Each is one collected object: the widths, the tag
+// and the fields its layout reads.
 
-struct Text_env {
-  string_t *s;
-  int width;
-  alist_t<string_t *> single;  // the one-piece list of s, shared by every layout
+struct Text_doc : Omb_PP_Doc {  // variant 1: a text (Omb_PP_text, Omb_PP_text_width)
+  static constexpr int tag_value = 1;
+  string_t shown;  // the characters written: the text, or its TeX form
+  int nbytes;      // the length of shown
 };
-struct Link_env {
-  string_t *shrt;
-  int length;
+struct Link_doc : Omb_PP_Doc {  // variant 2
+  static constexpr int tag_value = 2;
+  string_t shown;  // the short text as written
+  int nbytes;      // the length of shown
+  int length;      // the short text's own length, its width
   string_t full;
 };
-struct Nest_env {
+struct Line_doc : Omb_PP_Doc {  // variant 3: the forced line break
+  static constexpr int tag_value = 3;
+};
+struct Nest_doc : Omb_PP_Doc {  // variant 4
+  static constexpr int tag_value = 4;
   int k;
   doc_t d;
 };
-struct Tab_env {
+struct Tab_doc : Omb_PP_Doc {  // variant 5
+  static constexpr int tag_value = 5;
   doc_t d;
 };
-struct Pair_env {
+struct Union_doc : Omb_PP_Doc {  // variant 6
+  static constexpr int tag_value = 6;
   doc_t d1, d2;
 };
-struct Cats_env {
-  doc_t *ds;
+// The right-nested concatenation concat(ds[0], concat(ds[1], ... ds[n-1])),
+// held as one node: rest_w2[i] is the break width of the concatenation of
+// ds[i] ... ds[n-1], which is what each nested concatenation would have read
+// from its right part. Omb_PP_cat ends its chains with the empty text.
+struct Chain_doc : Omb_PP_Doc {  // variant 7
+  static constexpr int tag_value = 7;
+  int n;           // at least 2
+  doc_t *ds;       // n documents, stored after the node in the same object
+  int *rest_w2;    // n widths, after the documents
+};
+// The iterated concatenation (more than 30 documents, or an array).
+struct Cats_doc : Omb_PP_Doc {  // variant 8
+  static constexpr int tag_value = 8;
   int n;
+  doc_t *ds;
 };
 
-pp_out_t eval(doc_t d, pp_state_t st);
-
-pp_out_t text_layout(void *env, pp_state_t st) {
-  auto *e = static_cast<Text_env *>(env);
-  return {st.column + e->width, st.line, e->single, Omb_PP_Empty_link};
+template <class V>
+V *new_doc(int w1, int w2) {
+  V *v = static_cast<V *>(Omb_Runtime_gc_malloc(sizeof(V)));
+  v->first_line_width = w1;
+  v->break_width = w2;
+  v->kind = V::tag_value;
+  return v;
 }
 
-pp_out_t link_layout(void *env, pp_state_t st) {
-  auto *e = static_cast<Link_env *>(env);
-  link_t l = Omb_new<Omb_PP_Link>(st.line, st.column, e->length, e->full);
-  return {st.column + e->length, st.line,
-          Omb_new<Omb_PP_Single<string_t *>>(Omb_PP_Alist<string_t *>{1}, e->shrt),
-          Omb_new<Omb_PP_Single<link_t>>(Omb_PP_Alist<link_t>{1}, l)};
-}
-
-pp_out_t line_layout(void *, pp_state_t st) {
-  string_t *s = box_string(Omb_PP_nlblanks(st.indent));
-  return {st.indent, st.line + 1, single_of(s), Omb_PP_Empty_link};
-}
-
-pp_out_t nest_layout(void *env, pp_state_t st) {
-  auto *e = static_cast<Nest_env *>(env);
-  st.indent += e->k;
-  return eval(e->d, st);
-}
-
-pp_out_t tab_layout(void *env, pp_state_t st) {
-  st.indent = st.column;
-  return eval(static_cast<Tab_env *>(env)->d, st);
-}
-
-int concat_effective(doc_t d1, doc_t d2, const pp_state_t &st) {
-  return Omb_PP_max(st.page_width - d2->break_width, st.effective_width - d1->first_line_width);
-}
-
-pp_out_t concat_layout(void *env, pp_state_t st) {
-  auto *e = static_cast<Pair_env *>(env);
-  st.effective_width = concat_effective(e->d1, e->d2, st);
-  pp_out_t o1 = eval(e->d1, st);
-  st.column = o1.column;
-  st.line = o1.line;
-  pp_out_t o2 = eval(e->d2, st);
-  return {o2.column, o2.line, Omb_PP_append(o1.texts, o2.texts), Omb_PP_append(o1.links, o2.links)};
-}
-
-bool union_takes_first(doc_t d1, const pp_state_t &st) {
-  return st.column + d1->first_line_width <= st.effective_width || st.column + d1->break_width <= st.page_width;
-}
-
-pp_out_t union_layout(void *env, pp_state_t st) {
-  auto *e = static_cast<Pair_env *>(env);
-  return eval(union_takes_first(e->d1, st) ? e->d1 : e->d2, st);
-}
-
-pp_out_t cats_layout(void *env, pp_state_t st) {
-  auto *e = static_cast<Cats_env *>(env);
-  alist_t<string_t *> texts = Omb_PP_Empty_stringptr;
-  alist_t<link_t> links = Omb_PP_Empty_link;
-  pp_state_t si = st;
-  pp_out_t o{st.column, st.line, nullptr, nullptr};
-  for (int i = 0; i < e->n; ++i) {
-    doc_t di = e->ds[i];
-    o = eval(di, si);
-    texts = Omb_PP_append(texts, o.texts);
-    links = Omb_PP_append(links, o.links);
-    si = {st.indent, o.column, o.line, st.page_width, si.effective_width - di->first_line_width};
+// The chain of the n documents of ds followed by last when last is not
+// null (at least two in all), its widths by the concatenation rule from the
+// right end.
+doc_t make_chain(const doc_t *ds, int n, doc_t last) {
+  if (last != nullptr) ++n;
+  std::size_t bytes = sizeof(Chain_doc) + sizeof(doc_t) * static_cast<std::size_t>(n) +
+                      sizeof(int) * static_cast<std::size_t>(n);
+  auto *c = static_cast<Chain_doc *>(Omb_Runtime_gc_malloc(bytes));
+  c->kind = Chain_doc::tag_value;
+  c->n = n;
+  c->ds = reinterpret_cast<doc_t *>(c + 1);
+  c->rest_w2 = reinterpret_cast<int *>(c->ds + n);
+  if (last == nullptr) last = ds[n - 1];
+  int w1 = last->first_line_width, w2 = last->break_width;
+  c->ds[n - 1] = last;
+  c->rest_w2[n - 1] = w2;
+  for (int i = n - 2; i >= 0; --i) {
+    doc_t d = ds[i];
+    int nw1 = Omb_PP_min(d->break_width, d->first_line_width + w1);
+    int nw2 = Omb_PP_min(d->break_width, d->first_line_width + w2);
+    w1 = nw1;
+    w2 = nw2;
+    c->ds[i] = d;
+    c->rest_w2[i] = w2;
   }
-  return {o.column, o.line, texts, links};
-}
-
-// Runs d's layout on st. Nesting, tabs, choices and the right part of a
-// concatenation are followed in a loop rather than by calls, so that the
-// long right-nested chains the printer builds do not deepen the call stack;
-// the pieces come out exactly as the layout functions above would give them.
-pp_out_t eval(doc_t d, pp_state_t st) {
-  alist_t<string_t *> texts = Omb_PP_Empty_stringptr;
-  alist_t<link_t> links = Omb_PP_Empty_link;
-  for (;;) {
-    auto f = d->layout->f;
-    void *env = d->layout->env;
-    if (f == &nest_layout) {
-      st.indent += static_cast<Nest_env *>(env)->k;
-      d = static_cast<Nest_env *>(env)->d;
-    } else if (f == &tab_layout) {
-      st.indent = st.column;
-      d = static_cast<Tab_env *>(env)->d;
-    } else if (f == &union_layout) {
-      auto *e = static_cast<Pair_env *>(env);
-      d = union_takes_first(e->d1, st) ? e->d1 : e->d2;
-    } else if (f == &concat_layout) {
-      auto *e = static_cast<Pair_env *>(env);
-      st.effective_width = concat_effective(e->d1, e->d2, st);
-      if (Omb_PP_nil_doc_opt && e->d2 == Omb_PP_nil_doc_opt->v) {
-        // The empty text after d1 adds no column and no visible piece.
-        d = e->d1;
-      } else {
-        pp_out_t o1 = eval(e->d1, st);
-        texts = Omb_PP_append(texts, o1.texts);
-        links = Omb_PP_append(links, o1.links);
-        st.column = o1.column;
-        st.line = o1.line;
-        d = e->d2;
-      }
-    } else {
-      pp_out_t o = Omb_Fn_apply(d->layout, st);
-      return {o.column, o.line, Omb_PP_append(texts, o.texts), Omb_PP_append(links, o.links)};
-    }
-  }
-}
-
-template <class E>
-doc_t make_doc(int w1, int w2, pp_out_t (*f)(void *, pp_state_t), E *env) {
-  return Omb_new<Omb_PP_Doc>(w1, w2, Omb_Fn_make_fn<pp_state_t, pp_out_t>(f, env));
-}
-
-doc_t make_text(string_t *s, int width) {
-  return make_doc(width, Omb_PP_infinity, &text_layout, Omb_new<Text_env>(s, width, single_of(s)));
+  c->first_line_width = w1;
+  c->break_width = w2;
+  return c;
 }
 
 // The iterated concatenation of n documents (n > 0), the widths by a left fold.
@@ -198,11 +138,140 @@ doc_t make_cats(doc_t *ds, int n) {
     w1 = nw1;
     w2 = nw2;
   }
-  return make_doc(w1, w2, &cats_layout, Omb_new<Cats_env>(ds, n));
+  auto *c = new_doc<Cats_doc>(w1, w2);
+  c->n = n;
+  c->ds = ds;
+  return c;
 }
 
-// Lays d out from the initial state of a page of width w.
-pp_out_t layout_page(doc_t d, int w) { return eval(d, {0, 0, 1, w, w}); }
+// The chain of ds ended by the empty text, as Omb_PP_cat builds it.
+doc_t cat_of(const doc_t *ds, std::size_t n) {
+  if (n == 0) return Omb_PP_nil_doc();
+  if (n > static_cast<std::size_t>(INT_MAX) - 1) throw Omb_Bad_alloc();
+  return make_chain(ds, static_cast<int>(n), Omb_PP_nil_doc());
+}
+
+doc_t make_text(string_t shown, int width) {
+  auto *t = new_doc<Text_doc>(width, Omb_PP_infinity);
+  t->shown = shown;
+  t->nbytes = static_cast<int>(Omb_strlen(shown));
+  return t;
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+//
+// A layout writes its text pieces, in order, straight into one buffer and
+// its links into a list: the same pieces, joined, as the append lists of the
+// layout rules would give.
+
+struct Sink {
+  std::string *text;       // the pieces so far (pointer-free bytes)
+  list_t<link_t> links;    // the links so far, newest first
+};
+
+struct Place {
+  int column, line;
+};
+
+bool union_takes_first(doc_t d1, const pp_state_t &st) {
+  return st.column + d1->first_line_width <= st.effective_width || st.column + d1->break_width <= st.page_width;
+}
+
+// Lays d out from st. Nesting, tabs, choices and the last part of a
+// concatenation are followed in a loop rather than by calls, so that the
+// long right-nested chains the printer builds do not deepen the call stack.
+Place eval(doc_t d, pp_state_t st, Sink &out) {
+  for (;;) {
+    switch (d->kind) {
+      case Text_doc::tag_value: {
+        auto *t = static_cast<const Text_doc *>(d);
+        out.text->append(t->shown.curr, static_cast<std::size_t>(t->nbytes));
+        return {st.column + t->first_line_width, st.line};
+      }
+      case Link_doc::tag_value: {
+        auto *l = static_cast<const Link_doc *>(d);
+        out.links = Omb_List_cons<link_t>(Omb_new<Omb_PP_Link>(st.line, st.column, l->length, l->full), out.links);
+        out.text->append(l->shown.curr, static_cast<std::size_t>(l->nbytes));
+        return {st.column + l->length, st.line};
+      }
+      case Line_doc::tag_value: {
+        string_t s = Omb_PP_nlblanks(st.indent);
+        out.text->append(s.curr, Omb_strlen(s));
+        return {st.indent, st.line + 1};
+      }
+      case Nest_doc::tag_value: {
+        auto *e = static_cast<const Nest_doc *>(d);
+        st.indent += e->k;
+        d = e->d;
+        break;
+      }
+      case Tab_doc::tag_value:
+        st.indent = st.column;
+        d = static_cast<const Tab_doc *>(d)->d;
+        break;
+      case Union_doc::tag_value: {
+        auto *e = static_cast<const Union_doc *>(d);
+        d = union_takes_first(e->d1, st) ? e->d1 : e->d2;
+        break;
+      }
+      case Chain_doc::tag_value: {
+        // Each nested concatenation narrows the effective width by what its
+        // left part takes and what its right part needs, then lays the left
+        // part out; the empty text at the end adds no column and no piece.
+        auto *c = static_cast<const Chain_doc *>(d);
+        const int n = c->n;
+        const bool nil_end = Omb_PP_nil_doc_opt && c->ds[n - 1] == Omb_PP_nil_doc_opt->v;
+        d = c->ds[n - 1];
+        for (int i = 0; i < n - 1; ++i) {
+          doc_t di = c->ds[i];
+          st.effective_width =
+              Omb_PP_max(st.page_width - c->rest_w2[i + 1], st.effective_width - di->first_line_width);
+          if (nil_end && i == n - 2) {
+            d = di;
+            break;
+          }
+          Place p = eval(di, st, out);
+          st.column = p.column;
+          st.line = p.line;
+        }
+        break;
+      }
+      case Cats_doc::tag_value: {
+        auto *c = static_cast<const Cats_doc *>(d);
+        pp_state_t si = st;
+        for (int i = 0; i < c->n - 1; ++i) {
+          doc_t di = c->ds[i];
+          Place p = eval(di, si, out);
+          si = {st.indent, p.column, p.line, st.page_width, si.effective_width - di->first_line_width};
+        }
+        st = si;
+        d = c->ds[c->n - 1];
+        break;
+      }
+      default: throw Omb_Core_Impossible(Omb_lit("PP: a document of no known form"));
+    }
+  }
+}
+
+// The buffer every top-level layout writes into: layouts do not nest, and
+// its storage is kept from one document to the next.
+std::string page_text;
+
+// Lays d out from the initial state of a page of width w into page_text;
+// answers its links in order.
+list_t<link_t> layout_page(doc_t d, int w) {
+  page_text.clear();
+  Sink out{&page_text, nullptr};
+  eval(d, {0, 0, 1, w, w}, out);
+  return Omb_List_imp_rev(out.links);
+}
+
+string_t page_string() {
+  string_t r = Omb_Core_new_string(static_cast<unsigned>(page_text.size() + 1));
+  std::memcpy(r.curr, page_text.data(), page_text.size());
+  return r;
+}
 
 // The text pieces of a, in order, without recursion.
 template <class Fn>
@@ -223,19 +292,6 @@ void walk_pieces(alist_t<string_t *> a, Fn &&fn) {
       stack.push_back(ap->left);
     }
   }
-}
-
-string_t join_pieces(alist_t<string_t *> a) {
-  std::size_t total = 0;
-  walk_pieces(a, [&](string_t s) { total += Omb_strlen(s); });
-  string_t r = Omb_Core_new_string(static_cast<unsigned>(total + 1));
-  char *p = r.curr;
-  walk_pieces(a, [&](string_t s) {
-    std::size_t n = Omb_strlen(s);
-    std::memcpy(p, s.curr, n);
-    p += n;
-  });
-  return r;
 }
 
 }  // namespace
@@ -290,31 +346,102 @@ doc_t Omb_PP_sepchain_rev(list_t<doc_t> rev, string_t sep, bool forced) {
 // ---------------------------------------------------------------------------
 // Rendering
 
-string_t Omb_PP_string_of_doc(doc_t d, int w) { return join_pieces(layout_page(d, w).texts); }
+string_t Omb_PP_string_of_doc(doc_t d, int w) {
+  layout_page(d, w);
+  return page_string();
+}
 
-void Omb_PP_file_of_doc(doc_t d, int w, file_t f) { Omb_PP_dump_out(f, layout_page(d, w).texts); }
+void Omb_PP_file_of_doc(doc_t d, int w, file_t f) {
+  if (f == nullptr || f->stream == nullptr) throw Omb_Null_Exception();
+  layout_page(d, w);
+  std::fwrite(page_text.data(), 1, page_text.size(), f->stream);
+}
 
 Omb_Core_pair<string_t, list_t<link_t>> *Omb_PP_string_and_links(doc_t d, int w) {
-  pp_out_t o = layout_page(d, w);
-  return Omb_new<Omb_Core_pair<string_t, list_t<link_t>>>(join_pieces(o.texts), Omb_PP_list_of_alist(o.links));
+  list_t<link_t> links = layout_page(d, w);
+  return Omb_new<Omb_Core_pair<string_t, list_t<link_t>>>(page_string(), links);
 }
 
 // ---------------------------------------------------------------------------
 // Documents
 
 namespace {
+// The memo tables key texts by their whole bound, as string comparison
+// does: two keys are the same text when they have the same bytes up to the
+// same bound. The hash mixes every byte into every bit of the word, so that
+// the printer's many names that differ in a digit or two spread over the
+// buckets.
+int text_hash(string_t *s) {
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(s->curr);
+  std::size_t n = s->size();
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+  h ^= h >> 15;
+  return static_cast<int>(h);
+}
+
+int text_differs(string_t *a, string_t *b) {
+  if (a == b) return 0;
+  std::size_t n = a->size();
+  return n != b->size() || (n != 0 && std::memcmp(a->curr, b->curr, n) != 0);
+}
+
+// Which texts a memo table surely does not hold: one bit per hash value
+// (folded to the filter's size), set for every text entered. A clear bit
+// spares the walk of the text's bucket, which the printer's many names
+// would otherwise pay on first use. The filter belongs to one table and is
+// made again for a new one; it grows eightfold, refilled from the table,
+// whenever it has fewer than sixteen bits per entry.
+struct Absent_filter {
+  hashtable_t<string_t *, doc_t> table;  // the table described (held, so its address stays its own)
+  std::uint64_t *bits;                   // pointer-free
+  std::size_t nbits;                     // a power of two
+  std::size_t count;                     // entries noted
+};
+Absent_filter absent_filters[2];
+
+std::size_t filter_bit(const Absent_filter &f, int h) {
+  std::uint64_t x = static_cast<std::uint32_t>(h) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(x >> 32) & (f.nbits - 1);
+}
+
+void filter_note(Absent_filter &f, int h) {
+  std::size_t b = filter_bit(f, h);
+  f.bits[b >> 6] |= std::uint64_t{1} << (b & 63);
+  ++f.count;
+}
+
+void filter_reset(Absent_filter &f, hashtable_t<string_t *, doc_t> t, std::size_t nbits) {
+  f.table = t;
+  f.nbits = nbits;
+  f.count = 0;
+  f.bits = static_cast<std::uint64_t *>(Omb_Runtime_gc_malloc_atomic(nbits / 8));
+  Omb_Hashtable_iter([&](string_t *k, doc_t) { filter_note(f, t->hash(k)); }, t);
+}
+
+bool filter_may_hold(const Absent_filter &f, int h) {
+  std::size_t b = filter_bit(f, h);
+  return (f.bits[b >> 6] >> (b & 63)) & 1;
+}
+
 // The document memoised under s's content in the table held by slot, made
 // with width w when there is none yet. The key shares s's characters; the
 // document writes s in its TeX form when tex_form is set, else s itself.
-doc_t memo_text(opt_t<hashtable_t<string_t *, doc_t>> &slot, string_t s, int w, bool tex_form) {
+doc_t memo_text(opt_t<hashtable_t<string_t *, doc_t>> &slot, Absent_filter &filter, string_t s, int w,
+                bool tex_form) {
   if (slot == nullptr)
     slot = Omb_new<Omb_Core_Opt<hashtable_t<string_t *, doc_t>>>(
-        Omb_Hashtable_create<string_t *, doc_t>(101, &Omb_zstrptrcmp, &Omb_Hashtable_hash_stringptr));
-  if (doc_t *found = Omb_Hashtable_lookup_opt(slot->v, &s)) return *found;
+        Omb_Hashtable_create<string_t *, doc_t>(101, &text_differs, &text_hash));
+  hashtable_t<string_t *, doc_t> t = slot->v;
+  if (filter.table != t) filter_reset(filter, t, std::size_t{1} << 16);
+  const int h = text_hash(&s);
+  if (filter_may_hold(filter, h))
+    if (doc_t *found = Omb_Hashtable_lookup_opt(t, &s)) return *found;
   string_t *key = box_string(s);
-  string_t shown = tex_form ? Omb_PP_tex_escape(s) : s;
-  doc_t d = make_text(shown.curr == s.curr ? key : box_string(shown), w);
-  Omb_Hashtable_insert(slot->v, key, d);
+  doc_t d = make_text(tex_form ? Omb_PP_tex_escape(s) : s, w);
+  Omb_Hashtable_insert(t, key, d);
+  if (16 * (filter.count + 1) > filter.nbits) filter_reset(filter, t, 8 * filter.nbits);
+  else filter_note(filter, h);
   return d;
 }
 
@@ -367,13 +494,44 @@ string_t Omb_PP_tex_escape(string_t s) {
   return r;
 }
 
+namespace {
+// A cache in front of the text memo, by the very bounded pointer: the printer
+// hands the same literals over and over, and a string once handed over is
+// never changed. An entry holds its string, so the string cannot be freed and
+// its address reused while the entry stands; the entries belong to one memo
+// table (held here, so that a new table cannot take its address) and are
+// dropped when the table is replaced.
+struct Text_cache_entry {
+  string_t key;
+  doc_t doc;
+};
+constexpr std::size_t text_cache_size = 4096;  // a power of two
+Text_cache_entry *text_cache = nullptr;
+hashtable_t<string_t *, doc_t> text_cache_table = nullptr;
+
+Text_cache_entry &text_cache_slot(string_t s) {
+  auto a = reinterpret_cast<std::uintptr_t>(s.curr);
+  return text_cache[((a >> 3) ^ (a >> 15)) & (text_cache_size - 1)];
+}
+}  // namespace
+
 doc_t Omb_PP_text(string_t s) {
-  return memo_text(Omb_PP_str_hashtbl, s, static_cast<int>(Omb_strlen(s)), Omb_PP_tex_output != 0);
+  if (Omb_PP_str_hashtbl != nullptr && Omb_PP_str_hashtbl->v == text_cache_table) {
+    Text_cache_entry &e = text_cache_slot(s);
+    if (e.key.curr == s.curr && e.key.base == s.base && e.key.last_plus_one == s.last_plus_one && e.doc) return e.doc;
+  }
+  doc_t d = memo_text(Omb_PP_str_hashtbl, absent_filters[0], s, static_cast<int>(Omb_strlen(s)), Omb_PP_tex_output != 0);
+  if (Omb_PP_str_hashtbl->v != text_cache_table) {
+    text_cache = static_cast<Text_cache_entry *>(Omb_Runtime_gc_malloc(text_cache_size * sizeof(Text_cache_entry)));
+    text_cache_table = Omb_PP_str_hashtbl->v;
+  }
+  if (!s.is_null()) text_cache_slot(s) = {s, d};
+  return d;
 }
 
 doc_t Omb_PP_textptr(string_t *s) { return Omb_PP_text(*s); }
 
-doc_t Omb_PP_text_width(string_t s, int w) { return memo_text(Omb_PP_str_hashtbl2, s, w, false); }
+doc_t Omb_PP_text_width(string_t s, int w) { return memo_text(Omb_PP_str_hashtbl2, absent_filters[1], s, w, false); }
 
 doc_t Omb_PP_nil_doc() {
   if (Omb_PP_nil_doc_opt == nullptr) Omb_PP_nil_doc_opt = Omb_new<Omb_Core_Opt<doc_t>>(Omb_PP_text(""));
@@ -387,37 +545,36 @@ doc_t Omb_PP_blank_doc() {
 
 doc_t Omb_PP_line_doc() {
   if (Omb_PP_line_doc_opt == nullptr)
-    Omb_PP_line_doc_opt = Omb_new<Omb_Core_Opt<doc_t>>(make_doc(0, 0, &line_layout, static_cast<int *>(nullptr)));
+    Omb_PP_line_doc_opt = Omb_new<Omb_Core_Opt<doc_t>>(new_doc<Line_doc>(0, 0));
   return Omb_PP_line_doc_opt->v;
 }
 
 doc_t Omb_PP_oline_doc() { return Omb_PP_doc_union(Omb_PP_nil_doc(), Omb_PP_line_doc()); }
 
 doc_t Omb_PP_nest(int k, doc_t d) {
-  return make_doc(d->first_line_width, d->break_width, &nest_layout, Omb_new<Nest_env>(k, d));
+  auto *n = new_doc<Nest_doc>(d->first_line_width, d->break_width);
+  n->k = k;
+  n->d = d;
+  return n;
 }
 
 doc_t Omb_PP_tab(doc_t d) {
-  return make_doc(d->first_line_width, d->break_width, &tab_layout, Omb_new<Tab_env>(d));
+  auto *t = new_doc<Tab_doc>(d->first_line_width, d->break_width);
+  t->d = d;
+  return t;
 }
 
 doc_t Omb_PP_concat(doc_t d1, doc_t d2) {
-  int w1 = Omb_PP_min(d1->break_width, d1->first_line_width + d2->first_line_width);
-  int w2 = Omb_PP_min(d1->break_width, d1->first_line_width + d2->break_width);
-  return make_doc(w1, w2, &concat_layout, Omb_new<Pair_env>(d1, d2));
+  const doc_t ds[2] = {d1, d2};
+  return make_chain(ds, 2, nullptr);
 }
 
 doc_t Omb_PP_cat(Omb_bounded<doc_t> ds) {
-  doc_t acc = Omb_PP_nil_doc();
-  for (std::size_t i = ds.size(); i > 0; --i) acc = Omb_PP_concat(ds[i - 1], acc);
-  return acc;
+  std::size_t n = ds.size();
+  return cat_of(n ? ds.check(n) : nullptr, n);
 }
 
-doc_t Omb_PP_cat(std::initializer_list<doc_t> ds) {
-  doc_t acc = Omb_PP_nil_doc();
-  for (const doc_t *p = ds.end(); p != ds.begin();) acc = Omb_PP_concat(*--p, acc);
-  return acc;
-}
+doc_t Omb_PP_cat(std::initializer_list<doc_t> ds) { return cat_of(ds.begin(), ds.size()); }
 
 doc_t Omb_PP_cats(list_t<doc_t> ds) {
   if (ds == nullptr) return Omb_PP_nil_doc();
@@ -432,7 +589,10 @@ doc_t Omb_PP_cats(list_t<doc_t> ds) {
     for (list_t<doc_t> p = ds; p; p = p->tl) arr[i++] = p->hd;
     return make_cats(arr, len);
   }
-  return Omb_PP_concat(ds->hd, Omb_PP_cats(ds->tl));
+  doc_t arr[30];
+  int i = 0;
+  for (list_t<doc_t> p = ds; p; p = p->tl) arr[i++] = p->hd;
+  return make_chain(arr, n, nullptr);
 }
 
 doc_t Omb_PP_cats_arr(Omb_bounded<doc_t> ds) {
@@ -444,14 +604,22 @@ doc_t Omb_PP_cats_arr(Omb_bounded<doc_t> ds) {
 }
 
 doc_t Omb_PP_doc_union(doc_t d1, doc_t d2) {
-  return make_doc(Omb_PP_min(d1->first_line_width, d2->first_line_width),
-                  Omb_PP_min(d1->break_width, d2->break_width), &union_layout, Omb_new<Pair_env>(d1, d2));
+  auto *u = new_doc<Union_doc>(Omb_PP_min(d1->first_line_width, d2->first_line_width),
+                               Omb_PP_min(d1->break_width, d2->break_width));
+  u->d1 = d1;
+  u->d2 = d2;
+  return u;
 }
 
 doc_t Omb_PP_hyperlink(string_t shrt, string_t full) {
   int len = static_cast<int>(Omb_strlen(shrt));
   string_t shown = Omb_PP_tex_output ? Omb_PP_tex_escape(shrt) : shrt;
-  return make_doc(len, Omb_PP_infinity, &link_layout, Omb_new<Link_env>(box_string(shown), len, full));
+  auto *l = new_doc<Link_doc>(len, Omb_PP_infinity);
+  l->shown = shown;
+  l->nbytes = static_cast<int>(Omb_strlen(shown));
+  l->length = len;
+  l->full = full;
+  return l;
 }
 
 doc_t Omb_PP_seq(string_t sep, list_t<doc_t> l) {

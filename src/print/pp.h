@@ -50,7 +50,9 @@ struct Omb_PP_Link {
 };
 using link_t = Omb_PP_Link *;
 
-// The result of a layout function.
+// The result of a layout in the terms of the layout rules: the place after
+// the document and its pieces and links as append lists. (The library itself
+// writes the pieces straight into one buffer, in the same order.)
 struct Omb_PP_Out {
   int column;                   // the column after the document
   int line;                     // the line after it
@@ -59,12 +61,15 @@ struct Omb_PP_Out {
 };
 using pp_out_t = Omb_PP_Out;
 
-// A document: its widths and its layout function. Documents never change
-// after creation and are shared freely.
+// A document: its widths and its layout, one of the variants the layout
+// library keeps to itself (a text, a link, a line break, a nesting, a tab, a
+// choice, a concatenation chain, an iterated concatenation), each allocated
+// whole with its fields. Documents never change after creation and are
+// shared freely.
 struct Omb_PP_Doc {
   int first_line_width;  // width before the first line break (the smaller for a choice)
   int break_width;       // width before the first line break, infinity without one
-  fn_t<pp_state_t, pp_out_t> layout;
+  int kind;              // the variant's tag
 };
 using doc_t = Omb_PP_Doc *;
 

@@ -318,6 +318,10 @@ TEST(Printf, SnprintfLimits) {
   // An n beyond the buffer's bound: the write past the bound fails its check.
   string_t small = Omb_Core_new_string(2);
   EXPECT_THROW(Omb_snprintf(small, 10, Omb_lit("abcd")), Omb_Array_bounds);
+  EXPECT_EQ(std::string(small.curr, 2), "ab") << "the characters before the failing one are stored";
+  small = Omb_Core_new_string(2);
+  EXPECT_THROW(Omb_snprintf(small, 10, Omb_lit("%s"), Omb_String_pa("xyz")), Omb_Array_bounds);
+  EXPECT_EQ(std::string(small.curr, 2), "xy") << "a string argument too";
 }
 
 TEST(Printf, SprintfThatFillsTheBufferExactly) {
@@ -365,6 +369,32 @@ TEST(Printf, FilesAndStandardOutput) {
   EXPECT_EQ(r.out, "x=3\n");
   EXPECT_EQ(r.err, "  2.3|\n");
   EXPECT_EQ(r.status, 47);
+}
+
+TEST(Printf, FilesGetTheSameTextAsStrings) {
+  // A file takes literal runs and string arguments whole; what arrives must
+  // be what the string sink makes of the same format, counts included.
+  struct Case { const char *f; Omb_parg_list args; };
+  const Case cases[] = {
+      {"plain text only", {}},
+      {"%s|%8s|%-6s|%.2s|%s", {Omb_String_pa("abc"), Omb_String_pa("right"), Omb_String_pa("left"),
+                                Omb_String_pa("cut"), Omb_String_pa("")}},
+      {"a%cb%5.2fc%08.3e%%d%-4d|%#x", {Omb_Int_pa('Z'), Omb_Double_pa(3.14159), Omb_Double_pa(-12.5),
+                                       Omb_Int_pa(7), Omb_Int_pa(255)}},
+      {"[%s] a string without a NUL ends at its bound", {Omb_String_pa(abc_no_nul())}},
+  };
+  for (auto &c : cases) {
+    std::string want = content(Omb_aprintf(Omb_cstring(c.f), c.args));
+    auto r = run_in_child([&] {
+      int n = Omb_printf(Omb_cstring(c.f), c.args);
+      Omb_fflush(Omb_stdout);
+      return n;
+    });
+    EXPECT_EQ(r.out, want) << c.f;
+    EXPECT_EQ(r.status, static_cast<int>(want.size())) << "the count of " << c.f;
+  }
+  EXPECT_THROW(Omb_fprintf(nullptr, Omb_lit("x")), Omb_Null_Exception) << "a null file fails as one character would";
+  EXPECT_EQ(Omb_fprintf(nullptr, Omb_lit("")), 0) << "nothing to write touches no file";
 }
 
 }  // namespace

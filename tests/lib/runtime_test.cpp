@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <gc/gc.h>
+
 #include "child.h"
 #include "core.h"
 
@@ -98,6 +100,32 @@ TEST(Exceptions, StringPayloadSurvivesCollection) {
     }
     EXPECT_STREQ(e.msg.curr, "kept alive");
   }
+}
+
+TEST(Collected, SmallObjectsComeZeroedAndStayTheirOwnersAcrossCollections) {
+  // Objects of every small size (and a few larger), filled and kept through
+  // a collectable array, then collections and more allocation of the same
+  // sizes: the kept ones keep their bytes, the new ones come zeroed and
+  // never overlap a kept one.
+  constexpr int sizes = 600, rounds = 3;
+  auto **kept = static_cast<unsigned char **>(Omb_Runtime_gc_malloc(sizes * rounds * sizeof(void *)));
+  for (int r = 0; r < rounds; ++r) {
+    for (int n = 0; n < sizes; ++n) {
+      auto *p = static_cast<unsigned char *>(Omb_Runtime_gc_malloc(static_cast<std::size_t>(n)));
+      ASSERT_NE(p, nullptr);
+      for (int i = 0; i < n; ++i) ASSERT_EQ(p[i], 0) << "size " << n << " byte " << i << " round " << r;
+      std::memset(p, (n + r) & 0xff, static_cast<std::size_t>(n));
+      kept[r * sizes + n] = p;
+      // Garbage of the same size between the kept ones.
+      for (int k = 0; k < 3; ++k) Omb_Runtime_gc_malloc(static_cast<std::size_t>(n));
+    }
+    GC_gcollect();
+  }
+  for (int r = 0; r < rounds; ++r)
+    for (int n = 0; n < sizes; ++n) {
+      const unsigned char *p = kept[r * sizes + n];
+      for (int i = 0; i < n; ++i) ASSERT_EQ(p[i], (n + r) & 0xff) << "size " << n << " round " << r << " was reused";
+    }
 }
 
 TEST(Regions, AllocateZeroedAndDieWithTheirScope) {

@@ -329,7 +329,7 @@ const Row rows[] = {
 
     // One file at a time.
     {"input nested too deeply ended the whole run, naming no file",
-     [](auto d) { file(d, "deep.omb", "int " + repeat("*", 2000000) + "x;\n/** d */\n"), file(d, "a.omb", doc_a); },
+     [](auto d) { file(d, "deep.omb", "int x = " + repeat("-", 2000000) + "1;\n/** d */\n"), file(d, "a.omb", doc_a); },
      {"deep.omb", "a.omb"}, 1, "ombdoc: deep.omb: input nested too deeply: out of stack\n", 1, "a.omb deep.omb",
      Out::captured, {}, false, true},
     {"memory exhausted ended the whole run with \"Uncaught exception Bad_alloc\"",

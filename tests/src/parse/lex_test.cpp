@@ -318,6 +318,28 @@ TEST(LexTypedefs, AbsoluteAndNestedNamespaces) {
   Omb_Lex_leave_namespace();
 }
 
+TEST(LexTypedefs, ManyNamesOfANamespaceInAnyOrderAllComeBack) {
+  // Registered out of order and one twice, then read back by qualified names
+  // from outside and by plain names when the namespace is entered again.
+  Lexer l("# 1 \"t.omb\"\nN::c N::a N::b N::d c a b d c");
+  Omb_Lex_enter_namespace(Omb_new<string_t>(Omb_lit("N")));
+  for (const char *n : {"c", "a", "b", "a"}) Omb_Lex_register_typedef(rel(n));
+  Omb_Lex_leave_namespace();
+  EXPECT_EQ(l.next(), (Tok{QUAL_TYPEDEF_NAME, "Rel[N]c"}));
+  EXPECT_EQ(l.next(), (Tok{QUAL_TYPEDEF_NAME, "Rel[N]a"}));
+  EXPECT_EQ(l.next(), (Tok{QUAL_TYPEDEF_NAME, "Rel[N]b"}));
+  EXPECT_EQ(l.next(), (Tok{QUAL_IDENTIFIER, "Rel[N]d"}));
+  Omb_Lex_enter_namespace(Omb_new<string_t>(Omb_lit("N")));
+  Omb_Lex_register_typedef(rel("d"));  // a name added after the set was first read
+  EXPECT_EQ(l.next(), (Tok{TYPEDEF_NAME, "c"}));
+  EXPECT_EQ(l.next(), (Tok{TYPEDEF_NAME, "a"}));
+  EXPECT_EQ(l.next(), (Tok{TYPEDEF_NAME, "b"}));
+  EXPECT_EQ(l.next(), (Tok{TYPEDEF_NAME, "d"}));
+  Omb_Lex_leave_namespace();
+  EXPECT_EQ(l.next(), (Tok{IDENTIFIER, "c"})) << "the names stay in their namespace";
+  EXPECT_EQ(l.errors(), "");
+}
+
 TEST(LexTypedefs, UsingAnAbsoluteNamespaceNeverEnteredAddsNoNames) {
   Lexer l("# 1 \"t.omb\"\nT");
   qvar_t q = Omb_new<Omb_Absyn_Qvar>(nmspace_t{Omb_Absyn_Abs_n_tag, nullptr}, Omb_new<string_t>(Omb_lit("Nowhere")));

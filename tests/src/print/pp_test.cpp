@@ -3,11 +3,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "child.h"
 #include "helpers.h"
 #include "pp.h"
+#include "run.h"
 
 namespace {
 
@@ -58,6 +61,50 @@ TEST(PP, TextMemoIsByContent) {
   Omb_PP_nlblanks(5);
   ASSERT_NE(Omb_PP_bhashtbl, nullptr);
   EXPECT_EQ(S(Omb_Hashtable_lookup(Omb_PP_bhashtbl->v, 5)), "\n     ");
+}
+
+TEST(PP, TextMemoSurvivesNoReset) {
+  // The same literal, a copy of it and a second literal of the same content
+  // all give the one memoised document until the run is reset; then a new
+  // document is made, and it is the one given from then on.
+  static const char lit[] = "reset-key";
+  doc_t before = Omb_PP_text(Omb_lit(lit));
+  EXPECT_EQ(Omb_PP_text(Omb_lit(lit)), before);
+  EXPECT_EQ(T("reset-key"), before);
+  Omb_Run_reset();
+  doc_t after = Omb_PP_text(Omb_lit(lit));
+  EXPECT_NE(after, before) << "a reset empties the memo";
+  EXPECT_EQ(Omb_PP_text(Omb_lit(lit)), after);
+  EXPECT_EQ(T("reset-key"), after);
+  EXPECT_EQ(render(after, 72), "reset-key");
+  // A string one byte longer in its bound is another text.
+  char longer[] = {'r', 'e', 's', 'e', 't', '-', 'k', 'e', 'y', 0, 0};
+  EXPECT_NE(Omb_PP_text(string_t{longer, longer, longer + sizeof longer}), after);
+}
+
+TEST(PP, ConcatenationsOfManyEqualTheirPairwiseNesting) {
+  // Omb_PP_cat of a list and the same documents nested by Omb_PP_concat,
+  // ending in the empty text, choose the same breaks at every width: each
+  // choice sees the room the documents after it need.
+  auto parts = [] {
+    return std::vector<doc_t>{T("aaaa"), Omb_PP_oline_doc(), T("bb"),
+                              Omb_PP_doc_union(T("cccccc"), Omb_PP_cat({T("c"), Omb_PP_line_doc(), T("c")})),
+                              Omb_PP_nest(3, Omb_PP_cat({Omb_PP_oline_doc(), T("dddd")})), T("ee"),
+                              Omb_PP_oline_doc(), T("f")};
+  };
+  std::vector<doc_t> p = parts();
+  doc_t flat = Omb_PP_cat(Omb_bounded<doc_t>::of(p.data(), p.size()));
+  doc_t nested = Omb_PP_nil_doc();
+  for (std::size_t i = p.size(); i > 0; --i) nested = Omb_PP_concat(p[i - 1], nested);
+  EXPECT_EQ(flat->first_line_width, nested->first_line_width);
+  EXPECT_EQ(flat->break_width, nested->break_width);
+  std::set<std::string> layouts;
+  for (int w = 1; w <= 30; ++w) {
+    EXPECT_EQ(render(flat, w), render(nested, w)) << "width " << w;
+    layouts.insert(render(flat, w));
+  }
+  EXPECT_GE(layouts.size(), 4u) << "the widths tried reach several different layouts";
+  EXPECT_EQ(render(flat, 30), "aaaabbccccccddddeef");
 }
 
 TEST(PP, PlainLineBreaks) {
