@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "file.h"
 #include "flags.h"
 #include "helpers.h"
 #include "prattprover.h"
@@ -216,6 +217,47 @@ TEST(PrattProverProve, SplitsUpToThePathLimitThenWidens) {
   for (int i = 0; i < 40; ++i) many = conj(many, disj(eq(var(100 + i), n(0)), eq(var(100 + i), n(1))));
   EXPECT_FALSE(Omb_PrattProver_inconsist(many));
   EXPECT_TRUE(Omb_PrattProver_inconsist(conj(many, slt(var(139), n(0))))) << "its first split refutes both sides";
+}
+
+type_t int_ptr(unsigned bound, bool nullable) {
+  return Omb_Absyn_pointer_type(Omb_Absyn_sint_type, Omb_Absyn_empty_tqual(0), Omb_Absyn_heap_rgn_type,
+                                nullable ? Omb_Absyn_true_type : Omb_Absyn_false_type, Omb_Absyn_thin_bounds_int(bound),
+                                Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type, Omb_Absyn_al_qual_type);
+}
+
+TEST(PrattProverProve, ElementCountsOfPointers) {
+  term_t p = var(60), q = var(61, int_ptr(5, true)), r = var(62, int_ptr(5, false));
+  term_t numelts = Omb_AssnDef_numelts_term(Omb_AssnDef_offseti(p, n(1), nullptr));
+  struct Case { const char *what; assn_t ctxt, goal; bool want; };
+  const Case cases[] = {
+      {"numelts(p) >= 5 |- numelts(p + 1) >= 4", ulte(n(5), Omb_AssnDef_numelts_term(p)), ult(n(3), numelts), true},
+      {"numelts(p) >= 5 |- numelts(p + 1) >= 5", ulte(n(5), Omb_AssnDef_numelts_term(p)), ult(n(4), numelts), false},
+      {"|- numelts(p) <= 2147483646", tt(), ulte(Omb_AssnDef_numelts_term(p), n(2147483646)), true},
+      {"nullable q @numelts(5), q != 0 |- numelts(q) >= 5", ult(n(0), q), ult(n(4), Omb_AssnDef_numelts_term(q)), true},
+      {"nullable q @numelts(5) |- numelts(q) >= 5", tt(), ult(n(4), Omb_AssnDef_numelts_term(q)), false},
+      {"r @numelts(5) |- numelts(r) >= 5 and r != 0", tt(), conj(ult(n(4), Omb_AssnDef_numelts_term(r)), ult(n(0), r)),
+       true},
+  };
+  for (const Case &c : cases) EXPECT_EQ(Omb_PrattProver_constraint_prove(c.ctxt, c.goal), c.want) << c.what;
+}
+
+TEST(PrattProverProve, ReportsWhatItCannotProveWhenAsked) {
+  int saved = Omb_Flags_print_unprovable;
+  Omb_Flags_print_unprovable = 1;
+  testing::internal::CaptureStderr();
+  bool proved = Omb_PrattProver_constraint_prove(slt(X(), n(5)), slte(X(), n(4)));
+  Omb_fflush(Omb_stderr);
+  std::string quiet = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  bool unproved = Omb_PrattProver_constraint_prove(slt(X(), n(5)), slte(X(), n(3)));
+  Omb_fflush(Omb_stderr);
+  std::string told = testing::internal::GetCapturedStderr();
+  Omb_Flags_print_unprovable = saved;
+  EXPECT_TRUE(proved);
+  EXPECT_EQ(quiet, "");
+  EXPECT_FALSE(unproved);
+  std::string dag = ::S(Omb_AssnDef_assn2dag(conj(slt(X(), n(5)), Omb_AssnDef_not(slte(X(), n(3))))));
+  EXPECT_EQ(told, "unable to prove inconsistency of \n" + dag + "\n");
 }
 
 // ---------------------------------------------------------------------------
