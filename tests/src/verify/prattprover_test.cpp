@@ -318,6 +318,9 @@ TEST(PrattProverClose, EqualDifferentAndDisjointTerms) {
   EXPECT_TRUE(Omb_PrattProver_address_disjoint(g, Omb_AssnDef_addr(a, var(40)), Omb_AssnDef_addr(b, var(40))));
   EXPECT_FALSE(Omb_PrattProver_address_disjoint(g, Omb_AssnDef_addr(a, var(40)), Omb_AssnDef_addr(a, var(40))));
   EXPECT_TRUE(Omb_PrattProver_equal_terms(g, plus(X(), n(1)), plus(X(), n(1))));
+  term_t one = Omb_AssnDef_struct_aggr(L<term_t>({X()}), nullptr);
+  term_t two = Omb_AssnDef_struct_aggr(L<term_t>({X(), Y()}), nullptr);
+  EXPECT_FALSE(Omb_PrattProver_equal_terms(g, one, two)) << "a shorter aggregate is not a prefix of a longer one";
 }
 
 // A store at p[z] and a load at p[-2]: unless z is known to differ from -2 the
