@@ -146,7 +146,8 @@ unsigned Omb_PrattProver_eval_unop(primop_t p, unsigned a) {
 
 Omb_PrattProver_NodeConst Omb_PrattProver_eq_node_const(prover_node_t n, prover_node_t z, int domain) {
   int d1, d2;
-  if (has_dist(n, z, domain, &d1) && has_dist(z, n, domain, &d2) && static_cast<int64_t>(d2) == -static_cast<int64_t>(d1))
+  if (has_dist(n, z, domain, &d1) && has_dist(z, n, domain, &d2) &&
+      static_cast<int64_t>(d2) == -static_cast<int64_t>(d1))
     return {true, static_cast<unsigned>(d1)};
   return {false, 0xbad};
 }
@@ -353,7 +354,8 @@ void Omb_PrattProver_reduce_terms(void *, prover_graph_t g) {
       }
       case Omb_AssnDef_Proj::tag_value: {
         auto *p = static_cast<Omb_AssnDef_Proj *>(t);
-        if (term_t a = equal_aggregate(g, p->aggr)) Omb_PrattProver_add_eq(g, t, Omb_AssnDef_proj(a, p->index, p->type));
+        if (term_t a = equal_aggregate(g, p->aggr))
+          Omb_PrattProver_add_eq(g, t, Omb_AssnDef_proj(a, p->index, p->type));
         break;
       }
       case Omb_AssnDef_AggrUpdate::tag_value: {

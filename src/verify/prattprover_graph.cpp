@@ -240,7 +240,8 @@ void Omb_PrattProver_relaxation(prover_node_t u, int domain) {
     if (v->dist.tag == Omb_PrattProver_Shortest_tag) continue;
     Omb_PrattProver_Sum s = Omb_PrattProver_is_signed_overflow(du, e->dist);
     if (s.overflowed) continue;  // a wrapped sum never relaxes
-    if (v->dist.tag == Omb_PrattProver_Infinity_tag || s.value < v->dist.d) v->dist = {Omb_PrattProver_Current_tag, s.value};
+    if (v->dist.tag == Omb_PrattProver_Infinity_tag || s.value < v->dist.d)
+      v->dist = {Omb_PrattProver_Current_tag, s.value};
   }
 }
 

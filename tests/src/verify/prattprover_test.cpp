@@ -312,7 +312,8 @@ TEST(PrattProverClose, EqualDifferentAndDisjointTerms) {
   EXPECT_FALSE(Omb_PrattProver_address_disjoint(g, pm2, pz)) << "p[-2] and p[z] may be the same element";
   EXPECT_TRUE(Omb_PrattProver_address_disjoint(g, Omb_AssnDef_offseti(p, X(), nullptr),
                                                Omb_AssnDef_offseti(p, Y(), nullptr)));
-  EXPECT_TRUE(Omb_PrattProver_address_disjoint(g, Omb_AssnDef_offsetf(p, 0, nullptr), Omb_AssnDef_offsetf(p, 1, nullptr)));
+  EXPECT_TRUE(
+      Omb_PrattProver_address_disjoint(g, Omb_AssnDef_offsetf(p, 0, nullptr), Omb_AssnDef_offsetf(p, 1, nullptr)));
   vardecl_t a = Omb_Absyn_new_vardecl(0, local("a"), Omb_Absyn_sint_type, nullptr, nullptr);
   vardecl_t b = Omb_Absyn_new_vardecl(0, local("b"), Omb_Absyn_sint_type, nullptr, nullptr);
   EXPECT_TRUE(Omb_PrattProver_address_disjoint(g, Omb_AssnDef_addr(a, var(40)), Omb_AssnDef_addr(b, var(40))));
