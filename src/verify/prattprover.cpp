@@ -1,7 +1,348 @@
-// Difference-constraint prover: proves an assertion from a hypothesis by refuting its negation.
+// Constraint prover: implication by refutation, a depth-first search over disjunctions with the facts of terms and types as edges.
 #include "prattprover.h"
 
-// The prover is built with verification; until then it refuses loudly.
-int Omb_PrattProver_constraint_prove(assn_t, assn_t) {
-  throw Omb_Core_Impossible(Omb_lit("Omb_PrattProver_constraint_prove is not built yet"));
+#include <climits>
+
+#include "flags.h"
+#include "printf.h"
+#include "tcutil.h"
+#include "warn.h"
+
+namespace {
+
+[[noreturn]] void inconsistent() { throw Omb_PrattProver_Inconsistent(); }
+
+const int S = Omb_PrattProver_signed_domain;
+const int U = Omb_PrattProver_unsigned_domain;
+
+void set(prover_graph_t g, term_t a, term_t b, int d, int domain) { Omb_PrattProver_set_distance(g, a, b, d, domain); }
+
+Omb_AssnDef_Uint *as_uint(term_t t) { return Omb_Absyn_dyn<Omb_AssnDef_Uint>(t); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Facts as edges
+
+void Omb_PrattProver_add_constraint(prover_graph_t g, term_t t1, prim_relation_t rel, term_t t2) {
+  term_t z = Omb_AssnDef_zero();
+  auto *u1 = as_uint(t1);
+  auto *u2 = as_uint(t2);
+  if (u1 && u2) {
+    unsigned c1 = u1->value, c2 = u2->value;
+    int s1 = static_cast<int>(c1), s2 = static_cast<int>(c2);
+    bool holds;
+    switch (rel) {
+      case Omb_AssnDef_SLte: holds = s1 <= s2; break;
+      case Omb_AssnDef_SLt: holds = s1 < s2; break;
+      case Omb_AssnDef_ULte: holds = c1 <= c2; break;
+      case Omb_AssnDef_ULt: holds = c1 < c2; break;
+      default: Omb_Warn_impos(Omb_lit("Vcgen: found bad primop in add_constraint"));
+    }
+    if (!holds) inconsistent();
+    return;
+  }
+  if (u1) {
+    unsigned c1 = u1->value;
+    int s1 = static_cast<int>(c1);
+    switch (rel) {
+      case Omb_AssnDef_SLt:
+        if (s1 == INT_MAX) inconsistent();
+        ++s1;
+        [[fallthrough]];
+      case Omb_AssnDef_SLte:
+        if (s1 != INT_MIN) set(g, z, t2, -s1, S);
+        return;
+      case Omb_AssnDef_ULt:
+        if (c1 == 4294967295u) inconsistent();
+        ++c1;
+        [[fallthrough]];
+      case Omb_AssnDef_ULte:
+        if (static_cast<int>(c1) < 0)
+          set(g, z, t2, INT_MIN, U);
+        else
+          set(g, z, t2, -static_cast<int>(c1), U);
+        return;
+      default: Omb_Warn_impos(Omb_lit("Vcgen: found bad primop in add_constraint"));
+    }
+  }
+  if (u2) {
+    unsigned c2 = u2->value;
+    int s2 = static_cast<int>(c2);
+    switch (rel) {
+      case Omb_AssnDef_SLte: set(g, t1, z, s2, S); return;
+      case Omb_AssnDef_SLt:
+        if (s2 == INT_MIN) inconsistent();
+        set(g, t1, z, s2 - 1, S);
+        return;
+      case Omb_AssnDef_ULt:
+        if (c2 == 0) inconsistent();
+        --c2;
+        [[fallthrough]];
+      case Omb_AssnDef_ULte:
+        if (static_cast<int>(c2) >= 0) set(g, t1, z, static_cast<int>(c2), U);
+        return;
+      default: Omb_Warn_impos(Omb_lit("Vcgen: found bad primop in add_constraint"));
+    }
+  }
+  switch (rel) {
+    case Omb_AssnDef_SLte: set(g, t1, t2, 0, S); return;
+    case Omb_AssnDef_SLt: set(g, t1, t2, -1, S); return;
+    case Omb_AssnDef_ULte: set(g, t1, t2, 0, U); return;
+    case Omb_AssnDef_ULt: set(g, t1, t2, -1, U); return;
+    default: Omb_Warn_impos(Omb_lit("Vcgen:found bad primop in add_constraint"));
+  }
+}
+
+void Omb_PrattProver_add_eq(prover_graph_t g, term_t t1, term_t t2) {
+  if (t1 == t2) return;
+  Omb_PrattProver_add_constraint(g, t1, Omb_AssnDef_ULte, t2);
+  Omb_PrattProver_add_constraint(g, t2, Omb_AssnDef_ULte, t1);
+  Omb_PrattProver_add_constraint(g, t1, Omb_AssnDef_SLte, t2);
+  Omb_PrattProver_add_constraint(g, t2, Omb_AssnDef_SLte, t1);
+}
+
+void Omb_PrattProver_add_prim(Omb_AssnDef_Prim *p, prover_graph_t g) {
+  if (p->rel == Omb_AssnDef_Eq)
+    Omb_PrattProver_add_eq(g, p->t1, p->t2);
+  else
+    Omb_PrattProver_add_constraint(g, p->t1, p->rel, p->t2);
+}
+
+exp_t Omb_PrattProver_strip_cast(exp_t e) {
+  while (auto *c = Omb_Absyn_dyn<Omb_Absyn_Cast_e>(e->r)) {
+    auto *ic = Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(c->t));
+    if (ic == nullptr || (ic->size != Omb_Absyn_Int_sz && ic->size != Omb_Absyn_Long_sz)) break;
+    e = c->e;
+  }
+  return e;
+}
+
+void Omb_PrattProver_add_type_info(prover_graph_t g, term_t t) {
+  term_t z = Omb_AssnDef_zero();
+  set(g, t, z, INT_MAX, S);
+  set(g, z, t, 0, U);
+  switch (t->tag) {
+    case Omb_AssnDef_Unop::tag_value: {
+      auto *u = static_cast<Omb_AssnDef_Unop *>(t);
+      if (u->op == Omb_Absyn_Numelts) {
+        set(g, t, z, 2147483646, U);
+        Omb_PrattProver_term2node(g, u->arg);
+      }
+      break;
+    }
+    case Omb_AssnDef_Addr::tag_value: Omb_PrattProver_add_constraint(g, z, Omb_AssnDef_ULt, t); break;
+    case Omb_AssnDef_Alloc::tag_value: {
+      auto *a = static_cast<Omb_AssnDef_Alloc *>(t);
+      Omb_PrattProver_add_constraint(g, z, Omb_AssnDef_ULt, t);
+      Omb_PrattProver_add_constraint(g, Omb_AssnDef_numelts_term(t), Omb_AssnDef_ULte, a->count);
+      break;
+    }
+    default: break;
+  }
+  type_opt_t ty = Omb_AssnDef_get_term_type(t);
+  if (ty == nullptr) return;
+  exp_opt_t b = Omb_Tcutil_get_type_bound(ty);
+  if (b && Omb_Tcutil_is_pure_exp(b) && !Omb_Tcutil_is_nullable_pointer_type(ty, 0)) {
+    term_t bt = Omb_AssnDef_cnst(Omb_PrattProver_strip_cast(b));
+    term_t n = Omb_AssnDef_numelts_term(t);
+    Omb_PrattProver_add_constraint(g, bt, Omb_AssnDef_ULte, n);
+    Omb_PrattProver_add_constraint(g, bt, Omb_AssnDef_SLte, n);
+    Omb_PrattProver_add_constraint(g, z, Omb_AssnDef_ULt, t);
+  }
+  type_t r = Omb_Absyn_compress(ty);
+  auto *app = Omb_Absyn_dyn<Omb_Absyn_AppType>(r);
+  if (app && Omb_Absyn_dyn<Omb_Absyn_TagCon>(app->con) && app->args) {
+    type_t arg = app->args->hd;
+    exp_t e;
+    if (auto *v = Omb_Absyn_dyn<Omb_Absyn_ValueofType>(Omb_Absyn_compress(arg)))
+      e = v->e;
+    else
+      e = Omb_Absyn_valueof_exp(arg, 0);
+    Omb_PrattProver_add_eq(g, t, Omb_AssnDef_cnst(e));
+  }
+}
+
+namespace {
+
+// The terms of known nullable pointer types with a bound, through operators and casts.
+void get_pointer_terms(term_t t, set_t<term_t> *acc) {
+  type_opt_t ty = Omb_AssnDef_get_term_type(t);
+  if (ty && Omb_Tcutil_is_nullable_pointer_type(ty, 0) && Omb_Tcutil_get_type_bound(ty))
+    *acc = Omb_Set_insert(*acc, t);
+  switch (t->tag) {
+    case Omb_AssnDef_Unop::tag_value: get_pointer_terms(static_cast<Omb_AssnDef_Unop *>(t)->arg, acc); break;
+    case Omb_AssnDef_Cast::tag_value: get_pointer_terms(static_cast<Omb_AssnDef_Cast *>(t)->arg, acc); break;
+    case Omb_AssnDef_Binop::tag_value: {
+      auto *b = static_cast<Omb_AssnDef_Binop *>(t);
+      get_pointer_terms(b->left, acc);
+      get_pointer_terms(b->right, acc);
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
+void Omb_PrattProver_add_type_assns(prover_graph_t g) {
+  set_t<term_t> ptrs = Omb_Set_empty<term_t>(Omb_AssnDef_termcmp);
+  for (prover_node_t n = g->nodes; n; n = n->next) get_pointer_terms(n->term, &ptrs);
+  prover_node_t z = Omb_PrattProver_term2node(g, Omb_AssnDef_zero());
+  for (list_t<term_t> l = Omb_Set_to_list(ptrs); l; l = l->tl) {
+    term_t t = l->hd;
+    type_t ty = Omb_AssnDef_get_term_type(t);
+    term_t bt = Omb_AssnDef_cnst(Omb_PrattProver_strip_cast(Omb_Tcutil_get_type_bound(ty)));
+    term_t n = Omb_AssnDef_numelts_term(t);
+    int *d = Omb_PrattProver_lookup_dist(z, Omb_PrattProver_term2node(g, t), U);
+    if (d && *d < 0) {
+      Omb_PrattProver_add_constraint(g, bt, Omb_AssnDef_ULte, n);
+      Omb_PrattProver_add_constraint(g, bt, Omb_AssnDef_SLte, n);
+    }
+  }
+}
+
+void Omb_PrattProver_add_numelts_info(void *, prover_graph_t g) {
+  prover_node_t z = Omb_PrattProver_term2node(g, Omb_AssnDef_zero());
+  for (prover_node_t n = g->nodes; n; n = n->next) {
+    auto *u = Omb_Absyn_dyn<Omb_AssnDef_Unop>(n->term);
+    if (u == nullptr || u->op != Omb_Absyn_Numelts) continue;
+    auto *oi = Omb_Absyn_dyn<Omb_AssnDef_Offseti>(u->arg);
+    if (oi == nullptr) continue;
+    auto *ci = as_uint(oi->index);
+    if (ci == nullptr || static_cast<int>(ci->value) <= 0) continue;
+    long long c = static_cast<int>(ci->value);
+    int *d = Omb_PrattProver_lookup_dist(z, Omb_PrattProver_term2node(g, Omb_AssnDef_numelts_term(oi->base)), U);
+    if (d == nullptr) continue;
+    long long m = -static_cast<long long>(*d);
+    if (m > 0 && c <= m - 1)
+      Omb_PrattProver_add_constraint(g, Omb_AssnDef_uint(static_cast<unsigned>(m - 1 - c)), Omb_AssnDef_ULt, n->term);
+  }
+}
+
+void Omb_PrattProver_add_numelts_info_graphs(prover_graph_t *gs) {
+  *gs = Omb_PrattProver_app_graphs(Omb_PrattProver_add_numelts_info, nullptr, *gs);
+}
+
+// ---------------------------------------------------------------------------
+// The search
+
+namespace {
+
+struct ChoicePoint {
+  prover_graph_t graph;
+  list_t<assn_t> pending;
+};
+
+// The closing steps of a complete path, in their order.
+void close_path(prover_graph_t g) {
+  Omb_PrattProver_associate_ud_sd_in_graph(nullptr, g);
+  Omb_PrattProver_break_term_in_graph(nullptr, g);
+  Omb_PrattProver_subst_close_graph(1, g);
+  Omb_PrattProver_subst_close_graph(0, g);
+  Omb_PrattProver_reduce_terms(nullptr, g);
+  Omb_PrattProver_johnson(g);
+  Omb_PrattProver_add_type_assns(g);
+  Omb_PrattProver_add_numelts_info(nullptr, g);
+  Omb_PrattProver_break_term_in_graph(nullptr, g);
+  Omb_PrattProver_associate_ud_sd_in_graph(nullptr, g);
+}
+
+// Neq as the disjunctions the graph can hold.
+assn_t rewrite_neq(term_t t1, term_t t2) {
+  term_t zero = Omb_AssnDef_zero();
+  auto is_zero = [](term_t t) {
+    auto *u = as_uint(t);
+    return u && u->value == 0;
+  };
+  term_t x = nullptr;
+  if (is_zero(t1))
+    x = t2;
+  else if (is_zero(t2))
+    x = t1;
+  if (x) {
+    type_opt_t ty = Omb_AssnDef_get_term_type(x);
+    if (ty && !Omb_Tcutil_is_signed_type(ty)) return Omb_AssnDef_ult(zero, x);
+    return Omb_AssnDef_and(Omb_AssnDef_or(Omb_AssnDef_slt(x, zero), Omb_AssnDef_slt(zero, x)),
+                           Omb_AssnDef_or(Omb_AssnDef_ult(x, zero), Omb_AssnDef_ult(zero, x)));
+  }
+  return Omb_AssnDef_and(Omb_AssnDef_or(Omb_AssnDef_slt(t1, t2), Omb_AssnDef_slt(t2, t1)),
+                         Omb_AssnDef_or(Omb_AssnDef_ult(t1, t2), Omb_AssnDef_ult(t2, t1)));
+}
+
+}  // namespace
+
+bool Omb_PrattProver_inconsist(assn_t a) {
+  prover_graph_t graph = Omb_PrattProver_true_graph();
+  list_t<assn_t> pending = nullptr;
+  list_t<ChoicePoint *> choices = nullptr;
+  unsigned splits = 0;
+  for (;;) {
+    try {
+      for (;;) {
+        switch (a->tag) {
+          case Omb_AssnDef_True::tag_value:
+            if (pending == nullptr) {
+              close_path(graph);
+              return false;  // a consistent path
+            }
+            a = pending->hd;
+            pending = pending->tl;
+            continue;
+          case Omb_AssnDef_False::tag_value: inconsistent();
+          case Omb_AssnDef_And::tag_value: {
+            auto *c = static_cast<Omb_AssnDef_And *>(a);
+            pending = Omb_List_cons<assn_t>(c->a1, pending);
+            a = c->a2;
+            continue;
+          }
+          case Omb_AssnDef_Or::tag_value: {
+            auto *o = static_cast<Omb_AssnDef_Or *>(a);
+            if (++splits > static_cast<unsigned>(Omb_Flags_max_vc_paths)) {
+              --splits;
+              a = Omb_AssnDef_widen(a);
+              continue;
+            }
+            auto *cp = Omb_new<ChoicePoint>(Omb_PrattProver_copy_graphs(graph), Omb_List_cons<assn_t>(o->a2, pending));
+            choices = Omb_List_cons<ChoicePoint *>(cp, choices);
+            a = o->a1;
+            continue;
+          }
+          case Omb_AssnDef_Prim::tag_value: {
+            auto *p = static_cast<Omb_AssnDef_Prim *>(a);
+            if (p->rel == Omb_AssnDef_Neq) {
+              a = rewrite_neq(p->t1, p->t2);
+              continue;
+            }
+            if (p->rel == Omb_AssnDef_Eq)
+              Omb_PrattProver_add_eq(graph, p->t1, p->t2);
+            else
+              Omb_PrattProver_add_constraint(graph, p->t1, p->rel, p->t2);
+            a = &Omb_AssnDef_true_assn;
+            continue;
+          }
+          default: inconsistent();
+        }
+      }
+    } catch (const Omb_PrattProver_Inconsistent &) {
+      if (choices == nullptr) return true;  // every path refuted
+      graph = choices->hd->graph;
+      pending = choices->hd->pending;
+      choices = choices->tl;
+      a = &Omb_AssnDef_true_assn;
+    }
+  }
+}
+
+bool Omb_PrattProver_constraint_prove(assn_t ctxt, assn_t goal) {
+  assn_t n = Omb_AssnDef_not(goal);
+  if (Omb_PrattProver_inconsist(Omb_AssnDef_and(Omb_AssnDef_widen(ctxt), n))) return true;
+  assn_t c = Omb_AssnDef_and(ctxt, n);
+  bool res = Omb_PrattProver_inconsist(c);
+  if (!res && Omb_Flags_print_unprovable) {
+    Omb_fprintf(Omb_stderr, Omb_lit("unable to prove inconsistency of \n"));
+    Omb_fprintf(Omb_stderr, Omb_lit("%s"), Omb_String_pa(Omb_AssnDef_assn2dag(c)));
+    Omb_fprintf(Omb_stderr, Omb_lit("\n"));
+  }
+  return res;
 }

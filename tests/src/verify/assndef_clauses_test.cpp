@@ -1,4 +1,4 @@
-// Tests of stored clauses as the type algebra uses them: unifying function types whose @requires clauses the simple prover decides.
+// Tests of stored clauses as the type algebra uses them: unifying function types whose @requires clauses the provers decide.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,21 +32,19 @@ assn_t below10_twice(term_t x) {
   return Omb_AssnDef_and(Omb_AssnDef_slt(x, Omb_AssnDef_uint(10)), Omb_AssnDef_slte(x, Omb_AssnDef_uint(10)));
 }
 assn_t at_most10(term_t x) { return Omb_AssnDef_slte(x, Omb_AssnDef_uint(10)); }
+assn_t at_most9(term_t x) { return Omb_AssnDef_slte(x, Omb_AssnDef_uint(9)); }
 assn_t nonzero(term_t x) { return Omb_AssnDef_neq(x, Omb_AssnDef_uint(0)); }
 
 TEST(AssnDefClauses, UnificationComparesClausesWithTheSimpleProver) {
   // Equivalent by widening both ways: no further prover is asked.
   EXPECT_TRUE(Omb_Unify_unify(fn_requiring(below10), fn_requiring(below10_twice)));
   EXPECT_TRUE(Omb_Unify_unify(fn_requiring(below10), fn_requiring(below10)));
-  // One direction the simple prover cannot show goes on to the constraint
-  // prover, which is not built yet and says so.
-  try {
-    Omb_Unify_unify(fn_requiring(below10), fn_requiring(at_most10));
-    ADD_FAILURE() << "the constraint prover was not reached";
-  } catch (const Omb_Core_Impossible &e) {
-    EXPECT_EQ(S(e.msg), "Omb_PrattProver_constraint_prove is not built yet");
-  }
-  EXPECT_THROW(Omb_Unify_unify(fn_requiring(nonzero), fn_requiring(below10)), Omb_Core_Impossible);
+  // What the simple prover cannot show goes on to the constraint prover:
+  // x < 10 implies x <= 10 but not the reverse, so the types differ.
+  EXPECT_FALSE(Omb_Unify_unify(fn_requiring(below10), fn_requiring(at_most10)));
+  EXPECT_FALSE(Omb_Unify_unify(fn_requiring(nonzero), fn_requiring(below10)));
+  EXPECT_FALSE(Omb_Unify_unify(fn_requiring(below10), fn_requiring(nonzero)));
+  EXPECT_TRUE(Omb_Unify_unify(fn_requiring(below10), fn_requiring(at_most9)));
 }
 
 }  // namespace

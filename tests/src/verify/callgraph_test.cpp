@@ -1,0 +1,87 @@
+// Tests of the call graph: programs parsed and bound, their functions and the functions each body names, in the order check insertion visits them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "binder.h"
+#include "callgraph.h"
+#include "child.h"
+#include "file.h"
+#include "lex.h"
+#include "parse.h"
+#include "string.h"
+#include "warn.h"
+
+namespace {
+
+std::string name_of(fndecl_t fd) { return std::string((*fd->name->name).curr, Omb_strlen(*fd->name->name)); }
+
+// The call graph of text, parsed as the file x.omb and bound.
+graph_t<fndecl_t> callgraph(const std::string &text) {
+  std::string path = temp_dir() + "/in.omp";
+  write_file(path, "# 1 \"x.omb\"\n" + text);
+  string_t file = Omb_strdup(Omb_cstring(path.c_str()));
+  Omb_Warn_reset(file);
+  Omb_Lex_lex_init(1);
+  file_t f = Omb_fopen(file, Omb_lit("r"));
+  list_t<decl_t> ds = Omb_Parse_parse_file(f);
+  Omb_fclose(f);
+  Omb_Binding_resolve_all(ds);
+  return Omb_Callgraph_compute_callgraph(ds);
+}
+
+// "g:;f:g,h;" -- every node with its targets, as the graph lists them (nodes descending).
+std::string edges(graph_t<fndecl_t> g) {
+  std::string s;
+  for (auto l = Omb_Dict_to_list(g); l; l = l->tl) {
+    s += name_of(l->hd->f0) + ":";
+    bool first = true;
+    for (list_t<fndecl_t> t = Omb_Set_to_list(l->hd->f1); t; t = t->tl) {
+      s += (first ? "" : ",") + name_of(t->hd);
+      first = false;
+    }
+    s += ";";
+  }
+  return s;
+}
+
+// The order check insertion visits the functions in: callees first.
+std::string visit_order(graph_t<fndecl_t> g) {
+  std::string s;
+  for (list_t<fndecl_t> l = Omb_List_rev(Omb_Graph_tsort(g)); l; l = l->tl) s += name_of(l->hd) + " ";
+  return s;
+}
+
+TEST(Callgraph, FunctionsAndTheFunctionsTheirBodiesName) {
+  struct Case { const char *program; const char *want; };
+  const Case cases[] = {
+      {"int g() { return 1; }\nint f() { return g() + g(); }\n", "g:;f:g;"},
+      // Only declared: no node and no edge.
+      {"int p(int);\nint f() { return p(1); }\n", "f:;"},
+      // Named, not called: the address stored still counts.
+      {"int g() { return 1; }\nint f() { int (*h)() = g; return 0; }\n", "g:;f:g;"},
+      {"int f(int n) { return n ? f(n - 1) : 0; }\n", "f:f;"},
+      {"namespace N { int g() { return 1; } }\nint f() { return N::g(); }\n", "g:;f:g;"},
+      {"extern \"C\" { int c() { return 1; } }\nint f() { return c(); }\n", "f:;"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(edges(callgraph(c.program)), c.want) << c.program;
+}
+
+TEST(Callgraph, CheckInsertionVisitsCalleesFirstAndKeepsCyclesTogether) {
+  graph_t<fndecl_t> chain = callgraph(
+      "int c() { return 0; }\nint b() { return c(); }\nint a() { return b(); }\n");
+  EXPECT_EQ(visit_order(chain), "c b a ");
+
+  graph_t<fndecl_t> mutual = callgraph(
+      "int even(int n);\nint odd(int n);\n"
+      "int leaf() { return 0; }\n"
+      "int even(int n) { return n == 0 ? leaf() : odd(n - 1); }\n"
+      "int odd(int n) { return n == 0 ? 0 : even(n - 1); }\n"
+      "int main() { return even(4); }\n");
+  EXPECT_EQ(edges(mutual), "odd:even;main:even;leaf:;even:leaf,odd;");
+  std::string order = visit_order(mutual);
+  EXPECT_EQ(order.substr(0, 5), "leaf ") << order;
+  EXPECT_TRUE(order == "leaf even odd main " || order == "leaf odd even main ") << order;
+}
+
+}  // namespace
