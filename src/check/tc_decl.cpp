@@ -132,7 +132,12 @@ void Omb_Tc_tcVardecl(Tenv *te, seg_t loc, vardecl_t vd, bool check_var_init, bo
       vd->type = t;
     }
   }
+  int errors_before = Omb_Warn_num_errors;
   Omb_Tctyp_check_valid_toplevel_type(loc, te, t);
+  // The zero-initialisation test walks the type's structure, which only a
+  // type that passed its check has (an application may have the wrong
+  // number of arguments): a type already reported is not asked about.
+  bool type_ok = Omb_Warn_num_errors == errors_before;
   vd->tq.real_const = Omb_Tcutil_extract_const_from_typedef(loc, vd->tq.print_const, t) != 0;
   vd->escapes = !Omb_Tcutil_is_array_type(t);
   attributes_t atts = vd->attributes;
@@ -149,7 +154,7 @@ void Omb_Tc_tcVardecl(Tenv *te, seg_t loc, vardecl_t vd, bool check_var_init, bo
   } else {
     Omb_Atts_check_variable_atts(loc, vd, atts);
     if (init == nullptr || in_cinclude) {
-      if (check_var_init && !in_cinclude && !Omb_Tcutil_zeroable_type(t))
+      if (check_var_init && !in_cinclude && type_ok && !Omb_Tcutil_zeroable_type(t))
         Omb_Warn_err2(loc, "initializer required for variable ", vd, " of type ", t);
     } else {
       check_initializer(te, loc, vd, t, init);
