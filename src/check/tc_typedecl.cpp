@@ -158,8 +158,10 @@ void Omb_Tc_tcAggrImpl(Tenv *te, seg_t loc, aggr_kind_t kind, list_t<Omb_Core_pa
                        list_t<effconstr_t> effconstrs, list_t<Omb_Absyn_qualbnd_t> *qual_bnd_ptr,
                        list_t<aggrfield_t> fields) {
   Omb_Region_scope rgn;
+  // The type variables in scope may be kept by the types checked against
+  // them (as the scope of fresh evars), so they live in the heap.
   list_t<tvar_t> tvars = nullptr;
-  for (list_t<Omb_Core_pair<tvar_t, bool> *> p = tvar_pairs; p; p = p->tl) tvars = Omb_List_rcons(rgn, p->hd->f0, tvars);
+  for (list_t<Omb_Core_pair<tvar_t, bool> *> p = tvar_pairs; p; p = p->tl) tvars = Omb_List_cons(p->hd->f0, tvars);
   tvars = Omb_List_imp_rev(tvars);
   for (; effconstrs; effconstrs = effconstrs->tl) {
     effconstr_t ec = effconstrs->hd;
