@@ -182,25 +182,6 @@ bool Omb_Tc_export_member(qvar_t name, list_t<Omb_Absyn_export_t> exports) {
 }
 
 // ---------------------------------------------------------------------------
-// Checkers of one declaration: each is built with its own part of the
-// checker; until then they refuse loudly.
-
-void Omb_Tc_tcVardecl(Tenv *, seg_t, vardecl_t, bool, bool, list_t<Omb_Absyn_export_t> *) {
-  Omb_Warn_impos(Omb_lit("Omb_Tc_tcVardecl is not built yet"));
-}
-void Omb_Tc_tcFndecl(Tenv *, seg_t, fndecl_t, list_t<Omb_Absyn_export_t> *) {
-  Omb_Warn_impos(Omb_lit("Omb_Tc_tcFndecl is not built yet"));
-}
-void Omb_Tc_tcTypedefdecl(Tenv *, seg_t, typedefdecl_t) {
-  Omb_Warn_impos(Omb_lit("Omb_Tc_tcTypedefdecl is not built yet"));
-}
-void Omb_Tc_tcAggrdecl(Tenv *, seg_t, aggrdecl_t) { Omb_Warn_impos(Omb_lit("Omb_Tc_tcAggrdecl is not built yet")); }
-void Omb_Tc_tcDatatypedecl(Tenv *, seg_t, datatypedecl_t) {
-  Omb_Warn_impos(Omb_lit("Omb_Tc_tcDatatypedecl is not built yet"));
-}
-void Omb_Tc_tcEnumdecl(Tenv *, seg_t, enumdecl_t) { Omb_Warn_impos(Omb_lit("Omb_Tc_tcEnumdecl is not built yet")); }
-
-// ---------------------------------------------------------------------------
 // Tree shaking
 
 list_t<decl_t> Omb_Tc_treeshake(Tenv *te, list_t<decl_t> ds) {

@@ -38,6 +38,21 @@ void Omb_Tc_tcAggrdecl(Tenv *te, seg_t loc, aggrdecl_t ad);
 void Omb_Tc_tcDatatypedecl(Tenv *te, seg_t loc, datatypedecl_t tud);
 void Omb_Tc_tcEnumdecl(Tenv *te, seg_t loc, enumdecl_t ed);
 
+// The parts of the type-declaration checkers: one typedef checked without
+// entering it; an aggregate's implementation (tvar_pairs: the type variables
+// in scope, each with its existential flag); the field list of a datatype to
+// keep (obj names the datatype's kind in messages).
+void Omb_Tc_tcOneTypedef(Tenv *te, seg_t loc, typedefdecl_t td);
+void Omb_Tc_tcAggrImpl(Tenv *te, seg_t loc, aggr_kind_t kind, list_t<Omb_Core_pair<tvar_t, bool> *> tvar_pairs,
+                       list_t<effconstr_t> effconstrs, list_t<Omb_Absyn_qualbnd_t> *qual_bnd_ptr,
+                       list_t<aggrfield_t> fields);
+list_t<datatypefield_t> Omb_Tc_tcDatatypeFields(Tenv *te, seg_t loc, string_t obj, bool is_extensible, qvar_t name,
+                                                list_t<datatypefield_t> fields, list_t<tvar_t> tvs);
+// Fix the kinds of a declaration's type variables and report those an
+// abstract aggregate (memory kind) or datatype (memory or qualifier kind) may not hide.
+void Omb_Tc_rule_out_memkind(seg_t loc, qvar_t q, list_t<tvar_t> tvs);
+void Omb_Tc_rule_out_mem_and_qual(seg_t loc, qvar_t q, list_t<tvar_t> tvs);
+
 // ---------------------------------------------------------------------------
 // Tree shaking: the extern variable declarations nothing used are dropped
 

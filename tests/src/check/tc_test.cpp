@@ -63,25 +63,41 @@ std::string internal(const std::function<void()> &f) {
 }  // namespace
 
 TEST(Tc, EachKindGoesToItsChecker) {
+  // Each checker enters the declaration into its own dictionary; a function
+  // is entered before its body reaches statement checking, not built yet.
+  enum Dict { Ordinaries, Typedefs, Aggrs, Datatypes, Enums };
   struct Case {
     decl_t d;
+    Dict dict;
+    const char *name;
     const char *want;
   };
+  const char *none = "<no internal error>", *body = "Omb_Tcstmt_tcStmt is not built yet";
   const Case cases[] = {
-      {var_d(var("x", Omb_Absyn_Public)), "Omb_Tc_tcVardecl is not built yet"},
-      {fn_d(fn("f")), "Omb_Tc_tcFndecl is not built yet"},
-      {D(Omb_Absyn_mk<Omb_Absyn_Typedef_d>(typedefd("T"))), "Omb_Tc_tcTypedefdecl is not built yet"},
-      {D(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(aggr("S"))), "Omb_Tc_tcAggrdecl is not built yet"},
-      {D(Omb_Absyn_mk<Omb_Absyn_Datatype_d>(datatype("U"))), "Omb_Tc_tcDatatypedecl is not built yet"},
-      {D(Omb_Absyn_mk<Omb_Absyn_Enum_d>(enumd("E"))), "Omb_Tc_tcEnumdecl is not built yet"},
+      {var_d(var("x", Omb_Absyn_Public)), Ordinaries, "x", none},
+      {fn_d(fn("f")), Ordinaries, "f", body},
+      {D(Omb_Absyn_mk<Omb_Absyn_Typedef_d>(typedefd("T"))), Typedefs, "T", none},
+      {D(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(aggr("S"))), Aggrs, "S", none},
+      {D(Omb_Absyn_mk<Omb_Absyn_Datatype_d>(datatype("U"))), Datatypes, "U", none},
+      {D(Omb_Absyn_mk<Omb_Absyn_Enum_d>(enumd("E"))), Enums, "E", none},
       // Blocks are walked into.
-      {namespace_d("N", L({var_d(var("y", Omb_Absyn_Public))})), "Omb_Tc_tcVardecl is not built yet"},
-      {D(Omb_Absyn_mk<Omb_Absyn_Using_d>(global("N"), L({fn_d(fn("g"))}))), "Omb_Tc_tcFndecl is not built yet"},
-      {extern_c(L({D(Omb_Absyn_mk<Omb_Absyn_Enum_d>(enumd("F")))})), "Omb_Tc_tcEnumdecl is not built yet"},
-      {D(cinclude(L({D(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(aggr("C")))}), nullptr)), "Omb_Tc_tcAggrdecl is not built yet"},
-      {D(cinclude(nullptr, nullptr, L({var_d(var("o", Omb_Absyn_Public))}))), "Omb_Cifc_user_overrides is not built yet"},
+      {namespace_d("N", L({var_d(var("y", Omb_Absyn_Public))})), Ordinaries, "y", none},
+      {D(Omb_Absyn_mk<Omb_Absyn_Using_d>(global("N"), L({fn_d(fn("g"))}))), Ordinaries, "g", body},
+      {extern_c(L({D(Omb_Absyn_mk<Omb_Absyn_Enum_d>(enumd("F")))})), Enums, "F", none},
+      {D(cinclude(L({D(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(aggr("C")))}), nullptr)), Aggrs, "C", none},
   };
-  for (const Case &c : cases) EXPECT_EQ(internal([&] { run(L({c.d})); }), c.want);
+  for (const Case &c : cases) {
+    Tenv *te = Omb_Tcenv_tc_init();
+    EXPECT_EQ(internal([&] { run(L({c.d}), te); }), c.want) << c.name;
+    Genv *ge = te->genv;
+    qvar_t q = global(c.name);
+    bool in[] = {Omb_Dict_member(ge->ordinaries, q), Omb_Dict_member(ge->typedefs, q),
+                 Omb_Dict_member(ge->aggrdecls, q), Omb_Dict_member(ge->datatypedecls, q),
+                 Omb_Dict_member(ge->enumdecls, q)};
+    EXPECT_TRUE(in[c.dict]) << c.name << " is entered into its own dictionary";
+  }
+  EXPECT_EQ(internal([] { run(L({D(cinclude(nullptr, nullptr, L({var_d(var("o", Omb_Absyn_Public))})))})); }),
+            "Omb_Cifc_user_overrides is not built yet");
 }
 
 TEST(Tc, TopLevelLetAndRegionDeclarationsAndMarkers) {
@@ -151,10 +167,14 @@ TEST(Tc, ScopesInsideExternCBlocks) {
   internal([&] { run(L({D(cinclude(L({fn_d(f)}), nullptr))})); });
   EXPECT_EQ(f->sc, Omb_Absyn_ExternC);
   EXPECT_EQ(f->orig_scope, Omb_Absyn_ExternC);
-  fndecl_t g = fn("g");
-  g->orig_scope = Omb_Absyn_Public;
-  internal([&] { run(L({extern_c(L({fn_d(g)}))})); });
-  EXPECT_EQ(g->orig_scope, Omb_Absyn_Public) << "a plain extern \"C\" block keeps the saved scope";
+  // A plain extern "C" block keeps the saved scope, and its function definition is refused.
+  std::string got = diagnostics([] {
+    fndecl_t g = fn("g");
+    g->orig_scope = Omb_Absyn_Public;
+    internal([&] { run(L({extern_c(L({fn_d(g)}))})); });
+    Omb_fprintf(Omb_stderr, Omb_lit("saved scope public %d\n"), Omb_Int_pa(g->orig_scope == Omb_Absyn_Public));
+  });
+  EXPECT_EQ(got, errs({"extern \"C\" functions cannot be implemented in Ombrane"}) + "saved scope public 1\n");
   typedefdecl_t td = typedefd("T");
   internal([&] { run(L({D(cinclude(L({D(Omb_Absyn_mk<Omb_Absyn_Typedef_d>(td))}), nullptr))})); });
   EXPECT_TRUE(td->extern_c);

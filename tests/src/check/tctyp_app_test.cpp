@@ -138,12 +138,20 @@ TEST(TctypApp, AbstractAggregatesUsedWhereTheirSizeIsNeeded) {
 }
 
 TEST(TctypApp, NamesUsedBeforeTheirDeclarationAreDeclaredOnTheSpot) {
-  EXPECT_EQ(internal([] { check(env0(), Omb_Kinds_ak, aggr(Omb_Absyn_StructA, "S")); }),
-            "Omb_Tc_tcAggrdecl is not built yet");
-  EXPECT_EQ(internal([] { check(env0(), Omb_Kinds_ak, datatype("D", nullptr)); }),
-            "Omb_Tc_tcDatatypedecl is not built yet");
-  EXPECT_EQ(internal([] { check(env0(), Omb_Kinds_ak, Omb_Absyn_enum_type(global("E"), nullptr)); }),
-            "Omb_Tc_tcEnumdecl is not built yet");
+  // Each becomes an abstract external declaration, which a later full one completes.
+  Tenv *te = Omb_Tcenv_tc_init();
+  check(env0(te), Omb_Kinds_ak, aggr(Omb_Absyn_StructA, "S"));
+  aggrdecl_t s = Omb_Tcenv_lookup_aggrdecl(te, 0, global("S"))->v;
+  EXPECT_EQ(s->sc, Omb_Absyn_Extern);
+  EXPECT_EQ(s->impl, nullptr);
+  check(env0(te), Omb_Kinds_ak, datatype("D", nullptr));
+  datatypedecl_t d = Omb_Tcenv_lookup_datatypedecl(te, 0, global("D"))->v;
+  EXPECT_EQ(d->sc, Omb_Absyn_Extern);
+  EXPECT_EQ(d->fields, nullptr);
+  check(env0(te), Omb_Kinds_ak, Omb_Absyn_enum_type(global("E"), nullptr));
+  enumdecl_t e = Omb_Tcenv_lookup_enumdecl(te, 0, global("E"))->v;
+  EXPECT_EQ(e->sc, Omb_Absyn_Extern);
+  EXPECT_EQ(e->fields, nullptr);
   // A datatype field of an undeclared datatype lets the lookup's failure pass on.
   type_t f = Omb_Absyn_datatype_field_type(Omb_Absyn_UnknownDatatypefield(global("D"), global("F"), false), nullptr);
   EXPECT_THROW(check(env0(), Omb_Kinds_ak, f), Omb_Dict_Absent);

@@ -306,7 +306,7 @@ TEST(Tctyp, ArrayDefaultsBeforeItsSizeIsChecked) {
             std::string::npos);
 }
 
-TEST(Tctyp, PartsNotBuiltYetFailLoudly) {
+TEST(Tctyp, DeclarationsInsideTypesAndPartsNotBuiltYet) {
   auto typedecl = [](Tenv *te) {
     auto *ad = Omb_new<Omb_Absyn_Aggrdecl>();
     ad->name = global("s");
@@ -317,7 +317,7 @@ TEST(Tctyp, PartsNotBuiltYetFailLoudly) {
     return std::make_pair(s, ad->sc);
   };
   auto plain = typedecl(Omb_Tcenv_tc_init());
-  EXPECT_EQ(plain.first, "Omb_Tc_tcAggrdecl is not built yet");
+  EXPECT_EQ(plain.first, "<no internal error>") << "a declaration inside a type is checked and entered";
   EXPECT_EQ(plain.second, Omb_Absyn_Public);
   auto in_c = typedecl(Omb_Tcenv_enter_extern_c_include(Omb_Tcenv_tc_init()));
   EXPECT_EQ(in_c.second, Omb_Absyn_ExternC) << "inside an extern \"C include\" block the aggregate becomes C";
@@ -326,13 +326,18 @@ TEST(Tctyp, PartsNotBuiltYetFailLoudly) {
   auto *ed = Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Public, global("e"), static_cast<opt_t<list_t<enumfield_t>>>(nullptr));
   type_t et = Omb_Absyn_mk<Omb_Absyn_TypeDeclType>(Omb_new<Omb_Absyn_TypeDecl>(Omb_Absyn_mk<Omb_Absyn_Enum_td>(ed), 0),
                                                    static_cast<opt_t<type_t>>(nullptr));
-  EXPECT_EQ(seam([&] { check(env0(c_block), Omb_Kinds_mk, et); }), "Omb_Tc_tcEnumdecl is not built yet");
+  EXPECT_EQ(seam([&] { check(env0(c_block), Omb_Kinds_mk, et); }), "<no internal error>");
+  EXPECT_EQ(Omb_Tcenv_lookup_enumdecl(c_block, 0, global("e"))->v, ed);
   EXPECT_EQ(ed->sc, Omb_Absyn_ExternC);
   datatypedecl_t tud = Omb_Absyn_exn_tud();
   scope_t before = tud->sc;
   type_t dt = Omb_Absyn_mk<Omb_Absyn_TypeDeclType>(
       Omb_new<Omb_Absyn_TypeDecl>(Omb_Absyn_mk<Omb_Absyn_Datatype_td>(tud), 0), static_cast<opt_t<type_t>>(nullptr));
-  EXPECT_EQ(seam([&] { check(env0(c_block), Omb_Kinds_mk, dt); }), "Omb_Tc_tcDatatypedecl is not built yet");
+  std::string got = diagnostics([&] {
+    Omb_fprintf(Omb_stderr, Omb_lit("%s\n"), Omb_String_pa(seam([&] { check(env0(c_block), Omb_Kinds_mk, dt); }).c_str()));
+    Omb_fprintf(Omb_stderr, Omb_lit("same scope %d\n"), Omb_Int_pa(tud->sc == before));
+  });
+  EXPECT_NE(got.find("<no internal error>\nsame scope 1\n"), std::string::npos) << got;
   EXPECT_EQ(tud->sc, before);
 
   // The expressions inside types are checked.

@@ -1,0 +1,364 @@
+// Declaration checking of type declarations: typedefs, structs and unions, datatypes and enums, their members and type variables, each entered into the global environment.
+#include "atts.h"
+#include "evexp.h"
+#include "flags.h"
+#include "kinds.h"
+#include "list.h"
+#include "relations.h"
+#include "string.h"
+#include "tc.h"
+#include "tcdecl.h"
+#include "tcexp.h"
+#include "tctyp.h"
+#include "tcutil.h"
+#include "warn.h"
+
+namespace {
+
+string_t typedef_msg_c = Omb_lit("Typedef redeclaration");
+
+template <class T>
+opt_t<T> cell(T x) {
+  return Omb_new<Omb_Core_Opt<T>>(x);
+}
+
+// The declarations bound while an aggregate's or datatype's members are
+// checked, so that the members may name the type itself.
+aggrdecl_t abstract_copy(aggrdecl_t ad) {
+  return Omb_new<Omb_Absyn_Aggrdecl>(ad->kind, Omb_Absyn_Extern, ad->name, ad->tvs, static_cast<aggrdecl_impl_t>(nullptr),
+                                     ad->attributes, false);
+}
+datatypedecl_t abstract_copy(datatypedecl_t tud) {
+  return Omb_new<Omb_Absyn_Datatypedecl>(Omb_Absyn_Extern, tud->name, tud->tvs,
+                                         static_cast<opt_t<list_t<datatypefield_t>>>(nullptr), tud->is_extensible);
+}
+
+void set_bound(kindbound_t kb, kind_t k) {
+  if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Unknown_kb>(kb))
+    u->ref = Omb_Kinds_kind_to_bound_opt(k);
+  else if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(kb))
+    l->ref = Omb_Kinds_kind_to_bound_opt(k);
+}
+
+void abstracts_mem(seg_t loc, qvar_t q, tvar_t v, kind_t k) {
+  Omb_Warn_err2(loc, "type ", q, " attempts to abstract type variable ", v, " of kind ", k);
+}
+
+void check_impl(Tenv *te, seg_t loc, aggrdecl_t ad) {
+  aggrdecl_impl_t impl = ad->impl;
+  Omb_Tcutil_check_unique_tvars(loc, impl->exist_vars);
+  Omb_Tcutil_add_tvar_identities(impl->exist_vars);
+  if (impl->tagged && ad->kind == Omb_Absyn_StructA)
+    Omb_Warn_err2(loc, "@tagged is allowed only on union declarations");
+  list_t<Omb_Core_pair<tvar_t, bool> *> pairs = nullptr, *tail = &pairs;
+  auto add = [&](list_t<tvar_t> tvs, bool exist) {
+    for (; tvs; tvs = tvs->tl) {
+      *tail = Omb_List_cons(Omb_new<Omb_Core_pair<tvar_t, bool>>(tvs->hd, exist), static_cast<decltype(pairs)>(nullptr));
+      tail = &(*tail)->tl;
+    }
+  };
+  add(ad->tvs, false);
+  add(impl->exist_vars, true);
+  Omb_Tc_tcAggrImpl(te, loc, ad->kind, pairs, impl->effconstr, &impl->qual_bnd, impl->fields);
+}
+
+void union_member_warnings(seg_t loc, aggrdecl_t ad) {
+  if (ad->kind != Omb_Absyn_UnionA || ad->impl->tagged || !Omb_Flags_tc_aggressive_warn) return;
+  for (list_t<aggrfield_t> fs = ad->impl->fields; fs; fs = fs->tl) {
+    aggrfield_t f = fs->hd;
+    if (!Omb_Tcutil_is_bits_only_type(f->type) && f->requires_clause == nullptr)
+      Omb_Warn_warn2(loc, "member ", *f->name, " of union ", ad->name, " has type ", f->type,
+                     " so it can only be written and not read");
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Typedefs
+
+void Omb_Tc_tcTypedefdecl(Tenv *te, seg_t loc, typedefdecl_t td) {
+  qvar_t n = td->name;
+  Genv *ge = te->genv;
+  typedefdecl_t *old = Omb_Dict_lookup_opt(ge->typedefs, n);
+  if (old == nullptr) {
+    Omb_Tc_tcOneTypedef(te, loc, td);
+    ge->typedefs = Omb_Dict_insert(ge->typedefs, n, td);
+    return;
+  }
+  // The earlier declaration is unbound while the new one is checked; a
+  // redeclaration that disagrees leaves the name unbound.
+  typedefdecl_t prev = *old;
+  ge->typedefs = Omb_Dict_delete(ge->typedefs, n);
+  Omb_Tc_tcOneTypedef(te, loc, td);
+  typedefdecl_t merged = Omb_Tcdecl_merge_typedefdecl(td, prev, loc, &typedef_msg_c);
+  if (merged != nullptr) ge->typedefs = Omb_Dict_insert(ge->typedefs, n, merged);
+}
+
+void Omb_Tc_tcOneTypedef(Tenv *te, seg_t loc, typedefdecl_t td) {
+  Omb_Tcutil_check_unique_tvars(loc, td->tvs);
+  Omb_Tcutil_add_tvar_identities(td->tvs);
+  if (td->defn != nullptr) {
+    Omb_Tctyp_check_type(loc, te, td->tvs, Omb_Kinds_ak, false, true, td->defn);
+    td->tq.real_const = Omb_Tcutil_extract_const_from_typedef(loc, td->tq.print_const, td->defn) != 0;
+  }
+  for (list_t<tvar_t> tvs = td->tvs; tvs; tvs = tvs->tl) {
+    tvar_t v = tvs->hd;
+    kindbound_t kb = Omb_Kinds_compress_kb(v->kind);
+    if (Omb_Absyn_is<Omb_Absyn_Unknown_kb>(kb)) {
+      if (td->defn != nullptr) Omb_Warn_warn2(loc, "type variable ", v, " is not used in typedef");
+      set_bound(kb, Omb_Kinds_bk);
+    } else if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(kb)) {
+      set_bound(kb, l->upper);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Structs and unions
+
+void Omb_Tc_tcAggrdecl(Tenv *te, seg_t loc, aggrdecl_t ad) {
+  qvar_t q = ad->name;
+  Genv *ge = te->genv;
+  Omb_Atts_check_field_atts(loc, q->name, ad->attributes);
+  Omb_Tcutil_check_unique_tvars(loc, ad->tvs);
+  Omb_Tcutil_add_tvar_identities(ad->tvs);
+  opt_t<aggrdecl_t> *found = Omb_Dict_lookup_opt(ge->aggrdecls, q);
+  opt_t<aggrdecl_t> c = found != nullptr ? *found : nullptr;
+  if (ad->impl == nullptr && c == nullptr) {
+    Omb_Tc_rule_out_memkind(loc, q, ad->tvs);
+    ge->aggrdecls = Omb_Dict_insert(ge->aggrdecls, q, cell(ad));
+    return;
+  }
+  if (ad->impl != nullptr && c == nullptr) {
+    c = cell(abstract_copy(ad));
+    ge->aggrdecls = Omb_Dict_insert(ge->aggrdecls, q, c);
+    check_impl(te, loc, ad);
+    Omb_Tc_rule_out_memkind(loc, q, ad->tvs);
+    Omb_Tc_rule_out_memkind(loc, q, ad->impl->exist_vars);
+    union_member_warnings(loc, ad);
+    c->v = ad;
+    return;
+  }
+  if (ad->impl != nullptr) {
+    if (ad->kind != c->v->kind) Omb_Warn_err2(loc, "cannot reuse struct names for unions and vice-versa");
+    aggrdecl_t saved = c->v;
+    c->v = abstract_copy(ad);
+    check_impl(te, loc, ad);
+    c->v = saved;
+  }
+  aggrdecl_t merged = Omb_Tcdecl_merge_aggrdecl(c->v, ad, loc, Omb_Tc_tc_msg);
+  if (merged != nullptr) {
+    Omb_Tc_rule_out_memkind(loc, q, ad->tvs);
+    c->v = merged;
+  }
+}
+
+void Omb_Tc_tcAggrImpl(Tenv *te, seg_t loc, aggr_kind_t kind, list_t<Omb_Core_pair<tvar_t, bool> *> tvar_pairs,
+                       list_t<effconstr_t> effconstrs, list_t<Omb_Absyn_qualbnd_t> *qual_bnd_ptr,
+                       list_t<aggrfield_t> fields) {
+  Omb_Region_scope rgn;
+  // The type variables in scope may be kept by the types checked against
+  // them (as the scope of fresh evars), so they live in the heap.
+  list_t<tvar_t> tvars = nullptr;
+  for (list_t<Omb_Core_pair<tvar_t, bool> *> p = tvar_pairs; p; p = p->tl) tvars = Omb_List_cons(p->hd->f0, tvars);
+  tvars = Omb_List_imp_rev(tvars);
+  for (; effconstrs; effconstrs = effconstrs->tl) {
+    effconstr_t ec = effconstrs->hd;
+    auto check = [&](type_t e) { Omb_Tctyp_check_type(loc, te, tvars, Omb_Kinds_ek, false, false, e); };
+    if (auto *s = Omb_Absyn_dyn<Omb_Absyn_Single_ec>(ec)) {
+      check(s->t);
+    } else if (auto *d = Omb_Absyn_dyn<Omb_Absyn_Disjoint_ec>(ec)) {
+      check(d->t1);
+      check(d->t2);
+    } else {
+      auto *u = Omb_Absyn_as<Omb_Absyn_Subset_ec>(ec);
+      check(u->t1);
+      check(u->t2);
+    }
+  }
+  list_t<var_t> names = nullptr;
+  list_t<list_t<reln_t>> relations = nullptr;
+  for (list_t<aggrfield_t> fs = fields; fs; fs = fs->tl) {
+    aggrfield_t f = fs->hd;
+    if (Omb_List_mem(Omb_strptrcmp, names, f->name)) Omb_Warn_err2(loc, "duplicate member ", *f->name);
+    if (Omb_strlen(*f->name) != 0) names = Omb_List_rcons(rgn, f->name, names);
+    kind_t k = kind == Omb_Absyn_UnionA || fs->tl == nullptr ? Omb_Kinds_ak : Omb_Kinds_mk;
+    Omb_Tctyp_check_type_with_bounds(loc, te, tvar_pairs, qual_bnd_ptr, k, false, false, f->type);
+    f->tq.real_const = Omb_Tcutil_extract_const_from_typedef(loc, f->tq.print_const, f->type) != 0;
+    Omb_Tcutil_check_bitfield(loc, f->type, f->width, f->name);
+    exp_opt_t r = f->requires_clause;
+    if (r == nullptr) {
+      if (relations != nullptr) Omb_Warn_err2(loc, "if one field has a @requires clause, they all must");
+      continue;
+    }
+    if (kind != Omb_Absyn_UnionA) Omb_Warn_err2(loc, "@requires clauses are allowed only on union members");
+    Omb_Tcexp_tcExp(Omb_Tcenv_allow_valueof(te), nullptr, r);
+    if (!Omb_Tcutil_is_integral(r)) {
+      Omb_Warn_err2(r->loc, "@requires clause has type ", Omb_Warn_typeopt_wa(r->topt), " instead of integral type");
+      continue;
+    }
+    Omb_Tctyp_check_type_with_bounds(r->loc, te, tvar_pairs, qual_bnd_ptr, Omb_Kinds_ik, false, false,
+                                     Omb_Absyn_valueof_type(r));
+    list_t<reln_t> rs = Omb_Relations_exp2relns(rgn, r);
+    for (list_t<list_t<reln_t>> p = relations; p; p = p->tl)
+      if (Omb_Relations_consistent_relations(Omb_List_rappend(rgn, rs, p->hd)))
+        Omb_Warn_err2(r->loc, "@requires clause may overlap with previous clauses");
+    relations = Omb_List_rcons(rgn, rs, relations);
+  }
+}
+
+void Omb_Tc_rule_out_memkind(seg_t loc, qvar_t q, list_t<tvar_t> tvs) {
+  for (; tvs; tvs = tvs->tl) {
+    tvar_t v = tvs->hd;
+    kindbound_t kb = Omb_Kinds_compress_kb(v->kind);
+    if (Omb_Absyn_is<Omb_Absyn_Unknown_kb>(kb)) {
+      set_bound(kb, Omb_Kinds_bk);
+    } else if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(kb)) {
+      set_bound(kb, l->upper->kind == Omb_Absyn_MemKind ? Omb_Kinds_bk : l->upper);
+    } else if (auto *e = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(kb); e != nullptr && e->k->kind == Omb_Absyn_MemKind) {
+      abstracts_mem(loc, q, v, e->k);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Datatypes
+
+void Omb_Tc_tcDatatypedecl(Tenv *te, seg_t loc, datatypedecl_t tud) {
+  qvar_t n = tud->name;
+  Genv *ge = te->genv;
+  string_t obj = tud->is_extensible ? Omb_lit("@extensible datatype") : Omb_lit("datatype");
+  Omb_Tcutil_check_unique_tvars(loc, tud->tvs);
+  Omb_Tcutil_add_tvar_identities(tud->tvs);
+  opt_t<datatypedecl_t> c = nullptr;
+  try {
+    c = Omb_Tcenv_lookup_xdatatypedecl(Omb_Core_heap_region, te, loc, tud->name)->v;
+    tud->name = c->v->name;
+  } catch (const Omb_Dict_Absent &) {
+  }
+  if (tud->fields == nullptr && c == nullptr) {
+    Omb_Tc_rule_out_mem_and_qual(loc, n, tud->tvs);
+    ge->datatypedecls = Omb_Dict_insert(ge->datatypedecls, n, cell(tud));
+    return;
+  }
+  if (tud->fields != nullptr && c == nullptr) {
+    c = cell(abstract_copy(tud));
+    ge->datatypedecls = Omb_Dict_insert(ge->datatypedecls, n, c);
+    tud->fields->v =
+        Omb_Tc_tcDatatypeFields(te, loc, obj, tud->is_extensible, tud->name, tud->fields->v, tud->tvs);
+    Omb_Tc_rule_out_mem_and_qual(loc, n, tud->tvs);
+    c->v = tud;
+    return;
+  }
+  if (tud->fields != nullptr) {
+    datatypedecl_t old = c->v;
+    // A datatype once declared extensible stays so.
+    if (!tud->is_extensible && old->is_extensible) tud->is_extensible = true;
+    c->v = abstract_copy(tud);
+    tud->fields->v =
+        Omb_Tc_tcDatatypeFields(te, loc, obj, tud->is_extensible, tud->name, tud->fields->v, tud->tvs);
+    c->v = old;
+  }
+  datatypedecl_t merged = Omb_Tcdecl_merge_datatypedecl(c->v, tud, loc, Omb_Tc_tc_msg);
+  Omb_Tc_rule_out_mem_and_qual(loc, n, tud->tvs);
+  if (merged != nullptr) c->v = merged;
+}
+
+list_t<datatypefield_t> Omb_Tc_tcDatatypeFields(Tenv *te, seg_t loc, string_t obj, bool is_extensible, qvar_t name,
+                                                list_t<datatypefield_t> fields, list_t<tvar_t> tvs) {
+  for (list_t<datatypefield_t> fs = fields; fs; fs = fs->tl) {
+    datatypefield_t f = fs->hd;
+    for (list_t<Omb_Absyn_tqtype_t> ts = f->typs; ts; ts = ts->tl) {
+      type_t t = ts->hd->f1;
+      Omb_Tctyp_check_type(f->loc, te, tvs, Omb_Kinds_mk, false, false, t);
+      if (Omb_Tcutil_is_noalias_pointer_or_aggr(Omb_Tcenv_curr_aquals_bounds(te), t))
+        Omb_Warn_err2(f->loc, "noalias pointers in datatypes are not allowed: ", f->name);
+      ts->hd->f0.real_const = Omb_Tcutil_extract_const_from_typedef(f->loc, ts->hd->f0.print_const, t) != 0;
+    }
+  }
+  if (!is_extensible) {
+    Omb_Region_scope rgn;
+    list_t<var_t> names = nullptr;
+    for (list_t<datatypefield_t> fs = fields; fs; fs = fs->tl) {
+      datatypefield_t f = fs->hd;
+      if (Omb_List_mem(Omb_strptrcmp, names, f->name->name))
+        Omb_Warn_err2(f->loc, "duplicate field ", f->name, " in ", obj);
+      else
+        names = Omb_List_rcons(rgn, f->name->name, names);
+      if (f->sc != Omb_Absyn_Public) {
+        Omb_Warn_warn2(loc, "ignoring scope of field ", f->name);
+        f->sc = Omb_Absyn_Public;
+      }
+    }
+    return fields;
+  }
+  bool ok = true;
+  list_t<datatypefield_t> sorted = Omb_Tcdecl_sort_xdatatype_fields(fields, &ok, name->name, loc, Omb_Tc_tc_msg);
+  return ok ? sorted : nullptr;
+}
+
+void Omb_Tc_rule_out_mem_and_qual(seg_t loc, qvar_t q, list_t<tvar_t> tvs) {
+  for (; tvs; tvs = tvs->tl) {
+    tvar_t v = tvs->hd;
+    kindbound_t kb = Omb_Kinds_compress_kb(v->kind);
+    if (Omb_Absyn_is<Omb_Absyn_Unknown_kb>(kb)) {
+      set_bound(kb, Omb_Kinds_bk);
+    } else if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(kb)) {
+      switch (l->upper->kind) {
+        case Omb_Absyn_MemKind: set_bound(kb, Omb_Kinds_bk); break;
+        case Omb_Absyn_AnyKind: set_bound(kb, Omb_Kinds_ak); break;
+        case Omb_Absyn_EffKind: set_bound(kb, Omb_Kinds_ek); break;
+        default: break;
+      }
+    } else if (auto *e = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(kb)) {
+      if (e->k->kind == Omb_Absyn_MemKind)
+        abstracts_mem(loc, q, v, e->k);
+      else if (e->k->kind == Omb_Absyn_AqualKind)
+        Omb_Warn_err2(loc, "type ", q, " attempts to abstract type variable ", v, " of kind Q");
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Enums
+
+void Omb_Tc_tcEnumdecl(Tenv *te, seg_t loc, enumdecl_t ed) {
+  qvar_t n = ed->name;
+  Genv *ge = te->genv;
+  if (ed->fields != nullptr) {
+    Omb_Region_scope rgn;
+    list_t<var_t> names = nullptr;
+    unsigned next = 0;
+    for (list_t<enumfield_t> fs = ed->fields->v; fs; fs = fs->tl) {
+      enumfield_t f = fs->hd;
+      if (Omb_List_mem(Omb_strptrcmp, names, f->name->name))
+        Omb_Warn_err2(f->loc, "duplicate enum constructor ", f->name);
+      else
+        names = Omb_List_rcons(rgn, f->name->name, names);
+      if (Omb_Dict_member(ge->ordinaries, f->name))
+        Omb_Warn_err2(f->loc, "enum field name ", f->name, " shadows global name");
+      if (f->tag == nullptr) {
+        f->tag = Omb_Absyn_uint_exp(next, f->loc);
+        ++next;
+      } else if (Omb_Tcutil_is_const_exp(f->tag)) {
+        uint_eval_t v = Omb_Evexp_eval_const_uint_exp(f->tag);
+        if (v.known) next = v.value + 1;
+      }
+    }
+  }
+  if (opt_t<enumdecl_t> *found = Omb_Dict_lookup_opt(ge->enumdecls, n)) {
+    enumdecl_t merged = Omb_Tcdecl_merge_enumdecl((*found)->v, ed, loc, Omb_Tc_tc_msg);
+    if (merged == nullptr) return;
+    (*found)->v = merged;
+  } else {
+    ge->enumdecls = Omb_Dict_insert(ge->enumdecls, n, cell(ed));
+  }
+  if (ed->fields == nullptr) return;
+  for (list_t<enumfield_t> fs = ed->fields->v; fs; fs = fs->tl) {
+    enumfield_t f = fs->hd;
+    Omb_Tcexp_tcExp(te, nullptr, f->tag);
+    if (!Omb_Tcutil_is_const_exp(f->tag))
+      Omb_Warn_err2(loc, "enum ", n, ", field ", f->name, ": expression is not constant");
+  }
+}
