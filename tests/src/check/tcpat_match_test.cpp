@@ -1,0 +1,413 @@
+// Match compiler: constructors of typed patterns, decision trees printed against golden text, and the exact diagnostics of missing cases and redundant clauses of switch, catch and let patterns.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "absynpp.h"
+#include "check_support.h"
+#include "tcpat.h"
+
+using namespace check_test;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Typed patterns, built as pattern checking leaves them
+
+type_t INT() { return Omb_Absyn_sint_type; }
+type_t CHAR() { return Omb_Absyn_char_type; }
+type_t ptr(type_t elt, bool nullable) {
+  return Omb_Absyn_pointer_type(elt, noq(), Omb_Absyn_heap_rgn_type, nullable ? Omb_Absyn_true_type : Omb_Absyn_false_type,
+                                Omb_Absyn_bounds_one(), Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type,
+                                Omb_Absyn_al_qual_type);
+}
+
+pat_t P(raw_pat_t r, type_t t) {
+  pat_t p = Omb_Absyn_new_pat(r, 0);
+  p->topt = t;
+  return p;
+}
+pat_t wild(type_t t) { return P(Omb_Absyn_mk<Omb_Absyn_Wild_p>(), t); }
+pat_t ip(int i, type_t t = INT()) { return P(Omb_Absyn_mk<Omb_Absyn_Int_p>(Omb_Absyn_None, i), t); }
+pat_t cp(char c) { return P(Omb_Absyn_mk<Omb_Absyn_Char_p>(c), CHAR()); }
+pat_t fp(const char *text) {
+  return P(Omb_Absyn_mk<Omb_Absyn_Float_p>(Omb_cstring(text), 1), Omb_Absyn_gen_float_type(1));
+}
+pat_t nullp(type_t t) { return P(Omb_Absyn_mk<Omb_Absyn_Null_p>(), t); }
+pat_t ptrp(pat_t sub, bool nullable) { return P(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(sub), ptr(sub->topt, nullable)); }
+pat_t varp(const char *x, pat_t sub) {
+  return P(Omb_Absyn_mk<Omb_Absyn_Var_p>(vardecl(x, sub->topt), sub), sub->topt);
+}
+
+qvar_t in_ns(const char *ns, const char *n) {
+  return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Abs_n(L<var_t>({V(ns)}), false), V(n));
+}
+
+// A datatype whose fields take the given numbers of int arguments.
+struct Datatype {
+  datatypedecl_t tud;
+  std::vector<datatypefield_t> fields;
+  type_t type() const {
+    return Omb_Absyn_datatype_type(Omb_Absyn_KnownDatatype(Omb_new<Omb_Core_Opt<datatypedecl_t>>(tud)), nullptr);
+  }
+  pat_t pat(int i, std::initializer_list<pat_t> args) const {
+    return P(Omb_Absyn_mk<Omb_Absyn_Datatype_p>(tud, fields[i], L<pat_t>(args), false), type());
+  }
+};
+Datatype datatype(const char *name, std::initializer_list<std::pair<qvar_t, int>> fs, bool extensible = false) {
+  Datatype d;
+  list_t<datatypefield_t> l = nullptr;
+  for (auto &f : fs) {
+    list_t<Omb_Absyn_tqtype_t> typs = nullptr;
+    for (int i = 0; i < f.second; ++i) typs = Omb_List_cons(Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), INT()), typs);
+    d.fields.push_back(Omb_new<Omb_Absyn_Datatypefield>(f.first, typs, 0, Omb_Absyn_Public));
+  }
+  for (auto it = d.fields.rbegin(); it != d.fields.rend(); ++it) l = Omb_List_cons(*it, l);
+  d.tud = Omb_new<Omb_Absyn_Datatypedecl>(Omb_Absyn_Public, global(name), static_cast<list_t<tvar_t>>(nullptr),
+                                          Omb_new<Omb_Core_Opt<list_t<datatypefield_t>>>(l), extensible);
+  return d;
+}
+
+aggrfield_t field(const char *n, type_t t) {
+  return Omb_new<Omb_Absyn_Aggrfield>(V(n), noq(), t, static_cast<exp_opt_t>(nullptr), static_cast<attributes_t>(nullptr),
+                                      static_cast<exp_opt_t>(nullptr));
+}
+type_t aggr(aggr_kind_t k, const char *name, std::initializer_list<aggrfield_t> fs, bool tagged) {
+  auto *impl = Omb_new<Omb_Absyn_AggrdeclImpl>(static_cast<list_t<tvar_t>>(nullptr),
+                                               static_cast<list_t<Omb_Absyn_qualbnd_t>>(nullptr), L<aggrfield_t>(fs),
+                                               tagged, static_cast<list_t<effconstr_t>>(nullptr));
+  auto *ad = Omb_new<Omb_Absyn_Aggrdecl>(k, Omb_Absyn_Public, global(name), static_cast<list_t<tvar_t>>(nullptr), impl,
+                                         static_cast<attributes_t>(nullptr), false);
+  return Omb_Absyn_aggr_type(Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad)), nullptr);
+}
+Omb_Absyn_dpat_t dp(const char *f, pat_t p) {
+  return Omb_new<Omb_Core_pair<list_t<designator_t>, pat_t>>(
+      L<designator_t>({Omb_Absyn_mk<Omb_Absyn_FieldName>(V(f))}), p);
+}
+pat_t aggrp(type_t t, std::initializer_list<Omb_Absyn_dpat_t> dlps, bool tuple = false) {
+  return P(Omb_Absyn_mk<Omb_Absyn_Aggr_p>(t, tuple, static_cast<list_t<tvar_t>>(nullptr), L<Omb_Absyn_dpat_t>(dlps), false), t);
+}
+// A tuple pattern over the components' own types.
+pat_t tuplep(std::initializer_list<pat_t> ps) {
+  list_t<Omb_Absyn_tqtype_t> ts = nullptr;
+  for (auto it = ps.end(); it != ps.begin();) ts = Omb_List_cons(Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), (*--it)->topt), ts);
+  type_t t = Omb_Absyn_tuple_type(ts);
+  list_t<Omb_Absyn_dpat_t> dl = nullptr;
+  int i = static_cast<int>(ps.size());
+  for (auto it = ps.end(); it != ps.begin();)
+    dl = Omb_List_cons(Omb_new<Omb_Core_pair<list_t<designator_t>, pat_t>>(L<designator_t>({Omb_Absyn_tuple_field_designator(--i)}), *--it), dl);
+  return P(Omb_Absyn_mk<Omb_Absyn_Aggr_p>(t, true, static_cast<list_t<tvar_t>>(nullptr), dl, false), t);
+}
+
+// Clause bodies are "k;", numbered from 1; each pattern is at its own line.
+switch_clause_t clause(pat_t p, int k, exp_opt_t where = nullptr) {
+  return Omb_new<Omb_Absyn_SwitchClause>(p, static_cast<Omb_Absyn_patvars_t>(nullptr), where,
+                                         Omb_Absyn_exp_stmt(Omb_Absyn_int_exp(Omb_Absyn_Signed, k, 0), 0), 0);
+}
+list_t<switch_clause_t> clauses(std::initializer_list<pat_t> ps) {
+  list_t<switch_clause_t> l = nullptr;
+  int k = static_cast<int>(ps.size());
+  for (auto it = ps.end(); it != ps.begin();) l = Omb_List_cons(clause(*--it, k--), l);
+  return l;
+}
+exp_t var(const char *x) { return Omb_Absyn_var_exp(local(x), 0); }
+
+std::string switch_diags(list_t<switch_clause_t> cs) {
+  return diagnostics([&] {
+    decision_t d = nullptr;
+    Omb_Tcpat_check_switch_exhaustive(0, nullptr, cs, &d);
+    if (d == nullptr) Omb_Warn_impos2("no tree stored");
+  });
+}
+std::string switch_tree(list_t<switch_clause_t> cs) {
+  return diagnostics([&] {
+    decision_t d = nullptr;
+    Omb_Tcpat_check_switch_exhaustive(0, nullptr, cs, &d);
+    Omb_Warn_reset(Omb_lit("-"));  // the diagnostics are other tests'; only the tree is printed
+    Omb_Tcpat_print_decision_tree(d);
+  });
+}
+std::string strip_errors(std::string s) {
+  std::string out;
+  for (std::size_t p = 0; p < s.size();) {
+    std::size_t e = s.find('\n', p);
+    std::string line = s.substr(p, e - p + 1);
+    if (line.rfind("F:1: ", 0) != 0 && line.rfind("\tmissing", 0) != 0) out += line;
+    p = e + 1;
+  }
+  return out;
+}
+
+const char *const MISSING = "patterns may not be exhaustive.\n\tmissing case for ";
+const char *const REDUNDANT = "redundant pattern (check for misspelled constructors in earlier patterns)";
+
+// ---------------------------------------------------------------------------
+// Missing cases and redundant clauses of switch statements
+
+TEST(TcpatSwitch, MissingCasesNameTheFirstUncoveredValue) {
+  Datatype abc = datatype("T", {{global("A"), 0}, {global("B"), 1}, {global("C"), 0}});
+  type_t U = aggr(Omb_Absyn_UnionA, "U", {field("a", INT()), field("b", INT())}, true);
+  type_t E = Omb_Absyn_enum_type(global("E"), nullptr);
+  auto ep = [&](const char *n) {
+    auto *ef = Omb_new<Omb_Absyn_Enumfield>(global(n), static_cast<exp_opt_t>(nullptr), 0);
+    return P(Omb_Absyn_mk<Omb_Absyn_Enum_p>(static_cast<enumdecl_t>(nullptr), ef), E);
+  };
+  std::vector<pat_t> all_chars, low_chars;
+  for (int i = 0; i < 256; ++i) all_chars.push_back(cp(static_cast<char>(i)));
+  for (int i = 0; i < 128; ++i) low_chars.push_back(cp(static_cast<char>(i)));
+  auto from = [](const std::vector<pat_t> &v) {
+    list_t<switch_clause_t> l = nullptr;
+    for (auto it = v.rbegin(); it != v.rend(); ++it) l = Omb_List_cons(clause(*it, 1), l);
+    return l;
+  };
+  struct Case {
+    const char *what;
+    list_t<switch_clause_t> cs;
+    std::string want;  // the message after "F:1: "; empty when the switch is exhaustive
+  };
+  const Case cases[] = {
+      {"no clauses", nullptr, std::string(MISSING) + "_"},
+      {"ints 0 1 2", clauses({ip(0), ip(1), ip(2)}), std::string(MISSING) + "3"},
+      {"ints 0 1 2 and a wildcard", clauses({ip(0), ip(1), ip(2), wild(INT())}), ""},
+      {"chars 0..127", from(low_chars), std::string(MISSING) + "128"},
+      {"every char", from(all_chars), ""},
+      {"nullable pointer, & only", clauses({ptrp(wild(INT()), true)}), std::string(MISSING) + "NULL"},
+      {"nullable pointer, NULL only", clauses({nullp(ptr(INT(), true))}), std::string(MISSING) + "&_"},
+      {"nullable pointer, NULL and &3", clauses({nullp(ptr(INT(), true)), ptrp(ip(3), true)}),
+       std::string(MISSING) + "&0"},
+      {"nullable pointer, NULL and &_", clauses({nullp(ptr(INT(), true)), ptrp(wild(INT()), true)}), ""},
+      {"non-null pointer, &_", clauses({ptrp(wild(INT()), false)}), ""},
+      {"datatype, A and C", clauses({abc.pat(0, {}), abc.pat(2, {})}), std::string(MISSING) + "B(...)"},
+      {"datatype, A, C and B(3)", clauses({abc.pat(0, {}), abc.pat(2, {}), abc.pat(1, {ip(3)})}),
+       std::string(MISSING) + "B(0)"},
+      {"datatype, every field", clauses({abc.pat(0, {}), abc.pat(2, {}), abc.pat(1, {wild(INT())})}), ""},
+      {"tagged union, a only", clauses({aggrp(U, {dp("a", wild(INT()))})}), std::string(MISSING) + "U{.b = _}"},
+      {"enum, every constant", clauses({ep("X"), ep("Y")}), "patterns may not be exhaustive."},
+      {"tuple, $(1,_) and $(_,2)", clauses({tuplep({ip(1), wild(INT())}), tuplep({wild(INT()), ip(2)})}),
+       std::string(MISSING) + "$(0,0)"},
+      {"nested, &A and &B(_)",
+       clauses({ptrp(abc.pat(0, {}), false), ptrp(abc.pat(1, {wild(INT())}), false)}), std::string(MISSING) + "&C"},
+      {"float 1.0", clauses({fp("1.0")}), "patterns may not be exhaustive."},
+  };
+  for (const Case &c : cases) {
+    std::string want = c.want.empty() ? "" : "F:1: " + c.want + "\n";
+    EXPECT_EQ(switch_diags(c.cs), want) << c.what;
+  }
+  // A guarded clause covers nothing.
+  EXPECT_EQ(switch_diags(L<switch_clause_t>({clause(wild(INT()), 1, var("b"))})), "F:1: " + std::string(MISSING) + "_\n");
+}
+
+TEST(TcpatSwitch, OnlyTheFirstUnreachableClauseIsRedundant) {
+  struct Case {
+    const char *what;
+    list_t<switch_clause_t> cs;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"three identical clauses, then a default", clauses({ip(1), ip(1), ip(1), wild(INT())}), errs({REDUNDANT})},
+      {"a clause after a wildcard", clauses({wild(INT()), ip(1)}), errs({REDUNDANT})},
+      {"a clause after a guarded wildcard",
+       L<switch_clause_t>({clause(wild(INT()), 1, var("b")), clause(ip(1), 2), clause(wild(INT()), 3)}), ""},
+      {"a guarded clause, then the same unguarded",
+       L<switch_clause_t>({clause(ip(1), 1, var("b")), clause(ip(1), 2), clause(wild(INT()), 3)}), ""},
+      {"the missing case first, then the redundant clause", clauses({ip(1), ip(1)}),
+       "F:1: " + std::string(MISSING) + "0\n" + errs({REDUNDANT})},
+  };
+  for (const Case &c : cases) EXPECT_EQ(switch_diags(c.cs), c.want) << c.what;
+}
+
+// ---------------------------------------------------------------------------
+// Decision trees
+
+TEST(TcpatTree, SwitchTreesPrintAsGolden) {
+  Datatype abc = datatype("T", {{global("A"), 0}, {global("B"), 1}, {global("C"), 0}});
+  struct Case {
+    const char *what;
+    list_t<switch_clause_t> cs;
+    const char *want;
+  };
+  const Case cases[] = {
+      {"two constants collapse into one node", clauses({ip(1), ip(2)}),
+       "Switch[DUMMY] {\n"
+       "case 1:\n"
+       "       Success(1;)\n"
+       "case 2:\n"
+       "       Success(2;)\n"
+       "default:\n"
+       "Failure\n"
+       "}\n"},
+      {"after NULL fails, & is decided without a test", clauses({nullp(ptr(INT(), true)), ptrp(ip(3), true)}),
+       "Switch[DUMMY] {\n"
+       "case NULL:\n"
+       "       Success(1;)\n"
+       "default:\n"
+       "       Switch[*,DUMMY] {\n"
+       "       case 3:\n"
+       "              Success(2;)\n"
+       "       default:\n"
+       "Failure\n"
+       "       }\n"
+       "}\n"},
+      {"datatype tags and an argument", clauses({abc.pat(1, {ip(3)}), abc.pat(0, {}), wild(abc.type())}),
+       "Switch[DUMMY] {\n"
+       "case datatypetag(1):\n"
+       "       Switch[B[0],DUMMY] {\n"
+       "       case 3:\n"
+       "              Success(1;)\n"
+       "       default:\n"
+       "              Success(3;)\n"
+       "       }\n"
+       "case datatypetag(0):\n"
+       "       Success(2;)\n"
+       "default:\n"
+       "       Success(3;)\n"
+       "}\n"},
+      {"a constant test joins the node of a later guard",
+       L<switch_clause_t>({clause(ip(1), 1), clause(wild(INT()), 2, var("b")), clause(wild(INT()), 3)}),
+       "Switch[DUMMY] {\n"
+       "case 1:\n"
+       "       Success(1;)\n"
+       "case where(b):\n"
+       "       Success(2;)\n"
+       "default:\n"
+       "       Success(3;)\n"
+       "}\n"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(strip_errors(switch_tree(c.cs)), c.want) << c.what;
+  EXPECT_EQ(diagnostics([] { Omb_Tcpat_print_decision_tree(Omb_Tcpat_match_compile(nullptr)); }), "Failure\n");
+}
+
+TEST(TcpatTree, TestsAndPaths) {
+  Datatype abc = datatype("T", {{global("A"), 1}, {global("B"), 1}, {global("C"), 0}});
+  auto *tag = Omb_Absyn_as<Omb_Tcpat_EqDatatypeTag>(Omb_Tcpat_get_pat_test(Omb_Tcpat_pw(abc.pat(2, {}))));
+  EXPECT_EQ(tag->tag_number, 2) << "the third field is tag 2 though the first two take arguments";
+  type_t U = aggr(Omb_Absyn_UnionA, "U", {field("a", INT()), field("b", INT())}, true);
+  auto *ut = Omb_Absyn_as<Omb_Tcpat_EqTaggedUnion>(Omb_Tcpat_get_pat_test(Omb_Tcpat_pw(aggrp(U, {dp("b", wild(INT()))}))));
+  EXPECT_EQ(ut->member, 2) << "the second member is number 2";
+  auto *ct = Omb_Absyn_as<Omb_Tcpat_EqConst>(Omb_Tcpat_get_pat_test(Omb_Tcpat_pw(cp('\xff'))));
+  EXPECT_EQ(ct->i, -1) << "characters compare as signed 8-bit numbers";
+
+  path_t one = Omb_List_list(Omb_new<Omb_Tcpat_PathNode>(Omb_Tcpat_pw(nullptr), static_cast<access_t>(&Omb_Tcpat_Deref_val)));
+  path_t two = Omb_List_cons(Omb_new<Omb_Tcpat_PathNode>(Omb_Tcpat_pw(nullptr), static_cast<access_t>(&Omb_Tcpat_Deref_val)), one);
+  EXPECT_EQ(Omb_Tcpat_same_path(one, two), 0) << "a suffix is not the same path";
+  EXPECT_EQ(Omb_Tcpat_same_path(two, Omb_List_copy(two)), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Constructors of typed patterns
+
+TEST(TcpatCompile, ConstructorsOfPatterns) {
+  auto con = [](pat_t p) { return Omb_Absyn_as<Omb_Tcpat_ConPat>(Omb_Tcpat_compile_pat(p))->con; };
+  auto span = [](con_t c) { return c->span ? c->span->v : -1; };
+  EXPECT_EQ(span(con(ptrp(wild(INT()), false))), 1) << "a pointer that cannot be null";
+  EXPECT_EQ(span(con(ptrp(wild(INT()), true))), 2) << "a nullable pointer";
+  EXPECT_EQ(con(cp('\xff'))->name.i, -1);
+  EXPECT_EQ(con(cp('a'))->name.i, 97);
+  EXPECT_NE(Omb_Tcpat_compare_con(con(fp("1.0")), con(fp("1.00"))), 0) << "two spellings are two constructors";
+  EXPECT_LT(Omb_Tcpat_compare_con(con(fp("1.0")), con(ip(-5))), 0) << "named before numbered";
+  EXPECT_LT(Omb_Tcpat_compare_con(con(ip(INT_MIN)), con(ip(1))), 0) << "no overflow at the ends of the range";
+
+  // Fields written in another order, and a member without a name.
+  type_t St = aggr(Omb_Absyn_StructA, "S", {field("x", INT()), field("", INT()), field("y", INT())}, false);
+  auto *a = Omb_Absyn_as<Omb_Tcpat_ConPat>(Omb_Tcpat_compile_pat(aggrp(St, {dp("y", ip(2)), dp("x", ip(1))})));
+  EXPECT_EQ(a->con->arity, 2) << "the unnamed member has no position";
+  EXPECT_EQ(Omb_Absyn_as<Omb_Tcpat_ConPat>(a->args->hd)->con->name.i, 1) << "arguments in member order";
+  auto *acc = Omb_Absyn_as<Omb_Tcpat_AggrField>(Omb_Tcpat_get_access(a->con->orig_pat, 1));
+  EXPECT_EQ(S(*acc->name), "y") << "the access of position 1 skips the unnamed member";
+
+  Datatype ex = datatype("exn", {{in_ns("A", "Err"), 0}}, true);
+  EXPECT_EQ(con(ex.pat(0, {}))->span, nullptr) << "an extensible datatype is unbounded";
+  pat_t v = varp("x", ip(4));
+  EXPECT_EQ(con(v)->name.i, 4) << "a variable compiles as its sub-pattern";
+  EXPECT_EQ(Omb_Tcpat_compile_pat(wild(INT()))->tag, Omb_Tcpat_Any::tag_value);
+}
+
+TEST(TcpatCompile, UntaggedUnionPatternIsAnError) {
+  type_t U = aggr(Omb_Absyn_UnionA, "V", {field("a", INT())}, false);
+  EXPECT_EQ(diagnostics([&] { Omb_Tcpat_compile_pat(aggrp(U, {dp("a", wild(INT()))})); }),
+            errs({"patterns on untagged unions not yet supported."}));
+}
+
+// ---------------------------------------------------------------------------
+// Catch clauses and let patterns
+
+TEST(TcpatCatch, ExceptionsOfDifferentNamespacesAreDifferentConstructors) {
+  Datatype ex = datatype("exn", {{in_ns("A", "Err"), 0}, {in_ns("B", "Err"), 0}}, true);
+  auto diags = [](list_t<switch_clause_t> cs) {
+    return diagnostics([&] {
+      decision_t d = nullptr;
+      Omb_Tcpat_check_catch_overlap(0, nullptr, cs, &d);
+      Omb_Tcpat_print_decision_tree(d);
+    });
+  };
+  EXPECT_EQ(diags(clauses({ex.pat(0, {}), ex.pat(1, {}), wild(ex.type())})),
+            "Switch[] {\n"
+            "case datatypefield(A::Err):\n"
+            "       Success(1;)\n"
+            "case datatypefield(B::Err):\n"
+            "       Success(2;)\n"
+            "default:\n"
+            "       Success(3;)\n"
+            "}\n")
+      << "B::Err after A::Err is a handler of its own";
+  std::string twice = diags(clauses({ex.pat(0, {}), ex.pat(0, {}), wild(ex.type())}));
+  EXPECT_EQ(twice.substr(0, twice.find('\n') + 1), "F:1: " + std::string(REDUNDANT) + "\n");
+}
+
+TEST(TcpatCatch, RedundancyAndGuards) {
+  Datatype ex = datatype("exn", {{in_ns("A", "Err"), 0}}, true);
+  auto diags = [](list_t<switch_clause_t> cs) {
+    return diagnostics([&] {
+      decision_t d = nullptr;
+      Omb_Tcpat_check_catch_overlap(0, nullptr, cs, &d);
+    });
+  };
+  EXPECT_EQ(diags(clauses({ex.pat(0, {}), wild(ex.type()), wild(ex.type())})), "")
+      << "the last clause is never reported";
+  EXPECT_EQ(diags(clauses({wild(ex.type()), ex.pat(0, {}), wild(ex.type())})), errs({REDUNDANT}));
+  EXPECT_EQ(diags(clauses({ex.pat(0, {})})), "") << "missing handlers are not reported";
+  EXPECT_EQ(diags(L<switch_clause_t>({clause(ex.pat(0, {}), 1, var("b")), clause(ex.pat(0, {}), 2),
+                                      clause(wild(ex.type()), 3)})),
+            errs({"&&-clauses not supported in exception handlers.", REDUNDANT}))
+      << "a guard is ignored, so the same handler after it is redundant";
+}
+
+TEST(TcpatLet, PatternsThatCanFailWarn) {
+  Datatype abc = datatype("T", {{global("A"), 0}, {global("B"), 0}});
+  struct Case {
+    const char *what;
+    pat_t p;
+    int want_result;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"one field of two", abc.pat(0, {}), 0, warns({"pattern not exhaustive.\n\tmissing case for B"})},
+      {"a constant", ip(7), 0, warns({"pattern not exhaustive.\n\tmissing case for 0"})},
+      {"a tuple of variables", tuplep({varp("x", wild(INT())), varp("y", wild(INT()))}), 1, ""},
+      {"a float", fp("2.5"), 0, warns({"pattern not exhaustive."})},
+  };
+  for (const Case &c : cases) {
+    std::string got = diagnostics([&] {
+      decision_t d = nullptr;
+      int r = Omb_Tcpat_check_let_pat_exhaustive(0, nullptr, c.p, &d);
+      if (r != c.want_result || d == nullptr) Omb_Warn_impos2("wrong result or no tree");
+    });
+    EXPECT_EQ(got, c.want) << c.what;
+  }
+}
+
+TEST(TcpatLet, HasVars) {
+  auto pv = [](vardecl_t vd) {
+    opt_t<vardecl_t> cell = vd ? Omb_new<Omb_Core_Opt<vardecl_t>>(vd) : nullptr;
+    return Omb_new<Omb_Core_pair<opt_t<vardecl_t>, exp_opt_t>>(cell, static_cast<exp_opt_t>(nullptr));
+  };
+  auto cell = [](list_t<Omb_Absyn_patvar_t> l) { return Omb_new<Omb_Core_Opt<list_t<Omb_Absyn_patvar_t>>>(l); };
+  EXPECT_EQ(Omb_Tcpat_has_vars(cell(nullptr)), 0);
+  EXPECT_EQ(Omb_Tcpat_has_vars(cell(L<Omb_Absyn_patvar_t>({pv(nullptr), pv(nullptr)}))), 0);
+  EXPECT_EQ(Omb_Tcpat_has_vars(cell(L<Omb_Absyn_patvar_t>({pv(nullptr), pv(vardecl("x", INT()))}))), 1);
+}
+
+}  // namespace
