@@ -5,6 +5,48 @@
 #include "list.h"
 #include "set.h"
 #include "tcenv.h"
+#include "warn.h"
+
+// ---------------------------------------------------------------------------
+// Pattern checking
+
+// What the scope of a checked pattern needs.
+struct Omb_Tcpat_TcPatResult {
+  // NULL when the pattern introduces no type variable and no effect constraint; otherwise
+  // {type variables with their flag (1 for an alias pattern's region), effect constraints}.
+  Omb_Core_pair<list_t<Omb_Core_pair<tvar_t, int> *>, list_t<effconstr_t>> *tvars_and_bounds;
+  list_t<Omb_Absyn_patvar_t> patvars;                    // {bound variable or NULL, access expression or NULL}
+  list_t<Omb_Core_pair<type_t, type_t> *> aquals_bounds;  // {alias qualifier, bound}
+};
+
+// Entry: checks p against the expected type *topt (when given) as the value of e (when given).
+Omb_Tcpat_TcPatResult Omb_Tcpat_tcPat(Tenv *te, pat_t p, type_t *topt, exp_opt_t e);
+Omb_Tcpat_TcPatResult Omb_Tcpat_tcPatRec(Tenv *te, pat_t p, type_t *topt, type_t rgn, int allow_ref, exp_opt_t access);
+// Rewrites expressions used as patterns and gives aggregate patterns their type.
+void Omb_Tcpat_resolve_pat(Tenv *te, type_t *topt, pat_t p);
+
+// Pieces of the checker.
+Omb_Tcpat_TcPatResult Omb_Tcpat_combine_results(Omb_Tcpat_TcPatResult r1, Omb_Tcpat_TcPatResult r2);
+void Omb_Tcpat_set_vd(opt_t<vardecl_t> vd, exp_opt_t access, list_t<Omb_Absyn_patvar_t> *patvars, type_t t);
+type_t Omb_Tcpat_any_type(list_t<tvar_t> tvs, type_t *topt);
+type_t Omb_Tcpat_num_type(type_t *topt, type_t t);
+type_t Omb_Tcpat_pat_promote_array(Tenv *te, type_t t, type_t rgn);
+Omb_Core_pair<tvar_t, int> *Omb_Tcpat_add_false(tvar_t tv);
+pat_t Omb_Tcpat_wild_pat(seg_t loc);
+Omb_Absyn_dpat_t Omb_Tcpat_wild_dlp(seg_t loc);
+var_t Omb_Tcpat_get_name(vardecl_t vd);
+
+// ps (n entries) padded with make_wild entries up to m; warns when nothing is left to pad.
+template <class T>
+list_t<T> Omb_Tcpat_remove_dots(list_t<T> ps, int n, int m, T (*make_wild)(seg_t), seg_t loc, string_t kind) {
+  if (n >= m) {
+    Omb_Warn_warn2(loc, "unnecessary ... in ", kind, " pattern");
+    return ps;
+  }
+  list_t<T> more = nullptr;
+  for (int i = n; i < m; ++i) more = Omb_List_cons(make_wild(loc), more);
+  return Omb_List_append(ps, more);
+}
 
 // ---------------------------------------------------------------------------
 // Constructors and simple patterns

@@ -411,3 +411,135 @@ TEST(TcpatLet, HasVars) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Pattern checking of untyped patterns
+
+namespace {
+
+pat_t U(raw_pat_t r) { return Omb_Absyn_new_pat(r, 0); }
+pat_t uwild() { return U(Omb_Absyn_mk<Omb_Absyn_Wild_p>()); }
+pat_t uvar(const char *x, pat_t sub = nullptr) {
+  return U(Omb_Absyn_mk<Omb_Absyn_Var_p>(vardecl(x, Omb_Absyn_wildtyp(nullptr)), sub ? sub : uwild()));
+}
+pat_t utuple(std::initializer_list<pat_t> ps, bool dots = false) {
+  list_t<Omb_Absyn_dpat_t> dl = nullptr;
+  for (auto it = ps.end(); it != ps.begin();)
+    dl = Omb_List_cons(Omb_new<Omb_Core_pair<list_t<designator_t>, pat_t>>(static_cast<list_t<designator_t>>(nullptr), *--it), dl);
+  return U(Omb_Absyn_mk<Omb_Absyn_Aggr_p>(static_cast<type_opt_t>(nullptr), true, static_cast<list_t<tvar_t>>(nullptr), dl, dots));
+}
+std::string typ(type_t t) { return S(Omb_Absynpp_typ2string(t)); }
+// Patterns are checked inside a function.
+Tenv *fn_env() { return in_function(Omb_Tcenv_bogus_fenv(Omb_Absyn_void_type, nullptr)); }
+
+TEST(TcpatCheck, DiagnosticsOfPatterns) {
+  type_t I = INT();
+  type_t arr = Omb_Absyn_array_type(I, noq(), Omb_Absyn_int_exp(Omb_Absyn_None, 3, 0), Omb_Absyn_false_type, 0);
+  Datatype d = datatype("T", {{global("A"), 1}});
+  auto upat_dt = [&](std::initializer_list<pat_t> args) {
+    return U(Omb_Absyn_mk<Omb_Absyn_Datatype_p>(d.tud, d.fields[0], L<pat_t>(args), false));
+  };
+  type_t St = aggr(Omb_Absyn_StructA, "S", {field("x", I), field("y", I)}, false);
+  auto ustruct = [&](std::initializer_list<Omb_Absyn_dpat_t> dl, bool dots) {
+    return U(Omb_Absyn_mk<Omb_Absyn_Aggr_p>(St, false, static_cast<list_t<tvar_t>>(nullptr), L<Omb_Absyn_dpat_t>(dl), dots));
+  };
+  struct Case {
+    const char *what;
+    std::function<pat_t()> p;
+    type_t expected;  // NULL for none
+    std::string want;
+  };
+  const Case cases[] = {
+      {"a variable named true", [&] { return uvar("true"); }, I,
+       warns({"you probably do not want to use true as a local variable"})},
+      {"a repeated variable", [&] { return utuple({uvar("x"), uvar("x")}); }, nullptr,
+       errs({"pattern contains a repeated variable: x"})},
+      {"an array variable at the top", [&] { return uvar("a"); }, arr,
+       errs({"array reference would point into unknown/unallowed region"})},
+      {"a reference pattern at the top",
+       [&] { return U(Omb_Absyn_mk<Omb_Absyn_Reference_p>(vardecl("r", I), uwild())); }, I,
+       errs({"* pattern would point into an unknown/unallowed region"})},
+      {"too many datatype arguments", [&] { return upat_dt({uwild(), uwild()}); }, d.type(),
+       errs({"too many arguments for datatype constructor A"})},
+      {"too few datatype arguments", [&] { return upat_dt({}); }, d.type(),
+       errs({"too few arguments for datatype constructor A"})},
+      {"dots with every field", [&] { return ustruct({dp("x", uwild()), dp("y", uwild())}, true); }, St,
+       warns({"unnecessary ... in struct pattern"})},
+      {"dots with fewer fields", [&] { return ustruct({dp("x", uwild())}, true); }, St, ""},
+      {"a tuple with dots and no type", [&] { return utuple({uwild()}, true); }, nullptr,
+       errs({"cannot determine pattern type"})},
+      {"a struct pattern against an int", [&] { return utuple({uwild()}); }, I,
+       errs({"pattern expects aggregate type instead of int"})},
+  };
+  for (const Case &c : cases) {
+    std::string got = diagnostics([&] {
+      type_t t = c.expected;
+      Omb_Tcpat_tcPat(fn_env(), c.p(), t ? &t : nullptr, nullptr);
+    });
+    EXPECT_EQ(got, c.want) << c.what;
+  }
+  std::string wrong = diagnostics([&] {
+    type_t t = d.type();
+    Omb_Tcpat_tcPat(fn_env(), upat_dt({U(Omb_Absyn_mk<Omb_Absyn_Null_p>())}), &t, nullptr);
+  });
+  EXPECT_EQ(wrong.substr(0, 36), "F:1: A expects argument type int not") << wrong;
+}
+
+TEST(TcpatCheck, TypesAndAccessExpressions) {
+  Tenv *te = fn_env();
+  type_t I = INT();
+  // A tuple without a known type gets positional fields of fresh types.
+  pat_t t3 = utuple({uwild(), uwild(), uwild()});
+  Omb_Tcpat_tcPat(te, t3, nullptr, nullptr);
+  auto *an = Omb_Absyn_as<Omb_Absyn_AnonAggrType>(Omb_Absyn_compress(t3->topt));
+  EXPECT_TRUE(an->is_tuple);
+  EXPECT_EQ(Omb_List_length(an->fields), 3);
+
+  // A variable under a pointer: the entry reaches *s, a typed copy of its own.
+  exp_t s = var("s");
+  type_t pi = ptr(I, true);
+  s->topt = pi;
+  pat_t px = U(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(uvar("x")));
+  Omb_Tcpat_TcPatResult r = Omb_Tcpat_tcPat(te, px, &pi, s);
+  ASSERT_EQ(Omb_List_length(r.patvars), 1);
+  exp_t acc = r.patvars->hd->f1;
+  ASSERT_NE(acc, nullptr);
+  EXPECT_EQ(S(Omb_Absynpp_exp2string(acc)), "*s");
+  EXPECT_EQ(typ(acc->topt), "int");
+  EXPECT_EQ(typ(r.patvars->hd->f0->v->type), "int");
+
+  // At the top the variable's entry is the scrutinee itself.
+  Omb_Tcpat_TcPatResult top = Omb_Tcpat_tcPat(te, uvar("y"), &I, s);
+  EXPECT_EQ(top.patvars->hd->f1, s);
+
+  // A datatype pattern gives one entry without a variable per argument, first.
+  Datatype d = datatype("T", {{global("A"), 2}});
+  exp_t sd = var("sd");
+  type_t dt = d.type();
+  sd->topt = dt;
+  pat_t pd = U(Omb_Absyn_mk<Omb_Absyn_Datatype_p>(d.tud, d.fields[0], L<pat_t>({uvar("a"), uvar("b")}), false));
+  Omb_Tcpat_TcPatResult rd = Omb_Tcpat_tcPat(te, pd, &dt, sd);
+  ASSERT_EQ(Omb_List_length(rd.patvars), 4);
+  EXPECT_EQ(rd.patvars->hd->f0, nullptr);
+  EXPECT_EQ(rd.patvars->hd->f1, sd);
+  EXPECT_EQ(rd.patvars->tl->tl->hd->f1, nullptr) << "an argument's variable has no access expression";
+
+  // A let that checks and compiles: the constructors follow the types given.
+  pat_t pn = U(Omb_Absyn_mk<Omb_Absyn_Int_p>(Omb_Absyn_None, 3));
+  Omb_Tcpat_tcPat(te, pn, &I, nullptr);
+  EXPECT_EQ(typ(pn->topt), "int");
+  EXPECT_EQ(Omb_Absyn_as<Omb_Tcpat_ConPat>(Omb_Tcpat_compile_pat(pn))->con->name.i, 3);
+}
+
+TEST(TcpatCheck, ConstantExpressionsBecomeIntegerPatterns) {
+  Tenv *te = fn_env();
+  exp_t e = Omb_Absyn_prim2_exp(Omb_Absyn_Plus, Omb_Absyn_int_exp(Omb_Absyn_Signed, 2, 0), Omb_Absyn_int_exp(Omb_Absyn_Signed, 3, 0), 0);
+  pat_t p = Omb_Absyn_exp_pat(e);
+  type_t I = INT();
+  Omb_Tcpat_tcPat(te, p, &I, nullptr);
+  auto *ip5 = Omb_Absyn_as<Omb_Absyn_Int_p>(p->r);
+  EXPECT_EQ(ip5->i, 5);
+  EXPECT_EQ(ip5->sign, Omb_Absyn_None);
+}
+
+}  // namespace
