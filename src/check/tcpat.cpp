@@ -455,10 +455,10 @@ Omb_Tcpat_TcPatResult Omb_Tcpat_tcPatRec(Tenv *te, pat_t p, type_t *topt, type_t
         if (access != nullptr) Omb_Tcpat_set_vd(nullptr, access, &res.patvars, nullptr);
         res = Omb_Tcpat_combine_results(res, Omb_Tcpat_tcPatRec(te, ps->hd, &ft, rgn, allow_ref, nullptr));
         if (!Omb_Unify_unify_and_constrain(ps->hd->loc, ps->hd->topt, ft))
-          Omb_Warn_err2(ps->hd->loc, dp->tuf->name, " expects argument type ", ft, " not ", ps->hd->topt);
+          Omb_Warn_err2(ps->hd->loc, Omb_Absynpp_qvar2string(dp->tuf->name), " expects argument type ", ft, " not ", ps->hd->topt);
       }
-      if (ps != nullptr) Omb_Warn_err2(p->loc, "too many arguments for datatype constructor ", dp->tuf->name);
-      if (ts != nullptr) Omb_Warn_err2(p->loc, "too few arguments for datatype constructor ", dp->tuf->name);
+      if (ps != nullptr) Omb_Warn_err2(p->loc, "too many arguments for datatype constructor ", Omb_Absynpp_qvar2string(dp->tuf->name));
+      if (ts != nullptr) Omb_Warn_err2(p->loc, "too few arguments for datatype constructor ", Omb_Absynpp_qvar2string(dp->tuf->name));
       break;
     }
     case Omb_Absyn_Null_p::tag_value:

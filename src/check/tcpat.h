@@ -25,6 +25,12 @@ Omb_Tcpat_TcPatResult Omb_Tcpat_tcPatRec(Tenv *te, pat_t p, type_t *topt, type_t
 // Rewrites expressions used as patterns and gives aggregate patterns their type.
 void Omb_Tcpat_resolve_pat(Tenv *te, type_t *topt, pat_t p);
 
+// Region and aliasing rules of a checked pattern; errors only.
+void Omb_Tcpat_check_pat_regions(Tenv *te, pat_t p, Omb_Tcpat_TcPatResult *result);
+void Omb_Tcpat_check_pat_regions_rec(Tenv *te, pat_t p, int through_noalias, list_t<Omb_Absyn_patvar_t> patvars);
+void Omb_Tcpat_check_alias_coercion(Tenv *te, seg_t loc, type_t old_type, tvar_t tv, type_t new_type);
+int Omb_Tcpat_try_alias_coerce(Tenv *te, type_t t1, type_t t2, exp_t e, list_t<Omb_Core_pair<type_t, type_t> *> assumptions);
+
 // Pieces of the checker.
 Omb_Tcpat_TcPatResult Omb_Tcpat_combine_results(Omb_Tcpat_TcPatResult r1, Omb_Tcpat_TcPatResult r2);
 void Omb_Tcpat_set_vd(opt_t<vardecl_t> vd, exp_opt_t access, list_t<Omb_Absyn_patvar_t> *patvars, type_t t);

@@ -543,3 +543,76 @@ TEST(TcpatCheck, ConstantExpressionsBecomeIntegerPatterns) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Region and aliasing rules of checked patterns
+
+namespace {
+
+type_t uptr(type_t elt, type_t aqual) {
+  return Omb_Absyn_pointer_type(elt, noq(), Omb_Absyn_heap_rgn_type, Omb_Absyn_false_type, Omb_Absyn_bounds_one(),
+                                Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type, aqual);
+}
+Omb_Absyn_patvar_t entry(vardecl_t vd, exp_t e) {
+  return Omb_new<Omb_Core_pair<opt_t<vardecl_t>, exp_opt_t>>(vd ? Omb_new<Omb_Core_Opt<vardecl_t>>(vd) : nullptr, e);
+}
+exp_t typed(exp_t e, type_t t) {
+  e->topt = t;
+  return e;
+}
+std::string region_diags(pat_t p, list_t<Omb_Absyn_patvar_t> pvs) {
+  return diagnostics([&] {
+    Omb_Tcpat_TcPatResult r{nullptr, pvs, nullptr};
+    Omb_Tcpat_check_pat_regions(fn_env(), p, &r);
+  });
+}
+
+TEST(TcpatRegions, AliasingRules) {
+  type_t I = INT();
+  type_t arr = Omb_Absyn_array_type(I, noq(), Omb_Absyn_int_exp(Omb_Absyn_None, 3, 0), Omb_Absyn_false_type, 0);
+  type_t unique_int = uptr(I, Omb_Absyn_un_qual_type);
+
+  // An array variable directly under a unique pointer; under a datatype below it, none. The
+  // pointers are into the heap, which the function may not access.
+  const std::string heap = "Expression accesses unavailable region `H";
+  vardecl_t a = vardecl("a", arr);
+  pat_t arr_var = P(Omb_Absyn_mk<Omb_Absyn_Var_p>(a, wild(arr)), arr);
+  pat_t under_unique = P(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(arr_var), uptr(arr, Omb_Absyn_un_qual_type));
+  EXPECT_EQ(region_diags(under_unique, nullptr), errs({heap, "pattern to array would create alias of no-alias pointer"}));
+  Datatype d = datatype("T", {{global("A"), 1}});
+  pat_t dt = P(Omb_Absyn_mk<Omb_Absyn_Datatype_p>(d.tud, d.fields[0], L<pat_t>({arr_var}), false), d.type());
+  EXPECT_EQ(region_diags(P(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(dt), uptr(d.type(), Omb_Absyn_un_qual_type)), nullptr), errs({heap}));
+
+  // A reference to a unique pointer.
+  vardecl_t r = vardecl("r", I);
+  pat_t ref = P(Omb_Absyn_mk<Omb_Absyn_Reference_p>(r, wild(unique_int)), unique_int);
+  exp_t addr = typed(Omb_Absyn_address_exp(typed(var("s"), unique_int), 0), uptr(unique_int, Omb_Absyn_al_qual_type));
+  EXPECT_EQ(region_diags(ref, L<Omb_Absyn_patvar_t>({entry(r, addr)})),
+            errs({"reference pattern not allowed on alias-free pointers"}));
+
+  // An alias pattern over an int.
+  tvar_t tv = tvar("r", Omb_Kinds_ek);
+  vardecl_t x = vardecl("x", ptr(I, true));
+  pat_t alias = P(Omb_Absyn_mk<Omb_Absyn_AliasVar_p>(tv, x), I);
+  std::string got = region_diags(alias, L<Omb_Absyn_patvar_t>({entry(x, typed(var("s"), I))}));
+  EXPECT_EQ(got.substr(0, got.find('\n') + 1), "F:1: alias requires pointer type\n");
+  EXPECT_NE(got.find("cannot alias value of type int to type"), std::string::npos) << got;
+  // Inside a datatype the alias has nothing to alias.
+  EXPECT_EQ(region_diags(alias, L<Omb_Absyn_patvar_t>({entry(x, nullptr)})),
+            errs({"cannot alias pattern expression in datatype"}));
+}
+
+TEST(TcpatRegions, UniqueValuesThroughSharedPaths) {
+  type_t unique_int = uptr(INT(), Omb_Absyn_un_qual_type);
+  // *s where s is an aliasable pointer to a unique pointer: the path is shared.
+  exp_t s = typed(var("s"), uptr(unique_int, Omb_Absyn_al_qual_type));
+  exp_t through = typed(Omb_Absyn_deref_exp(s, 0), unique_int);
+  vardecl_t x = vardecl("x", unique_int);
+  EXPECT_EQ(region_diags(wild(unique_int), L<Omb_Absyn_patvar_t>({entry(x, through)})),
+            errs({"pattern for variable x\n dereferences an alias-free-pointer from a non-unique path"}))
+      << "the warning module breaks the long message between its pieces";
+  EXPECT_EQ(region_diags(wild(unique_int), L<Omb_Absyn_patvar_t>({entry(nullptr, through)})),
+            errs({"pattern dereferences an alias-free-pointer from a non-unique path"}));
+}
+
+}  // namespace
