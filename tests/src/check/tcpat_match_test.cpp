@@ -8,6 +8,8 @@
 
 #include "absynpp.h"
 #include "check_support.h"
+#include "file.h"
+#include "printf.h"
 #include "tcpat.h"
 
 using namespace check_test;
@@ -523,6 +525,25 @@ TEST(TcpatCheck, TypesAndAccessExpressions) {
   EXPECT_EQ(rd.patvars->hd->f0, nullptr);
   EXPECT_EQ(rd.patvars->hd->f1, sd);
   EXPECT_EQ(rd.patvars->tl->tl->hd->f1, nullptr) << "an argument's variable has no access expression";
+
+  // A pointer over a datatype field pattern types the field pattern with the datatype.
+  type_t pdt = ptr(dt, false);
+  pat_t pf = U(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(
+      U(Omb_Absyn_mk<Omb_Absyn_Datatype_p>(d.tud, d.fields[0], L<pat_t>({uwild(), uwild()}), false))));
+  Omb_Tcpat_tcPat(te, pf, &pdt, nullptr);
+  EXPECT_NE(Omb_Absyn_app_con<Omb_Absyn_DatatypeCon>(Omb_Absyn_compress(Omb_Absyn_as<Omb_Absyn_Pointer_p>(pf->r)->p->topt)),
+            nullptr);
+
+  // A reference under a pointer binds a pointer to the sub-value, reached as &(*s).
+  pat_t pr = U(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(U(Omb_Absyn_mk<Omb_Absyn_Reference_p>(vardecl("r", I), uwild()))));
+  std::string msgs = diagnostics([&] {
+    Omb_Tcpat_TcPatResult rr = Omb_Tcpat_tcPat(te, pr, &pi, s);
+    if (rr.patvars == nullptr || rr.patvars->hd->f1 == nullptr) Omb_Warn_impos2("no reference entry");
+    Omb_Warn_reset(Omb_lit("-"));
+    Omb_fprintf(Omb_stderr, Omb_lit("%s %s\n"), Omb_String_pa(Omb_Absynpp_exp2string(rr.patvars->hd->f1)),
+                Omb_String_pa(Omb_Absyn_is<Omb_Absyn_PointerType>(Omb_Absyn_compress(rr.patvars->hd->f0->v->type)) ? "pointer" : "other"));
+  });
+  EXPECT_EQ(msgs, "&(*s) pointer\n");
 
   // A let that checks and compiles: the constructors follow the types given.
   pat_t pn = U(Omb_Absyn_mk<Omb_Absyn_Int_p>(Omb_Absyn_None, 3));
