@@ -129,6 +129,16 @@ TEST(JumpAnalysis, ReturnsCountTheHandlersTheyLeaveAndHaveNoSuccessor) {
   EXPECT_EQ(t3.pops(r3), 0) << "without regions a region declaration is no handler";
 }
 
+TEST(JumpAnalysis, StatementExpressionsAreWalkedWithTheirContext) {
+  // A return inside a statement expression in a try body leaves the handler;
+  // a goto into a statement expression enters its scope.
+  stmt_t r = ret();
+  Tables t = analyse(try_(Omb_Absyn_exp_stmt(Omb_Absyn_stmt_exp(r, 0), 0), {clause(skip())}));
+  EXPECT_EQ(t.pops(r), 1);
+  EXPECT_EQ(errors_of(seq(go("L"), Omb_Absyn_exp_stmt(Omb_Absyn_stmt_exp(label("L", skip()), 0), 0))),
+            errs({"goto enters local scope or exception handler"}));
+}
+
 TEST(JumpAnalysis, BreaksAndContinuesOfLoops) {
   // break in a loop that ends the body: the end of the function.
   stmt_t b1 = brk();
