@@ -93,6 +93,16 @@ TEST(NewControlFlow, FunctionEndsAndReturns) {
   for (const Case &c : cases) EXPECT_EQ(diags(c.fd), c.want) << c.what;
 }
 
+TEST(NewControlFlow, NestedFunctionsAreAnalysedWhereTheirDeclarationIsReached) {
+  auto nested = [](fndecl_t inner, stmt_t after) {
+    inner->fn_vardecl = local_var("g", inner->cached_type);
+    return Omb_Absyn_decl_stmt(Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Fn_d>(inner), 0), after, 0);
+  };
+  EXPECT_EQ(diags(fn(Omb_Absyn_void_type, nested(fn(ptr(), skip()), ret()))), errs({"function may not return a value"}));
+  // Declared where no flow reaches, it cannot be called and is not analysed.
+  EXPECT_EQ(diags(fn(Omb_Absyn_void_type, seq(ret(), nested(fn(ptr(), skip()), skip())))), "");
+}
+
 TEST(NewControlFlow, BreaksToTheEndOfTheFunction) {
   EXPECT_EQ(diags(fn(Omb_Absyn_sint_type, sw({clause(brk())}))), warns({"break may cause function not to return a value"}));
   EXPECT_EQ(diags(fn(ptr(), sw({clause(brk())}))), errs({"break may cause function not to return a value"}));
