@@ -48,8 +48,8 @@ void enter(fn_tables &t, stmt_t j, stmt_t target, int pops, int patpops) {
   Omb_Hashtable_insert(t.patpop, j, patpops);
 }
 
-// Resolves the jumpers, the last found first; false when an undefined label
-// ended the resolution.
+// Resolves the jumpers, the last found first; an undefined label ends the
+// resolution and leaves the tables as they stand.
 void resolve(jump_fn_env_t env, fn_tables &t) {
   for (list_t<Omb_JumpAnalysis_jumper_t> l = env->jumpers; l; l = l->tl) {
     stmt_t j = l->hd->f0;

@@ -236,6 +236,39 @@ TEST(NewControlFlow, AliasFreeParametersMustHoldTheirValue) {
   }
 }
 
+TEST(NewControlFlow, AssignmentStoresTheValueAndWarnsOfLostAliasFreePointers) {
+  struct Case {
+    const char *what;
+    int old;  // 0 Zero, 1 uninitialised, 2 consumed, 3 a live alias-free pointer
+    bool warns;
+  };
+  const Case cases[] = {{"null", 0, false}, {"uninitialised", 1, false}, {"moved out", 2, false}, {"live", 3, true}};
+  for (const Case &c : cases) {
+    std::string got = diagnostics([&] {
+      anal_env_t env = bare_env();
+      flow_env_t fe = env->flow_env;
+      vardecl_t x = local_var("x", ptr(Omb_Absyn_un_qual_type));
+      exp_t l = use(x), r = one();
+      l->topt = x->type;
+      absRval_t live = Omb_Absyn_mk<Omb_CfFlowInfo_UniquePtr>(fe->unknown_all);
+      absRval_t olds[] = {fe->zero, fe->unknown_none, Omb_Absyn_mk<Omb_CfFlowInfo_Consumed>(one(), 1, live, false),
+                          live};
+      place_t at_x = Omb_new<Omb_CfFlowInfo_Place>(static_cast<root_t>(Omb_Absyn_mk<Omb_CfFlowInfo_VarRoot>(x)),
+                                                   static_cast<list_t<pathcon_t>>(nullptr));
+      FlowInfo f = Omb_CfFlowInfo_ReachableFL(Omb_Dict_insert(fe->mt_flowdict, at_x->root, olds[c.old]), nullptr);
+      Omb_Flags_warn_lose_unique = 1;
+      auto out = Omb_NewControlFlow_do_assign(fe, env, f, l, Omb_CfFlowInfo_PlaceL(at_x), r, fe->zero, 0);
+      Omb_Flags_warn_lose_unique = 0;
+      return out.f1 == fe->zero && Omb_CfFlowInfo_lookup_place(out.f0.d, at_x) == fe->zero;
+    });
+    EXPECT_EQ(got, c.warns ? warns({"assignment may overwrite alias-free pointer(s)"}) : "") << c.what;
+  }
+  anal_env_t env = bare_env();
+  FlowInfo none = Omb_CfFlowInfo_ReachableFL(env->flow_env->mt_flowdict, nullptr);
+  FlowInfo same = Omb_NewControlFlow_initialize_pat_vars(env->flow_env, env, none, nullptr, 1, 0, 0, 0);
+  EXPECT_TRUE(Omb_Dict_is_empty(same.d)) << "a pattern without variables leaves the flow";
+}
+
 TEST(NewControlFlow, Helpers) {
   struct Case {
     const char *a, *b;
