@@ -226,6 +226,7 @@ int Omb_Tcpat_check_let_pat_exhaustive(seg_t loc, Tenv *, pat_t p, decision_t *s
 }
 
 int Omb_Tcpat_has_vars(Omb_Absyn_patvars_t pat_vars) {
+  if (pat_vars == nullptr) Omb_Warn_impos(Omb_lit("pattern variables asked of a clause before its pattern is checked"));
   for (list_t<Omb_Absyn_patvar_t> l = pat_vars->v; l; l = l->tl)
     if (l->hd->f0 != nullptr) return 1;
   return 0;

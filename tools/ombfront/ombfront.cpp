@@ -23,9 +23,11 @@
 #include "file.h"
 #include "filename.h"
 #include "flags.h"
+#include "jumpanalysis.h"
 #include "lex.h"
 #include "lineno.h"
 #include "list.h"
+#include "newcontrolflow.h"
 #include "parse.h"
 #include "parse_decl.h"
 #include "preprocess.h"
@@ -86,6 +88,14 @@ void current_region(list_t<decl_t> *decls) { Omb_CurRgn_adjust_all(*decls); }
 // Type checking, with global variables without initializer checked for a zero value.
 void type_check(list_t<decl_t> *decls) { Omb_Tc_tc(Omb_Tcenv_tc_init(), true, *decls); }
 
+// Jump analysis, then flow analysis over its tables; a misplaced jump has no
+// entry in them, so its error ends the pass.
+void flow_analysis(list_t<decl_t> *decls) {
+  jump_tables_t tables = Omb_JumpAnalysis_jump_analysis(*decls);
+  if (Omb_Warn_error_p()) return;
+  Omb_NewControlFlow_cf_check(tables, *decls);
+}
+
 struct Stage {
   int pass;
   const char *name;
@@ -98,7 +108,7 @@ const Stage stages[] = {
     {2, "binding", bind},
     {3, "current-region instantiation", current_region},
     {4, "type checking", type_check},
-    {6, "flow analysis", nullptr},
+    {6, "flow analysis", flow_analysis},
     {9, "check insertion", nullptr},
     {translation_pass, "translation to C", nullptr},
 };

@@ -1,0 +1,273 @@
+// Flow analysis: each checked function body interpreted over the flow lattice to a fixed point, reporting uninitialised uses, consumed alias-free pointers and missing returns.
+#include "newcontrolflow.h"
+
+#include "absynpp.h"
+#include "atts.h"
+#include "dict.h"
+#include "flags.h"
+#include "list.h"
+#include "relations.h"
+#include "tcutil.h"
+#include "warn.h"
+
+namespace {
+
+template <class K>
+int ptr_compare(K a, K b) {
+  return Omb_Core_ptrcmp(a, b);
+}
+
+place_t root_place(root_t r) { return Omb_new<Omb_CfFlowInfo_Place>(r, nullptr); }
+
+vardecl_t nth_param(list_t<vardecl_t> vds, int i) {
+  for (int k = 1; k < i && vds; ++k) vds = vds->tl;
+  if (vds == nullptr) throw Omb_Core_Not_found();
+  return vds->hd;
+}
+
+// Warns, for a variable root of the jumping flow that the target's join drops,
+// when it may still hold alias-free pointers.
+void check_unique_root(anal_env_t env, stmt_t target, flowdict_t joined, root_t root, absRval_t v) {
+  auto *vr = Omb_Absyn_dyn<Omb_CfFlowInfo_VarRoot>(root);
+  if (vr == nullptr || Omb_Dict_member(joined, root)) return;
+  if (!Omb_Tcutil_is_noalias_pointer_or_aggr(env->aquals_bounds, vr->vd->type)) return;
+  while (auto *n = Omb_Absyn_dyn<Omb_CfFlowInfo_NamedLocation>(v)) v = n->value;
+  if (Omb_Absyn_is<Omb_CfFlowInfo_Zero>(v) || Omb_Absyn_is<Omb_CfFlowInfo_Consumed>(v)) return;
+  if (auto *u = Omb_Absyn_dyn<Omb_CfFlowInfo_Unknown>(v); u && u->il == Omb_CfFlowInfo_NoneIL) return;
+  Omb_Warn_warn(target->loc, Omb_lit("alias-free pointer(s) reachable from %s may become unreachable."),
+                Omb_String_pa(Omb_Absynpp_qvar2string(vr->vd->name)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The driver
+
+void Omb_NewControlFlow_cf_check(jump_tables_t tables, list_t<decl_t> ds) {
+  for (; ds; ds = ds->tl) {
+    Omb_CfFlowInfo_anal_error = 0;
+    raw_decl_t r = ds->hd->r;
+    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(r))
+      Omb_NewControlFlow_check_fun(tables, f->fd);
+    else if (auto *n = Omb_Absyn_dyn<Omb_Absyn_Namespace_d>(r))
+      Omb_NewControlFlow_cf_check(tables, n->decls);
+    else if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Using_d>(r))
+      Omb_NewControlFlow_cf_check(tables, u->decls);
+    else if (auto *c = Omb_Absyn_dyn<Omb_Absyn_ExternC_d>(r))
+      Omb_NewControlFlow_cf_check(tables, c->decls);
+  }
+}
+
+void Omb_NewControlFlow_check_fun(jump_tables_t tables, fndecl_t fd) {
+  flow_env_t fenv = Omb_CfFlowInfo_new_flow_env();
+  try {
+    Omb_NewControlFlow_check_nested_fun(tables, fenv, Omb_CfFlowInfo_ReachableFL(fenv->mt_flowdict, nullptr), fd);
+  } catch (const Omb_Dict_Absent &) {
+    // A lookup that fails after an earlier error follows from that error.
+    if (Omb_Warn_num_errors > 0) return;
+    throw Omb_Dict_Absent();
+  }
+}
+
+void Omb_NewControlFlow_check_nested_fun(jump_tables_t tables, flow_env_t fenv, FlowInfo inflow, fndecl_t fd) {
+  // A function declared where no flow reaches cannot be called.
+  if (inflow.tag == Omb_CfFlowInfo_BottomFL_tag) return;
+  list_t<vardecl_t> params = fd->param_vardecls ? fd->param_vardecls->v : nullptr;
+  FlowInfo flow = Omb_NewControlFlow_add_vars(fenv, inflow, params, fenv->unknown_all, fd->body->loc, 1);
+  Omb_Tcutil_aqual_bnds_t bnds = Omb_Tcutil_get_aquals_bounds(fd);
+  auto *ft = fd->cached_type ? Omb_Absyn_dyn<Omb_Absyn_FnType>(fd->cached_type) : nullptr;
+  if (ft == nullptr) Omb_Warn_impos(Omb_lit("check_fun: non-function type cached with fndecl_t"));
+  list_t<place_t> noconsume = Omb_NewControlFlow_get_noconsume_params(bnds, params, ft->i.attributes);
+
+  // The parameters whose pointees the attributes describe.
+  list_t<place_t> param_roots = nullptr;
+  flowdict_t d = flow.d;
+  for (attributes_t a = ft->i.attributes; a; a = a->tl) {
+    if (auto *in = Omb_Absyn_dyn<Omb_Atts_Initializes_att>(a->hd)) {
+      vardecl_t p = nth_param(params, in->i);
+      type_t elt = Omb_Tcutil_pointer_elt_type(p->type);
+      root_t r = Omb_Absyn_mk<Omb_CfFlowInfo_InitParam>(in->i, elt);
+      place_t l = root_place(r);
+      d = Omb_Dict_insert(d, r, Omb_CfFlowInfo_typ_to_absrval(fenv, elt, 0, fenv->esc_none));
+      d = Omb_Dict_insert(d, static_cast<root_t>(Omb_Absyn_mk<Omb_CfFlowInfo_VarRoot>(p)),
+                          static_cast<absRval_t>(Omb_Absyn_mk<Omb_CfFlowInfo_AddrOf>(l)));
+      param_roots = Omb_List_cons(l, param_roots);
+    } else if (auto *nl = Omb_Absyn_dyn<Omb_Atts_Noliveunique_att>(a->hd)) {
+      vardecl_t p = nth_param(params, nl->i);
+      type_t t = Omb_Absyn_compress(p->type);
+      type_t elt = Omb_Tcutil_pointer_elt_type(t);
+      root_t r = Omb_Absyn_mk<Omb_CfFlowInfo_InitParam>(nl->i, t);
+      absRval_t consumed = Omb_CfFlowInfo_make_unique_consumed(
+          fenv, bnds, elt, Omb_Absyn_signed_int_exp(-1, 0), -1,
+          Omb_CfFlowInfo_typ_to_absrval(fenv, elt, 0, fenv->unknown_all), 0);
+      d = Omb_Dict_insert(d, r, consumed);
+      d = Omb_Dict_insert(d, static_cast<root_t>(Omb_Absyn_mk<Omb_CfFlowInfo_VarRoot>(p)),
+                          static_cast<absRval_t>(Omb_Absyn_mk<Omb_CfFlowInfo_AddrOf>(root_place(r))));
+    }
+  }
+  FlowInfo entry = Omb_CfFlowInfo_ReachableFL(d, flow.relns);
+
+  anal_env_t env = Omb_new<Omb_NewControlFlow_AnalEnv>();
+  env->tables = tables;
+  env->succ_table = Omb_Hashtable_lookup(tables->succ_tables, fd);
+  env->pat_pop_table = Omb_Hashtable_lookup(tables->pat_pop_tables, fd);
+  env->flow_env = fenv;
+  env->iterate_again = 1;
+  env->iteration_num = 0;
+  env->in_try = 0;
+  env->tryflow = entry;
+  env->noreturn = Omb_Atts_is_noreturn_fn_type(Omb_Tcutil_fndecl2type(fd));
+  env->return_type = fd->i.ret_type;
+  env->unique_pat_vars = nullptr;
+  env->param_roots = param_roots;
+  env->noconsume_params = noconsume;
+  env->flow_table = Omb_Hashtable_create<stmt_t, Omb_NewControlFlow_flow_ref_t>(33, &ptr_compare<stmt_t>,
+                                                                               &Omb_NewControlFlow_hash_ptr<stmt_t>);
+  env->aquals_bounds = bnds;
+
+  // Stored flows only grow, so the passes end once one of them merged no
+  // grown flow into a statement it had already analysed.
+  FlowInfo exit = entry;
+  while (env->iterate_again && !Omb_CfFlowInfo_anal_error) {
+    ++env->iteration_num;
+    env->iterate_again = 0;
+    exit = Omb_NewControlFlow_anal_stmt(env, entry, fd->body, nullptr);
+  }
+  if (exit.tag == Omb_CfFlowInfo_BottomFL_tag) return;
+
+  seg_t loc = fd->body->loc;
+  Omb_NewControlFlow_check_init_params(loc, env, exit);
+  Omb_NewControlFlow_unconsume_params(env, env->noconsume_params, nullptr, 0, exit, loc);
+  if (env->noreturn) {
+    Omb_CfFlowInfo_aerr(loc, Omb_lit("`noreturn' function might (implicitly) return"), Omb_pargs());
+    return;
+  }
+  type_t rt = fd->i.ret_type;
+  if (Omb_Tcutil_is_void_type(rt)) return;
+  if (Omb_Tcutil_is_any_int_type(rt) || Omb_Tcutil_is_any_float_type(rt))
+    Omb_Warn_warn(loc, Omb_lit("function may not return a value"));
+  else
+    Omb_CfFlowInfo_aerr(loc, Omb_lit("function may not return a value"), Omb_pargs());
+}
+
+// ---------------------------------------------------------------------------
+// Stored flows
+
+int *Omb_NewControlFlow_get_stmt_annot(stmt_t s) {
+  if (auto *a = dynamic_cast<const Omb_NewControlFlow_CFAnnot *>(s->annot))
+    return &const_cast<Omb_NewControlFlow_CFAnnot *>(a)->visited;
+  auto *a = new (Omb_Runtime_gc_malloc(sizeof(Omb_NewControlFlow_CFAnnot))) Omb_NewControlFlow_CFAnnot(0);
+  s->annot = a;
+  return &a->visited;
+}
+
+Omb_NewControlFlow_flow_ref_t Omb_NewControlFlow_get_stmt_flow(anal_env_t env, stmt_t s) {
+  if (auto *f = Omb_Hashtable_lookup_opt(env->flow_table, s)) return *f;
+  auto *r = Omb_new<FlowInfo>(Omb_CfFlowInfo_BottomFL());
+  Omb_Hashtable_insert(env->flow_table, s, r);
+  return r;
+}
+
+Omb_Core_pair<int *, Omb_NewControlFlow_flow_ref_t> *Omb_NewControlFlow_pre_stmt_check(anal_env_t env, FlowInfo inflow,
+                                                                                     stmt_t s) {
+  Omb_NewControlFlow_flow_ref_t sflow = Omb_NewControlFlow_get_stmt_flow(env, s);
+  *sflow = Omb_CfFlowInfo_join_flow(env->flow_env, inflow, *sflow);
+  int *visited = Omb_NewControlFlow_get_stmt_annot(s);
+  *visited = env->iteration_num;
+  return Omb_new<Omb_Core_pair<int *, Omb_NewControlFlow_flow_ref_t>>(visited, sflow);
+}
+
+void Omb_NewControlFlow_update_flow(anal_env_t env, stmt_t s, FlowInfo flow) {
+  int *visited = Omb_NewControlFlow_get_stmt_annot(s);
+  Omb_NewControlFlow_flow_ref_t sflow = Omb_NewControlFlow_get_stmt_flow(env, s);
+  FlowInfo joined = Omb_CfFlowInfo_join_flow(env->flow_env, flow, *sflow);
+  if (Omb_Flags_warn_lose_unique && flow.tag == Omb_CfFlowInfo_ReachableFL_tag &&
+      joined.tag == Omb_CfFlowInfo_ReachableFL_tag)
+    Omb_Dict_iter([&](root_t r, absRval_t v) { check_unique_root(env, s, joined.d, r, v); }, flow.d);
+  if (!Omb_CfFlowInfo_flow_lessthan_approx(joined, *sflow)) {
+    *sflow = joined;
+    if (*visited == env->iteration_num) env->iterate_again = 1;
+  }
+}
+
+void Omb_NewControlFlow_update_tryflow(anal_env_t env, FlowInfo flow) {
+  if (env->in_try) env->tryflow = Omb_CfFlowInfo_join_tryflow(env->flow_env, flow, env->tryflow);
+}
+
+// ---------------------------------------------------------------------------
+// Small helpers
+
+FlowInfo Omb_NewControlFlow_add_vars(flow_env_t fenv, FlowInfo inflow, list_t<vardecl_t> vds, absRval_t leafval,
+                                     seg_t, int nameit) {
+  if (inflow.tag == Omb_CfFlowInfo_BottomFL_tag) return inflow;
+  flowdict_t d = inflow.d;
+  for (; vds; vds = vds->tl) {
+    absRval_t v = Omb_CfFlowInfo_typ_to_absrval(fenv, vds->hd->type, 0, leafval);
+    if (nameit) v = Omb_Absyn_mk<Omb_CfFlowInfo_NamedLocation>(vds->hd, v);
+    d = Omb_Dict_insert(d, static_cast<root_t>(Omb_Absyn_mk<Omb_CfFlowInfo_VarRoot>(vds->hd)), v);
+  }
+  return Omb_CfFlowInfo_ReachableFL(d, inflow.relns);
+}
+
+list_t<reln_t> Omb_NewControlFlow_flowrelns(FlowInfo f) {
+  return f.tag == Omb_CfFlowInfo_BottomFL_tag ? nullptr : f.relns;
+}
+
+bool Omb_NewControlFlow_relns_ok(list_t<reln_t> relns, list_t<reln_t> req) {
+  for (; req; req = req->tl)
+    if (Omb_Relations_consistent_relations(
+            Omb_List_cons(Omb_Relations_negate(Omb_Core_heap_region, req->hd), relns)))
+      return false;
+  return true;
+}
+
+exp_t Omb_NewControlFlow_strip_cast(exp_t e) {
+  if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Cast_e>(e->r)) return c->e;
+  return e;
+}
+
+reln_op_t Omb_NewControlFlow_translate_rop(list_t<vardecl_t> vds, reln_op_t r) {
+  if (r.tag != Omb_Relations_RParam_tag) return r;
+  list_t<vardecl_t> l = vds;
+  for (int k = 0; k < r.i && l; ++k) l = l->tl;
+  if (l && l->hd && !l->hd->escapes) return Omb_Relations_RVar(l->hd);
+  return r;
+}
+
+list_t<place_t> Omb_NewControlFlow_get_noconsume_params(Omb_Tcutil_aqual_bnds_t bnds, list_t<vardecl_t> param_vds,
+                                                        attributes_t atts) {
+  int n = Omb_List_length(param_vds);
+  auto *marked = static_cast<bool *>(Omb_Runtime_gc_malloc(sizeof(bool) * static_cast<std::size_t>(n + 1)));
+  for (int i = 0; i <= n; ++i) marked[i] = false;
+  for (; atts; atts = atts->tl) {
+    int i = 0;
+    if (auto *a = Omb_Absyn_dyn<Omb_Atts_Noliveunique_att>(atts->hd)) i = a->i;
+    else if (auto *c = Omb_Absyn_dyn<Omb_Atts_Consume_att>(atts->hd)) i = c->i;
+    if (i >= 1 && i <= n) marked[i] = true;
+  }
+  list_t<place_t> r = nullptr;
+  int i = 1;
+  for (; param_vds; param_vds = param_vds->tl, ++i)
+    if (!marked[i] && Omb_Tcutil_is_noalias_pointer(bnds, param_vds->hd->type, 0))
+      r = Omb_List_cons(root_place(Omb_Absyn_mk<Omb_CfFlowInfo_VarRoot>(param_vds->hd)), r);
+  return r;
+}
+
+int Omb_NewControlFlow_strcmp(string_t s1, string_t s2) {
+  if (s1.curr == s2.curr) return 0;
+  std::size_t n1 = s1.size(), n2 = s2.size();
+  std::size_t n = n1 < n2 ? n1 : n2;
+  for (std::size_t i = 0; i < n; ++i) {
+    signed char c1 = static_cast<signed char>(s1.curr[i]), c2 = static_cast<signed char>(s2.curr[i]);
+    if (c1 == c2) {
+      if (c1 == 0) return 0;
+      continue;
+    }
+    if (c1 == 0) return -1;
+    if (c2 == 0) return 1;
+    return c1 - c2;
+  }
+  if (n1 == n2) return 0;
+  if (n1 < n2) return s2.curr[n] == 0 ? 0 : -1;
+  return s1.curr[n] == 0 ? 0 : 1;
+}
