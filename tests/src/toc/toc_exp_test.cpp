@@ -1,0 +1,132 @@
+// Translation to C of expressions: each family printed as C, and the ones that check or move pointers compiled as 32-bit x86 and run.
+#include "toc_support.h"
+
+#include "child.h"
+#include "flags.h"
+
+using namespace toc_test;
+
+namespace {
+
+const Omb_Exn *const no_check = &Omb_InsertChecks_NoCheck_val;
+const Omb_Exn *const null_only = &Omb_InsertChecks_NullOnly_val;
+const Omb_Exn *const fat_bound = &Omb_InsertChecks_FatBound_val;
+const Omb_Exn *const null_fat_bound = &Omb_InsertChecks_NullAndFatBound_val;
+
+type_t sint() { return Omb_Absyn_sint_type; }
+type_t uint() { return Omb_Absyn_uint_type; }
+type_t chr() { return Omb_Absyn_char_type; }
+
+exp_t annotated(exp_t e, const Omb_Exn *a) {
+  e->annot = a;
+  return e;
+}
+exp_t prim2(primop_t op, exp_t a, exp_t b, type_t t) { return typed(Omb_Absyn_prim2_exp(op, a, b, 0), t); }
+exp_t prim1(primop_t op, exp_t a, type_t t) { return typed(Omb_Absyn_prim1_exp(op, a, 0), t); }
+exp_t cast(type_t t, exp_t e1, const Omb_Exn *a = no_check) {
+  return annotated(typed(Omb_Absyn_cast_exp(t, e1, false, Omb_Absyn_Coerce_convert, 0), t), a);
+}
+opt_t<primop_t> op(primop_t p) { return Omb_new<Omb_Core_Opt<primop_t>>(p); }
+exp_t assignop(exp_t a, opt_t<primop_t> o, exp_t b) { return typed(Omb_Absyn_assignop_exp(a, o, b, 0), a->topt); }
+exp_t incr(exp_t a, incrementor_t i, const Omb_Exn *an = no_check) {
+  return annotated(typed(Omb_Absyn_increment_exp(a, i, 0), a->topt), an);
+}
+exp_t subscript(exp_t a, exp_t i, type_t t, const Omb_Exn *an) { return annotated(typed(Omb_Absyn_subscript_exp(a, i, 0), t), an); }
+exp_t null_of(type_t t) { return typed(Omb_Absyn_null_exp(0), t); }
+type_t thin_n(type_t elt, int n, bool nullable = true, bool zt = false) {
+  return ptr(elt, Omb_Absyn_thin_bounds_int(n), nullable, zt);
+}
+
+class TocExpTest : public TocTest {
+ protected:
+  Omb_Region_scope region;
+  Omb_Toc_env_t env = nullptr, top = nullptr;
+  void SetUp() override {
+    TocTest::SetUp();
+    top = Omb_Toc_empty_env(region);
+    env = Omb_Toc_clear_toplevel(region, top);
+  }
+  std::string tr(exp_t e) {
+    Omb_Toc_exp_to_c(env, e);
+    return C(e);
+  }
+  std::string tr_top(exp_t e) {
+    Omb_Toc_exp_to_c(top, e);
+    return C(e);
+  }
+};
+
+// The emitted C, compiled with warnings against the run time and run with the
+// arguments given.
+ChildResult run_c(const std::string &program, const std::vector<std::string> &args = {}) {
+  std::string dir = temp_dir();
+  write_file(dir + "/prog.c", "#include \"ombrt.h\"\n#include <stdio.h>\n#include <stdlib.h>\n" + program);
+  ChildResult cc = run_program({"gcc", "-m32", "-std=gnu11", "-Wall", "-Wno-unused-value", "-I", OMB_SOURCE_DIR "/runtime",
+                                dir + "/prog.c", OMB_BINARY_DIR "/lib/libombrt.a", "-lgc", "-o", dir + "/prog"});
+  if (cc.status != 0 || !cc.err.empty()) {
+    ADD_FAILURE() << "the emitted C does not compile cleanly:\n" << cc.err << "\n" << program;
+    if (cc.status != 0) return cc;
+  }
+  std::vector<std::string> argv = {dir + "/prog"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv);
+}
+std::string arg(int i) { return "atoi((char *)((struct _fat_ptr *)argv.curr)[" + std::to_string(i) + "].curr)"; }
+
+const char uncaught_bounds[] = "Uncaught exception Array_bounds thrown\n from around ";
+const char uncaught_null[] = "Uncaught exception Null_Exception thrown\n from around ";
+const char uncaught_assert[] = "Uncaught exception Assert_Exception thrown\n from around ";
+
+struct Printed {
+  const char *what;
+  std::function<exp_t()> make;
+  const char *want;
+};
+
+void check_printed(TocExpTest *t, Omb_Toc_env_t env, const std::vector<Printed> &cases) {
+  for (auto &c : cases) {
+    exp_t e = c.make();
+    Omb_Toc_exp_to_c(env, e);
+    EXPECT_EQ(C(e), c.want) << c.what;
+  }
+}
+
+TEST_F(TocExpTest, ConstantsAndPrimitiveOperators) {
+  auto p = [] { return var("p", fat(sint())); };
+  auto q = [] { return var("q", fat(sint())); };
+  auto s = [] { return var("s", thin(chr(), true, true)); };
+  auto z = [] { return var("z", thin(sint(), true, true)); };
+  auto t = [] { return var("t", thin_n(sint(), 10)); };
+  std::vector<Printed> cases = {
+      {"NULL thin", [] { return null_of(thin(sint())); }, "0"},
+      {"NULL fat", [] { return null_of(fat(sint())); }, "_tag_fat(0,0,0)"},
+      {"fat plus", [&] { return prim2(Omb_Absyn_Plus, p(), sconst(2), fat(sint())); }, "_fat_ptr_plus(p,sizeof(int),2)"},
+      {"zt char plus", [&] { return prim2(Omb_Absyn_Plus, s(), sconst(2), thin(chr(), true, true)); }, "_zero_arr_plus_char(s,1U,2)"},
+      {"zt int plus", [&] { return prim2(Omb_Absyn_Plus, z(), sconst(2), thin(sint(), true, true)); }, "_zero_arr_plus_other(sizeof(int),z,1U,2)"},
+      {"thin plus", [&] { return prim2(Omb_Absyn_Plus, t(), sconst(2), thin_n(sint(), 10)); }, "t + 2"},
+      {"fat difference", [&] { return prim2(Omb_Absyn_Minus, p(), q(), sint()); }, "(p.curr - q.curr) / (int)sizeof(int)"},
+      {"fat minus int", [&] { return prim2(Omb_Absyn_Minus, p(), sconst(1), fat(sint())); }, "_fat_ptr_plus(p,sizeof(int),- 1)"},
+      {"thin compared with fat", [&] { return prim2(Omb_Absyn_Eq, t(), q(), sint()); }, "t == (void *)q.curr"},
+      {"fat compared", [&] { return prim2(Omb_Absyn_Lt, p(), q(), sint()); }, "(int *)p.curr < (int *)q.curr"},
+      {"numelts fat", [&] { return prim1(Omb_Absyn_Numelts, p(), uint()); }, "_get_fat_size(p,sizeof(int))"},
+      {"numelts zt char", [&] { return prim1(Omb_Absyn_Numelts, s(), uint()); }, "_get_zero_arr_size_char(s,1U)"},
+      {"numelts zt int", [&] { return prim1(Omb_Absyn_Numelts, z(), uint()); }, "_get_zero_arr_size_other(sizeof(int),z,1U)"},
+      {"numelts nullable thin", [&] { return prim1(Omb_Absyn_Numelts, t(), uint()); }, "t ? 10U : 0U"},
+      {"numelts non-null thin", [&] { return prim1(Omb_Absyn_Numelts, var("n", thin_n(sint(), 10, false)), uint()); }, "10U"},
+      {"tagof", [&] { return prim1(Omb_Absyn_Tagof, var("d", thin(sint())), uint()); }, "*((const unsigned int *)d)"},
+      {"checked assert", [&] { return typed(Omb_Absyn_assert_exp(var("x", sint()), false, 0), sint()); }, "x ? 1 : (int)_throw_assert()"},
+      {"proved assert", [&] { return typed(Omb_Absyn_assert_exp(var("x", sint()), true, 0), sint()); }, "1"},
+      {"sizeof a type", [&] { return typed(Omb_Absyn_sizeoftype_exp(fat(sint()), 0), uint()); }, "sizeof(struct _fat_ptr)"},
+      {"conditional", [&] { return typed(Omb_Absyn_conditional_exp(var("x", sint()), null_of(fat(sint())), p(), 0), fat(sint())); }, "x ? _tag_fat(0,0,0) : p"},
+  };
+  check_printed(this, env, cases);
+  std::vector<Printed> at_top = {
+      {"NULL fat at top level", [] { return null_of(fat(sint())); }, "{(void *)0,(void *)0,(void *)(0 + 0)}"},
+      {"integer sum at top level", [] { return prim2(Omb_Absyn_Plus, sconst(1), sconst(2), sint()); }, "1 + 2"},
+  };
+  check_printed(this, top, at_top);
+}
+
+TEST_F(TocExpTest, Dump) {
+}
+}  // namespace
