@@ -71,6 +71,17 @@ ChildResult run_c(const std::string &program, const std::vector<std::string> &ar
   argv.insert(argv.end(), args.begin(), args.end());
   return run_program(argv);
 }
+// The diagnostics of an internal error raised at a location by f.
+std::string located_impos(const std::function<void()> &f) {
+  return diagnostics([&] {
+    try {
+      f();
+    } catch (const Omb_Core_Impossible &) {
+      return true;
+    }
+    return false;
+  });
+}
 std::string arg(int i) { return "atoi((char *)((struct _fat_ptr *)argv.curr)[" + std::to_string(i) + "].curr)"; }
 
 const char uncaught_bounds[] = "Uncaught exception Array_bounds thrown\n from around ";
@@ -125,6 +136,101 @@ TEST_F(TocExpTest, ConstantsAndPrimitiveOperators) {
       {"integer sum at top level", [] { return prim2(Omb_Absyn_Plus, sconst(1), sconst(2), sint()); }, "1 + 2"},
   };
   check_printed(this, top, at_top);
+}
+
+TEST_F(TocExpTest, AssignmentsIncrementsAndAddresses) {
+  auto p = [] { return var("p", fat(sint())); };
+  auto s = [] { return var("s", thin(chr(), true, true)); };
+  auto z = [] { return var("z", thin(sint(), true, true)); };
+  std::vector<Printed> cases = {
+      {"fat +=", [&] { return assignop(p(), op(Omb_Absyn_Plus), sconst(3)); }, "_fat_ptr_inplace_plus(&p,sizeof(int),3)"},
+      {"fat -=", [&] { return assignop(p(), op(Omb_Absyn_Minus), sconst(3)); }, "_fat_ptr_inplace_plus(&p,sizeof(int),- 3)"},
+      {"zt char +=", [&] { return assignop(s(), op(Omb_Absyn_Plus), sconst(2)); }, "_zero_arr_inplace_plus_char(&s,2)"},
+      {"zt int +=", [&] { return assignop(z(), op(Omb_Absyn_Plus), sconst(2)); }, "(int *)_zero_arr_inplace_plus_other(sizeof(int),&z,2)"},
+      {"plain assignment", [&] { return assignop(var("x", sint()), nullptr, sconst(2)); }, "x = 2"},
+      {"int +=", [&] { return assignop(var("x", sint()), op(Omb_Absyn_Times), sconst(2)); }, "x *= 2"},
+      {"fat p--", [&] { return incr(p(), Omb_Absyn_PostDec); }, "_fat_ptr_inplace_plus_post(&p,sizeof(int),-1)"},
+      {"fat --p", [&] { return incr(p(), Omb_Absyn_PreDec); }, "_fat_ptr_inplace_plus(&p,sizeof(int),-1)"},
+      {"fat p++", [&] { return incr(p(), Omb_Absyn_PostInc); }, "_fat_ptr_inplace_plus_post(&p,sizeof(int),1)"},
+      {"zt char s++", [&] { return incr(s(), Omb_Absyn_PostInc); }, "_zero_arr_inplace_plus_post_char(&s,1)"},
+      {"zt int z++", [&] { return incr(z(), Omb_Absyn_PostInc); }, "(int *)_zero_arr_inplace_plus_post_other(sizeof(int),&z,1)"},
+      {"zt ++s", [&] { return incr(s(), Omb_Absyn_PreInc); }, "({char * * _tmp0 = &s;\n  if (*(*_tmp0) != 0) {++(*_tmp0);\n  }\n  \n  else {_throw_arraybounds();\n  }\n  \n  *_tmp0;})"},
+      {"zt ++s checking null", [&] { return incr(s(), Omb_Absyn_PreInc, null_only); }, "({char * * _tmp1 = &s;\n  if (*_tmp1 != 0 && *(*_tmp1) != 0) {++(*_tmp1);\n  }\n  \n  else {_throw_arraybounds();\n  }\n  \n  *_tmp1;})"},
+      {"int x++", [&] { return incr(var("x", sint()), Omb_Absyn_PostInc); }, "x++"},
+      {"address of a variable", [&] { return typed(Omb_Absyn_address_exp(var("x", sint()), 0), thin(sint())); }, "&x"},
+      {"address of a deref", [&] { return typed(Omb_Absyn_address_exp(annotated(typed(Omb_Absyn_deref_exp(var("t", thin(sint())), 0), sint()), no_check), 0), thin(sint())); }, "&(*t)"},
+  };
+  check_printed(this, env, cases);
+  EXPECT_EQ(impos([&] { tr(assignop(s(), op(Omb_Absyn_Minus), sconst(2))); }), "Toc: bad zero-terminated pointer arithmetic");
+  EXPECT_EQ(impos([&] { tr(assignop(p(), op(Omb_Absyn_Times), sconst(2))); }), "Toc: bad t ? pointer arithmetic");
+  EXPECT_EQ(impos([&] { tr(typed(Omb_Absyn_swap_exp(var("a", chr()), var("b", chr()), 0), Omb_Absyn_void_type)); }),
+            "Toc: Swap_e: is_pointer_or_boxed: not a pointer or boxed type");
+}
+
+TEST_F(TocExpTest, PointerCasts) {
+  auto p = [] { return var("p", fat(sint())); };
+  type_t zc = thin(chr(), true, true);
+  std::vector<Printed> cases = {
+      {"thin to fat", [&] { return cast(fat(sint()), var("t", thin(sint()))); }, "_tag_fat(t,sizeof(int),1U)"},
+      {"thin of 10 to fat", [&] { return cast(fat(sint()), var("t", thin_n(sint(), 10))); }, "_tag_fat(t,sizeof(int),10U)"},
+      {"string to fat zt", [&] { return cast(fat(chr(), true), typed(Omb_Absyn_string_exp(Omb_lit("ab"), 0), thin_n(chr(), 3, false, true))); }, "_tag_fat(\"ab\",sizeof(char),3U)"},
+      {"zt thin to fat zt", [&] { return cast(fat(chr(), true), var("s", zc)); }, "({char * _tmp1 = s;\n  _tag_fat((void *)_tmp1,sizeof(char),_get_zero_arr_size_char((void *)_tmp1,\n\t\t\t\t\t\t\t      1U));})"},
+      {"zt thin to fat", [&] { return cast(fat(chr()), var("s", zc)); }, "({char * _tmp2 = s;\n  _tag_fat((void *)_tmp2,sizeof(char),_get_zero_arr_size_char((void *)_tmp2,\n\t\t\t\t\t\t\t      1U) - 1U);})"},
+      {"zt thin of 5 to fat zt", [&] { return cast(fat(chr(), true), var("s", thin_n(chr(), 5, true, true))); }, "_tag_fat(s,sizeof(char),5U)"},
+      {"fat to thin of 4, bound checked", [&] { return cast(thin_n(sint(), 4), p(), fat_bound); }, "(int *)_untag_fat_ptr_check_bound(p,sizeof(int),4U)"},
+      {"fat to thin of 4, null and bound", [&] { return cast(thin_n(sint(), 4), p(), null_fat_bound); }, "(int *)_check_null(_untag_fat_ptr_check_bound(p,sizeof(int),4U))"},
+      {"fat to thin, no check", [&] { return cast(thin(sint()), p(), no_check); }, "(int *)_untag_fat_ptr(p,sizeof(int),1U)"},
+      {"fat zt to thin zt", [&] { return cast(thin(chr(), true, true), var("f", fat(chr(), true)), no_check); }, "(char *)_untag_fat_ptr(f,sizeof(char),1U)"},
+      {"fat zt to fat", [&] { return cast(fat(chr()), var("f", fat(chr(), true))); }, "_fat_ptr_decrease_size(f,sizeof(char),1U)"},
+      {"thin to thin under NullOnly", [&] { return cast(thin(Omb_Absyn_void_type), var("t", thin(sint())), null_only); }, "_check_null(t)"},
+      {"thin to thin, same C type", [&] { return cast(thin(sint(), false), var("t", thin(sint())), no_check); }, "t"},
+      {"fat to int", [&] { return cast(uint(), p()); }, "(unsigned int)p.curr"},
+      {"int to char", [&] { return cast(chr(), var("x", sint())); }, "(char)x"},
+      {"int to int", [&] { return cast(sint(), var("x", sint())); }, "x"},
+  };
+  check_printed(this, env, cases);
+  std::vector<Printed> at_top = {
+      {"thin to fat at top level", [&] { return cast(fat(sint()), var("t", thin_n(sint(), 4))); }, "{(void *)t,(void *)t,(void *)(t + 4U)}"},
+  };
+  check_printed(this, top, at_top);
+  EXPECT_EQ(impos([&] { tr_top(cast(fat(chr()), var("f", fat(chr(), true)))); }),
+            "can't coerce a ZEROTERM to a non-const NOZEROTERM pointer at toplevel");
+  std::string err = located_impos([&] {
+    exp_t e = cast(thin(Omb_Absyn_void_type), var("t", thin(sint())), &Omb_Absyn_EmptyAnnot_val);
+    e->loc = 1;
+    tr(e);
+  });
+  EXPECT_NE(err.find("Toc: do_null_check"), std::string::npos) << err;
+}
+
+TEST_F(TocExpTest, FramesErrors) {
+  exp_t untyped = Omb_Absyn_var_exp(local("x"), 0);
+  std::string err = located_impos([&] {
+    exp_t e = Omb_Absyn_var_exp(local("x"), 1);
+    tr(e);
+  });
+  EXPECT_NE(err.find("exp_to_c: no type for x"), std::string::npos) << err;
+  err = located_impos([&] {
+    exp_t e = annotated(var("x", sint()), null_only);
+    e->loc = 1;
+    tr(e);
+  });
+  EXPECT_NE(err.find("Toc did not examine an inserted check: x"), std::string::npos) << err;
+  err = located_impos([&] {
+    exp_t s = var("s", thin(chr(), true, true));
+    exp_t e = incr(annotated(typed(Omb_Absyn_deref_exp(s, 0), chr()), no_check), Omb_Absyn_PostInc);
+    e->loc = 1;
+    tr(e);
+  });
+  EXPECT_NE(err.find("in-place increment is not supported when"), std::string::npos)
+      << err;
+  EXPECT_EQ(impos([&] { tr_top(prim2(Omb_Absyn_Plus, var("t", thin(sint())), sconst(1), thin(sint()))); }),
+            "can't do pointer arithmetic at top-level");
+  EXPECT_EQ(impos([&] { tr(prim2(Omb_Absyn_Plus, untyped, sconst(1), sint())); }), "Toc: Missing type in primop ");
+  EXPECT_EQ(impos([&] { tr(prim1(Omb_Absyn_Numelts, var("x", sint()), uint())); }),
+            "Toc: numelts primop applied to non-pointer int");
+  exp_t ul = typed(Omb_Absyn_unresolvedmem_exp(nullptr, nullptr, 0), sint());
+  EXPECT_EQ(impos([&] { tr(ul); }), "Toc: UnresolvedMem");
 }
 
 TEST_F(TocExpTest, Dump) {
