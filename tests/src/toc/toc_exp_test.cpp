@@ -233,6 +233,59 @@ TEST_F(TocExpTest, FramesErrors) {
   EXPECT_EQ(impos([&] { tr(ul); }), "Toc: UnresolvedMem");
 }
 
+// Pointer arithmetic, checked subscripts and in-place moves, as the emitted C computes them.
+TEST_F(TocExpTest, FatAndZeroTerminatedPointersRun) {
+  type_t fi = fat(sint());
+  std::string diff = tr(prim2(Omb_Absyn_Minus, var("p", fi), var("q", fi), sint()));
+  std::string plus = tr(prim2(Omb_Absyn_Plus, var("p", fi), var("n", sint()), fi));
+  std::string get = tr(subscript(var("p", fi), var("i", uint()), sint(), fat_bound));
+  std::string bump = tr(incr(var("p", fi), Omb_Absyn_PostInc));
+  type_t zc = thin(chr(), true, true);
+  std::string adv = tr(assignop(var("s", zc), op(Omb_Absyn_Plus), var("n", sint())));
+  std::string pre = tr(incr(var("s", zc), Omb_Absyn_PreInc));
+  std::string size = tr(prim1(Omb_Absyn_Numelts, var("s", zc), uint()));
+  std::string program =
+      "static int diff(struct _fat_ptr p, struct _fat_ptr q) { return " + diff + "; }\n"
+      "static int at(struct _fat_ptr p, unsigned i) { return " + get + "; }\n"
+      "static struct _fat_ptr plus(struct _fat_ptr p, int n) { return " + plus + "; }\n"
+      "static int next(struct _fat_ptr p) { " + bump + "; return *(int *)p.curr; }\n"
+      "static char *adv(char *s, int n) { " + adv + "; return s; }\n"
+      "static char *pre(char *s) { " + pre + "; return s; }\n"
+      "static unsigned size(char *s) { return " + size + "; }\n"
+      "int Omb_main(int argc, struct _fat_ptr argv) {\n"
+      "  static int arr[4] = {10, 11, 12, 13};\n"
+      "  static char buf[5] = \"abcd\";\n"
+      "  struct _fat_ptr p = _tag_fat(arr, sizeof(int), 4);\n"
+      "  struct _fat_ptr q = _fat_ptr_plus(p, sizeof(int), 3);\n"
+      "  int how = " + arg(1) + ", k = " + arg(2) + ";\n"
+      "  if (how == 0) printf(\"%d %d %d\\n\", diff(p, q), diff(q, p), diff(plus(p, k), p));\n"
+      "  if (how == 1) printf(\"%d %d\\n\", at(p, k), at(plus(q, -k), 0));\n"
+      "  if (how == 2) printf(\"%d\\n\", next(plus(p, k)));\n"
+      "  if (how == 3) printf(\"%s %u\\n\", adv(buf, k), size(adv(buf, k)));\n"
+      "  if (how == 4) printf(\"%s\\n\", pre(buf + k));\n"
+      "  return 0;\n}\n";
+  struct Case {
+    const char *how, *k, *out;
+    const char *err;
+  } cases[] = {
+      {"0", "2", "-3 3 2\n", nullptr},  // a negative difference stays negative
+      {"1", "3", "13 10\n", nullptr},
+      {"1", "4", "", uncaught_bounds},
+      {"2", "1", "12\n", nullptr},
+      {"3", "2", "cd 3\n", nullptr},  // the pointer itself moves
+      {"3", "5", "", uncaught_bounds},
+      {"4", "1", "cd\n", nullptr},
+      {"4", "4", "", uncaught_bounds},  // at the terminator already
+  };
+  for (auto &c : cases) {
+    ChildResult r = run_c(program, {c.how, c.k});
+    EXPECT_EQ(r.out, c.out) << c.how << " " << c.k << "\n" << r.err;
+    if (c.err) EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.how << " " << c.k << "\n" << r.err;
+    else EXPECT_EQ(r.status, 0) << c.how << " " << c.k << "\n" << r.err;
+  }
+}
+
 TEST_F(TocExpTest, Dump) {
 }
+
 }  // namespace
