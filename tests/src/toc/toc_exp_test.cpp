@@ -285,7 +285,75 @@ TEST_F(TocExpTest, FatAndZeroTerminatedPointersRun) {
   }
 }
 
+// Casts that add or remove bounds, checked assertions, throws and swaps, as the emitted C runs them.
+TEST_F(TocExpTest, CastsChecksThrowsAndSwapsRun) {
+  type_t fi = fat(sint()), ip = thin(sint());
+  std::string narrow = tr(cast(thin_n(sint(), 4), var("p", fi), fat_bound));
+  std::string narrow_null = tr(cast(thin_n(sint(), 4), var("p", fi), null_fat_bound));
+  std::string widen = tr(cast(fat(chr(), true), var("s", thin(chr(), true, true))));
+  std::string chk = tr(typed(Omb_Absyn_assert_exp(var("x", sint()), false, 0), sint()));
+  std::string thr = tr(typed(Omb_Absyn_throw_exp(var("e", thin(Omb_Absyn_void_type)), 0), sint()));
+  // a[i++] :=: b over a fat array of int pointers.
+  exp_t i_post = typed(Omb_Absyn_increment_exp(var("i", uint()), Omb_Absyn_PostInc, 0), uint());
+  exp_t slot = subscript(var("a", fat(ip)), i_post, ip, fat_bound);
+  std::string swap = tr(typed(Omb_Absyn_swap_exp(slot, var("b", ip), 0), Omb_Absyn_void_type));
+  std::string program =
+      "static int *narrow(struct _fat_ptr p) { return " + narrow + "; }\n"
+      "static int *narrow_null(struct _fat_ptr p) { return " + narrow_null + "; }\n"
+      "static struct _fat_ptr widen(char *s) { return " + widen + "; }\n"
+      "static int chk(int x) { return " + chk + "; }\n"
+      "static int thr(void *e) { return " + thr + "; }\n"
+      "static char mine[] = \"Mine\";\n"
+      "static struct _omb_exn_head mine_exn = {mine};\n"
+      "int Omb_main(int argc, struct _fat_ptr argv) {\n"
+      "  static int arr[4] = {10, 11, 12, 13};\n"
+      "  int how = " + arg(1) + ", k = " + arg(2) + ";\n"
+      "  struct _fat_ptr p = _tag_fat(arr, sizeof(int), k);\n"
+      "  if (how == 0) printf(\"%d\\n\", narrow(p)[3]);\n"
+      "  if (how == 1) printf(\"%d\\n\", narrow_null(k ? p : _tag_fat(0, 0, 0))[0]);\n"
+      "  if (how == 2) printf(\"%u\\n\", _get_fat_size(widen(\"abc\" + k), sizeof(char)));\n"
+      "  if (how == 3) printf(\"%d\\n\", chk(k));\n"
+      "  if (how == 4) printf(\"%d\\n\", thr(&mine_exn));\n"
+      "  if (how == 5) {\n"
+      "    int x = 1, y = 2, z = 3;\n"
+      "    int *cells[3] = {&x, &y, &z};\n"
+      "    struct _fat_ptr a = _tag_fat(cells, sizeof(int *), 3);\n"
+      "    int *b = &z;\n"
+      "    unsigned i = k;\n"
+      "    " + swap + ";\n"
+      "    printf(\"%u %d %d %d %d\\n\", i, *cells[0], *cells[1], *cells[2], *b);\n"
+      "  }\n"
+      "  return 0;\n}\n";
+  const char uncaught_mine[] = "Uncaught exception Mine thrown\n from around ";
+  struct Case {
+    const char *how, *k, *out;
+    const char *err;
+  } cases[] = {
+      {"0", "4", "13\n", nullptr},
+      {"0", "3", "", uncaught_bounds},  // three elements where four are promised
+      {"1", "4", "10\n", nullptr},
+      {"1", "0", "", uncaught_null},
+      {"2", "0", "4\n", nullptr},  // the size counts the terminator
+      {"2", "2", "2\n", nullptr},
+      {"3", "7", "1\n", nullptr},
+      {"3", "0", "", uncaught_assert},
+      {"4", "0", "", uncaught_mine},
+      {"5", "0", "1 3 2 3 1\n", nullptr},  // i moves once, and cells[0] and b trade places
+      {"5", "3", "", uncaught_bounds},
+  };
+  for (auto &c : cases) {
+    ChildResult r = run_c(program, {c.how, c.k});
+    EXPECT_EQ(r.out, c.out) << c.how << " " << c.k << "\n" << r.err;
+    if (c.err) EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.how << " " << c.k << "\n" << r.err;
+    else EXPECT_EQ(r.status, 0) << c.how << " " << c.k << "\n" << r.err;
+  }
+}
+
 TEST_F(TocExpTest, Dump) {
+  type_t ip = thin(sint());
+  exp_t i_post = typed(Omb_Absyn_increment_exp(var("i", uint()), Omb_Absyn_PostInc, 0), uint());
+  exp_t slot = subscript(var("a", fat(ip)), i_post, ip, fat_bound);
+  std::printf("%s\n", tr(typed(Omb_Absyn_swap_exp(slot, var("b", ip), 0), Omb_Absyn_void_type)).c_str());
 }
 
 }  // namespace
