@@ -3,6 +3,7 @@
 
 #include "child.h"
 #include "flags.h"
+#include "toc_exp_forms.h"
 
 using namespace toc_test;
 
@@ -349,11 +350,50 @@ TEST_F(TocExpTest, CastsChecksThrowsAndSwapsRun) {
   }
 }
 
+exp_t new_of(exp_t init, type_t t) { return typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_New_e>((exp_t) nullptr, init, (exp_t) nullptr), 0), t); }
+exp_t array_of(std::initializer_list<int> xs, type_t t) {
+  list_t<exp_t> es = nullptr;
+  for (int x : xs) es = Omb_List_cons(sconst(x), es);
+  return typed(Omb_Absyn_array_exp(Omb_List_imp_rev(es), 0), t);
+}
+exp_t comprehension(exp_t bound, exp_t body, bool zt, type_t t) {
+  vardecl_t i = Omb_Absyn_new_vardecl(0, local("i"), uint(), nullptr, nullptr);
+  return typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Comprehension_e>(i, bound, body, zt), 0), t);
+}
+exp_t malloc_of(malloc_kind_t k, type_t elt, exp_t n, bool fat_result, type_t t) {
+  malloc_info_t mi{k, nullptr, nullptr, Omb_new<Omb_Core_Opt<type_t>>(elt), n, fat_result, false};
+  return typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Malloc_e>(mi), 0), t);
+}
+type_t arr_t(type_t elt, int n) { return Omb_Absyn_array_type(elt, noq(), Omb_Absyn_uint_exp(n, 0), Omb_Absyn_false_type, 0); }
+
+TEST_F(TocExpTest, AllocationAndInitializers) {
+  exp_t heap5 = new_of(sconst(5), thin(sint()));
+  EXPECT_EQ(tr(heap5), "new 5");
+  auto *info = dynamic_cast<const Omb_Toc_NewInfo *>(heap5->annot);
+  ASSERT_NE(info, nullptr) << "the allocation is recorded on the new expression";
+  EXPECT_EQ(C(info->alloc), "_omballoc_atomic(sizeof(int))");
+  EXPECT_EQ(C(info->ptr_type), "int *");
+  exp_t n_post = typed(Omb_Absyn_increment_exp(var("n", uint()), Omb_Absyn_PostInc, 0), uint());
+  std::vector<Printed> cases = {
+      {"fat new", [&] { return new_of(sconst(5), fat(sint())); }, "_tag_fat((new 5),sizeof(int),1U)"},
+      {"new array literal", [&] { return new_of(array_of({1, 2, 3}, arr_t(sint(), 3)), fat(sint())); }, "({unsigned int _tmp0 = 3;\n  _tag_fat((new {1,2,3}),sizeof(int),_tmp0);})"},
+      {"new comprehension, bound read once", [&] { return new_of(comprehension(n_post, sconst(0), false, arr_t(sint(), 3)), fat(sint())); }, "({unsigned int _tmp1 = n++;\n  ({unsigned int _tmp2 = _tmp1;\n    _tag_fat((new {for i < _tmp1 : 0}),sizeof(int),_tmp2);});})"},
+      {"calloc fat", [&] { return malloc_of(Omb_Absyn_Calloc, sint(), var("n", uint()), true, fat(sint())); }, "({unsigned int _tmp3 = n;\n  _tag_fat(_ombcalloc_atomic(sizeof(int),_tmp3),sizeof(int),_tmp3);})"},
+      {"malloc thin", [&] { return malloc_of(Omb_Absyn_Malloc, sint(), sconst(4), false, thin(sint())); }, "(int *)_omballoc_atomic(4)"},
+      {"malloc fat", [&] { return malloc_of(Omb_Absyn_Malloc, sint(), var("n", uint()), true, fat(sint())); }, "({unsigned int _tmp4 = n;\n  _tag_fat(_omballoc_atomic(_tmp4),1U,_tmp4);})"},
+      {"array literal in a function", [&] { return array_of({1, 2}, arr_t(sint(), 2)); }, "{1,2}"},
+  };
+  check_printed(this, env, cases);
+  std::vector<Printed> at_top = {
+      {"array literal", [&] { return array_of({1, 2}, arr_t(sint(), 2)); }, "{1,2}"},
+      {"comprehension of 7", [&] { return comprehension(uconst(3), sconst(7), false, arr_t(sint(), 3)); }, "{7,7,7}"},
+      {"zero-terminated comprehension", [&] { return comprehension(uconst(3), sconst(7), true, arr_t(sint(), 4)); }, "{7,7,7,(int)0U}"},
+      {"comprehension of zeros", [&] { return comprehension(uconst(3), sconst(0), false, arr_t(sint(), 3)); }, "{}"},
+  };
+  check_printed(this, top, at_top);
+}
+
 TEST_F(TocExpTest, Dump) {
-  type_t ip = thin(sint());
-  exp_t i_post = typed(Omb_Absyn_increment_exp(var("i", uint()), Omb_Absyn_PostInc, 0), uint());
-  exp_t slot = subscript(var("a", fat(ip)), i_post, ip, fat_bound);
-  std::printf("%s\n", tr(typed(Omb_Absyn_swap_exp(slot, var("b", ip), 0), Omb_Absyn_void_type)).c_str());
 }
 
 }  // namespace
