@@ -393,6 +393,66 @@ TEST_F(TocExpTest, AllocationAndInitializers) {
   check_printed(this, top, at_top);
 }
 
+exp_t call(exp_t f, list_t<exp_t> args, type_t t, const Omb_Exn *a = no_check) {
+  return annotated(typed(Omb_Absyn_fncall_exp(f, args, 0), t), a);
+}
+exp_t vararg_call(exp_t f, list_t<exp_t> args, int n, type_t elt) {
+  exp_t e = call(f, args, sint());
+  auto *vi = Omb_new<Omb_Absyn_VarargInfo>((var_opt_t) nullptr, noq(), elt, false);
+  static_cast<Omb_Absyn_FnCall_e *>(e->r)->vai = Omb_new<Omb_Absyn_VarargCallInfo>(n, (list_t<datatypefield_t>) nullptr, vi);
+  return e;
+}
+
+TEST_F(TocExpTest, CallsMembersAndTagChecks) {
+  aggrfield_t fa = field("a", sint()), fb = field("b", sint());
+  aggrdecl_t ud = aggr(Omb_Absyn_UnionA, "U", L({fa, fb}), nullptr, true);
+  type_t ut = aggr_type(ud);
+  auto member = [&](exp_t of, const char *f, bool tagged, bool read, type_t t) {
+    return typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_AggrMember_e>(of, V(f), tagged, read), 0), t);
+  };
+  std::vector<Printed> cases = {
+      {"plain call", [&] { return call(var("f", sint()), L({var("x", sint())}), sint()); }, "f(x)"},
+      {"call through a pointer checked for null", [&] { return call(var("fp", sint()), L({var("x", sint())}), sint(), null_only); }, "(_check_null(fp))(x)"},
+      {"variadic call", [&] { return vararg_call(var("f", sint()), L({var("a", sint()), var("x", sint()), var("y", sint())}), 2, sint()); }, "({int _tmp0[2] = {x,y};\n  f(a,_tag_fat(_tmp0,sizeof(int),2));})"},
+      {"variadic call without variadic arguments", [&] { return vararg_call(var("f", sint()), L({var("a", sint())}), 0, sint()); }, "f(a,_tag_fat(0U,sizeof(int),0))"},
+      {"rethrow", [&] {
+         exp_t t = typed(Omb_Absyn_throw_exp(var("e", thin(Omb_Absyn_void_type)), 0), sint());
+         static_cast<Omb_Absyn_Throw_e *>(t->r)->is_rethrow = true;
+         return t;
+       }, "(int)_rethrow(e)"},
+      {"tag check", [&] { return typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_TagCheck_e>(var("u", ut), V("b")), 0), sint()); }, "(u.b).tag == 2"},
+      {"tag check through a pointer", [&] {
+         exp_t d = annotated(typed(Omb_Absyn_deref_exp(var("p", thin(ut)), 0), ut), no_check);
+         return typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_TagCheck_e>(d, V("b")), 0), sint());
+       }, "(p->b).tag == 2"},
+      {"tagged member read", [&] { return member(var("u", ut), "b", true, true, sint()); }, "({union U _tmp2 = u;\n  if ((_tmp2.b).tag != 2) {_throw_match();\n  }\n  \n  (_tmp2.b).val;})"},
+      {"tagged member written", [&] { return assignop(member(var("u", ut), "b", true, false, sint()), nullptr, sconst(5)); }, "({struct _union_U_b * _tmp3 = &u.b;\n  _tmp3->tag = 2;\n  _tmp3->val = 5;})"},
+  };
+  check_printed(this, env, cases);
+  EXPECT_EQ(impos([&] {
+              exp_t t = typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_TagCheck_e>(var("x", sint()), V("b")), 0), sint());
+              tr(t);
+            }),
+            "Toc: non-aggregate type in tagcheck");
+}
+
+// A variadic call hands its extra arguments over as one fat pointer to an array.
+TEST_F(TocExpTest, VariadicCallsRun) {
+  std::string three = tr(vararg_call(var("sum", sint()), L({var("a", sint()), sconst(2), sconst(3), sconst(4)}), 3, sint()));
+  std::string none = tr(vararg_call(var("sum", sint()), L({var("a", sint())}), 0, sint()));
+  std::string program =
+      "static int sum(int a, struct _fat_ptr xs) {\n"
+      "  unsigned n = _get_fat_size(xs, sizeof(int));\n"
+      "  for (unsigned i = 0; i < n; ++i) a = a * 10 + ((int *)xs.curr)[i];\n"
+      "  return a;\n}\n"
+      "int Omb_main(int argc, struct _fat_ptr argv) {\n"
+      "  int a = 1;\n"
+      "  printf(\"%d %d\\n\", " + three + ", " + none + ");\n"
+      "  return 0;\n}\n";
+  ChildResult r = run_c(program);
+  EXPECT_EQ(r.out, "1234 1\n") << r.err;
+}
+
 TEST_F(TocExpTest, Dump) {
 }
 
