@@ -453,6 +453,39 @@ TEST_F(TocExpTest, VariadicCallsRun) {
   EXPECT_EQ(r.out, "1234 1\n") << r.err;
 }
 
+TEST_F(TocExpTest, StructUnionAndDatatypeValues) {
+  aggrdecl_t sd = aggr(Omb_Absyn_StructA, "S", L({field("a", sint()), field("b", sint())}));
+  aggrdecl_t ud = aggr(Omb_Absyn_UnionA, "U", L({field("a", sint()), field("b", sint())}), nullptr, true);
+  auto value = [](aggrdecl_t ad, list_t<Omb_Absyn_dexp_t> dles) {
+    return typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Aggregate_e>(ad->name, (types_t) nullptr, dles, ad), 0),
+                 aggr_type(ad));
+  };
+  datatypefield_t leaf = Omb_new<Omb_Absyn_Datatypefield>(local("Leaf"), (list_t<Omb_Absyn_tqtype_t>) nullptr, 0, Omb_Absyn_Public);
+  datatypefield_t node = Omb_new<Omb_Absyn_Datatypefield>(
+      local("Node"), L({Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), sint()), Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), sint())}),
+      0, Omb_Absyn_Public);
+  datatypedecl_t dd = Omb_new<Omb_Absyn_Datatypedecl>(Omb_Absyn_Public, local("T"), (list_t<tvar_t>) nullptr,
+                                                      Omb_new<Omb_Core_Opt<list_t<datatypefield_t>>>(L({leaf, node})), false);
+  auto dvalue = [&](bool ext) {
+    dd->is_extensible = ext;
+    return typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Datatype_e>(L({sconst(1), sconst(2)}), dd, node), 0), sint());
+  };
+  auto b_then_a = [&] { return L({Omb_Toc_make_field(V("b"), sconst(2)), Omb_Toc_make_field(V("a"), sconst(1))}); };
+  std::vector<Printed> cases = {
+      {"struct value", [&] { return value(sd, b_then_a()); }, "S{.b=2,.a=1}"},
+      {"tagged union value", [&] { return value(ud, L({Omb_Toc_make_field(V("b"), sconst(5))})); }, "U{.b=_union_U_b{.tag=2U,.val=5}}"},
+      {"datatype value", [&] { return dvalue(false); }, "Node_T_struct{.tag=1,.f1=1,.f2=2}"},
+      {"exception value", [&] { return dvalue(true); }, "Node_T_struct{.tag=Node,.f1=1,.f2=2}"},
+  };
+  check_printed(this, env, cases);
+  std::vector<Printed> at_top = {
+      {"struct value in declaration order", [&] { return value(sd, b_then_a()); }, "{1,2}"},
+      {"tagged union value", [&] { return value(ud, L({Omb_Toc_make_field(V("b"), sconst(5))})); }, "{.b={2,5}}"},
+      {"datatype value", [&] { return dvalue(false); }, "{1,1,2}"},
+  };
+  check_printed(this, top, at_top);
+}
+
 TEST_F(TocExpTest, Dump) {
 }
 
