@@ -2,6 +2,7 @@
 #include "toc_support.h"
 
 #include "child.h"
+#include "golden.h"
 #include "flags.h"
 #include "toc_exp_forms.h"
 
@@ -82,6 +83,10 @@ std::string located_impos(const std::function<void()> &f) {
     }
     return false;
   });
+}
+// The printed C of a test's functions, kept beside the tests.
+void expect_golden(const char *name, const std::string &program) {
+  golden_expect(std::string(OMB_SOURCE_DIR "/tests/src/toc/golden/") + name + ".c", program, name);
 }
 std::string arg(int i) { return "atoi((char *)((struct _fat_ptr *)argv.curr)[" + std::to_string(i) + "].curr)"; }
 
@@ -265,6 +270,7 @@ TEST_F(TocExpTest, FatAndZeroTerminatedPointersRun) {
       "  if (how == 3) printf(\"%s %u\\n\", adv(buf, k), size(adv(buf, k)));\n"
       "  if (how == 4) printf(\"%s\\n\", pre(buf + k));\n"
       "  return 0;\n}\n";
+  expect_golden("pointers", program);
   struct Case {
     const char *how, *k, *out;
     const char *err;
@@ -325,6 +331,7 @@ TEST_F(TocExpTest, CastsChecksThrowsAndSwapsRun) {
       "    printf(\"%u %d %d %d %d\\n\", i, *cells[0], *cells[1], *cells[2], *b);\n"
       "  }\n"
       "  return 0;\n}\n";
+  expect_golden("casts_throws_swaps", program);
   const char uncaught_mine[] = "Uncaught exception Mine thrown\n from around ";
   struct Case {
     const char *how, *k, *out;
@@ -449,6 +456,7 @@ TEST_F(TocExpTest, VariadicCallsRun) {
       "  int a = 1;\n"
       "  printf(\"%d %d\\n\", " + three + ", " + none + ");\n"
       "  return 0;\n}\n";
+  expect_golden("variadic_calls", program);
   ChildResult r = run_c(program);
   EXPECT_EQ(r.out, "1234 1\n") << r.err;
 }
@@ -484,9 +492,6 @@ TEST_F(TocExpTest, StructUnionAndDatatypeValues) {
       {"datatype value", [&] { return dvalue(false); }, "{1,1,2}"},
   };
   check_printed(this, top, at_top);
-}
-
-TEST_F(TocExpTest, Dump) {
 }
 
 }  // namespace
