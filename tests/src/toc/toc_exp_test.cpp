@@ -443,6 +443,26 @@ TEST_F(TocExpTest, CallsMembersAndTagChecks) {
             "Toc: non-aggregate type in tagcheck");
 }
 
+TEST_F(TocExpTest, InjectedVariadicCallWrapsEachArgument) {
+  auto arg_of = [](type_t t) { return L({Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), t)}); };
+  datatypefield_t fi = Omb_new<Omb_Absyn_Datatypefield>(local("Int"), arg_of(sint()), 0, Omb_Absyn_Public);
+  datatypefield_t fc = Omb_new<Omb_Absyn_Datatypefield>(local("Chr"), arg_of(chr()), 0, Omb_Absyn_Public);
+  datatypedecl_t dd = Omb_new<Omb_Absyn_Datatypedecl>(Omb_Absyn_Public, local("A"), (list_t<tvar_t>) nullptr,
+                                                      Omb_new<Omb_Core_Opt<list_t<datatypefield_t>>>(L({fi, fc})), false);
+  type_t at = Omb_Absyn_datatype_type(Omb_Absyn_KnownDatatype(Omb_new<Omb_Core_Opt<datatypedecl_t>>(dd)), nullptr);
+  exp_t e = call(var("f", sint()), L({var("a", sint()), var("x", sint()), var("c", chr())}), sint());
+  auto *vi = Omb_new<Omb_Absyn_VarargInfo>((var_opt_t) nullptr, noq(), thin(at, false), true);
+  static_cast<Omb_Absyn_FnCall_e *>(e->r)->vai = Omb_new<Omb_Absyn_VarargCallInfo>(2, L({fi, fc}), vi);
+  EXPECT_EQ(tr(e),
+            "({struct Int_A_struct _tmp1 = Int_A_struct{.tag=0,.f1=x};\n"
+            "  struct Chr_A_struct _tmp2 = Chr_A_struct{.tag=1,.f1=c};\n"
+            "  void * _tmp0[2] = {&_tmp1,&_tmp2};\n"
+            "  f(a,_tag_fat(_tmp0,sizeof(void *),2));})");
+  exp_t bad = vararg_call(var("f", sint()), L({var("x", sint())}), 1, sint());
+  static_cast<Omb_Absyn_FnCall_e *>(bad->r)->vai->vai->inject = true;
+  EXPECT_EQ(impos([&] { tr(bad); }), "Toc: unknown datatype in vararg with inject");
+}
+
 // A variadic call hands its extra arguments over as one fat pointer to an array.
 TEST_F(TocExpTest, VariadicCallsRun) {
   std::string three = tr(vararg_call(var("sum", sint()), L({var("a", sint()), sconst(2), sconst(3), sconst(4)}), 3, sint()));
