@@ -463,6 +463,28 @@ TEST_F(TocExpTest, InjectedVariadicCallWrapsEachArgument) {
   EXPECT_EQ(impos([&] { tr(bad); }), "Toc: unknown datatype in vararg with inject");
 }
 
+TEST_F(TocExpTest, PolymorphicFieldsAreCast) {
+  tvar_t a = tvar("a", Omb_Kinds_bk);
+  aggrdecl_t bd = aggr(Omb_Absyn_StructA, "Box", L({field("f", Omb_Absyn_var_type(a))}), L({a}));
+  type_t bt = aggr_type(bd, L({thin(sint())}));
+  auto member = [&](exp_t of, bool read) {
+    return typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_AggrMember_e>(of, V("f"), false, read), 0), thin(sint()));
+  };
+  auto arrow = [&](bool read) {
+    exp_t e = typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_AggrArrow_e>(var("p", thin(bt, false)), V("f"), false, read), 0),
+                    thin(sint()));
+    return annotated(e, no_check);
+  };
+  std::vector<Printed> cases = {
+      {"member read", [&] { return member(var("b", bt), true); }, "(int *)b.f"},
+      {"member written", [&] { return member(var("b", bt), false); }, "(int *)b.f"},
+      {"arrow read", [&] { return arrow(true); }, "(int *)p->f"},
+      {"arrow written", [&] { return arrow(false); }, "p->f"},
+      {"store into the field", [&] { return assignop(member(var("b", bt), false), nullptr, var("q", thin(sint()))); }, "(int *)(b.f = (void *)q)"},
+  };
+  check_printed(this, env, cases);
+}
+
 // A variadic call hands its extra arguments over as one fat pointer to an array.
 TEST_F(TocExpTest, VariadicCallsRun) {
   std::string three = tr(vararg_call(var("sum", sint()), L({var("a", sint()), sconst(2), sconst(3), sconst(4)}), 3, sint()));
