@@ -106,13 +106,15 @@ TEST_F(TocStoreTest, ZeroTerminatedStoresKeepTheTerminatorAtRunTime) {
 }
 
 TEST_F(TocStoreTest, ThinPointersGoThroughTheFatConversion) {
-  // The conversion is cast translation, which reports itself as not built.
   type_t pt = thin(Omb_Absyn_char_type, true, true);
   exp_t p = var("p", pt);
   exp_t lhs = typed(Omb_Absyn_deref_exp(p, 0), Omb_Absyn_char_type);
   exp_t e = typed(Omb_Absyn_assign_exp(lhs, ch('a'), 0), Omb_Absyn_char_type);
-  std::string msg = impos([&] { Omb_Toc_zero_ptr_assign_to_c(env, e, lhs, nullptr, ch('a'), pt, false, Omb_Absyn_char_type); });
-  EXPECT_EQ(msg.rfind("Toc: exp_to_c: translation of this expression form is not built yet: ", 0), 0u) << msg;
+  Omb_Toc_zero_ptr_assign_to_c(env, e, lhs, nullptr, ch('a'), pt, false, Omb_Absyn_char_type);
+  // The thin pointer becomes fat first, its size counted at run time.
+  std::string c = C(e);
+  EXPECT_NE(c.find("({char * _tmp0 = p;\n    _tag_fat((void *)_tmp0,sizeof(char),_get_zero_arr_size_char((void *)_tmp0,"),
+            std::string::npos) << c;
   exp_t bad = var("q", Omb_Absyn_char_type);
   EXPECT_EQ(impos([&] { Omb_Toc_zero_ptr_assign_to_c(env, e, bad, nullptr, ch('a'), pt, true, Omb_Absyn_char_type); }),
             "Toc: found bad lhs for zero-terminated pointer assignment");
