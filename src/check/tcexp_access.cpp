@@ -93,9 +93,12 @@ type_t Omb_Tcexp_tcAggrMember2(Tenv *te, seg_t loc, type_t *topt, type_t t, var_
 }
 
 type_t Omb_Tcexp_tcSubscript(Tenv *te, seg_t loc, type_t *topt, exp_t e0, exp_t e1, exp_t e2) {
-  Tenv *te1 = Omb_Tcenv_clear_abstract_val_ok(Omb_Tcenv_clear_lhs(Omb_Tcenv_clear_notreadctxt(te)));
-  Omb_Tcexp_tcExp(te1, nullptr, e1);
-  Omb_Tcexp_tcExp(te1, nullptr, e2);
+  // The operands are values, but the subscript keeps whether abstract values
+  // are allowed: under address-of a constant index beyond the bound only warns.
+  Tenv *te1 = Omb_Tcenv_clear_lhs(Omb_Tcenv_clear_notreadctxt(te));
+  Tenv *operands = Omb_Tcenv_clear_abstract_val_ok(te1);
+  Omb_Tcexp_tcExp(operands, nullptr, e1);
+  Omb_Tcexp_tcExp(operands, nullptr, e2);
   type_t t1 = Omb_Absyn_compress(Omb_check_null(e1->topt));
   type_t t2 = Omb_Absyn_compress(Omb_check_null(e2->topt));
   if (!Omb_Tcutil_coerce_sint_type(e2))
