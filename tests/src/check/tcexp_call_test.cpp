@@ -221,3 +221,37 @@ TEST(TcexpCall, CheckedPreconditionWaitsForItsNeighbours) {
   EXPECT_EQ(o.type, "impossible");
   EXPECT_EQ(o.tree, "Omb_Vcgen_clause2assn is not built yet");
 }
+
+TEST(TcexpCall, FreshEffectsOfAnInjection) {
+  ChildResult r = run_in_child([] {
+    Tenv *te = Omb_Tcenv_tc_init();
+    te->fenv = Omb_Tcenv_bogus_fenv(Omb_Absyn_void_type, nullptr);
+    tvar_t e = tvar("`e", Omb_Kinds_ek, 9201), t = tvar("`t", Omb_Kinds_bk, 9202);
+    auto pair = [](tvar_t v, type_t x) { return Omb_new<Omb_Core_pair<tvar_t, type_t>>(v, x); };
+    type_t open = evar(Omb_Kinds_eko);
+    Omb_Tcutil_inst_t orig = L({pair(e, open), pair(t, Omb_Absyn_sint_type)});
+    Omb_Tcutil_inst_t inst = L({pair(e, open), pair(t, Omb_Absyn_sint_type)});
+    // An open effect becomes the current region joined with a fresh effect; other kinds are left alone.
+    list_t<Omb_Core_pair<tvar_t, type_t> *> changed = Omb_Tcexp_fresh_effect_evars(te, orig, inst);
+    if (Omb_List_length(changed) != 1 || changed->hd != orig->hd || orig->tl->hd->f1 != Omb_Absyn_sint_type) return 1;
+    if (Omb_Absyn_app_con<Omb_Absyn_JoinCon>(Omb_Absyn_compress(orig->hd->f1)) == nullptr) return 2;
+    // A closed effect changes nothing.
+    Omb_Tcutil_inst_t closed = L({pair(e, Omb_Absyn_heap_rgn_type)});
+    if (Omb_Tcexp_fresh_effect_evars(te, closed, L({pair(e, Omb_Absyn_heap_rgn_type)})) != nullptr) return 3;
+    // Without entries in the table no effect was joined.
+    hashtable_t<tvar_t, list_t<type_t>> table =
+        Omb_Hashtable_create<tvar_t, list_t<type_t>>(10, Omb_Absyn_tvar_cmp, Omb_Absyn_tvar_id);
+    if (Omb_Tcexp_inst_with_joineff(inst, table)) return 4;
+    Omb_Hashtable_insert(table, e, L({Omb_Absyn_heap_rgn_type}));
+    if (!Omb_Tcexp_inst_with_joineff(inst, table)) return 5;
+    try {
+      Omb_Tcexp_fresh_effect_evars(te, orig, inst->tl);
+    } catch (const Omb_Core_Impossible &x) {
+      Omb_fprintf(Omb_stdout, Omb_lit("%s"), Omb_String_pa(x.msg));
+    }
+    Omb_fflush(Omb_stdout);
+    return 0;
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "injection orig and inst must have same length");
+}
