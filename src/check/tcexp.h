@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "absyn.h"
+#include "hashtable.h"
 #include "tcenv.h"
+#include "tcutil.h"
 #include "warn.h"
 
 // ---------------------------------------------------------------------------
@@ -124,6 +126,46 @@ type_t Omb_Tcexp_tcFnCall(Tenv *te, seg_t loc, type_t *topt, exp_t call, exp_t f
 type_t Omb_Tcexp_tcThrow(Tenv *te, seg_t loc, type_t *topt, exp_t e);
 type_t Omb_Tcexp_doInstantiate(Tenv *te, seg_t loc, type_t *topt, exp_t e, types_t ts);
 type_t Omb_Tcexp_tcInstantiate(Tenv *te, seg_t loc, type_t *topt, exp_t e, types_t ts);
+// Reports, at loc, each alias-qualifier bound of a callee or aggregate that does not hold.
+void Omb_Tcexp_check_all_aqual_bounds(seg_t loc, Tenv *te, list_t<Omb_Absyn_qualbnd_t> bnds);
+// The walk that puts argument variables in place of parameters in a copied
+// clause: false where e was replaced (its parts are not walked).
+bool Omb_Tcexp_substitute_vars_exp(list_t<Omb_Core_pair<vardecl_t, exp_t> *> *pairs, exp_t e);
+bool Omb_Tcexp_substitute_vars_stmt(list_t<Omb_Core_pair<vardecl_t, exp_t> *> *pairs, stmt_t s);
+
+// ---------------------------------------------------------------------------
+// Variadic arguments injected into a datatype
+
+// Raised to stop a type walk at its first unsolved unification variable.
+OMB_EXN_NOPAYLOAD(Omb_Tcexp_Found_evar, "Found_evar");
+
+// Chooses a constructor of the datatype vt points to for each argument and
+// records the choices in vci; errors are reported at loc. The arguments are
+// already checked when a format attribute checked them.
+void Omb_Tcexp_check_injected_varargs(Tenv *te, seg_t loc, type_t vt, list_t<exp_t> args, bool format_checked,
+                                      vararg_call_info_t vci);
+// The constructor of one argument whose type, under inst, fits a (perhaps
+// cast to it); NULL after an error that names the datatype d.
+datatypefield_t Omb_Tcexp_tcInjection(Tenv *te, exp_t a, type_t d, Omb_Tcutil_inst_t inst,
+                                      list_t<datatypefield_t> fields);
+// Raises Omb_Tcexp_Found_evar at an unsolved unification variable; true otherwise.
+bool Omb_Tcexp_contains_free_evar(void *env, type_t t);
+// Gives the effect parameters of orig fresh effects from those of inst; the pairs of orig it changed, latest first.
+list_t<Omb_Core_pair<tvar_t, type_t> *> Omb_Tcexp_fresh_effect_evars(Tenv *te, Omb_Tcutil_inst_t orig,
+                                                                    Omb_Tcutil_inst_t inst);
+// Unifies each effect parameter that has collected effects with their join;
+// true when some had and all unified.
+bool Omb_Tcexp_inst_with_joineff(Omb_Tcutil_inst_t inst, hashtable_t<tvar_t, list_t<type_t>> table);
+
+// ---------------------------------------------------------------------------
+// Format arguments
+
+// The argument types a format string requires (the getters of formatstr.h).
+using Omb_Tcexp_format_getter_t = list_t<type_t> (*)(Tenv *te, string_t s, bool is_C_call, seg_t loc);
+// Checks the arguments from position pos on (args NULL when none are checked)
+// against a literal format fmt; alias coercions add their positions.
+void Omb_Tcexp_check_format_args(Tenv *te, exp_t fmt, opt_t<list_t<exp_t>> args, int pos, list_t<int> *alias_args,
+                                 bool is_C_call, Omb_Tcexp_format_getter_t getter);
 
 // ---------------------------------------------------------------------------
 // Casts, address-of, sizeof and offsetof
@@ -132,6 +174,8 @@ type_t Omb_Tcexp_tcCast(Tenv *te, seg_t loc, type_t *topt, type_t t, exp_t e, co
 type_t Omb_Tcexp_tcAddress(Tenv *te, seg_t loc, exp_t e0, type_t *topt, exp_t e);
 type_t Omb_Tcexp_tcSizeof(Tenv *te, seg_t loc, type_t *topt, type_t t);
 type_t Omb_Tcexp_tcOffsetof(Tenv *te, seg_t loc, type_t *topt, type_t t, list_t<offsetof_field_t> fs);
+// The type of field f when it is named n, else NULL.
+type_t Omb_Tcexp_structfield_type(var_t n, aggrfield_t f);
 
 // ---------------------------------------------------------------------------
 // Dereference, member access and subscript
@@ -139,6 +183,9 @@ type_t Omb_Tcexp_tcOffsetof(Tenv *te, seg_t loc, type_t *topt, type_t t, list_t<
 type_t Omb_Tcexp_tcDeref(Tenv *te, seg_t loc, type_t *topt, exp_t e0, exp_t e);
 type_t Omb_Tcexp_tcAggrMember(Tenv *te, seg_t loc, type_t *topt, exp_t e, var_t f, bool *is_tagged, bool *is_read);
 type_t Omb_Tcexp_tcAggrArrow(Tenv *te, seg_t loc, type_t *topt, exp_t e, var_t f, bool *is_tagged, bool *is_read);
+// Shared by the two member accesses: t is the aggregate's type.
+type_t Omb_Tcexp_tcAggrMember2(Tenv *te, seg_t loc, type_t *topt, type_t t, var_t f, bool *is_tagged, bool *is_read);
+// A tuple subscript rewrites e0 into a member access.
 type_t Omb_Tcexp_tcSubscript(Tenv *te, seg_t loc, type_t *topt, exp_t e0, exp_t e1, exp_t e2);
 
 // ---------------------------------------------------------------------------

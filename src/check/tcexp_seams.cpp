@@ -7,29 +7,6 @@ namespace {
 }
 }  // namespace
 
-type_t Omb_Tcexp_tcFnCall(Tenv *, seg_t, type_t *, exp_t, exp_t, list_t<exp_t>, vararg_call_info_t *, list_t<int> *) {
-  not_built("Omb_Tcexp_tcFnCall");
-}
-type_t Omb_Tcexp_tcThrow(Tenv *, seg_t, type_t *, exp_t) { not_built("Omb_Tcexp_tcThrow"); }
-type_t Omb_Tcexp_doInstantiate(Tenv *, seg_t, type_t *, exp_t, types_t) { not_built("Omb_Tcexp_doInstantiate"); }
-type_t Omb_Tcexp_tcInstantiate(Tenv *, seg_t, type_t *, exp_t, types_t) { not_built("Omb_Tcexp_tcInstantiate"); }
-
-type_t Omb_Tcexp_tcCast(Tenv *, seg_t, type_t *, type_t, exp_t, coercion_kind_t *) { not_built("Omb_Tcexp_tcCast"); }
-type_t Omb_Tcexp_tcAddress(Tenv *, seg_t, exp_t, type_t *, exp_t) { not_built("Omb_Tcexp_tcAddress"); }
-type_t Omb_Tcexp_tcSizeof(Tenv *, seg_t, type_t *, type_t) { not_built("Omb_Tcexp_tcSizeof"); }
-type_t Omb_Tcexp_tcOffsetof(Tenv *, seg_t, type_t *, type_t, list_t<offsetof_field_t>) {
-  not_built("Omb_Tcexp_tcOffsetof");
-}
-
-type_t Omb_Tcexp_tcDeref(Tenv *, seg_t, type_t *, exp_t, exp_t) { not_built("Omb_Tcexp_tcDeref"); }
-type_t Omb_Tcexp_tcAggrMember(Tenv *, seg_t, type_t *, exp_t, var_t, bool *, bool *) {
-  not_built("Omb_Tcexp_tcAggrMember");
-}
-type_t Omb_Tcexp_tcAggrArrow(Tenv *, seg_t, type_t *, exp_t, var_t, bool *, bool *) {
-  not_built("Omb_Tcexp_tcAggrArrow");
-}
-type_t Omb_Tcexp_tcSubscript(Tenv *, seg_t, type_t *, exp_t, exp_t, exp_t) { not_built("Omb_Tcexp_tcSubscript"); }
-
 type_t Omb_Tcexp_tcCompoundLit(Tenv *, seg_t, exp_t, type_t *, Omb_Absyn_funarg_t, Omb_Absyn_dexps_t) {
   not_built("Omb_Tcexp_tcCompoundLit");
 }

@@ -356,7 +356,8 @@ TEST(Tcexp, VariablesOfEveryBinding) {
   });
   // A function name is a polymorphic value, instantiated at once.
   Outcome f = tc("h");
-  EXPECT_EQ(f.tree, "Omb_Tcexp_doInstantiate is not built yet");
+  EXPECT_EQ(f.type, "int (@)(int x)");
+  EXPECT_EQ(f.tree, "h");  // an instantiation with no types prints as its operand
   // Globals are marked used; a parameter of tag type inside a type stands for its value.
   Outcome marked = run("g, tg", [](Loaded &l) {
     Tenv *in_type = Omb_Tcenv_allow_valueof(l.te);
@@ -834,23 +835,11 @@ TEST(Tcexp, FormsOfLaterStagesFailLoudly) {
   struct F {
     const char *text, *seam;
   } cases[] = {
-      {"h(1)", "Omb_Tcexp_tcFnCall"},
-      {"throw i", "Omb_Tcexp_tcThrow"},
-      {"(int)c", "Omb_Tcexp_tcCast"},
-      {"&i", "Omb_Tcexp_tcAddress"},
-      {"sizeof(int)", "Omb_Tcexp_tcSizeof"},
-      {"sizeof(arr)", "Omb_Tcexp_tcSizeof"},
-      {"*p", "Omb_Tcexp_tcDeref"},
-      {"st.m", "Omb_Tcexp_tcAggrMember"},
-      {"p->m", "Omb_Tcexp_tcAggrArrow"},
-      {"p[0]", "Omb_Tcexp_tcSubscript"},
       {"new 3", "Omb_Tcexp_tcNew"},
       {"malloc(4)", "Omb_Tcexp_tcMalloc"},
       {"i :=: loc", "Omb_Tcexp_tcSwap"},
       {"({ 1; })", "Omb_Tcexp_tcStmtExp"},
       {"assert(i)", "Omb_Tcexp_tcAssert"},
-      {"h", "Omb_Tcexp_doInstantiate"},  // a function value is instantiated
-      {"h@<int>", "Omb_Tcexp_tcInstantiate"},
   };
   for (const F &c : cases) {
     Outcome o = tc(c.text);

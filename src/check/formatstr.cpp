@@ -1,0 +1,312 @@
+// Format strings: printf and scanf conversions parsed one at a time and turned into the types of the arguments they take.
+#include "formatstr.h"
+
+#include <cctype>
+#include <string>
+
+#include "kinds.h"
+#include "list.h"
+#include "string.h"
+#include "tcutil.h"
+
+namespace {
+
+// The characters collected in order while a conversion is read.
+struct CharList {
+  region_t r;
+  list_t<char> rev = nullptr;
+  void add(char c) { rev = Omb_List_rcons(r, c, rev); }
+  list_t<char> done() { return Omb_List_imp_rev(rev); }
+};
+
+bool is_flag(char c) { return c == ' ' || c == '#' || c == '+' || c == '-' || c == '0'; }
+bool is_conv(char c) {
+  for (const char *p = "%AEFGXacdefginopsux"; *p; ++p)
+    if (*p == c) return true;
+  return false;
+}
+
+// The text of a character list, for the messages.
+string_t text(list_t<char> cs) {
+  std::string s;
+  for (; cs; cs = cs->tl) s += cs->hd;
+  return Omb_strdup(Omb_cstring(s.c_str()));
+}
+bool is(list_t<char> cs, const char *want) {
+  for (; *want; ++want, cs = cs->tl)
+    if (cs == nullptr || cs->hd != *want) return false;
+  return cs == nullptr;
+}
+bool has(list_t<char> cs, char c) {
+  for (; cs; cs = cs->tl)
+    if (cs->hd == c) return true;
+  return false;
+}
+
+// Reads the length modifier at *i; false when the string ends there.
+bool read_lenmod(string_t s, int n, int *i, CharList *lm) {
+  char c = s.curr[*i];
+  if (c == 'L' || c == 'j' || c == 't' || c == 'z') {
+    lm->add(c);
+    ++*i;
+  } else if (c == 'h' || c == 'l') {
+    lm->add(c);
+    ++*i;
+    if (*i >= n) return false;
+    if (s.curr[*i] == c) {
+      lm->add(c);
+      ++*i;
+    }
+  }
+  return *i < n;
+}
+
+// The one-character modifiers that are recognised and refused.
+bool unsupported_lenmod(list_t<char> lm) { return is(lm, "j") || is(lm, "z") || is(lm, "t"); }
+
+// What the descriptors point to or hold, fresh for each conversion.
+struct Fresh {
+  Tenv *te;
+  type_t rgn() const { return Omb_Absyn_new_evar(Omb_Kinds_eko, Omb_Tcenv_lookup_opt_type_vars(te)); }
+  type_t any_bool() const { return Omb_Tcutil_any_bool(Omb_Tcenv_lookup_type_vars(te)); }
+  // A non-null thin pointer to t.
+  type_t at(type_t t, tqual_t tq, type_t zt) const {
+    return Omb_Absyn_at_type(t, rgn(), Omb_Absyn_al_qual_type, tq, zt, any_bool());
+  }
+  type_t fat(type_t t, tqual_t tq) const {
+    return Omb_Absyn_fatptr_type(t, rgn(), Omb_Absyn_al_qual_type, tq, Omb_Absyn_false_type, any_bool());
+  }
+};
+
+// The integer type of a d/i, u/o/x or n conversion by its modifier; null when
+// the modifier is not allowed.
+type_t int_by_lenmod(list_t<char> lm, type_t none, type_t l, type_t h, type_t hh) {
+  if (lm == nullptr) return none;
+  if (is(lm, "l")) return l;
+  if (is(lm, "h")) return h;
+  if (is(lm, "hh")) return hh;
+  return nullptr;
+}
+
+}  // namespace
+
+opt_t<conversionspec_t> Omb_Formatstr_parse_conversionspecification(region_t r, string_t s, int i) {
+  int n = static_cast<int>(Omb_strlen(s));
+  if (i < 0 || i >= n) return nullptr;
+  CharList flags{r}, width{r}, prec{r}, lm{r};
+  for (; i < n && is_flag(s.curr[i]); ++i) flags.add(s.curr[i]);
+  if (i >= n) return nullptr;
+  if (s.curr[i] == '*') {
+    width.add('*');
+    ++i;
+  } else {
+    for (; i < n && std::isdigit(static_cast<unsigned char>(s.curr[i])); ++i) width.add(s.curr[i]);
+  }
+  if (i >= n) return nullptr;
+  if (s.curr[i] == '.') {
+    prec.add('.');
+    ++i;
+    if (i >= n) return nullptr;
+    if (s.curr[i] == '*') {
+      prec.add('*');
+      ++i;
+    } else {
+      for (; i < n && std::isdigit(static_cast<unsigned char>(s.curr[i])); ++i) prec.add(s.curr[i]);
+    }
+    if (i >= n) return nullptr;
+  }
+  if (!read_lenmod(s, n, &i, &lm)) return nullptr;
+  char c = s.curr[i];
+  if (!is_conv(c)) return nullptr;
+  auto *cs = Omb_rnew<Omb_Formatstr_ConversionSpec>(r, flags.done(), width.done(), prec.done(), lm.done(), c, i + 1);
+  return Omb_rnew<Omb_Core_Opt<conversionspec_t>>(r, cs);
+}
+
+opt_t<inputformat_t> Omb_Formatstr_parse_inputformat(region_t r, string_t s, int i) {
+  int n = static_cast<int>(Omb_strlen(s));
+  if (i < 0 || i >= n) return nullptr;
+  int suppress = 0;
+  if (s.curr[i] == '*') {
+    suppress = 1;
+    ++i;
+    if (i >= n) return nullptr;
+  }
+  CharList width{r}, lm{r};
+  for (; i < n && std::isdigit(static_cast<unsigned char>(s.curr[i])); ++i) width.add(s.curr[i]);
+  if (i >= n) return nullptr;
+  if (!read_lenmod(s, n, &i, &lm)) return nullptr;
+  char c = s.curr[i];
+  if (!is_conv(c)) return nullptr;
+  auto *f = Omb_rnew<Omb_Formatstr_InputFormat>(r, suppress, width.done(), lm.done(), c, i + 1);
+  return Omb_rnew<Omb_Core_Opt<inputformat_t>>(r, f);
+}
+
+list_t<type_t> Omb_Formatstr_verr_null(seg_t loc, string_t fmt, Omb_pargs args) {
+  Omb_Warn_verr(loc, fmt, args);
+  return nullptr;
+}
+
+list_t<type_t> Omb_Formatstr_get_format_types(Tenv *te, string_t s, bool is_C_call, seg_t loc) {
+  Omb_Region_scope scratch;
+  Fresh fresh{te};
+  list_t<type_t> rev = nullptr;  // newest first
+  int n = static_cast<int>(Omb_strlen(s));
+  for (int i = 0; i < n; ++i) {
+    if (s.curr[i] != '%') continue;
+    opt_t<conversionspec_t> o = Omb_Formatstr_parse_conversionspecification(scratch, s, i + 1);
+    if (o == nullptr) return Omb_Formatstr_err_null(loc, Omb_lit("bad format string"));
+    conversionspec_t cs = o->v;
+    i = cs->next - 1;
+    list_t<char> flags = cs->flags, width = cs->width, prec = cs->precision, lm = cs->lenmod;
+    char c = cs->conv;
+    if (unsupported_lenmod(lm))
+      return Omb_Formatstr_err_null(loc, Omb_lit("length modifier '%c' is not supported"), Omb_Int_pa(lm->hd));
+    if (is(width, "*")) rev = Omb_List_cons(Omb_Absyn_sint_type, rev);
+    if (is(prec, ".*")) rev = Omb_List_cons(Omb_Absyn_sint_type, rev);
+    type_t t = nullptr;
+    switch (c) {
+      case '%':
+        if (flags != nullptr)
+          return Omb_Formatstr_err_null(loc, Omb_lit("flags '%s' not allowed with %%%%"), Omb_String_pa(text(flags)));
+        if (width != nullptr)
+          return Omb_Formatstr_err_null(loc, Omb_lit("width '%s' not allowed with %%%%"), Omb_String_pa(text(width)));
+        if (prec != nullptr)
+          return Omb_Formatstr_err_null(loc, Omb_lit("precision '%s' not allowed with %%%%"), Omb_String_pa(text(prec)));
+        if (lm != nullptr)
+          return Omb_Formatstr_err_null(loc, Omb_lit("length modifier '%s' not allowed with %%%%"),
+                                        Omb_String_pa(text(lm)));
+        continue;
+      case 'd':
+      case 'i':
+        if (has(flags, '#'))
+          return Omb_Formatstr_err_null(loc, Omb_lit("flag '#' is not valid with %%%c"), Omb_Int_pa(c));
+        t = int_by_lenmod(lm, Omb_Absyn_sint_type, Omb_Absyn_slong_type, Omb_Absyn_sshort_type, Omb_Absyn_schar_type);
+        break;
+      case 'u':
+        if (has(flags, '#')) return Omb_Formatstr_err_null(loc, Omb_lit("Flag '#' not valid with %%u"));
+        [[fallthrough]];
+      case 'o':
+      case 'x':
+      case 'X':
+        t = int_by_lenmod(lm, Omb_Absyn_uint_type, Omb_Absyn_ulong_type, Omb_Absyn_ushort_type, Omb_Absyn_uchar_type);
+        break;
+      case 'a':
+      case 'A':
+      case 'e':
+      case 'E':
+      case 'f':
+      case 'F':
+      case 'g':
+      case 'G':
+        // l, not L, asks for a long double here.
+        t = lm == nullptr ? Omb_Absyn_double_type : is(lm, "l") ? Omb_Absyn_long_double_type : nullptr;
+        break;
+      case 'c':
+        for (list_t<char> f = flags; f; f = f->tl)
+          if (f->hd == '#' || f->hd == '0')
+            return Omb_Formatstr_err_null(loc, Omb_lit("flag '%c' not allowed with %%c"), Omb_Int_pa(f->hd));
+        if (lm != nullptr)
+          return Omb_Formatstr_err_null(loc, Omb_lit("length modifier '%s' not allowed with %%c"),
+                                        Omb_String_pa(text(lm)));
+        if (prec != nullptr)
+          return Omb_Formatstr_err_null(loc, Omb_lit("precision '%s' not allowed with %%c"), Omb_String_pa(text(prec)));
+        t = Omb_Absyn_sint_type;
+        break;
+      case 's':
+        for (list_t<char> f = flags; f; f = f->tl)
+          if (f->hd != '-') return Omb_Formatstr_err_null(loc, Omb_lit("a flag not allowed with %%s"));
+        if (lm != nullptr) return Omb_Formatstr_err_null(loc, Omb_lit("length modifiers not allowed with %%s"));
+        t = is_C_call ? fresh.at(Omb_Absyn_char_type, Omb_Absyn_const_tqual(0), Omb_Absyn_true_type)
+                      : fresh.fat(Omb_Absyn_char_type, Omb_Absyn_const_tqual(0));
+        break;
+      case 'p': t = Omb_Absyn_uint_type; break;
+      case 'n': {
+        for (list_t<char> f = flags; f; f = f->tl)
+          if (f->hd == '#' || f->hd == '0')
+            return Omb_Formatstr_err_null(loc, Omb_lit("flag '%c' not allowed with %%n"), Omb_Int_pa(f->hd));
+        if (prec != nullptr)
+          return Omb_Formatstr_err_null(loc, Omb_lit("precision '%s' not allowed with %%n"), Omb_String_pa(text(prec)));
+        type_t pointee =
+            int_by_lenmod(lm, Omb_Absyn_sint_type, Omb_Absyn_ulong_type, Omb_Absyn_sshort_type, Omb_Absyn_schar_type);
+        t = pointee == nullptr ? nullptr : fresh.at(pointee, Omb_Absyn_empty_tqual(0), Omb_Absyn_false_type);
+        break;
+      }
+      default: return Omb_Formatstr_err_null(loc, Omb_lit("bad format string"));
+    }
+    if (t == nullptr)
+      return Omb_Formatstr_err_null(loc, Omb_lit("length modifier '%s' is not allowed with %%%c"),
+                                    Omb_String_pa(text(lm)), Omb_Int_pa(c));
+    rev = Omb_List_cons(t, rev);
+  }
+  return Omb_List_imp_rev(rev);
+}
+
+list_t<type_t> Omb_Formatstr_get_scanf_types(Tenv *te, string_t s, bool is_C_call, seg_t loc) {
+  Omb_Region_scope scratch;
+  Fresh fresh{te};
+  list_t<type_t> rev = nullptr;  // newest first
+  int n = static_cast<int>(Omb_strlen(s));
+  for (int i = 0; i < n; ++i) {
+    if (s.curr[i] != '%') continue;
+    opt_t<inputformat_t> o = Omb_Formatstr_parse_inputformat(scratch, s, i + 1);
+    if (o == nullptr) return Omb_Formatstr_err_null(loc, Omb_lit("bad format string"));
+    inputformat_t f = o->v;
+    i = f->next - 1;
+    list_t<char> width = f->width, lm = f->lenmod;
+    char c = f->conv;
+    if (unsupported_lenmod(lm))
+      return Omb_Formatstr_err_null(loc, Omb_lit("length modifier '%c' is not supported"), Omb_Int_pa(lm->hd));
+    if (f->suppress) continue;
+    type_t pointee = nullptr;
+    switch (c) {
+      case '%':
+        if (width != nullptr)
+          return Omb_Formatstr_err_null(loc, Omb_lit("width '%s' not allowed with %%%%"), Omb_String_pa(text(width)));
+        if (lm != nullptr)
+          return Omb_Formatstr_err_null(loc, Omb_lit("length modifier '%s' not allowed with %%%%"),
+                                        Omb_String_pa(text(lm)));
+        continue;
+      case 'd':
+      case 'i':
+        pointee = int_by_lenmod(lm, Omb_Absyn_sint_type, Omb_Absyn_slong_type, Omb_Absyn_sshort_type,
+                                Omb_Absyn_schar_type);
+        break;
+      case 'u':
+      case 'o':
+      case 'x':
+      case 'X':
+        pointee = int_by_lenmod(lm, Omb_Absyn_uint_type, Omb_Absyn_ulong_type, Omb_Absyn_ushort_type,
+                                Omb_Absyn_uchar_type);
+        break;
+      case 'a':
+      case 'A':
+      case 'e':
+      case 'E':
+      case 'f':
+      case 'F':
+      case 'g':
+      case 'G': pointee = lm == nullptr ? Omb_Absyn_float_type : is(lm, "l") ? Omb_Absyn_double_type : nullptr; break;
+      case 'n':
+        pointee = int_by_lenmod(lm, Omb_Absyn_sint_type, Omb_Absyn_ulong_type, Omb_Absyn_sshort_type,
+                                Omb_Absyn_schar_type);
+        break;
+      case 'c':
+        rev = Omb_List_cons(is_C_call ? fresh.at(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0), Omb_Absyn_false_type)
+                                      : fresh.fat(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0)),
+                            rev);
+        continue;
+      case 's':
+        rev = Omb_List_cons(is_C_call ? fresh.at(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0), Omb_Absyn_true_type)
+                                      : fresh.fat(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0)),
+                            rev);
+        continue;
+      case 'p': return Omb_Formatstr_err_null(loc, Omb_lit("%%%c is not supported"), Omb_Int_pa(c));
+      default: return Omb_Formatstr_err_null(loc, Omb_lit("bad format string"));
+    }
+    if (pointee == nullptr)
+      return Omb_Formatstr_err_null(loc, Omb_lit("length modifier '%s' is not allowed with %%%c"),
+                                    Omb_String_pa(text(lm)), Omb_Int_pa(c));
+    rev = Omb_List_cons(fresh.at(pointee, Omb_Absyn_empty_tqual(0), Omb_Absyn_false_type), rev);
+  }
+  return Omb_List_imp_rev(rev);
+}

@@ -1,0 +1,233 @@
+// Expression checking, calls: arguments against parameters, format attributes, variadic parts, alias-qualifier bounds, throw, and the instantiation of polymorphic function values.
+#include "tcexp.h"
+
+#include "absynpp.h"
+#include "atts.h"
+#include "currgn.h"
+#include "formatstr.h"
+#include "kinds.h"
+#include "list.h"
+#include "string.h"
+#include "subtype.h"
+#include "tctyp.h"
+#include "tcutil.h"
+#include "unify.h"
+
+namespace {
+
+[[noreturn]] void not_built(const char *name) {
+  Omb_Warn_impos(Omb_lit("%s is not built yet"), Omb_String_pa(Omb_cstring(name)));
+}
+
+// The mismatch of an argument with its parameter, on one line when it is
+// short and with each type on a line of its own otherwise.
+void report_argument_mismatch(exp_t a, type_t p) {
+  string_t s1 = Omb_lit("actual argument has type "), s2 = Omb_lit(" but formal has type ");
+  string_t t1 = Omb_Absynpp_typ2string(Omb_check_null(a->topt)), t2 = Omb_Absynpp_typ2string(p);
+  string_t msg;
+  if (Omb_strlen(s1) + Omb_strlen(t1) + Omb_strlen(s2) + Omb_strlen(t2) <= 69)
+    msg = Omb_aprintf(Omb_lit("%s%s%s%s"), Omb_String_pa(s1), Omb_String_pa(t1), Omb_String_pa(s2), Omb_String_pa(t2));
+  else
+    msg = Omb_aprintf(Omb_lit("%s\n\t%s\n%s\n\t%s"), Omb_String_pa(s1), Omb_String_pa(t1), Omb_String_pa(s2),
+                      Omb_String_pa(t2));
+  Omb_Warn_err2(a->loc, msg);
+  Omb_Unify_unify(Omb_check_null(a->topt), p);
+  Omb_Unify_explain_failure();
+}
+
+// The format attributes of the callee check the arguments they name; whether any did.
+bool check_format_attributes(Tenv *te, seg_t loc, fn_info_t &fi, list_t<exp_t> args, list_t<int> *alias_args) {
+  bool checked = false;
+  int n = Omb_List_length(args);
+  for (attributes_t as = fi.attributes; as; as = as->tl) {
+    auto *fa = Omb_Absyn_dyn<Omb_Atts_Format_att>(as->hd);
+    if (fa == nullptr) continue;
+    int fpos = fa->format_index - 1, first = fa->first_arg_index;
+    bool fmt_ok = fpos >= 0 && fpos < n;
+    bool tail_ok = first == 0 || (first - 1 >= 0 && first - 1 <= n);
+    if (!fmt_ok || !tail_ok) {
+      Omb_Warn_err2(loc, "bad format arguments");
+      continue;
+    }
+    exp_t fmt = Omb_List_nth(args, fpos);
+    opt_t<list_t<exp_t>> rest =
+        first == 0 ? nullptr : Omb_new<Omb_Core_Opt<list_t<exp_t>>>(Omb_List_nth_tail(args, first - 1));
+    checked = true;
+    try {
+      Omb_Tcexp_check_format_args(te, fmt, rest, first - 1, alias_args, fi.c_varargs,
+                                  fa->ft == Omb_Atts_Printf_ft ? Omb_Formatstr_get_format_types
+                                                               : Omb_Formatstr_get_scanf_types);
+    } catch (const Omb_List_Nth &) {
+      Omb_Warn_err2(loc, "bad format arguments");
+    }
+  }
+  return checked;
+}
+
+// The arguments of the dialect's variadic part, each of the variadic type.
+void check_plain_varargs(Tenv *te, seg_t loc, type_t vt, list_t<exp_t> args, int pos, vararg_call_info_t vci,
+                         list_t<int> *alias_args) {
+  for (; args; args = args->tl, ++pos) {
+    exp_t a = args->hd;
+    ++vci->num_varargs;
+    Omb_Tcexp_tcExp(te, &vt, a);
+    int alias = 0;
+    if (!Omb_Tcutil_coerce_arg(Omb_Tcenv_curr_aquals_bounds(te), a, vt, &alias))
+      Omb_Tcexp_err_and_explain(loc, "vararg requires type ", vt, " but argument has type ", Omb_check_null(a->topt));
+    if (alias) *alias_args = Omb_List_cons(pos, *alias_args);
+    Omb_Tcexp_check_consume(a->loc, Omb_Tcenv_curr_aquals_bounds(te), vt, a);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Calls
+
+type_t Omb_Tcexp_tcFnCall(Tenv *te0, seg_t loc, type_t *topt, exp_t, exp_t f, list_t<exp_t> args,
+                          vararg_call_info_t *vai, list_t<int> *alias_args) {
+  Tenv *te = Omb_Tcenv_clear_abstract_val_ok(Omb_Tcenv_new_block(loc, te0));
+  Omb_Tcexp_tcExp(te, nullptr, f);
+  type_t t = Omb_Absyn_compress(Omb_check_null(f->topt));
+  auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(t);
+  if (p == nullptr) return Omb_Tcexp_expr_err(te, loc, topt, "expected pointer to function but found ", t);
+  Omb_Tcenv_check_effect_accessible_nodelay(te, loc, p->rgn);
+  Omb_Tcutil_check_nonzero_bound(loc, p->bounds);
+  type_t ft = Omb_Absyn_compress(
+      Omb_CurRgn_instantiate(Omb_Absyn_compress(p->elt_type), Omb_Tcenv_curr_lifo_rgn(te)));
+  auto *fn = Omb_Absyn_dyn<Omb_Absyn_FnType>(ft);
+  if (fn == nullptr) return Omb_Tcexp_expr_err(te, loc, topt, "expected pointer to function but found ", t);
+  fn_info_t &fi = fn->i;
+  if (fi.tvars != nullptr || fi.effconstr != nullptr)
+    Omb_Warn_err2(f->loc, "function should have been instantiated prior to use -- probably a compiler bug");
+  if (topt != nullptr) Omb_Unify_unify(fi.ret_type, *topt);
+
+  list_t<exp_t> as = args;
+  list_t<Omb_Absyn_funarg_t> ps = fi.args;
+  int pos = 0;
+  for (; as && ps; as = as->tl, ps = ps->tl, ++pos) {
+    exp_t a = as->hd;
+    type_t pt = ps->hd->f2;
+    Omb_Tcexp_tcExp(te, &pt, a);
+    int alias = 0;
+    if (!Omb_Tcutil_coerce_arg(Omb_Tcenv_curr_aquals_bounds(te), a, pt, &alias)) report_argument_mismatch(a, pt);
+    if (alias) *alias_args = Omb_List_cons(pos, *alias_args);
+    Omb_Tcexp_check_consume(a->loc, Omb_Tcenv_curr_aquals_bounds(te), pt, a);
+  }
+
+  bool format_checked = check_format_attributes(te, loc, fi, args, alias_args);
+
+  if (ps != nullptr) {
+    Omb_Warn_err2(loc, "too few arguments for function");
+  } else if (as == nullptr && !fi.c_varargs && fi.vararg_info == nullptr) {
+    // every argument has its parameter
+  } else if (fi.c_varargs) {
+    for (; as; as = as->tl) Omb_Tcexp_tcExp(te, nullptr, as->hd);
+  } else if (fi.vararg_info == nullptr) {
+    Omb_Warn_err2(loc, "too many arguments for function");
+  } else {
+    vararg_info_t vi = fi.vararg_info;
+    *vai = Omb_new<Omb_Absyn_VarargCallInfo>(0, static_cast<list_t<datatypefield_t>>(nullptr), vi);
+    if (vi->inject)
+      Omb_Tcexp_check_injected_varargs(te, loc, vi->type, as, format_checked, *vai);
+    else
+      check_plain_varargs(te, loc, vi->type, as, pos, *vai, alias_args);
+  }
+
+  Omb_Tcexp_check_all_aqual_bounds(loc, te, fi.qual_bnd);
+  if (*alias_args == nullptr && fi.effect != nullptr) Omb_Tcenv_check_effect_accessible(te, loc, fi.effect);
+  // The call of a function with a checked precondition binds its arguments
+  // through a tuple pattern, whose checker comes with pattern checking.
+  if (fi.checks_clause != nullptr) not_built("Omb_Tcpat_tcPat");
+  return fi.ret_type;
+}
+
+void Omb_Tcexp_check_all_aqual_bounds(seg_t loc, Tenv *te, list_t<Omb_Absyn_qualbnd_t> bnds) {
+  for (; bnds; bnds = bnds->tl) {
+    type_t c = Omb_Absyn_compress(bnds->hd->f0);
+    type_t b = bnds->hd->f1;
+    if (auto *ev = Omb_Absyn_dyn<Omb_Absyn_Evar>(c); ev != nullptr && ev->ref == nullptr) continue;
+    type_t named = c;
+    bool holds;
+    auto *app = Omb_Absyn_dyn<Omb_Absyn_AppType>(c);
+    bool evar_arg = app != nullptr && app->args != nullptr && Omb_Absyn_is<Omb_Absyn_Evar>(app->args->hd);
+    if (evar_arg && Omb_Absyn_is<Omb_Absyn_AqualsCon>(app->con)) {
+      holds = Omb_Subtype_check_aqual_bounds(Omb_Tcenv_curr_aquals_bounds(te), Omb_Absyn_al_qual_type, b);
+    } else if (evar_arg && Omb_Absyn_is<Omb_Absyn_AqualVarCon>(app->con) && app->args->tl != nullptr) {
+      type_t w = app->args->tl->hd;
+      named = w;
+      holds = Omb_Subtype_check_aqual_bounds(nullptr, w, b) || Omb_Subtype_check_aqual_bounds(nullptr, b, w);
+    } else {
+      holds = Omb_Subtype_check_aqual_bounds(Omb_Tcenv_curr_aquals_bounds(te), c, b);
+    }
+    if (!holds) Omb_Warn_err2(loc, "alias qualifier bounds violated: ", named, " <> ", b);
+  }
+}
+
+bool Omb_Tcexp_substitute_vars_exp(list_t<Omb_Core_pair<vardecl_t, exp_t> *> *pairs, exp_t e) {
+  auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
+  if (v == nullptr) return true;
+  vardecl_t vd;
+  switch (v->b->tag) {
+    case Omb_Absyn_Param_b::tag_value: vd = static_cast<Omb_Absyn_Param_b *>(v->b)->vd; break;
+    case Omb_Absyn_Local_b::tag_value: vd = static_cast<Omb_Absyn_Local_b *>(v->b)->vd; break;
+    case Omb_Absyn_Pat_b::tag_value: vd = static_cast<Omb_Absyn_Pat_b *>(v->b)->vd; break;
+    default: return true;
+  }
+  for (list_t<Omb_Core_pair<vardecl_t, exp_t> *> l = *pairs; l; l = l->tl)
+    if (l->hd->f0 != nullptr && Omb_Absyn_qvar_cmp(l->hd->f0->name, vd->name) == 0) {
+      e->r = l->hd->f1->r;
+      return false;
+    }
+  return true;
+}
+
+bool Omb_Tcexp_substitute_vars_stmt(list_t<Omb_Core_pair<vardecl_t, exp_t> *> *, stmt_t) { return true; }
+
+// ---------------------------------------------------------------------------
+// throw
+
+type_t Omb_Tcexp_tcThrow(Tenv *te, seg_t loc, type_t *topt, exp_t e) {
+  type_t exn = Omb_Absyn_exn_type();
+  Omb_Tcexp_tcExp(te, &exn, e);
+  type_t t = Omb_check_null(e->topt);
+  if (Omb_Subtype_coercible(loc, t, exn) == Omb_Absyn_Coerce_unknown)
+    Omb_Warn_err2(loc, "expected ", exn, " but found ", t);
+  if (topt != nullptr) return *topt;
+  return Omb_Absyn_wildtyp(Omb_Tcenv_lookup_opt_type_vars(te));
+}
+
+// ---------------------------------------------------------------------------
+// Instantiation
+
+type_t Omb_Tcexp_tcInstantiate(Tenv *te, seg_t loc, type_t *topt, exp_t e, types_t ts) {
+  Omb_Tcexp_tcExpNoInst(te, nullptr, e);
+  e->topt = Omb_Absyn_pointer_expand(Omb_check_null(e->topt), false);
+  return Omb_Tcexp_doInstantiate(te, loc, topt, e, ts);
+}
+
+type_t Omb_Tcexp_doInstantiate(Tenv *te, seg_t loc, type_t *topt, exp_t e, types_t ts) {
+  type_t t = Omb_Absyn_compress(Omb_check_null(e->topt));
+  auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(t);
+  auto *fn = p != nullptr ? Omb_Absyn_dyn<Omb_Absyn_FnType>(Omb_Absyn_compress(p->elt_type)) : nullptr;
+  if (fn == nullptr) return Omb_Tcexp_expr_err(te, loc, topt, "expecting polymorphic type but found ", t);
+  fn_info_t fi = fn->i;
+  Omb_Tcutil_inst_t inst = nullptr;  // newest first
+  list_t<tvar_t> tvs = fi.tvars;
+  for (; tvs && ts; tvs = tvs->tl, ts = ts->tl) {
+    kind_t k = Omb_Kinds_tvar_kind(tvs->hd, Omb_Kinds_bk);
+    Omb_Tctyp_check_type(loc, te, Omb_Tcenv_lookup_type_vars(te), k, true, true, ts->hd);
+    Omb_Tcutil_check_no_qual(loc, ts->hd);
+    inst = Omb_List_cons(Omb_new<Omb_Core_pair<tvar_t, type_t>>(tvs->hd, ts->hd), inst);
+  }
+  inst = Omb_List_imp_rev(inst);
+  fi.tvars = tvs;
+  if (ts != nullptr) return Omb_Tcexp_expr_err(te, loc, topt, "too many type variables in instantiation");
+  if (tvs == nullptr) {
+    Omb_Tcenv_check_effect_constraints(te, loc, Omb_Tcutil_rsubst_effconstr(Omb_Core_heap_region, inst, fi.effconstr));
+    fi.effconstr = nullptr;
+  }
+  type_t nft = Omb_Tcutil_substitute(inst, Omb_Absyn_mk<Omb_Absyn_FnType>(fi));
+  return Omb_Absyn_pointer_type(nft, p->elt_tq, p->rgn, p->nullable, p->bounds, p->zero_term, p->ptrloc,
+                                p->autoreleased, p->aqual);
+}
