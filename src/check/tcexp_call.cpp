@@ -136,9 +136,9 @@ type_t Omb_Tcexp_tcFnCall(Tenv *te0, seg_t loc, type_t *topt, exp_t, exp_t f, li
 
   Omb_Tcexp_check_all_aqual_bounds(loc, te, fi.qual_bnd);
   if (*alias_args == nullptr && fi.effect != nullptr) Omb_Tcenv_check_effect_accessible(te, loc, fi.effect);
-  // The call of a function with a checked precondition binds its arguments
-  // through a tuple pattern, whose checker comes with pattern checking.
-  if (fi.checks_clause != nullptr) not_built("Omb_Tcpat_tcPat");
+  // The call of a function with a checked precondition is rewritten into a
+  // statement expression that binds its arguments and asserts the clause.
+  if (fi.checks_clause != nullptr) not_built("the @checks rewrite of a call");
   return fi.ret_type;
 }
 
