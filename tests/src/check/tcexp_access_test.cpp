@@ -60,21 +60,13 @@ type_t expected(const std::string &want) {
   return nullptr;
 }
 
-Outcome check(const std::string &text, const std::string &want, const std::function<Tenv *(Tenv *)> &env = nullptr) {
-  return run(program, types, text, [&](Loaded &l) {
-    type_t t = expected(want);
-    Tenv *te = env ? env(l.te) : l.te;
-    return Omb_Tcexp_tcExp(te, t == nullptr ? nullptr : &t, l.e);
-  });
+Outcome check(const std::string &text, const std::string &want = "",
+              const std::function<Tenv *(Tenv *)> &env = nullptr) {
+  return check_against(program, types, expected, text, want, env);
 }
 
 void check_cases(const char *what, std::initializer_list<Case> cases) {
-  for (const Case &c : cases) {
-    Outcome o = check(c.text, c.want);
-    EXPECT_EQ(o.type, c.type) << what << ": " << c.text;
-    EXPECT_EQ(o.tree, c.tree) << what << ": " << c.text;
-    EXPECT_EQ(o.err, c.err) << what << ": " << c.text;
-  }
+  check_rows(program, types, expected, what, cases);
 }
 
 // The coercion kind a cast recorded, as a type's name so that run() prints it.

@@ -85,20 +85,13 @@ type_t expected(const std::string &want) {
   return nullptr;
 }
 
-Outcome check(const std::string &text, const std::string &want = "") {
-  return run(program, types, text, [&](Loaded &l) {
-    type_t t = expected(want);
-    return Omb_Tcexp_tcExp(l.te, t == nullptr ? nullptr : &t, l.e);
-  });
+Outcome check(const std::string &text, const std::string &want = "",
+              const std::function<Tenv *(Tenv *)> &env = nullptr) {
+  return check_against(program, types, expected, text, want, env);
 }
 
 void check_cases(const char *what, std::initializer_list<Case> cases) {
-  for (const Case &c : cases) {
-    Outcome o = check(c.text, c.want);
-    EXPECT_EQ(o.type, c.type) << what << ": " << c.text;
-    EXPECT_EQ(o.tree, c.tree) << what << ": " << c.text;
-    EXPECT_EQ(o.err, c.err) << what << ": " << c.text;
-  }
+  check_rows(program, types, expected, what, cases);
 }
 
 // The variadic record a call left: "none", or the count and the chosen constructors.

@@ -184,4 +184,28 @@ struct Case {
   const char *err;
 };
 
+// Checks text against the type that expected gives for a row's name (null
+// for none), in the environment env makes of the loaded one when given.
+inline Outcome check_against(const std::string &program, const TypesOf &types_of,
+                             const std::function<type_t(const std::string &)> &expected, const std::string &text,
+                             const std::string &want, const std::function<Tenv *(Tenv *)> &env = nullptr) {
+  return run(program, types_of, text, [&](Loaded &l) {
+    type_t t = expected(want);
+    Tenv *te = env ? env(l.te) : l.te;
+    return Omb_Tcexp_tcExp(te, t == nullptr ? nullptr : &t, l.e);
+  });
+}
+
+// Each row checked as by check_against, its type, tree and diagnostics compared.
+inline void check_rows(const std::string &program, const TypesOf &types_of,
+                       const std::function<type_t(const std::string &)> &expected, const char *what,
+                       std::initializer_list<Case> cases) {
+  for (const Case &c : cases) {
+    Outcome o = check_against(program, types_of, expected, c.text, c.want);
+    EXPECT_EQ(o.type, c.type) << what << ": " << c.text;
+    EXPECT_EQ(o.tree, c.tree) << what << ": " << c.text;
+    EXPECT_EQ(o.err, c.err) << what << ": " << c.text;
+  }
+}
+
 }  // namespace tcexp_test
