@@ -61,3 +61,13 @@ TexRun::~TexRun() {
   Omb_PP_tex_output = 0;
   Omb_Run_reset();
 }
+
+bool sanitizer_saw_stack_end(const std::string &err) {
+#if defined(__SANITIZE_ADDRESS__)
+  return err.find("AddressSanitizer") != std::string::npos ||
+         err.find(": documenting it ended by signal 11 (Segmentation fault)\n") != std::string::npos;
+#else
+  (void)err;
+  return false;
+#endif
+}

@@ -45,3 +45,10 @@ struct TexRun {
 // file, flushes the queued warnings, and returns its standard error with the
 // source's name written as "F". The body's false answer fails the test.
 std::string diagnostics(const std::function<bool()> &body);
+
+// In a sanitizer build, whose frames are larger, the sanitizer's run time may
+// see the stack's end first and report it in its own words, or the overflow
+// may come where no handler can report it and the file's process dies of
+// SIGSEGV (which the tool reports with the file's name); the file fails alone
+// all the same. Always false in other builds.
+bool sanitizer_saw_stack_end(const std::string &err);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "child.h"
+#include "helpers.h"
 
 namespace {
 
@@ -218,16 +219,6 @@ struct Row {
   bool stack_end = false;                              // a sanitizer's run time may report it instead
 };
 
-// In a sanitizer build, whose frames are larger, the run time may see the
-// stack's end first and report it in its own words; the file fails alone all the same.
-bool sanitizer_saw_stack_end(const std::string &err) {
-#if defined(__SANITIZE_ADDRESS__)
-  return err.find("AddressSanitizer") != std::string::npos;
-#else
-  (void)err;
-  return false;
-#endif
-}
 
 const Row rows[] = {
     // The intermediate file: no file of the user's is created, changed or removed.

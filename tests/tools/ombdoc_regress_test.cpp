@@ -4,6 +4,7 @@
 #include <string>
 
 #include "child.h"
+#include "helpers.h"
 
 namespace {
 
@@ -18,16 +19,6 @@ ChildResult document(const std::string &text) {
 
 const std::string next_box = "int \\textbf{next};";
 
-// In a sanitizer build, whose frames are larger, the run time may see the
-// stack's end first and report it itself; the file still fails alone.
-bool sanitizer_saw_stack_end(const std::string &err) {
-#if defined(__SANITIZE_ADDRESS__)
-  return err.find("AddressSanitizer") != std::string::npos;
-#else
-  (void)err;
-  return false;
-#endif
-}
 
 int boxes(const std::string &out) {
   int n = 0;
