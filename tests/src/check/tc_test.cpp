@@ -97,7 +97,7 @@ TEST(Tc, EachKindGoesToItsChecker) {
     EXPECT_TRUE(in[c.dict]) << c.name << " is entered into its own dictionary";
   }
   EXPECT_EQ(internal([] { run(L({D(cinclude(nullptr, nullptr, L({var_d(var("o", Omb_Absyn_Public))})))})); }),
-            "Omb_Cifc_user_overrides is not built yet");
+            "<no internal error>");
 }
 
 TEST(Tc, TopLevelLetAndRegionDeclarationsAndMarkers) {
