@@ -493,7 +493,7 @@ void merge_fn(seg_t loc, Tenv *te, int fl, vardecl_t u, fndecl_t s) {
   s->i = copy;
 }
 
-void merge_aggr(seg_t loc, Tenv *te, int fl, decl_t sd, aggrdecl_t u, aggrdecl_t s) {
+void merge_aggr(seg_t loc, Tenv *te, int fl, decl_t ud, decl_t sd, aggrdecl_t u, aggrdecl_t s) {
   if (u->sc != s->sc) Omb_Cifc_fail_merge(true, loc, fl, s->name, Omb_lit(": scopes don't match (ignoring)"));
   if (u->impl == nullptr) {
     Omb_Cifc_fail_merge(false, loc, fl, s->name, Omb_lit(": no user definition"));
@@ -501,7 +501,7 @@ void merge_aggr(seg_t loc, Tenv *te, int fl, decl_t sd, aggrdecl_t u, aggrdecl_t
   }
   if (s->impl == nullptr) {
     Omb_Cifc_fail_merge(true, loc, fl, s->name, Omb_lit(": no definition for system version"));
-    sd->r = Omb_Absyn_mk<Omb_Absyn_Aggr_d>(u);
+    sd->r = ud->r;
     return;
   }
   if (u->impl->tagged) {
@@ -536,14 +536,14 @@ void merge_aggr(seg_t loc, Tenv *te, int fl, decl_t sd, aggrdecl_t u, aggrdecl_t
                           Omb_aprintf(Omb_lit(": no definition of field %s in system version"), Omb_String_pa(*l->hd->name)));
 }
 
-void merge_typedef(seg_t loc, Tenv *te, int fl, decl_t sd, typedefdecl_t u, typedefdecl_t s) {
+void merge_typedef(seg_t loc, Tenv *te, int fl, decl_t ud, decl_t sd, typedefdecl_t u, typedefdecl_t s) {
   if (u->defn == nullptr) {
     Omb_Cifc_fail_merge(false, loc, fl, s->name, Omb_lit(": no user definition"));
     return;
   }
   if (s->defn == nullptr) {
     Omb_Cifc_fail_merge(true, loc, fl, s->name, Omb_lit(": no definition for system version"));
-    sd->r = Omb_Absyn_mk<Omb_Absyn_Typedef_d>(u);
+    sd->r = ud->r;
     return;
   }
   if (!Omb_Cifc_c_types_ok(loc, te, s->defn, u->defn)) {
@@ -576,7 +576,7 @@ void Omb_Cifc_merge_sys_user_decl(seg_t loc, Tenv *te, int fl, decl_t ud, decl_t
     break;
   case Omb_Absyn_Aggr_d::tag_value:
     if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Aggr_d>(ud->r)) {
-      merge_aggr(loc, te, fl, sd, u->ad, static_cast<Omb_Absyn_Aggr_d *>(sd->r)->ad);
+      merge_aggr(loc, te, fl, ud, sd, u->ad, static_cast<Omb_Absyn_Aggr_d *>(sd->r)->ad);
       return;
     }
     break;
@@ -589,7 +589,7 @@ void Omb_Cifc_merge_sys_user_decl(seg_t loc, Tenv *te, int fl, decl_t ud, decl_t
     break;
   case Omb_Absyn_Typedef_d::tag_value:
     if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Typedef_d>(ud->r)) {
-      merge_typedef(loc, te, fl, sd, u->td, static_cast<Omb_Absyn_Typedef_d *>(sd->r)->td);
+      merge_typedef(loc, te, fl, ud, sd, u->td, static_cast<Omb_Absyn_Typedef_d *>(sd->r)->td);
       return;
     }
     break;
