@@ -127,4 +127,112 @@ TEST(NewControlFlowRexp, LocalVariableRootedPaths) {
   for (const Case &c : cases) EXPECT_EQ(Omb_NewControlFlow_is_local_var_rooted_path(c.e, c.through_casts), c.want) << c.what;
 }
 
+place_t var_place(vardecl_t vd) {
+  return Omb_new<Omb_CfFlowInfo_Place>(static_cast<root_t>(Omb_Absyn_mk<Omb_CfFlowInfo_VarRoot>(vd)),
+                                       static_cast<list_t<pathcon_t>>(nullptr));
+}
+
+TEST(NewControlFlowRexp, DereferencingAPointerOfUnknownNullnessRefinesItsPlace) {
+  struct Case {
+    const char *what;
+    InitLevel il;
+    bool holds_notzero;  // afterwards, else unknown_none
+    const char *error;
+  };
+  const Case cases[] = {{"initialised", Omb_CfFlowInfo_AllIL, true, nullptr},
+                        {"never assigned", Omb_CfFlowInfo_NoneIL, false,
+                         "dereference of possibly uninitialized pointer"}};
+  for (const Case &c : cases) {
+    std::string got = diagnostics([&] {
+      anal_env_t env = bare_env();
+      flow_env_t fe = env->flow_env;
+      vardecl_t pv = local_var("p", ptr());
+      exp_t p = use(pv);
+      p->topt = ptr();
+      absRval_t v = c.il == Omb_CfFlowInfo_AllIL ? fe->unknown_all : fe->unknown_none;
+      FlowInfo f = Omb_CfFlowInfo_ReachableFL(Omb_Dict_insert(fe->mt_flowdict, var_place(pv)->root, v), nullptr);
+      auto out = Omb_NewControlFlow_anal_derefR(env, f, f, p, v, nullptr);
+      absRval_t after = Omb_CfFlowInfo_lookup_place(out.f0.d, var_place(pv));
+      bool ok = annot_of(p) == UnknownZ && after == (c.holds_notzero ? fe->notzeroall : fe->unknown_none);
+      if (c.holds_notzero) {  // a second dereference in the same flow knows it is not NULL
+        Omb_NewControlFlow_anal_derefR(env, out.f0, out.f0, p, after, nullptr);
+        ok = ok && annot_of(p) == NotZero;
+      }
+      return ok;
+    });
+    EXPECT_EQ(got, c.error ? errs({c.error}) : "") << c.what;
+  }
+}
+
+TEST(NewControlFlowRexp, SplittingOnNullnessGivesANonNullAndANullFlow) {
+  anal_env_t env = bare_env();
+  flow_env_t fe = env->flow_env;
+  vardecl_t pv = local_var("p", ptr());
+  exp_t p = use(pv);
+  p->topt = ptr();
+  FlowInfo f = Omb_CfFlowInfo_ReachableFL(Omb_Dict_insert(fe->mt_flowdict, var_place(pv)->root, fe->unknown_all),
+                                          nullptr);
+  auto split = Omb_NewControlFlow_splitzero(env, f, f, p, Omb_CfFlowInfo_AllIL, nullptr);
+  EXPECT_EQ(Omb_CfFlowInfo_lookup_place(split.f0.d, var_place(pv)), fe->notzeroall);
+  EXPECT_EQ(Omb_CfFlowInfo_lookup_place(split.f1.d, var_place(pv)), fe->zero);
+  auto none = Omb_NewControlFlow_splitzero(env, f, Omb_CfFlowInfo_BottomFL(), p, Omb_CfFlowInfo_AllIL, nullptr);
+  EXPECT_EQ(none.f0.tag, Omb_CfFlowInfo_BottomFL_tag);
+  EXPECT_EQ(none.f1.tag, Omb_CfFlowInfo_BottomFL_tag);
+}
+
+TEST(NewControlFlowRexp, LValuesOfVariables) {
+  vardecl_t v = local_var("v");
+  vardecl_t s = local_var("s");
+  s->sc = Omb_Absyn_Static;
+  struct Case {
+    const char *what;
+    exp_t e;
+    int want;  // 0 a place rooted in v, 1 UnknownL, 2 unreachable
+  };
+  const Case cases[] = {
+      {"local", use(v), 0},
+      {"parameter", Omb_Absyn_varb_exp(Omb_Absyn_mk<Omb_Absyn_Param_b>(v), 0), 0},
+      {"pattern variable", Omb_Absyn_varb_exp(Omb_Absyn_mk<Omb_Absyn_Pat_b>(v), 0), 0},
+      {"cast of a local", Omb_Absyn_cast_exp(Omb_Absyn_sint_type, use(v), false, Omb_Absyn_Coerce_none, 0), 0},
+      {"static local", use(s), 1},
+      {"global", Omb_Absyn_varb_exp(Omb_Absyn_mk<Omb_Absyn_Global_b>(v), 0), 1},
+      {"constant", Omb_Absyn_signed_int_exp(0, 0), 2},
+  };
+  anal_env_t env = bare_env();
+  FlowInfo f = Omb_CfFlowInfo_ReachableFL(env->flow_env->mt_flowdict, nullptr);
+  for (const Case &c : cases) {
+    auto out = Omb_NewControlFlow_anal_Lexp(env, f, 0, 0, c.e);
+    int got = out.f0.tag == Omb_CfFlowInfo_BottomFL_tag ? 2 : out.f1.tag == Omb_CfFlowInfo_UnknownL_tag ? 1 : 0;
+    EXPECT_EQ(got, c.want) << c.what;
+    if (got == 0) {
+      auto *r = Omb_Absyn_dyn<Omb_CfFlowInfo_VarRoot>(out.f1.place->root);
+      EXPECT_TRUE(r && r->vd == v && out.f1.place->path == nullptr) << c.what;
+    }
+  }
+  auto none = Omb_NewControlFlow_anal_Lexp(env, Omb_CfFlowInfo_BottomFL(), 0, 0, use(v));
+  EXPECT_EQ(none.f1.tag, Omb_CfFlowInfo_UnknownL_tag) << "nothing is looked at in an unreachable flow";
+}
+
+TEST(NewControlFlowRexp, DereferencingALocalAliasFreePointerWithExpansionGivesAPlaceBelowIt) {
+  anal_env_t env = bare_env();
+  flow_env_t fe = env->flow_env;
+  vardecl_t xv = local_var("x", ptr(Omb_Absyn_un_qual_type));
+  exp_t x = use(xv);
+  x->topt = xv->type;
+  exp_t star = Omb_Absyn_deref_exp(x, 0);
+  star->topt = Omb_Absyn_sint_type;
+  FlowInfo f = Omb_CfFlowInfo_ReachableFL(Omb_Dict_insert(fe->mt_flowdict, var_place(xv)->root, fe->unknown_all),
+                                          nullptr);
+  auto out = Omb_NewControlFlow_anal_Lexp(env, f, 1, 0, star);
+  ASSERT_EQ(out.f0.tag, Omb_CfFlowInfo_ReachableFL_tag);
+  ASSERT_EQ(out.f1.tag, Omb_CfFlowInfo_PlaceL_tag);
+  place_t p = out.f1.place;
+  auto *r = Omb_Absyn_dyn<Omb_CfFlowInfo_VarRoot>(p->root);
+  EXPECT_TRUE(r && r->vd == xv);
+  ASSERT_NE(p->path, nullptr);
+  EXPECT_TRUE(Omb_Absyn_is<Omb_CfFlowInfo_Star>(p->path->hd) && p->path->tl == nullptr);
+  EXPECT_TRUE(Omb_Absyn_is<Omb_CfFlowInfo_UniquePtr>(Omb_CfFlowInfo_lookup_place(out.f0.d, var_place(xv))))
+      << "x now holds an alias-free pointer of its own";
+}
+
 }  // namespace
