@@ -9,6 +9,8 @@
 
 int Omb_CfFlowInfo_anal_error = 0;
 
+const Omb_CfFlowInfo_IsZero Omb_CfFlowInfo_IsZero_val;
+
 namespace {
 
 using Rval = Omb_CfFlowInfo_AbsRval;

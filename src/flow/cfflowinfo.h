@@ -121,6 +121,21 @@ struct Omb_CfFlowInfo_FlowInfo {
 };
 using FlowInfo = Omb_CfFlowInfo_FlowInfo;
 
+// The null annotations flow analysis leaves on a dereferenced pointer
+// expression, read by check insertion. NotZero and UnknownZ carry the
+// relations of the flow in which the pointer's value was computed.
+OMB_EXN_NOPAYLOAD(Omb_CfFlowInfo_IsZero, "IsZero");
+struct Omb_CfFlowInfo_NotZero : Omb_Exn {
+  list_t<reln_t> relns;
+  explicit Omb_CfFlowInfo_NotZero(list_t<reln_t> relns, std::source_location w = std::source_location::current())
+      : Omb_Exn("NotZero", w), relns(relns) {}
+};
+struct Omb_CfFlowInfo_UnknownZ : Omb_Exn {
+  list_t<reln_t> relns;
+  explicit Omb_CfFlowInfo_UnknownZ(list_t<reln_t> relns, std::source_location w = std::source_location::current())
+      : Omb_Exn("UnknownZ", w), relns(relns) {}
+};
+
 // The shared values of one analysis run.
 struct Omb_CfFlowInfo_FlowEnv {
   absRval_t zero;

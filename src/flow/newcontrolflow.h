@@ -138,6 +138,27 @@ Omb_NewControlFlow_flow_rval_t Omb_NewControlFlow_anal_Rexp(anal_env_t env, int 
                                                             int local_alias);
 Omb_NewControlFlow_flow_rvals_t Omb_NewControlFlow_anal_Rexps(anal_env_t env, FlowInfo inflow, list_t<exp_t> es,
                                                               int first_is_copy, int others_are_copy);
+Omb_NewControlFlow_flow_lval_t Omb_NewControlFlow_anal_Lexp_rec(anal_env_t env, FlowInfo inflow, int expand_unique,
+                                                                int passthrough_consumed, exp_t e,
+                                                                list_t<pathcon_t> path);
+Omb_NewControlFlow_flow_lval_t Omb_NewControlFlow_anal_deref_Lexp(anal_env_t env, FlowInfo inflow, int expand_unique,
+                                                                  int passthrough_consumed, exp_t e, exp_t e1,
+                                                                  list_t<pathcon_t> path);
+Omb_NewControlFlow_flow_lval_t Omb_NewControlFlow_anal_derefL(anal_env_t env, FlowInfo f0, exp_t e, FlowInfo f,
+                                                              absRval_t v, int passthrough_consumed,
+                                                              int expanded, list_t<pathcon_t> path);
+place_t Omb_NewControlFlow_make_expanded_place(place_t p, list_t<pathcon_t> path);
+void Omb_NewControlFlow_check_union_requires(seg_t loc, type_t t, var_t name, FlowInfo flow);
+absRval_t Omb_NewControlFlow_consume_zero_rval(anal_env_t env, flowdict_t d, place_t p, exp_t e, absRval_t v);
+FlowInfo Omb_NewControlFlow_notzero(anal_env_t env, FlowInfo inflow, FlowInfo outflow, exp_t e, InitLevel il,
+                                    list_t<vardecl_t> names);
+Omb_NewControlFlow_flow_pair_t Omb_NewControlFlow_splitzero(anal_env_t env, FlowInfo inflow, FlowInfo outflow,
+                                                            exp_t e, InitLevel il, list_t<vardecl_t> names);
+void Omb_NewControlFlow_update_relns(exp_t e, int possibly_null, list_t<reln_t> relns);
+Omb_NewControlFlow_flow_rval_t Omb_NewControlFlow_anal_derefR(anal_env_t env, FlowInfo inflow, FlowInfo f, exp_t e,
+                                                              absRval_t v, exp_t index);
+list_t<reln_t> Omb_NewControlFlow_add_subscript_reln(list_t<reln_t> relns, exp_t a, exp_t i);
+int Omb_NewControlFlow_is_local_var_rooted_path(exp_t e, int through_casts);
 FlowInfo Omb_NewControlFlow_do_initialize_var(flow_env_t fenv, anal_env_t env, FlowInfo inflow, vardecl_t vd,
                                               exp_t init_exp, absRval_t rval, seg_t loc);
 FlowInfo Omb_NewControlFlow_initialize_pat_vars(flow_env_t fenv, anal_env_t env, FlowInfo inflow,

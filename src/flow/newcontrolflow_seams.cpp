@@ -1,12 +1,9 @@
-// Flow analysis of expressions: l-values, tests, uses of values and abstract evaluation, not built yet.
+// Flow analysis of expressions: tests, uses of values, abstract evaluation and @requires checks, not built yet.
 #include "newcontrolflow.h"
 #include "warn.h"
 
-Omb_NewControlFlow_flow_lval_t Omb_NewControlFlow_anal_Lexp(anal_env_t, FlowInfo, int, int, exp_t) {
-  Omb_Warn_impos(Omb_lit("Omb_NewControlFlow_anal_Lexp is not built yet"));
-}
-FlowInfo Omb_NewControlFlow_expand_unique_places(anal_env_t, FlowInfo, list_t<exp_t>) {
-  Omb_Warn_impos(Omb_lit("Omb_NewControlFlow_expand_unique_places is not built yet"));
+void Omb_NewControlFlow_check_union_requires(seg_t, type_t, var_t, FlowInfo) {
+  Omb_Warn_impos(Omb_lit("Omb_NewControlFlow_check_union_requires is not built yet"));
 }
 Omb_NewControlFlow_flow_pair_t Omb_NewControlFlow_anal_test(anal_env_t, FlowInfo, exp_t) {
   Omb_Warn_impos(Omb_lit("Omb_NewControlFlow_anal_test is not built yet"));
