@@ -18,7 +18,12 @@ vardecl_t var(const char *name, scope_t sc, type_t t = Omb_Absyn_sint_type) {
   return vd;
 }
 decl_t var_d(vardecl_t vd) { return D(Omb_Absyn_mk<Omb_Absyn_Var_d>(vd)); }
-fndecl_t fn(const char *name) { return fndecl(name, nullptr, nullptr, nullptr); }
+// A function whose body is an empty statement.
+fndecl_t fn(const char *name) {
+  fndecl_t fd = fndecl(name, nullptr, nullptr, nullptr);
+  fd->body = Omb_Absyn_skip_stmt(0);
+  return fd;
+}
 decl_t fn_d(fndecl_t fd) { return D(Omb_Absyn_mk<Omb_Absyn_Fn_d>(fd)); }
 aggrdecl_t aggr(const char *name) {
   return Omb_new<Omb_Absyn_Aggrdecl>(Omb_Absyn_StructA, Omb_Absyn_Public, global(name),
@@ -63,8 +68,7 @@ std::string internal(const std::function<void()> &f) {
 }  // namespace
 
 TEST(Tc, EachKindGoesToItsChecker) {
-  // Each checker enters the declaration into its own dictionary; a function
-  // is entered before its body reaches statement checking, not built yet.
+  // Each checker enters the declaration into its own dictionary.
   enum Dict { Ordinaries, Typedefs, Aggrs, Datatypes, Enums };
   struct Case {
     decl_t d;
@@ -72,17 +76,17 @@ TEST(Tc, EachKindGoesToItsChecker) {
     const char *name;
     const char *want;
   };
-  const char *none = "<no internal error>", *body = "Omb_Tcstmt_tcStmt is not built yet";
+  const char *none = "<no internal error>";
   const Case cases[] = {
       {var_d(var("x", Omb_Absyn_Public)), Ordinaries, "x", none},
-      {fn_d(fn("f")), Ordinaries, "f", body},
+      {fn_d(fn("f")), Ordinaries, "f", none},
       {D(Omb_Absyn_mk<Omb_Absyn_Typedef_d>(typedefd("T"))), Typedefs, "T", none},
       {D(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(aggr("S"))), Aggrs, "S", none},
       {D(Omb_Absyn_mk<Omb_Absyn_Datatype_d>(datatype("U"))), Datatypes, "U", none},
       {D(Omb_Absyn_mk<Omb_Absyn_Enum_d>(enumd("E"))), Enums, "E", none},
       // Blocks are walked into.
       {namespace_d("N", L({var_d(var("y", Omb_Absyn_Public))})), Ordinaries, "y", none},
-      {D(Omb_Absyn_mk<Omb_Absyn_Using_d>(global("N"), L({fn_d(fn("g"))}))), Ordinaries, "g", body},
+      {D(Omb_Absyn_mk<Omb_Absyn_Using_d>(global("N"), L({fn_d(fn("g"))}))), Ordinaries, "g", none},
       {extern_c(L({D(Omb_Absyn_mk<Omb_Absyn_Enum_d>(enumd("F")))})), Enums, "F", none},
       {D(cinclude(L({D(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(aggr("C")))}), nullptr)), Aggrs, "C", none},
   };
