@@ -44,12 +44,6 @@ bool any_failed = false;
 // True once standard output could not be written: the run stops there.
 bool output_lost = false;
 
-// The bytes of a string up to its first NUL or its bound.
-std::string plain(string_t s) {
-  std::size_t bound = s.size();
-  return bound ? std::string(s.curr, strnlen(s.curr, bound)) : std::string();
-}
-
 // Reports a file that could not be documented, in the form "ombdoc: NAME: WHY".
 void fail_file(string_t name, const std::string &why) {
   any_failed = true;
@@ -240,7 +234,7 @@ namespace {
 // Whether the input is a regular file that can be read; reported when it is
 // not. It is opened without waiting, so that a FIFO cannot hold the run.
 bool readable_regular_file(string_t name) {
-  const std::string path = plain(name);
+  const std::string path = Omb_plain_string(name);
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     fail_file(name, std::string("cannot be read: ") + std::strerror(errno));
@@ -334,7 +328,7 @@ std::string describe(const Omb_Exn &e) {
   else if (auto *x = dynamic_cast<const Omb_Core_SysError *>(&e)) msg = x->msg;
   else if (auto *x = dynamic_cast<const Omb_Lexing_Error *>(&e)) msg = x->msg;
   else if (auto *x = dynamic_cast<const Omb_FileOpenError *>(&e)) msg = x->msg;
-  std::string text = plain(msg);
+  std::string text = Omb_plain_string(msg);
   if (!text.empty()) d += " (" + text + ")";
   return d + " thrown from around " + e.where.file_name() + ":" + std::to_string(e.where.line());
 }
@@ -516,8 +510,8 @@ void Omb_process_file(string_t filename) {
     fail_file(filename, why);
     return;
   }
-  Omb_Runtime_set_last_words(("ombdoc: " + plain(filename) + ": input nested too deeply: out of stack\n").c_str(),
-                             scratch.path().c_str());
+  const std::string last = "ombdoc: " + Omb_plain_string(filename) + ": input nested too deeply: out of stack\n";
+  Omb_Runtime_set_last_words(last.c_str(), scratch.path().c_str());
   document_apart(filename, shown, scratch.path());
   Omb_Runtime_set_last_words("ombdoc: input nested too deeply: out of stack\n", nullptr);
 }
