@@ -128,20 +128,6 @@ bool note_annotation(void *, exp_t e) {
                 Omb_String_pa(relns ? "]" : ""));
   return true;
 }
-bool enter_stmt(void *, stmt_t) { return true; }
-void print_annotations(list_t<decl_t> ds) {
-  for (; ds; ds = ds->tl) {
-    raw_decl_t r = ds->hd->r;
-    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(r))
-      Omb_Absyn_visit_stmt(note_annotation, enter_stmt, nullptr, f->fd->body);
-    else if (auto *n = Omb_Absyn_dyn<Omb_Absyn_Namespace_d>(r))
-      print_annotations(n->decls);
-    else if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Using_d>(r))
-      print_annotations(u->decls);
-    else if (auto *c = Omb_Absyn_dyn<Omb_Absyn_ExternC_d>(r))
-      print_annotations(c->decls);
-  }
-}
 
 struct Stage {
   int pass;
@@ -196,22 +182,24 @@ bool print_decision(void *, exp_t e) {
   Omb_fprintf(Omb_stdout, Omb_lit("\n"));
   return true;
 }
+bool walk_on(void *, stmt_t) { return true; }
 
-void print_decisions(list_t<decl_t> ds) {
+// Calls f on every expression of the declarations, in the order of the tree.
+void visit_exps(bool (*f)(void *, exp_t), list_t<decl_t> ds) {
   for (; ds; ds = ds->tl) {
     raw_decl_t r = ds->hd->r;
     if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(r)) {
-      if (v->vd->initializer) Omb_Absyn_visit_exp(print_decision, enter_stmt, nullptr, v->vd->initializer);
-    } else if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(r)) {
-      Omb_Absyn_visit_stmt(print_decision, enter_stmt, nullptr, f->fd->body);
+      if (v->vd->initializer) Omb_Absyn_visit_exp(f, walk_on, nullptr, v->vd->initializer);
+    } else if (auto *fn = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(r)) {
+      Omb_Absyn_visit_stmt(f, walk_on, nullptr, fn->fd->body);
     } else if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Let_d>(r)) {
-      Omb_Absyn_visit_exp(print_decision, enter_stmt, nullptr, l->e);
+      Omb_Absyn_visit_exp(f, walk_on, nullptr, l->e);
     } else if (auto *n = Omb_Absyn_dyn<Omb_Absyn_Namespace_d>(r)) {
-      print_decisions(n->decls);
+      visit_exps(f, n->decls);
     } else if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Using_d>(r)) {
-      print_decisions(u->decls);
+      visit_exps(f, u->decls);
     } else if (auto *c = Omb_Absyn_dyn<Omb_Absyn_ExternC_d>(r)) {
-      print_decisions(c->decls);
+      visit_exps(f, c->decls);
     }
   }
 }
@@ -281,8 +269,8 @@ int check(string_t filename, string_t shown, string_t path) {
     Omb_Absynpp_decllist2file(decls, Omb_stdout);
     // After flow analysis, what it found about each dereferenced pointer;
     // after check insertion, the checks each pointer use keeps.
-    if (last_pass == flow_pass) print_annotations(decls);
-    if (last_pass == check_pass) print_decisions(decls);
+    if (last_pass == flow_pass) visit_exps(note_annotation, decls);
+    if (last_pass == check_pass) visit_exps(print_decision, decls);
   }
   Omb_fflush(Omb_stdout);
   return Omb_Warn_error_p() ? 1 : 0;
