@@ -446,11 +446,9 @@ decision_t Omb_Tcpat_match(simple_pat_t p, path_t path, term_desc_t dsc, context
   if (p->tag == Omb_Tcpat_Any::tag_value) return Omb_Tcpat_and_match(Omb_Tcpat_augment(ctx, dsc), work, rhs, rules);
   auto *cp = Omb_Absyn_as<Omb_Tcpat_ConPat>(p);
   con_t c = cp->con;
-  context_t ctx1 = Omb_List_cons(Omb_new<Omb_Core_pair<con_t, list_t<term_desc_t>>>(c, nullptr), ctx);
-  work_stack_t work1 = Omb_List_cons(
-      Omb_new<Omb_Core_triple<list_t<simple_pat_t>, list_t<path_t>, list_t<term_desc_t>>>(
-          cp->args, Omb_Tcpat_getoargs(c, path), Omb_Tcpat_getdargs(c, dsc)),
-      work);
+  context_t ctx1 = Omb_List_cons(Omb_new<ContextFrame>(c, nullptr), ctx);
+  work_stack_t work1 =
+      Omb_List_cons(Omb_new<WorkFrame>(cp->args, Omb_Tcpat_getoargs(c, path), Omb_Tcpat_getdargs(c, dsc)), work);
   switch (Omb_Tcpat_static_match(c, dsc)) {
     case Omb_Tcpat_Yes:
       return Omb_Tcpat_and_match(ctx1, work1, rhs, rules);
@@ -471,8 +469,7 @@ decision_t Omb_Tcpat_and_match(context_t ctx, work_stack_t work, rhs_t rhs, list
     return Omb_Tcpat_and_match(Omb_Tcpat_norm_context(ctx), work->tl, rhs, rules);
   if (fr->f0 == nullptr || fr->f1 == nullptr || fr->f2 == nullptr)
     Omb_Warn_impos2("tcpat:and_match: malformed work frame");
-  auto *rest = Omb_new<Omb_Core_triple<list_t<simple_pat_t>, list_t<path_t>, list_t<term_desc_t>>>(fr->f0->tl, fr->f1->tl,
-                                                                                                    fr->f2->tl);
+  auto *rest = Omb_new<WorkFrame>(fr->f0->tl, fr->f1->tl, fr->f2->tl);
   return Omb_Tcpat_match(fr->f0->hd, fr->f1->hd, fr->f2->hd, ctx, Omb_List_cons(rest, work->tl), rhs, rules);
 }
 
@@ -499,8 +496,7 @@ term_desc_t Omb_Tcpat_add_neg(term_desc_t dsc, con_t c) {
 
 context_t Omb_Tcpat_augment(context_t ctx, term_desc_t dsc) {
   if (ctx == nullptr) return nullptr;
-  return Omb_List_cons(Omb_new<Omb_Core_pair<con_t, list_t<term_desc_t>>>(ctx->hd->f0, Omb_List_cons(dsc, ctx->hd->f1)),
-                       ctx->tl);
+  return Omb_List_cons(Omb_new<ContextFrame>(ctx->hd->f0, Omb_List_cons(dsc, ctx->hd->f1)), ctx->tl);
 }
 
 context_t Omb_Tcpat_norm_context(context_t ctx) {
@@ -586,5 +582,5 @@ match_rule_t Omb_Tcpat_get_match(int *counter, switch_clause_t clause) {
     pat = Omb_Tcpat_tuple_pat(Omb_List_list(sp, guard), w);
     ++*counter;
   }
-  return Omb_new<Omb_Core_pair<simple_pat_t, rhs_t>>(pat, rhs);
+  return Omb_new<MatchRule>(pat, rhs);
 }
