@@ -31,7 +31,9 @@
 #include "parse.h"
 #include "parse_decl.h"
 #include "preprocess.h"
+#include "position.h"
 #include "printf.h"
+#include "relations.h"
 #include "string.h"
 #include "tc.h"
 #include "tcenv.h"
@@ -96,19 +98,56 @@ void flow_analysis(list_t<decl_t> *decls) {
   Omb_NewControlFlow_cf_check(tables, *decls);
 }
 
+// The null annotations flow analysis left on pointer uses, one comment line
+// per annotated expression in the order of the tree, for the -print dump.
+bool note_annotation(void *, exp_t e) {
+  const char *kind = nullptr;
+  list_t<reln_t> relns = nullptr;
+  if (e->annot == &Omb_CfFlowInfo_IsZero_val) {
+    kind = "IsZero";
+  } else if (auto *nz = dynamic_cast<const Omb_CfFlowInfo_NotZero *>(e->annot)) {
+    kind = "NotZero";
+    relns = nz->relns;
+  } else if (auto *uz = dynamic_cast<const Omb_CfFlowInfo_UnknownZ *>(e->annot)) {
+    kind = "UnknownZ";
+    relns = uz->relns;
+  }
+  if (kind)
+    Omb_fprintf(Omb_stdout, Omb_lit("// %s: %s: %s%s%s%s\n"), Omb_String_pa(Omb_Position_string_of_segment(e->loc)),
+                Omb_String_pa(Omb_Absynpp_exp2string(e)), Omb_String_pa(kind), Omb_String_pa(relns ? " [" : ""),
+                Omb_String_pa(relns ? Omb_Relations_relns2string(relns) : Omb_lit("")),
+                Omb_String_pa(relns ? "]" : ""));
+  return true;
+}
+bool enter_stmt(void *, stmt_t) { return true; }
+void print_annotations(list_t<decl_t> ds) {
+  for (; ds; ds = ds->tl) {
+    raw_decl_t r = ds->hd->r;
+    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(r))
+      Omb_Absyn_visit_stmt(note_annotation, enter_stmt, nullptr, f->fd->body);
+    else if (auto *n = Omb_Absyn_dyn<Omb_Absyn_Namespace_d>(r))
+      print_annotations(n->decls);
+    else if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Using_d>(r))
+      print_annotations(u->decls);
+    else if (auto *c = Omb_Absyn_dyn<Omb_Absyn_ExternC_d>(r))
+      print_annotations(c->decls);
+  }
+}
+
 struct Stage {
   int pass;
   const char *name;
   void (*run)(list_t<decl_t> *decls);  // null while the stage is not built
 };
 
+constexpr int flow_pass = 6;
 constexpr int translation_pass = 14;
 
 const Stage stages[] = {
     {2, "binding", bind},
     {3, "current-region instantiation", current_region},
     {4, "type checking", type_check},
-    {6, "flow analysis", flow_analysis},
+    {flow_pass, "flow analysis", flow_analysis},
     {9, "check insertion", nullptr},
     {translation_pass, "translation to C", nullptr},
 };
@@ -176,6 +215,8 @@ int check(string_t filename, string_t shown, string_t path) {
     // The declarations are C declarations once translated.
     Omb_Absynpp_set_params(last_pass >= translation_pass ? &Omb_Absynpp_c_params_r : &Omb_Absynpp_tc_params_r);
     Omb_Absynpp_decllist2file(decls, Omb_stdout);
+    // After flow analysis, what it found about each dereferenced pointer.
+    if (last_pass == flow_pass) print_annotations(decls);
   }
   Omb_fflush(Omb_stdout);
   return Omb_Warn_error_p() ? 1 : 0;
