@@ -62,6 +62,12 @@ extern char Omb_Array_bounds[13];
 extern char Omb_Match_Exception[16];
 extern char Omb_Bad_alloc[10];
 extern char Omb_Assert_Exception[17];
+/* Their values as a catch clause reads them: the tag array's address only. */
+struct Omb_Null_Exception_exn_struct { char *tag; };
+struct Omb_Array_bounds_exn_struct { char *tag; };
+struct Omb_Match_Exception_exn_struct { char *tag; };
+struct Omb_Bad_alloc_exn_struct { char *tag; };
+struct Omb_Assert_Exception_exn_struct { char *tag; };
 
 /* ------------------------------------------------------------------------
    Exceptions and the frame stack */

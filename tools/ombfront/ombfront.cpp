@@ -35,6 +35,7 @@
 #include "string.h"
 #include "tc.h"
 #include "tcenv.h"
+#include "toc.h"
 #include "warn.h"
 
 namespace {
@@ -88,13 +89,19 @@ void current_region(list_t<decl_t> *decls) { Omb_CurRgn_adjust_all(*decls); }
 // Type checking, with global variables without initializer checked for a zero value.
 void type_check(list_t<decl_t> *decls) { Omb_Tc_tc(Omb_Tcenv_tc_init(), true, *decls); }
 
+// The jump tables of the program, kept for the later stages.
+jump_tables_t jump_tables = nullptr;
+
 // Jump analysis, then flow analysis over its tables; a misplaced jump has no
 // entry in them, so its error ends the pass.
 void flow_analysis(list_t<decl_t> *decls) {
-  jump_tables_t tables = Omb_JumpAnalysis_jump_analysis(*decls);
+  jump_tables = Omb_JumpAnalysis_jump_analysis(*decls);
   if (Omb_Warn_error_p()) return;
-  Omb_NewControlFlow_cf_check(tables, *decls);
+  Omb_NewControlFlow_cf_check(jump_tables, *decls);
 }
+
+// Translation to C: the program becomes the list of C declarations.
+void translate(list_t<decl_t> *decls) { *decls = Omb_Toc_toc(jump_tables->pop_tables, *decls); }
 
 struct Stage {
   int pass;
@@ -110,7 +117,7 @@ const Stage stages[] = {
     {4, "type checking", type_check},
     {6, "flow analysis", flow_analysis},
     {9, "check insertion", nullptr},
-    {translation_pass, "translation to C", nullptr},
+    {translation_pass, "translation to C", translate},
 };
 
 // A part not built yet reports itself with an internal error of this ending.
@@ -173,8 +180,11 @@ int check(string_t filename, string_t shown, string_t path) {
     Omb_Warn_flush_warnings();
   }
   if (print_tree) {
-    // The declarations are C declarations once translated.
-    Omb_Absynpp_set_params(last_pass >= translation_pass ? &Omb_Absynpp_c_params_r : &Omb_Absynpp_tc_params_r);
+    // The declarations are C declarations once translated, to be compiled
+    // against the run time's header.
+    bool translated = last_pass >= translation_pass;
+    Omb_Absynpp_set_params(translated ? &Omb_Absynpp_c_params_r : &Omb_Absynpp_tc_params_r);
+    if (translated) Omb_fprintf(Omb_stdout, Omb_lit("#include \"ombrt.h\"\n"));
     Omb_Absynpp_decllist2file(decls, Omb_stdout);
   }
   Omb_fflush(Omb_stdout);

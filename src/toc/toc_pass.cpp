@@ -1,0 +1,188 @@
+// Translation to C of a whole program: the pass entry, the walk over top-level declarations, and the types-only walk of C-include code.
+#include "flags.h"
+#include "list.h"
+#include "toc.h"
+
+scope_t Omb_Toc_scope_to_c(scope_t sc) {
+  switch (sc) {
+    case Omb_Absyn_Abstract: return Omb_Absyn_Public;
+    case Omb_Absyn_ExternC: return Omb_Absyn_Extern;
+    default: return sc;
+  }
+}
+
+list_t<decl_t> Omb_Toc_toc(hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> pop_tables, list_t<decl_t> ds) {
+  Omb_Toc_gpop_tables = Omb_new<Omb_Core_Opt<hashtable_t<fndecl_t, hashtable_t<stmt_t, int>>>>(pop_tables);
+  Omb_Toc_init();
+  Omb_Region_scope start;
+  Omb_Toc_env_t env = Omb_Toc_empty_env(start);
+  Omb_Toc_decls_to_c(env, ds, false);
+  return Omb_List_imp_rev(Omb_Toc_result_decls);
+}
+
+namespace {
+
+void push_decl(decl_t d) { Omb_Toc_result_decls = Omb_List_cons(d, Omb_Toc_result_decls); }
+
+qvar_t c_name(qvar_t q) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Abs_n(nullptr, true), q->name); }
+
+void typedef_to_c(decl_t d, typedefdecl_t td) {
+  td->tvs = nullptr;
+  if (td->defn != nullptr) {
+    td->defn = Omb_Toc_typ_to_c(td->defn);
+    // An enum declared inside the typedef is a declaration of its own in C.
+    if (auto *tdt = Omb_Absyn_dyn<Omb_Absyn_TypeDeclType>(td->defn)) {
+      if (auto *et = Omb_Absyn_dyn<Omb_Absyn_Enum_td>(tdt->decl->r)) {
+        enumdecl_t ed = et->ed;
+        push_decl(Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed), tdt->decl->loc));
+        td->defn = Omb_Absyn_app_type(Omb_Absyn_mk<Omb_Absyn_EnumCon>(ed->name, ed), {});
+      }
+    }
+  } else {
+    if (td->kind == nullptr) throw Omb_Null_Exception();
+    td->defn = td->kind->v->kind == Omb_Absyn_BoxKind ? Omb_Toc_void_star_type() : Omb_Absyn_void_type;
+  }
+  if (Omb_Flags_noexpand_r) push_decl(d);
+}
+
+}  // namespace
+
+void Omb_Toc_decls_to_c(Omb_Toc_env_t env, list_t<decl_t> ds, bool c_include) {
+  for (; ds; ds = ds->tl) {
+    if (!Omb_Toc_is_toplevel(env)) Omb_Toc_toc_impos("decls_to_c: not at toplevel!");
+    Omb_Toc_fresh_label_counter = 0;
+    decl_t d = ds->hd;
+    raw_decl_t r = d->r;
+    switch (r->tag) {
+      case Omb_Absyn_Var_d::tag_value: {
+        vardecl_t vd = static_cast<Omb_Absyn_Var_d *>(r)->vd;
+        qvar_t name = vd->sc == Omb_Absyn_ExternC ? c_name(vd->name) : vd->name;
+        if (vd->initializer != nullptr) {
+          if (vd->sc == Omb_Absyn_ExternC) vd->sc = Omb_Absyn_Public;
+          if (c_include)
+            Omb_Toc_exptypes_to_c(vd->initializer);
+          else
+            Omb_Toc_exp_to_c(env, vd->initializer);
+        }
+        vd->name = name;
+        vd->sc = Omb_Toc_scope_to_c(vd->sc);
+        vd->type = Omb_Toc_typ_to_c(vd->type);
+        push_decl(d);
+        break;
+      }
+      case Omb_Absyn_Fn_d::tag_value: {
+        fndecl_t fd = static_cast<Omb_Absyn_Fn_d *>(r)->fd;
+        if (fd->sc == Omb_Absyn_ExternC) {
+          fd->name = c_name(fd->name);
+          fd->sc = Omb_Absyn_Public;
+        }
+        Omb_Toc_fndecl_to_c(env, fd, c_include);
+        push_decl(d);
+        break;
+      }
+      case Omb_Absyn_Let_d::tag_value:
+      case Omb_Absyn_Letv_d::tag_value:
+        Omb_Toc_toc_impos("letdecl at toplevel");
+      case Omb_Absyn_Region_d::tag_value:
+        Omb_Toc_toc_impos("region decl at toplevel");
+      case Omb_Absyn_Aggr_d::tag_value:
+        Omb_Toc_aggrdecl_to_c(static_cast<Omb_Absyn_Aggr_d *>(r)->ad);
+        break;
+      case Omb_Absyn_Datatype_d::tag_value: {
+        datatypedecl_t dd = static_cast<Omb_Absyn_Datatype_d *>(r)->tud;
+        if (dd->is_extensible)
+          Omb_Toc_xdatatypedecl_to_c(dd);
+        else
+          Omb_Toc_datatypedecl_to_c(dd);
+        break;
+      }
+      case Omb_Absyn_Enum_d::tag_value:
+        Omb_Toc_enumdecl_to_c(static_cast<Omb_Absyn_Enum_d *>(r)->ed);
+        push_decl(d);
+        break;
+      case Omb_Absyn_Typedef_d::tag_value:
+        typedef_to_c(d, static_cast<Omb_Absyn_Typedef_d *>(r)->td);
+        break;
+      case Omb_Absyn_Namespace_d::tag_value:
+        Omb_Toc_decls_to_c(env, static_cast<Omb_Absyn_Namespace_d *>(r)->decls, c_include);
+        break;
+      case Omb_Absyn_Using_d::tag_value:
+        Omb_Toc_decls_to_c(env, static_cast<Omb_Absyn_Using_d *>(r)->decls, c_include);
+        break;
+      case Omb_Absyn_ExternC_d::tag_value:
+        Omb_Toc_decls_to_c(env, static_cast<Omb_Absyn_ExternC_d *>(r)->decls, c_include);
+        break;
+      case Omb_Absyn_ExternCinclude_d::tag_value:
+        Omb_Toc_decls_to_c(env, static_cast<Omb_Absyn_ExternCinclude_d *>(r)->decls, true);
+        break;
+      default:  // porton, portoff, sarquelon, sarqueloff
+        break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Types only
+
+bool Omb_Toc_types_to_c_f1(void *, exp_t e) {
+  raw_exp_t r = e->r;
+  if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Cast_e>(r)) {
+    c->t = Omb_Toc_typ_to_c(c->t);
+  } else if (auto *s = Omb_Absyn_dyn<Omb_Absyn_Sizeoftype_e>(r)) {
+    s->t = Omb_Toc_typ_to_c(s->t);
+  } else if (auto *o = Omb_Absyn_dyn<Omb_Absyn_Offsetof_e>(r)) {
+    o->t = Omb_Toc_typ_to_c(o->t);
+  } else if (auto *cl = Omb_Absyn_dyn<Omb_Absyn_CompoundLit_e>(r)) {
+    cl->info->f2 = Omb_Toc_typ_to_c(cl->info->f2);
+  } else if (auto *m = Omb_Absyn_dyn<Omb_Absyn_Malloc_e>(r)) {
+    if (m->mi.elt_type != nullptr) m->mi.elt_type = Omb_new<Omb_Core_Opt<type_t>>(Omb_Toc_typ_to_c(m->mi.elt_type->v));
+  }
+  return true;
+}
+
+bool Omb_Toc_types_to_c_f2(void *, stmt_t s) {
+  raw_stmt_t r = s->r;
+  if (Omb_Absyn_is<Omb_Absyn_Fallthru_s>(r)) {
+    s->r = Omb_Absyn_new_stmt(&Omb_Absyn_Skip_s_val, 0)->r;
+    return false;
+  }
+  auto *ds = Omb_Absyn_dyn<Omb_Absyn_Decl_s>(r);
+  if (ds == nullptr) return true;
+  raw_decl_t d = ds->d->r;
+  switch (d->tag) {
+    case Omb_Absyn_Var_d::tag_value: {
+      vardecl_t vd = static_cast<Omb_Absyn_Var_d *>(d)->vd;
+      vd->type = Omb_Toc_typ_to_c(vd->type);
+      break;
+    }
+    case Omb_Absyn_Fn_d::tag_value: {
+      fndecl_t fd = static_cast<Omb_Absyn_Fn_d *>(d)->fd;
+      fd->i.ret_type = Omb_Toc_typ_to_c(fd->i.ret_type);
+      for (auto *a = fd->i.args; a; a = a->tl) a->hd->f2 = Omb_Toc_typ_to_c(a->hd->f2);
+      break;
+    }
+    case Omb_Absyn_Aggr_d::tag_value:
+      Omb_Toc_aggrdecl_to_c(static_cast<Omb_Absyn_Aggr_d *>(d)->ad);
+      break;
+    case Omb_Absyn_Enum_d::tag_value: {
+      enumdecl_t ed = static_cast<Omb_Absyn_Enum_d *>(d)->ed;
+      if (ed->fields != nullptr)
+        for (auto *f = ed->fields->v; f; f = f->tl)
+          if (f->hd->tag != nullptr) Omb_Toc_exptypes_to_c(f->hd->tag);
+      break;
+    }
+    case Omb_Absyn_Typedef_d::tag_value: {
+      typedefdecl_t td = static_cast<Omb_Absyn_Typedef_d *>(d)->td;
+      if (td->defn == nullptr) throw Omb_Null_Exception();
+      td->defn = Omb_Toc_typ_to_c(td->defn);
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+void Omb_Toc_exptypes_to_c(exp_t e) { Omb_Absyn_visit_exp(Omb_Toc_types_to_c_f1, Omb_Toc_types_to_c_f2, nullptr, e); }
+
+void Omb_Toc_stmttypes_to_c(stmt_t s) { Omb_Absyn_visit_stmt(Omb_Toc_types_to_c_f1, Omb_Toc_types_to_c_f2, nullptr, s); }
