@@ -189,6 +189,8 @@ void *_zero_arr_plus_other_fn(unsigned size, const void *p, unsigned n, int delt
 #define _OMB_ALIASABLE 0u
 #define _OMB_UNIQUE 1u
 #define _OMB_REFCNT 2u
+/* The handle of the unique qualifier, Core::unique_qual. */
+#define Omb_Core_unique_qual _OMB_UNIQUE
 
 void *_omballoc_fn(unsigned n, const char *file, int line);
 void *_omballoc_atomic_fn(unsigned n, const char *file, int line);

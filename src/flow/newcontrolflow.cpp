@@ -25,19 +25,6 @@ vardecl_t nth_param(list_t<vardecl_t> vds, int i) {
   return vds->hd;
 }
 
-// Warns, for a variable root of the jumping flow that the target's join drops,
-// when it may still hold alias-free pointers.
-void check_unique_root(anal_env_t env, stmt_t target, flowdict_t joined, root_t root, absRval_t v) {
-  auto *vr = Omb_Absyn_dyn<Omb_CfFlowInfo_VarRoot>(root);
-  if (vr == nullptr || Omb_Dict_member(joined, root)) return;
-  if (!Omb_Tcutil_is_noalias_pointer_or_aggr(env->aquals_bounds, vr->vd->type)) return;
-  while (auto *n = Omb_Absyn_dyn<Omb_CfFlowInfo_NamedLocation>(v)) v = n->value;
-  if (Omb_Absyn_is<Omb_CfFlowInfo_Zero>(v) || Omb_Absyn_is<Omb_CfFlowInfo_Consumed>(v)) return;
-  if (auto *u = Omb_Absyn_dyn<Omb_CfFlowInfo_Unknown>(v); u && u->il == Omb_CfFlowInfo_NoneIL) return;
-  Omb_Warn_warn(target->loc, Omb_lit("alias-free pointer(s) reachable from %s may become unreachable."),
-                Omb_String_pa(Omb_Absynpp_qvar2string(vr->vd->name)));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -183,11 +170,23 @@ void Omb_NewControlFlow_update_flow(anal_env_t env, stmt_t s, FlowInfo flow) {
   FlowInfo joined = Omb_CfFlowInfo_join_flow(env->flow_env, flow, *sflow);
   if (Omb_Flags_warn_lose_unique && flow.tag == Omb_CfFlowInfo_ReachableFL_tag &&
       joined.tag == Omb_CfFlowInfo_ReachableFL_tag)
-    Omb_Dict_iter([&](root_t r, absRval_t v) { check_unique_root(env, s, joined.d, r, v); }, flow.d);
+    Omb_Dict_iter_c(&Omb_NewControlFlow_check_unique_root, Omb_new<Omb_NewControlFlow_unique_root_ctxt>(env, s, joined.d),
+                    flow.d);
   if (!Omb_CfFlowInfo_flow_lessthan_approx(joined, *sflow)) {
     *sflow = joined;
     if (*visited == env->iteration_num) env->iterate_again = 1;
   }
+}
+
+void Omb_NewControlFlow_check_unique_root(Omb_NewControlFlow_unique_root_ctxt *ctxt, root_t root, absRval_t v) {
+  auto *vr = Omb_Absyn_dyn<Omb_CfFlowInfo_VarRoot>(root);
+  if (vr == nullptr || Omb_Dict_member(ctxt->joined, root)) return;
+  if (!Omb_Tcutil_is_noalias_pointer_or_aggr(ctxt->env->aquals_bounds, vr->vd->type)) return;
+  while (auto *n = Omb_Absyn_dyn<Omb_CfFlowInfo_NamedLocation>(v)) v = n->value;
+  if (Omb_Absyn_is<Omb_CfFlowInfo_Zero>(v) || Omb_Absyn_is<Omb_CfFlowInfo_Consumed>(v)) return;
+  if (auto *u = Omb_Absyn_dyn<Omb_CfFlowInfo_Unknown>(v); u && u->il == Omb_CfFlowInfo_NoneIL) return;
+  Omb_Warn_warn(ctxt->target->loc, Omb_lit("alias-free pointer(s) reachable from %s may become unreachable."),
+                Omb_String_pa(Omb_Absynpp_qvar2string(vr->vd->name)));
 }
 
 void Omb_NewControlFlow_update_tryflow(anal_env_t env, FlowInfo flow) {

@@ -89,6 +89,13 @@ Omb_Core_pair<int *, Omb_NewControlFlow_flow_ref_t> *Omb_NewControlFlow_pre_stmt
                                                                                      stmt_t s);
 // Merges the flow of a jump or back edge into its target.
 void Omb_NewControlFlow_update_flow(anal_env_t env, stmt_t s, FlowInfo flow);
+// For a variable root of a jumping flow that the target's join drops: warns when it may hold alias-free pointers.
+struct Omb_NewControlFlow_unique_root_ctxt {
+  anal_env_t env;
+  stmt_t target;
+  flowdict_t joined;
+};
+void Omb_NewControlFlow_check_unique_root(Omb_NewControlFlow_unique_root_ctxt *ctxt, root_t root, absRval_t v);
 void Omb_NewControlFlow_update_tryflow(anal_env_t env, FlowInfo flow);
 FlowInfo Omb_NewControlFlow_add_vars(flow_env_t fenv, FlowInfo inflow, list_t<vardecl_t> vds, absRval_t leafval,
                                      seg_t loc, int nameit);
@@ -133,7 +140,13 @@ Omb_NewControlFlow_flow_lval_t Omb_NewControlFlow_anal_Lexp(anal_env_t env, Flow
                                                             int passthrough_consumed, exp_t e);
 FlowInfo Omb_NewControlFlow_expand_unique_places(anal_env_t env, FlowInfo inflow, list_t<exp_t> es);
 Omb_NewControlFlow_flow_pair_t Omb_NewControlFlow_anal_test(anal_env_t env, FlowInfo inflow, exp_t e);
+Omb_NewControlFlow_flow_pair_t Omb_NewControlFlow_anal_primop_test(anal_env_t env, FlowInfo inflow, primop_t op,
+                                                                   list_t<exp_t> es);
 FlowInfo Omb_NewControlFlow_use_Rval(anal_env_t env, seg_t loc, FlowInfo inflow, absRval_t r);
+void Omb_NewControlFlow_check_nounique(anal_env_t env, seg_t loc, type_t t, absRval_t v);
+FlowInfo Omb_NewControlFlow_use_nounique_Rval(anal_env_t env, seg_t loc, type_t t, FlowInfo flow, absRval_t v);
+Omb_NewControlFlow_flow_rval_t Omb_NewControlFlow_anal_use_ints(anal_env_t env, FlowInfo inflow, list_t<exp_t> es);
+FlowInfo Omb_NewControlFlow_restore_noconsume_arg(anal_env_t env, FlowInfo flow, exp_t e, seg_t loc, absRval_t v);
 Omb_NewControlFlow_flow_rval_t Omb_NewControlFlow_anal_Rexp(anal_env_t env, int copy_ctxt, FlowInfo inflow, exp_t e,
                                                             int local_alias);
 Omb_NewControlFlow_flow_rvals_t Omb_NewControlFlow_anal_Rexps(anal_env_t env, FlowInfo inflow, list_t<exp_t> es,
@@ -149,6 +162,11 @@ Omb_NewControlFlow_flow_lval_t Omb_NewControlFlow_anal_derefL(anal_env_t env, Fl
                                                               int expanded, list_t<pathcon_t> path);
 place_t Omb_NewControlFlow_make_expanded_place(place_t p, list_t<pathcon_t> path);
 void Omb_NewControlFlow_check_union_requires(seg_t loc, type_t t, var_t name, FlowInfo flow);
+// The @requires relations of a callee, written over its parameters, checked at a call with these arguments.
+int Omb_NewControlFlow_subst_param(list_t<exp_t> args, reln_op_t *op);
+string_t Omb_NewControlFlow_subst_param_string(list_t<exp_t> args, reln_op_t op);
+void Omb_NewControlFlow_check_fn_requires(anal_env_t env, FlowInfo flow, list_t<exp_t> args, list_t<reln_t> reqs,
+                                          seg_t loc);
 absRval_t Omb_NewControlFlow_consume_zero_rval(anal_env_t env, flowdict_t d, place_t p, exp_t e, absRval_t v);
 FlowInfo Omb_NewControlFlow_notzero(anal_env_t env, FlowInfo inflow, FlowInfo outflow, exp_t e, InitLevel il,
                                     list_t<vardecl_t> names);

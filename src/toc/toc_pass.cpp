@@ -2,6 +2,7 @@
 #include "flags.h"
 #include "list.h"
 #include "toc.h"
+#include "toc_exp_forms.h"
 
 scope_t Omb_Toc_scope_to_c(scope_t sc) {
   switch (sc) {
@@ -11,13 +12,114 @@ scope_t Omb_Toc_scope_to_c(scope_t sc) {
   }
 }
 
+namespace {
+
+// ---------------------------------------------------------------------------
+// Allocations left in the tree
+
+string_t memcpy_string = Omb_lit("__builtin_memcpy");
+Omb_Absyn_Qvar memcpy_name = {{Omb_Absyn_Loc_n_tag, nullptr}, &memcpy_string};
+
+exp_t local_ref(vardecl_t vd) {
+  exp_t e = Omb_Absyn_varb_exp(Omb_Absyn_mk<Omb_Absyn_Local_b>(vd), 0);
+  e->topt = vd->type;
+  return e;
+}
+
+stmt_t decl_over(vardecl_t vd, stmt_t s) {
+  return Omb_Absyn_decl_stmt(Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Var_d>(vd), 0), s, 0);
+}
+
+// The designated entries of a struct, union or array value, as a C
+// initializer list, or null for a value of another form.
+Omb_Absyn_dexps_t initializer_entries(exp_t init, bool *is_array) {
+  *is_array = false;
+  switch (init->r->tag) {
+    case Omb_Absyn_Aggregate_e::tag_value: return static_cast<Omb_Absyn_Aggregate_e *>(init->r)->dles;
+    case Omb_Absyn_AnonStruct_e::tag_value: return static_cast<Omb_Absyn_AnonStruct_e *>(init->r)->dles;
+    case Omb_Absyn_UnresolvedMem_e::tag_value: return static_cast<Omb_Absyn_UnresolvedMem_e *>(init->r)->dles;
+    case Omb_Absyn_Array_e::tag_value:
+      *is_array = true;
+      return static_cast<Omb_Absyn_Array_e *>(init->r)->dles;
+    default: return nullptr;
+  }
+}
+
+// The statement that stores the value init into the new object p points to.
+stmt_t store_initial_value(exp_t p, type_t elt, exp_t init) {
+  if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Comprehension_e>(init->r)) {
+    // Each element from the body, the index running up to the bound.
+    vardecl_t i = c->vd;
+    i->type = Omb_Toc_typ_to_c(i->type);
+    i->initializer = nullptr;
+    exp_t bound = c->bound;
+    stmt_t set = Omb_Absyn_assign_stmt(Omb_Absyn_subscript_exp(Omb_Absyn_copy_exp(p), local_ref(i), 0), c->body, 0);
+    stmt_t loop = Omb_Absyn_for_stmt(Omb_Absyn_assign_exp(local_ref(i), Omb_Absyn_uint_exp(0, 0), 0),
+                                     Omb_Absyn_lt_exp(local_ref(i), bound, 0),
+                                     Omb_Absyn_increment_exp(local_ref(i), Omb_Absyn_PreInc, 0), set, 0);
+    if (c->zero_term)
+      loop = Omb_Absyn_seq_stmt(
+          loop,
+          Omb_Absyn_assign_stmt(Omb_Absyn_subscript_exp(Omb_Absyn_copy_exp(p), Omb_Absyn_copy_exp(bound), 0),
+                                Omb_Absyn_signed_int_exp(0, 0), 0),
+          0);
+    return decl_over(i, loop);
+  }
+  if (Omb_Absyn_is<Omb_Absyn_ComprehensionNoinit_e>(init->r)) return Omb_Absyn_skip_stmt(0);
+  bool is_array = false;
+  Omb_Absyn_dexps_t entries = initializer_entries(init, &is_array);
+  if (entries == nullptr && !Omb_Absyn_is<Omb_Absyn_Aggregate_e>(init->r) &&
+      !Omb_Absyn_is<Omb_Absyn_AnonStruct_e>(init->r) && !Omb_Absyn_is<Omb_Absyn_UnresolvedMem_e>(init->r) &&
+      !is_array)
+    return Omb_Absyn_assign_stmt(Omb_Absyn_deref_exp(Omb_Absyn_copy_exp(p), 0), init, 0);
+  // A struct, union or array value: built in a local from its initializer
+  // list, then copied into the object.
+  exp_t list = Omb_Absyn_new_exp(Omb_Toc_unresolvedmem_exp_r(nullptr, entries), 0);
+  type_t vt = is_array ? Omb_Absyn_array_type(elt, Omb_Toc_mt_tq, nullptr, Omb_Absyn_false_type, 0) : elt;
+  vardecl_t v = Omb_Absyn_new_vardecl(0, Omb_Toc_temp_var(), vt, list, nullptr);
+  exp_t copy = Omb_Toc_fncall_exp_dl(Omb_Absyn_var_exp(&memcpy_name, 0),
+                                     {Omb_Absyn_copy_exp(p), Omb_Absyn_address_exp(local_ref(v), 0),
+                                      Omb_Absyn_sizeofexp_exp(local_ref(v), 0)});
+  return decl_over(v, Omb_Absyn_exp_stmt(copy, 0));
+}
+
+// A new expression becomes a statement expression that allocates the object,
+// stores the initial value in it and yields the pointer.
+bool lower_new(void *, exp_t e) {
+  auto *n = Omb_Absyn_dyn<Omb_Absyn_New_e>(e->r);
+  if (n == nullptr) return true;
+  auto *info = dynamic_cast<const Omb_Toc_NewInfo *>(e->annot);
+  if (info == nullptr) return true;
+  type_t pt = info->ptr_type;
+  type_t elt = Omb_Absyn_as<Omb_Absyn_PointerType>(Omb_Absyn_compress(pt))->elt_type;
+  vardecl_t p = Omb_Absyn_new_vardecl(0, Omb_Toc_temp_var(), pt, Omb_Toc_cast_it(pt, info->alloc), nullptr);
+  stmt_t body = Omb_Absyn_seq_stmt(store_initial_value(local_ref(p), elt, n->init),
+                                   Omb_Absyn_exp_stmt(local_ref(p), 0), 0);
+  e->r = Omb_Toc_stmt_exp_r(decl_over(p, body));
+  e->annot = &Omb_Absyn_EmptyAnnot_val;
+  return true;
+}
+bool lower_in_stmt(void *, stmt_t) { return true; }
+
+// The C of every function body once translated holds no allocation the
+// printer cannot write.
+void lower_news(list_t<decl_t> ds) {
+  for (; ds; ds = ds->tl)
+    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(ds->hd->r))
+      Omb_Absyn_visit_stmt(lower_new, lower_in_stmt, nullptr, f->fd->body);
+}
+
+}  // namespace
+
 list_t<decl_t> Omb_Toc_toc(hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> pop_tables, list_t<decl_t> ds) {
   Omb_Toc_gpop_tables = Omb_new<Omb_Core_Opt<hashtable_t<fndecl_t, hashtable_t<stmt_t, int>>>>(pop_tables);
   Omb_Toc_init();
   Omb_Region_scope start;
   Omb_Toc_env_t env = Omb_Toc_empty_env(start);
   Omb_Toc_decls_to_c(env, ds, false);
-  return Omb_List_imp_rev(Omb_Toc_result_decls);
+  list_t<decl_t> result = Omb_List_imp_rev(Omb_Toc_result_decls);
+  lower_news(result);
+  return result;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Whole programs: each tests/cases/run/NAME.omb is translated to C by ombfront, compiled for 32-bit x86 against the run time, run, and its outputs compared.
 //
 // A case is NAME.omb, whose first lines may be comments giving directives:
+//   // ARGS: words       more options for ombfront (the file name comes last)
 //   // CFLAGS: words     more options for gcc (say -O2)
 //   // C-HAS: word       the emitted C contains word
 //   // C-LACKS: word     the emitted C does not contain word
@@ -60,6 +61,7 @@ std::string read_or(const std::string &path, const std::string &fallback) {
 }
 
 struct Directives {
+  std::vector<std::string> args;
   std::vector<std::string> cflags;
   std::vector<std::string> has, lacks;
 };
@@ -74,7 +76,7 @@ Directives directives(const std::string &source) {
     if (colon == std::string::npos) break;
     std::string key = line.substr(3, colon - 3);
     std::istringstream words(line.substr(colon + 1));
-    std::vector<std::string> *into = key == "CFLAGS" ? &d.cflags : key == "C-HAS" ? &d.has : key == "C-LACKS" ? &d.lacks : nullptr;
+    std::vector<std::string> *into = key == "ARGS" ? &d.args : key == "CFLAGS" ? &d.cflags : key == "C-HAS" ? &d.has : key == "C-LACKS" ? &d.lacks : nullptr;
     if (into == nullptr) break;
     for (std::string w; words >> w;) into->push_back(w);
   }
@@ -100,7 +102,10 @@ TEST_P(RunCases, BehavesAsExpected) {
   std::string dir = temp_dir();
   write_file(dir + "/" + name + ".omb", source);
 
-  ChildResult t = run_program({"ombfront", "-print", name + ".omb"}, "", dir, {path_env});
+  std::vector<std::string> argv = {"ombfront", "-print"};
+  argv.insert(argv.end(), d.args.begin(), d.args.end());
+  argv.push_back(name + ".omb");
+  ChildResult t = run_program(argv, "", dir, {path_env});
   // Status 3: the program reaches a stage of the front end not built yet.
   if (t.status == 3) GTEST_SKIP() << name << ".omb needs a stage not built yet:\n" << t.err;
   ASSERT_EQ(t.status, 0) << name << ".omb: translation failed:\n" << t.err;

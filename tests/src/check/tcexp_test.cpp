@@ -460,7 +460,8 @@ TEST(Tcexp, BraceInitialisersTakeTheirKind) {
     l.e->r = Omb_Absyn_mk<Omb_Absyn_UnresolvedMem_e>(static_cast<opt_t<qvar_t>>(nullptr), des);
     return Omb_Tcexp_tcExp(l.te, nullptr, l.e);
   });
-  EXPECT_EQ(o.tree, "Omb_Tcexp_tcArray is not built yet");
+  EXPECT_EQ(o.tree, "{1}");
+  EXPECT_EQ(o.err, "");
   // A struct whose declaration is not resolved cannot be initialised.
   Outcome unknown = run("i", [](Loaded &l) {
     type_t t = Omb_Absyn_strct(V("S"));
@@ -831,20 +832,20 @@ TEST(Tcexp, KindsTypedByTheDispatcher) {
   EXPECT_EQ(x.type, "int @{3U}`f");
 }
 
-TEST(Tcexp, FormsOfLaterStagesFailLoudly) {
+TEST(Tcexp, AllocationSwapStatementExpressionsAndAssertionsAreTyped) {
   struct F {
-    const char *text, *seam;
+    const char *text, *type;
   } cases[] = {
-      {"new 3", "Omb_Tcexp_tcNew"},
-      {"malloc(4)", "Omb_Tcexp_tcMalloc"},
-      {"i :=: loc", "Omb_Tcexp_tcSwap"},
-      {"({ 1; })", "Omb_Tcexp_tcStmtExp"},
-      {"assert(i)", "Omb_Tcexp_tcAssert"},
+      {"new 3", "int *"},          // nullability left to unification
+      {"malloc(4)", "char ?"},     // no sizeof form: characters, fat
+      {"i :=: loc", "void"},
+      {"({ 1; })", "int"},
+      {"assert(i)", "int"},
   };
   for (const F &c : cases) {
     Outcome o = tc(c.text);
-    EXPECT_EQ(o.type, "impossible") << c.text;
-    EXPECT_EQ(o.tree, std::string(c.seam) + " is not built yet") << c.text;
+    EXPECT_EQ(o.type, c.type) << c.text;
+    EXPECT_EQ(o.err, "") << c.text;
   }
 }
 
@@ -918,13 +919,9 @@ TEST(Tcexp, ExpectationsWithOpenParts) {
     type_t zt = evar(Omb_Kinds_boolko);
     type_t arr = Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), nullptr, zt, 0);
     exp_t lit = Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Array_e>(static_cast<Omb_Absyn_dexps_t>(nullptr)), 0);
-    try {
-      Omb_Tcexp_tcExp(te, &arr, lit);
-      return 2;
-    } catch (const Omb_Core_Impossible &) {
-    }
+    Omb_Tcexp_tcExp(te, &arr, lit);
     return Omb_Absyn_compress(zt) == Omb_Absyn_false_type ? 0 : 3;
   });
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "Compiler Error: Omb_Tcexp_tcArray is not built yet\n");
+  EXPECT_EQ(r.err, "");
 }
