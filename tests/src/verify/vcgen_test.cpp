@@ -63,6 +63,18 @@ TEST(VcgenChecks, WhatTheStateBeforeAnAccessProves) {
   expect_verdicts(std::begin(cases), std::end(cases));
 }
 
+TEST(VcgenChecks, UpdatesOfAMemberOfALocalStructReadTheMember) {
+  const Case cases[] = {
+      {"struct P { unsigned f; unsigned g; };\n"
+       "int g(int *@notnull @fat a) { struct P s; s.f = 0; s.g = 7; s.f += 1; if (numelts(a) > 1) return a[s.f]; return 0; }\n",
+       "g", "a:B-"},
+      {"struct P { unsigned f; unsigned g; };\n"
+       "int g(int *@notnull @fat a) { struct P s; s.f = 0; s.g = 7; s.f++; if (numelts(a) > 1) return a[s.f]; return 0; }\n",
+       "g", "a:B-"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+}
+
 TEST(VcgenChecks, AnUnrecordedExpressionKeepsBothChecks) {
   Outcome o = run("int f(int *p) { return 0; }\n", [](const Program &p) {
     fndecl_t fd = function(p, "f");
@@ -233,6 +245,55 @@ TEST(VcgenLoops, BreaksReachTheStatementAfterTheLoop) {
       {"int b(int *@notnull @fat a, unsigned i) { while (1) { if (i < numelts(a)) break; i = i + 1; if (i > 5) break; }"
        " return a[i]; }\n",
        "b", "a:--"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+}
+
+TEST(VcgenLoops, LabelsForgetWhatTheirInvariantDoesNotSay) {
+  const Case cases[] = {
+      {"int g(int *@notnull @fat a) { if (numelts(a) < 4) return 0; L: return a[1]; }\n", "g", "a:--"},
+      {"int g(int *@notnull @fat a) { if (numelts(a) < 4) return 0; L: SASSERT(numelts(a) > 3); return a[1]; }\n", "g",
+       "a:B-"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+  Outcome o = verdicts_of(
+      "int g(int *@notnull @fat a, int x) {\n"
+      "  if (x) goto L;\n"
+      "  if (numelts(a) < 4) return 0;\n"
+      "  L: SASSERT(numelts(a) > 3); return a[1];\n"
+      "}\n",
+      "g");
+  EXPECT_EQ(unnumber(o.err),
+            "\n@2: cannot prove @assert(0x3 U< numelts(_a#))\nfrom {a == _a# && x == _x# && #Mem == _#Mem# && "
+            "#Pre_Mem == _#Mem#}&&\n0x1 U<= _x#\n")
+      << "the goto is reported; the path that falls into the label establishes the invariant";
+  Outcome fall = verdicts_of("int g(int *@notnull @fat a) {\n  L: SASSERT(numelts(a) > 3); return a[1];\n}\n", "g");
+  EXPECT_EQ(unnumber(fall.err),
+            "\n@2: can not prove @assert({a == _a# && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\n0x3 U< numelts(_a#)) \n"
+            " from {a == _a# && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\ntrue\n");
+  EXPECT_EQ(fall.out, "a:B-") << "the state after the label is the invariant";
+}
+
+// ---------------------------------------------------------------------------
+// Joins and switches
+
+TEST(VcgenPaths, JoinsKeepEveryPathUnlessTheFlagAsksForWidening) {
+  const char *src =
+      "int p(int *@notnull @fat a, int c) { unsigned i; if (c) i = 1; else i = 2; if (numelts(a) > 2) return a[i]; return 0; }\n";
+  EXPECT_EQ(verdicts_of(src, "p").out, "a:B-");
+  int saved = Omb_Flags_allpaths;
+  Omb_Flags_allpaths = 0;
+  EXPECT_EQ(verdicts_of(src, "p").out, "a:--") << "the widened join forgets which value i holds";
+  Omb_Flags_allpaths = saved;
+}
+
+TEST(VcgenPaths, SwitchClausesSeeTheirPatternAndTheFailedOnesBefore) {
+  const Case cases[] = {
+      {"int s(int *@notnull @fat a, unsigned x) {\n"
+       "  if (numelts(a) < 4) return 0;\n"
+       "  switch (x) { case 3: return a[x]; case 7: return a[x]; default: return a[x]; }\n"
+       "}\n",
+       "s", "a:B- a:-- a:--"},
   };
   expect_verdicts(std::begin(cases), std::end(cases));
 }
