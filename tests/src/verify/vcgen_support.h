@@ -122,23 +122,34 @@ inline exp_checks_table_t *generate(const Program &p, fndecl_t fd) {
   return cell;
 }
 
-// The pointer operands of the accesses in fd's body, in the order of the walk.
-inline list_t<exp_t> operands(fndecl_t fd) {
-  list_t<exp_t> acc = nullptr;
+// The pointer operands of the accesses and of the pointer casts in fd's body,
+// in the order of the walk.
+// Casts count when the generator recorded their operand in cell.
+struct OperandWalk {
+  list_t<exp_t> acc;
+  exp_checks_table_t *cell;
+};
+inline list_t<exp_t> operands(fndecl_t fd, exp_checks_table_t *cell) {
+  OperandWalk w{nullptr, cell};
   Omb_Absyn_visit_stmt(
       [](void *env, exp_t e) {
+        auto *w = static_cast<OperandWalk *>(env);
         exp_t op = nullptr;
         if (auto *d = Omb_Absyn_dyn<Omb_Absyn_Deref_e>(e->r)) op = d->e;
         if (auto *s = Omb_Absyn_dyn<Omb_Absyn_Subscript_e>(e->r)) op = s->e1;
         if (auto *a = Omb_Absyn_dyn<Omb_Absyn_AggrArrow_e>(e->r)) op = a->e;
-        if (op != nullptr) {
-          auto *l = static_cast<list_t<exp_t> *>(env);
-          *l = Omb_List_cons(op, *l);
+        if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Cast_e>(e->r)) {
+          // A cast between pointer representations is checked on its operand.
+          type_opt_t from = c->e->topt;
+          if (from != nullptr && Omb_Tcutil_is_pointer_type(from) && Omb_Tcutil_is_pointer_type(c->t) &&
+              Omb_Hashtable_lookup_opt(*w->cell, c->e) != nullptr)
+            op = c->e;
         }
+        if (op != nullptr) w->acc = Omb_List_cons(op, w->acc);
         return true;
       },
-      [](void *, stmt_t) { return true; }, &acc, fd->body);
-  return Omb_List_imp_rev(acc);
+      [](void *, stmt_t) { return true; }, &w, fd->body);
+  return Omb_List_imp_rev(w.acc);
 }
 
 // "B" when the record of e proves the access within bounds, "N" when it
@@ -153,7 +164,7 @@ inline std::string verdict(exp_checks_table_t *cell, exp_t e) {
 // The verdicts on every access of fd, "operand:verdict" joined by blanks.
 inline std::string verdicts(exp_checks_table_t *cell, fndecl_t fd) {
   std::string s;
-  for (list_t<exp_t> es = operands(fd); es; es = es->tl) {
+  for (list_t<exp_t> es = operands(fd, cell); es; es = es->tl) {
     if (!s.empty()) s += " ";
     s += S(Omb_Absynpp_exp2string(es->hd)) + ":" + verdict(cell, es->hd);
   }

@@ -324,6 +324,31 @@ TEST(VcgenHandlers, AHandlerIsAnalysedFromEveryStateThatMayThrow) {
       {"int h(char *@notnull @zeroterm s, int *@notnull @fat a, unsigned i) { try { *s = 'x'; }"
        " catch { default: return a[i]; } return 0; }\n",
        "h", "s:BN a:--"},
+      // A reference-counted fat pointer made thin must point at its base.
+      {"int h(int *@fat @aqual(\\RC) `H p, int *@notnull @fat a, unsigned i) {\n"
+       "  if (numelts(p) < 1) return 0;\n"
+       "  try { int *@aqual(\\RC) `H q = (int *@aqual(\\RC) `H)p; } catch { default: return a[i]; }\n"
+       "  return 0;\n"
+       "}\n",
+       "h", "p:BN a:--"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+}
+
+// ---------------------------------------------------------------------------
+// Casts
+
+TEST(VcgenCasts, FatToThinCastsAreCheckedOnTheirOperand) {
+  const Case cases[] = {
+      {"int c(int *@notnull @fat a) { if (numelts(a) < 3) return 0; int *@numelts(3) @notnull q = (int *@numelts(3) @notnull)a; return q[2]; }\n",
+       "c", "a:B- q:BN"},
+      {"int c(int *@notnull @fat a) { int *@numelts(3) @notnull q = (int *@numelts(3) @notnull)a; return q[2]; }\n", "c",
+       "a:-- q:BN"},
+      // Casting a nullable thin pointer to a non-null one checks only for null.
+      {"int c(int *p) { int *@notnull q = p; return *q; }\n", "c", "p:B- q:BN"},
+      {"int c(int *p) { if (p) { int *@notnull q = p; return *q; } return 0; }\n", "c", "p:BN q:BN"},
+      // Adding nullability or bounds needs no check.
+      {"int c(int *@notnull p) { int *q = p; int *@fat r = p; return 0; }\n", "c", ""},
   };
   expect_verdicts(std::begin(cases), std::end(cases));
 }
@@ -340,6 +365,77 @@ TEST(VcgenFat, AFatAccessProvesNoBoundForLaterAccesses) {
       {"int twice(int ?a, unsigned i) { int x = a[i]; return x + a[i]; }\n", "twice", "a:-- a:-N"},
   };
   expect_verdicts(std::begin(cases), std::end(cases));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The check assertions of one access, on terms
+
+exp_t typed(exp_t e, type_t t) {
+  e->topt = t;
+  return e;
+}
+type_t thin_int(unsigned n, bool nullable) {
+  return Omb_Absyn_pointer_type(Omb_Absyn_sint_type, noq(), Omb_Absyn_heap_rgn_type,
+                                nullable ? Omb_Absyn_true_type : Omb_Absyn_false_type,
+                                Omb_Absyn_thin_bounds_exp(typed(Omb_Absyn_uint_exp(n, 0), Omb_Absyn_uint_type)),
+                                Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type, Omb_Absyn_al_qual_type);
+}
+std::string str(assn_t a) { return unnumber(S(Omb_AssnDef_assn2string(a))); }
+
+TEST(VcgenOkderef, TheChecksOfAnAccessFollowThePointersTerm) {
+  term_t i = Omb_AssnDef_fresh_var(nullptr, Omb_Absyn_uint_type);
+  term_t c = Omb_AssnDef_fresh_var(nullptr, Omb_Absyn_uint_type);
+  term_t frame = Omb_AssnDef_fresh_var(nullptr, nullptr);
+  auto alloc = Omb_Vcgen_okderef(Omb_AssnDef_alloc(Omb_Absyn_uint_exp(0, 0), c, frame, nullptr), Omb_AssnDef_zero());
+  EXPECT_EQ(alloc.f0, Omb_AssnDef_ult(Omb_AssnDef_zero(), c));
+  EXPECT_EQ(alloc.f1, &Omb_AssnDef_true_assn);
+  vardecl_t arr = Omb_Absyn_new_vardecl(
+      0, local("a"),
+      Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), typed(Omb_Absyn_uint_exp(10, 0), Omb_Absyn_uint_type),
+                           Omb_Absyn_false_type, 0),
+      nullptr, nullptr);
+  auto local_array = Omb_Vcgen_okderef(Omb_AssnDef_addr(arr, frame), Omb_AssnDef_zero());
+  EXPECT_EQ(local_array.f0, &Omb_AssnDef_true_assn) << "0 U< 10 folds";
+  EXPECT_EQ(local_array.f1, &Omb_AssnDef_true_assn);
+  term_t p = Omb_AssnDef_fresh_var(nullptr, thin_int(4, false));
+  auto thin = Omb_Vcgen_okderef(p, i);
+  EXPECT_EQ(str(thin.f0), "(_X# U< 0x4 || _X# U< numelts(_X#))");
+  EXPECT_EQ(thin.f1, &Omb_AssnDef_true_assn);
+  term_t q = Omb_AssnDef_fresh_var(nullptr, thin_int(4, true));
+  EXPECT_EQ(str(Omb_Vcgen_okderef(q, i).f1), "0x0 U< _X#");
+  term_t off = Omb_AssnDef_offseti(q, Omb_AssnDef_one(), thin_int(4, true));
+  auto moved = Omb_Vcgen_okderef(off, i);
+  EXPECT_EQ(moved.f0, Omb_AssnDef_or(Omb_AssnDef_ult(i, Omb_AssnDef_numelts_term(off)),
+                                     Omb_Vcgen_okderef(q, Omb_AssnDef_plus(i, Omb_AssnDef_one(), nullptr)).f0));
+  EXPECT_EQ(moved.f1, Omb_AssnDef_or(Omb_AssnDef_neq(off, Omb_AssnDef_zero()), Omb_AssnDef_neq(q, Omb_AssnDef_zero())));
+}
+
+// ---------------------------------------------------------------------------
+// Comprehensions
+
+TEST(VcgenComprehension, TheIndexLoopEndsAndPastTheLimitKnowsOnlyTheExitTest) {
+  vardecl_t k = Omb_Absyn_new_vardecl(0, local("k"), Omb_Absyn_uint_type, nullptr, nullptr);
+  exp_t bound = typed(Omb_Absyn_uint_exp(4, 0), Omb_Absyn_uint_type);
+  exp_t body = typed(Omb_Absyn_varb_exp(Omb_Absyn_mk<Omb_Absyn_Local_b>(k), 0), Omb_Absyn_uint_type);
+  type_t fat = Omb_Absyn_pointer_type(Omb_Absyn_uint_type, noq(), Omb_Absyn_heap_rgn_type, Omb_Absyn_false_type,
+                                      Omb_Absyn_fat_bound_type, Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type,
+                                      Omb_Absyn_al_qual_type);
+  auto run = [&] {
+    vcgen_env_t env = Omb_Vcgen_bogus_env();
+    auto r = Omb_Vcgen_vcgen_comprehension(env, k, bound, body, fat, Omb_AssnDef_true_assnmap());
+    term_t index = Omb_AssnDef_lookup_var_map(k, r.f1).f0;
+    return Omb_Vcgen_implies(r.f1.assn, Omb_AssnDef_ulte(Omb_AssnDef_uint(4), index)) &&
+           Omb_Vcgen_implies(r.f1.assn, Omb_AssnDef_eq(Omb_AssnDef_numelts_term(r.f0), Omb_AssnDef_uint(4)));
+  };
+  EXPECT_TRUE(run()) << "the exit state knows the index reached the bound and the array's count";
+  int saved = Omb_Vcgen_max_loop_iterations;
+  Omb_Vcgen_max_loop_iterations = 0;
+  EXPECT_TRUE(run()) << "past the limit the same facts hold";
+  Omb_Vcgen_max_loop_iterations = saved;
 }
 
 }  // namespace
