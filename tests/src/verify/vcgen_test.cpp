@@ -127,6 +127,16 @@ TEST(VcgenClauses, EnsuresOfTheCalleeAndSummariesAreAssumedAtCalls) {
   EXPECT_EQ(verdicts_of(other, "use", {"inc", "inc2"}).out, "a:B-");
 }
 
+TEST(VcgenClauses, SummariesWithTooManyLogicVariablesAreWidened) {
+  const char *src = "int pick(int c) { if (c) return 1; return 2; }\n"
+                    "int use(int *@notnull @fat a, int c) { unsigned k = pick(c); if (numelts(a) > 2) return a[k]; return 0; }\n";
+  EXPECT_EQ(verdicts_of(src, "use", {"pick"}).out, "a:B-") << "the summary keeps both returns";
+  int saved = Omb_Flags_max_vc_summary;
+  Omb_Flags_max_vc_summary = 0;
+  EXPECT_EQ(verdicts_of(src, "use", {"pick"}).out, "a:--") << "the widened summary keeps no disjunction";
+  Omb_Flags_max_vc_summary = saved;
+}
+
 TEST(VcgenClauses, AClauseCompilesToTheStateInWhichItHolds) {
   Outcome o = run("int f(int x, int y) @requires(x > 0 && y < x) { return x; }\n", [](const Program &p) {
     exp_t clause = function(p, "f")->i.requires_clause;
