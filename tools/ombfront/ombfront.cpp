@@ -39,6 +39,7 @@
 #include "string.h"
 #include "tc.h"
 #include "tcenv.h"
+#include "toc.h"
 #include "warn.h"
 
 namespace {
@@ -94,7 +95,7 @@ void current_region(list_t<decl_t> *decls) { Omb_CurRgn_adjust_all(*decls); }
 // Type checking, with global variables without initializer checked for a zero value.
 void type_check(list_t<decl_t> *decls) { Omb_Tc_tc(Omb_Tcenv_tc_init(), true, *decls); }
 
-// The tables of jump analysis, kept for check insertion.
+// The tables of jump analysis, kept for check insertion and translation.
 jump_tables_t tables = nullptr;
 
 // Jump analysis, then flow analysis over its tables; a misplaced jump has no
@@ -129,6 +130,9 @@ bool note_annotation(void *, exp_t e) {
   return true;
 }
 
+// Translation to C: the program becomes the list of C declarations.
+void translate(list_t<decl_t> *decls) { *decls = Omb_Toc_toc(tables->pop_tables, *decls); }
+
 struct Stage {
   int pass;
   const char *name;
@@ -145,7 +149,7 @@ const Stage stages[] = {
     {4, "type checking", type_check},
     {flow_pass, "flow analysis", flow_analysis},
     {check_pass, "check insertion", insert_checks},
-    {translation_pass, "translation to C", nullptr},
+    {translation_pass, "translation to C", translate},
 };
 
 // ---------------------------------------------------------------------------
@@ -264,8 +268,11 @@ int check(string_t filename, string_t shown, string_t path) {
     Omb_Warn_flush_warnings();
   }
   if (print_tree) {
-    // The declarations are C declarations once translated.
-    Omb_Absynpp_set_params(last_pass >= translation_pass ? &Omb_Absynpp_c_params_r : &Omb_Absynpp_tc_params_r);
+    // The declarations are C declarations once translated, to be compiled
+    // against the run time's header.
+    bool translated = last_pass >= translation_pass;
+    Omb_Absynpp_set_params(translated ? &Omb_Absynpp_c_params_r : &Omb_Absynpp_tc_params_r);
+    if (translated) Omb_fprintf(Omb_stdout, Omb_lit("#include \"ombrt.h\"\n"));
     Omb_Absynpp_decllist2file(decls, Omb_stdout);
     // After flow analysis, what it found about each dereferenced pointer;
     // after check insertion, the checks each pointer use keeps.
