@@ -1,5 +1,52 @@
 // Verification-condition generation: the assertions under which expressions hold.
+//
+// This file holds the generator's environment, the small operations every
+// other part of the generator uses, and the tables that carry information
+// between functions: the expression-checks records, the function summaries
+// and the call-site preconditions.
 #include "vcgen.h"
+
+#include "prattprover.h"
+#include "flags.h"
+#include "set.h"
+#include "tcutil.h"
+#include "warn.h"
+
+hashtable_t<qvar_t, existassnfn_t> Omb_Vcgen_fn_ens_info_table = nullptr;
+
+namespace {
+
+template <class K>
+int ptr_cmp(K a, K b) {
+  return Omb_Core_ptrcmp(a, b);
+}
+template <class K>
+int ptr_hash(K p) {
+  return Omb_Vcgen_hash_ptr(p);
+}
+template <class K, class V>
+hashtable_t<K, V> ptr_table(int buckets) {
+  return Omb_Hashtable_create<K, V>(buckets, &ptr_cmp<K>, &ptr_hash<K>);
+}
+
+Omb_Vcgen_assnmap_cell_t new_cell(assnmap_t am) { return Omb_new<Omb_Core_Opt<assnmap_t>>(am); }
+
+// a, widened when it has more free logic variables than a summary may keep.
+assn_t bounded_summary(assn_t a) {
+  if (Omb_Set_cardinality(Omb_AssnDef_assn_fr_logicvar(a)) > Omb_Flags_max_vc_summary) return Omb_AssnDef_widen(a);
+  return a;
+}
+
+// An Addr term of a variable that lives outside memory.
+Omb_AssnDef_Addr *local_addr(term_t t) {
+  auto *a = Omb_Absyn_dyn<Omb_AssnDef_Addr>(t);
+  return a != nullptr && !a->vd->escapes ? a : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Expression-checks records
 
 exp_checks_t Omb_Vcgen_exp2ctxt_checks(exp_checks_table_t *checks, exp_t e) {
   static exp_checks_t dflt = nullptr;  // a static, so the collector sees it
@@ -14,8 +61,216 @@ void Omb_Vcgen_insert_exp_checks(exp_checks_table_t *checks, exp_t e, exp_checks
   Omb_Hashtable_insert(*Omb_check_null(checks), e, c);
 }
 
-// The generator is built with verification; until then it refuses loudly.
-void Omb_Vcgen_vcgen_fundecl(seg_t, jump_tables_t, fndecl_t, exp_checks_table_t *, precond_table_t) {
-  throw Omb_Core_Impossible(Omb_lit("Omb_Vcgen_vcgen_fundecl is not built yet"));
+// ---------------------------------------------------------------------------
+// Environments
+
+int Omb_Vcgen_hash_ptr(const void *p) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(p)); }
+
+vcgen_env_t Omb_Vcgen_initial_env(jump_tables_t tables, fndecl_t fd, exp_checks_table_t *checks,
+                                  precond_table_t precond, Omb_Vcgen_assnmap_cell_t return_map,
+                                  Omb_Vcgen_assnmap_cell_t handler_map, vardecl_t result_var) {
+  auto *env = Omb_new<Omb_Vcgen_Env>();
+  env->assn_table = ptr_table<stmt_t, Omb_Vcgen_assnmap_cell_t>(57);
+  env->succ_table = Omb_Hashtable_lookup(tables->succ_tables, fd);
+  env->checks_table = checks;
+  env->precond_table = precond;
+  env->handler_map = handler_map;
+  env->stmt_exp_value = nullptr;
+  env->result_var = result_var;
+  env->return_map = return_map;
+  env->continue_map = nullptr;
+  env->widen_paths = Omb_Flags_allpaths == 0 ? 1 : 0;
+  env->in_assertion = 0;
+  env->frame = Omb_AssnDef_fresh_var(nullptr, nullptr);
+  return env;
 }
-assnmap_t Omb_Vcgen_clause2assn(exp_t) { throw Omb_Core_Impossible(Omb_lit("Omb_Vcgen_clause2assn is not built yet")); }
+
+vcgen_env_t Omb_Vcgen_bogus_env() {
+  auto *env = Omb_new<Omb_Vcgen_Env>();
+  env->assn_table = ptr_table<stmt_t, Omb_Vcgen_assnmap_cell_t>(1);
+  env->succ_table = ptr_table<stmt_t, stmt_t>(1);
+  env->checks_table = Omb_new<exp_checks_table_t>(ptr_table<exp_t, exp_checks_t>(1));
+  env->precond_table = Omb_Hashtable_create<qvar_t, list_t<existassnfn_t>>(1, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+  env->handler_map = nullptr;
+  env->stmt_exp_value = nullptr;
+  env->result_var = nullptr;
+  env->return_map = nullptr;
+  env->continue_map = nullptr;
+  env->widen_paths = 0;
+  env->in_assertion = 1;
+  env->frame = Omb_AssnDef_fresh_var(nullptr, nullptr);
+  return env;
+}
+
+// ---------------------------------------------------------------------------
+// Addresses, reads, writes and joins
+
+term_t Omb_Vcgen_myaddr(vcgen_env_t env, vardecl_t vd) { return Omb_AssnDef_addr(vd, env->frame); }
+
+term_t Omb_Vcgen_myalloc(vcgen_env_t env, exp_t site, term_t count, type_opt_t t) {
+  return Omb_AssnDef_alloc(site, count, env->frame, t);
+}
+
+assnmap_t Omb_Vcgen_may_widen(vcgen_env_t env, assnmap_t am) {
+  return env->widen_paths ? Omb_AssnDef_widen_assnmap(am) : am;
+}
+
+assnmap_t Omb_Vcgen_lookup_stmt_assnmap(vcgen_env_t env, stmt_t s) {
+  if (Omb_Vcgen_assnmap_cell_t *c = Omb_Hashtable_lookup_opt(env->assn_table, s)) return (*c)->v;
+  return Omb_AssnDef_false_assnmap();
+}
+
+void Omb_Vcgen_update_stmt_assnmap(vcgen_env_t env, stmt_t s, assnmap_t am) {
+  if (Omb_Vcgen_assnmap_cell_t *c = Omb_Hashtable_lookup_opt(env->assn_table, s)) {
+    (*c)->v = Omb_Vcgen_may_widen(env, Omb_AssnDef_or_assnmap_assnmap((*c)->v, am));
+    return;
+  }
+  Omb_Hashtable_insert(env->assn_table, s, new_cell(am));
+}
+
+void Omb_Vcgen_replace_stmt_assnmap(vcgen_env_t env, stmt_t s, assnmap_t am) {
+  Omb_Hashtable_insert(env->assn_table, s, new_cell(am));
+}
+
+bool Omb_Vcgen_simple_implies(assn_t a, assn_t b) { return Omb_AssnDef_simple_prove(a, b); }
+
+bool Omb_Vcgen_implies(assn_t a, assn_t b) {
+  return Omb_Vcgen_simple_implies(a, b) || Omb_PrattProver_constraint_prove(a, b);
+}
+
+vardecl_t Omb_Vcgen_bind2vardecl(binding_t b) {
+  switch (b->tag) {
+    case Omb_Absyn_Global_b::tag_value: return static_cast<Omb_Absyn_Global_b *>(b)->vd;
+    case Omb_Absyn_Param_b::tag_value: return static_cast<Omb_Absyn_Param_b *>(b)->vd;
+    case Omb_Absyn_Local_b::tag_value: return static_cast<Omb_Absyn_Local_b *>(b)->vd;
+    case Omb_Absyn_Pat_b::tag_value: return static_cast<Omb_Absyn_Pat_b *>(b)->vd;
+    case Omb_Absyn_Funname_b::tag_value: return static_cast<Omb_Absyn_Funname_b *>(b)->fd->fn_vardecl;
+    default: Omb_Warn_impos(Omb_lit("vcgen bind2vardecl"));
+  }
+}
+
+Omb_Core_pair<term_t, assnmap_t> Omb_Vcgen_deref_lterm(vcgen_env_t, term_t t, assnmap_t am) {
+  if (Omb_AssnDef_Addr *a = local_addr(t)) return Omb_AssnDef_lookup_var_map(a->vd, am);
+  auto [m, am1] = Omb_AssnDef_lookup_var_map(Omb_AssnDef_memory, am);
+  return {Omb_AssnDef_select(m, t, nullptr), am1};
+}
+
+assnmap_t Omb_Vcgen_do_assign(vcgen_env_t, assnmap_t am, term_t t, term_t v) {
+  auto [root, path] = Omb_AssnDef_split_addr(t);
+  if (Omb_AssnDef_Addr *a = local_addr(root)) {
+    auto [old, am1] = Omb_AssnDef_lookup_var_map(a->vd, am);
+    term_t nv = path == nullptr ? v : Omb_AssnDef_apply_aggr_update(old, path, v);
+    return Omb_AssnDef_update_var_map(a->vd, nv, am1);
+  }
+  auto [m, am1] = Omb_AssnDef_lookup_var_map(Omb_AssnDef_memory, am);
+  return Omb_AssnDef_update_var_map(Omb_AssnDef_memory, Omb_AssnDef_update(m, t, v), am1);
+}
+
+void Omb_Vcgen_update_try_assnmap(vcgen_env_t env, assnmap_t am, term_t x) {
+  if (env->handler_map == nullptr) return;
+  assnmap_t am1 = Omb_Vcgen_do_assign(env, am, Omb_Vcgen_myaddr(env, Omb_AssnDef_exception_vardecl()), x);
+  env->handler_map->v = Omb_Vcgen_may_widen(env, Omb_AssnDef_or_assnmap_assnmap(env->handler_map->v, am1));
+}
+
+void Omb_Vcgen_update_return(vcgen_env_t env, term_t value, assnmap_t am, type_opt_t t) {
+  if (am.assn == &Omb_AssnDef_false_assn) return;
+  if (value == nullptr) value = Omb_AssnDef_fresh_var(nullptr, t);
+  if (env->return_map == nullptr) return;
+  if (env->result_var != nullptr) am = Omb_Vcgen_do_assign(env, am, Omb_Vcgen_myaddr(env, env->result_var), value);
+  env->return_map->v = Omb_Vcgen_may_widen(env, Omb_AssnDef_or_assnmap_assnmap(env->return_map->v, am));
+}
+
+// ---------------------------------------------------------------------------
+// Clauses of function types
+
+clause_info_t Omb_Vcgen_get_requires_and_ensures_info(fn_info_t *i) {
+  return {i->args,         i->arg_vardecls, i->checks_assn, i->requires_assn,
+          i->ensures_assn, i->throws_assn,  i->return_value};
+}
+
+clause_info_t Omb_Vcgen_get_requires_and_ensures(type_opt_t t) {
+  if (t != nullptr) {
+    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_FnType>(Omb_Absyn_compress(Omb_Tcutil_pointer_elt_type(t))))
+      return Omb_Vcgen_get_requires_and_ensures_info(&f->i);
+  }
+  return {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+
+// ---------------------------------------------------------------------------
+// Function summaries and call-site preconditions
+
+void Omb_Vcgen_insert_fn_info(fndecl_t fd, list_t<term_t> tail, term_t r, term_t m, assn_t a) {
+  a = bounded_summary(a);
+  list_t<term_t> params = Omb_List_cons(r, Omb_List_cons(m, tail));
+  if (Omb_Vcgen_fn_ens_info_table == nullptr)
+    Omb_Vcgen_fn_ens_info_table = Omb_Hashtable_create<qvar_t, existassnfn_t>(37, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+  Omb_Hashtable_insert(Omb_Vcgen_fn_ens_info_table, fd->name, Omb_AssnDef_bound_ts_in_assn(a, params));
+}
+
+existassnfn_t Omb_Vcgen_lookup_fn_summary_info(exp_t e) {
+  if (Omb_Vcgen_fn_ens_info_table == nullptr) return nullptr;
+  qvar_t name = nullptr;
+  if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r)) {
+    if (auto *g = Omb_Absyn_dyn<Omb_Absyn_Global_b>(v->b)) name = g->vd->name;
+    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(v->b)) name = f->fd->name;
+  } else if (auto *i = Omb_Absyn_dyn<Omb_Absyn_Instantiate_e>(e->r)) {
+    return Omb_Vcgen_lookup_fn_summary_info(i->e);
+  }
+  if (name == nullptr) return nullptr;
+  existassnfn_t *s = Omb_Hashtable_lookup_opt(Omb_Vcgen_fn_ens_info_table, name);
+  return s ? *s : nullptr;
+}
+
+void Omb_Vcgen_insert_fn_precond_info(precond_table_t table, exp_t e, assn_t a, term_t m, list_t<term_t> args) {
+  a = bounded_summary(a);
+  existassnfn_t c = Omb_AssnDef_bound_ts_in_assn(a, Omb_List_cons(m, args));
+  for (;;) {
+    if (auto *n = Omb_Absyn_dyn<Omb_Absyn_NoInstantiate_e>(e->r)) {
+      e = n->e;
+    } else if (auto *i = Omb_Absyn_dyn<Omb_Absyn_Instantiate_e>(e->r)) {
+      e = i->e;
+    } else {
+      break;
+    }
+  }
+  auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
+  auto *f = v ? Omb_Absyn_dyn<Omb_Absyn_Funname_b>(v->b) : nullptr;
+  if (f == nullptr || f->fd->escapes) return;
+  list_t<existassnfn_t> *old = Omb_Hashtable_lookup_opt(table, f->fd->name);
+  Omb_Hashtable_insert(table, f->fd->name, Omb_List_cons(c, old ? *old : nullptr));
+}
+
+// ---------------------------------------------------------------------------
+// Small queries of the tree
+
+int Omb_Vcgen_datatype_constructor_index(datatypedecl_t tud, datatypefield_t tuf) {
+  int i = 0;
+  for (list_t<datatypefield_t> fs = Omb_check_null(tud->fields)->v; fs; fs = fs->tl, ++i)
+    if (fs->hd == tuf || Omb_Absyn_qvar_cmp(fs->hd->name, tuf->name) == 0) return i;
+  Omb_Warn_impos(Omb_lit("vcgen: datatype_constructor_index"));
+}
+
+Omb_Vcgen_AggrInfo Omb_Vcgen_get_aggr_info(type_t t) {
+  t = Omb_Absyn_compress(t);
+  if (auto *a = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(t)) {
+    aggrdecl_t ad = Omb_Absyn_get_known_aggrdecl(a->info);
+    aggrdecl_impl_t impl = Omb_check_null(ad->impl);
+    return {impl->tagged ? 1 : 0, ad->kind, impl->fields};
+  }
+  if (auto *a = Omb_Absyn_dyn<Omb_Absyn_AnonAggrType>(t)) return {0, a->kind, a->fields};
+  Omb_Warn_impos(Omb_lit("vcgen: bad type in get_aggr_info"));
+}
+
+int Omb_Vcgen_cmp_index(Omb_Core_pair<unsigned, term_t> *a, Omb_Core_pair<unsigned, term_t> *b) {
+  return static_cast<int>(a->f0 - b->f0);
+}
+
+void Omb_Vcgen_add_free_var(dict_t<term_t, term_t> *d, term_t t) {
+  *d = Omb_Dict_insert(*d, t, Omb_AssnDef_fresh_var(nullptr, Omb_AssnDef_get_term_type(t)));
+}
+
+bool Omb_Vcgen_is_unsigned_int_exp(exp_t e) {
+  if (e->topt == nullptr) return false;
+  auto *i = Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(e->topt));
+  return i != nullptr && i->sign == Omb_Absyn_Unsigned && (i->size == Omb_Absyn_Int_sz || i->size == Omb_Absyn_Long_sz);
+}

@@ -151,7 +151,11 @@ list_t<decl_t> Omb_flatten_decls(list_t<decl_t> ds) {
 
 void Omb_dumpdecl(decl_t d, string_t comment) {
   Omb_dump_begin();
-  Omb_printf(Omb_lit("%s"), Omb_String_pa(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(d), 50)));
+  {
+    // The declaration's documents are dropped as soon as it is laid out.
+    Omb_PP_Doc_arena arena;
+    Omb_printf(Omb_lit("%s"), Omb_String_pa(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(d), 50)));
+  }
   Omb_dump_middle();
   Omb_pr_comment(Omb_stdout, comment);
   Omb_printf(Omb_lit("\n"));

@@ -34,7 +34,6 @@
 #include "parse_decl.h"
 #include "position.h"
 #include "preprocess.h"
-#include "position.h"
 #include "printf.h"
 #include "relations.h"
 #include "string.h"
@@ -175,13 +174,13 @@ bool is_pointer_use(exp_t e) {
   }
 }
 
-// "FILE:LINE: EXP: DECISION", with the bound of a thin pointer's check.
+// "// FILE:LINE: EXP: DECISION", with the bound of a thin pointer's check.
 bool print_decision(void *, exp_t e) {
   if (!is_pointer_use(e)) return true;
   exp_opt_t bound = nullptr;
   if (auto *t = Omb_InsertChecks_annot_as<Omb_InsertChecks_ThinBound>(e->annot)) bound = t->bound;
   if (auto *t = Omb_InsertChecks_annot_as<Omb_InsertChecks_NullAndThinBound>(e->annot)) bound = t->bound;
-  Omb_fprintf(Omb_stdout, Omb_lit("%s: %s: %s"), Omb_String_pa(Omb_Position_string_of_segment(e->loc)),
+  Omb_fprintf(Omb_stdout, Omb_lit("// %s: %s: %s"), Omb_String_pa(Omb_Position_string_of_segment(e->loc)),
               Omb_String_pa(Omb_Absynpp_exp2string(e)), Omb_String_pa(e->annot->name));
   if (bound != nullptr) Omb_fprintf(Omb_stdout, Omb_lit(" %s"), Omb_String_pa(Omb_Absynpp_exp2string(bound)));
   Omb_fprintf(Omb_stdout, Omb_lit("\n"));
@@ -278,10 +277,7 @@ int check(string_t filename, string_t shown, string_t path) {
     // After flow analysis, what it found about each dereferenced pointer;
     // after check insertion, the checks each pointer use keeps.
     if (last_pass == flow_pass) visit_exps(note_annotation, decls);
-    if (last_pass == check_pass) {
-      Omb_fprintf(Omb_stdout, Omb_lit("Check decisions:\n"));
-      visit_exps(print_decision, decls);
-    }
+    if (last_pass == check_pass) visit_exps(print_decision, decls);
   }
   Omb_fflush(Omb_stdout);
   return Omb_Warn_error_p() ? 1 : 0;

@@ -235,10 +235,10 @@ TEST(TcexpCall, PartialInstantiationKeepsTheLaterVariables) {
 
 TEST(TcexpCall, CheckedPreconditionWaitsForItsNeighbours) {
   // Instantiating the callee, or its current region, substitutes into its
-  // clause, which the verifier translates.
+  // clause, which the verifier translates; the rewrite of the call waits.
   Outcome o = check("ck(1)");
   EXPECT_EQ(o.type, "impossible");
-  EXPECT_EQ(o.tree, "Omb_Vcgen_clause2assn is not built yet");
+  EXPECT_EQ(o.tree, "the @checks rewrite of a call is not built yet");
 }
 
 TEST(TcexpCall, CheckedPreconditionRewritesTheCall) {

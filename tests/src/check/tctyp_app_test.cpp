@@ -346,7 +346,9 @@ TEST(TctypApp, Clauses) {
   Omb_Core_pair<TctypEnv, assnmap_t> none = Omb_Tctyp_check_clause(env0(), Omb_lit("@requires"), nullptr);
   EXPECT_EQ(none.f1.assn, &Omb_AssnDef_true_assn);
   EXPECT_EQ(Omb_Dict_is_empty(none.f1.map), true);
-  EXPECT_EQ(internal([] { Omb_Tctyp_check_clause(env0(), Omb_lit("@requires"), Omb_Absyn_uint_exp(1, 0)); }),
-            "Omb_Vcgen_clause2assn is not built yet")
-      << "the clause is typed by expression checking, then compiled by the clause compiler";
+  // The clause is typed by expression checking, then compiled by the clause
+  // compiler: a constant 1 holds everywhere, and the memory is bound.
+  Omb_Core_pair<TctypEnv, assnmap_t> one = Omb_Tctyp_check_clause(env0(), Omb_lit("@requires"), Omb_Absyn_uint_exp(1, 0));
+  EXPECT_EQ(one.f1.assn, &Omb_AssnDef_true_assn);
+  EXPECT_NE(Omb_Dict_lookup_opt(one.f1.map, Omb_AssnDef_memory), nullptr);
 }

@@ -348,8 +348,8 @@ TEST(Tctyp, DeclarationsInsideTypesAndPartsNotBuiltYet) {
   EXPECT_EQ(k->topt, Omb_Absyn_uint_type);
   Omb_Absyn_FnType *f = fn(nullptr, evar(nullptr), nullptr);
   f->i.requires_clause = Omb_Absyn_uint_exp(1, 0);
-  EXPECT_EQ(seam([&] { check(env0(), Omb_Kinds_ak, f); }), "Omb_Vcgen_clause2assn is not built yet")
-      << "the clause, once typed, is compiled by the clause compiler";
+  EXPECT_EQ(seam([&] { check(env0(), Omb_Kinds_ak, f); }), "<no internal error>");
+  EXPECT_NE(f->i.requires_assn, nullptr) << "the clause, once typed, is compiled by the clause compiler";
 }
 
 // ---------------------------------------------------------------------------
