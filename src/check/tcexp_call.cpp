@@ -66,7 +66,7 @@ void check_plain_varargs(Tenv *te, seg_t loc, type_t vt, list_t<exp_t> args, int
                          list_t<int> *alias_args) {
   for (; args; args = args->tl, ++pos) {
     exp_t a = args->hd;
-    ++vci->num_varargs;
+    ++vci->vararg_count;
     Omb_Tcexp_tcExp(te, &vt, a);
     int alias = 0;
     if (!Omb_Tcutil_coerce_arg(Omb_Tcenv_curr_aquals_bounds(te), a, vt, &alias))
