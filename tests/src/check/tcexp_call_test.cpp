@@ -187,7 +187,7 @@ TEST(TcexpCall, VariadicRecords) {
 TEST(TcexpCall, FormatArguments) {
   check_cases("formats", {
       // The literal format is cast to its fat parameter and still read.
-      {"cpf(\"%d %s\", i, \"x\")", "", "int", "cpf((const char ?)\"%d %s\",i,(const char @)((const char @)\"x\"))", ""},
+      {"cpf(\"%d %s\", i, \"x\")", "", "int", "cpf((const char ?)\"%d %s\",i,(const char @)\"x\")", ""},  // cast once
       {"cpf(\"%d %s\", i)", "", "int", "cpf((const char ?)\"%d %s\",i)", "@ too few arguments\n"},
       {"cpf(\"%d %d\", i, i, i)", "", "int", "cpf((const char ?)\"%d %d\",i,i,i)", "@ too many arguments\n"},
       {"cpf(\"%*.*f\", i, c, fl)", "", "int", "cpf((const char ?)\"%*.*f\",i,(int)c,(double)fl)", ""},
