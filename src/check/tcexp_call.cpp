@@ -1,4 +1,4 @@
-// Expression checking, calls: arguments against parameters, format attributes, variadic parts, alias-qualifier bounds, throw, and the instantiation of polymorphic function values.
+// Expression checking, calls: arguments against parameters, format attributes, variadic parts, alias-qualifier bounds, the rewrite of calls with a @checks clause, throw, and the instantiation of polymorphic function values.
 #include "tcexp.h"
 
 #include <algorithm>
