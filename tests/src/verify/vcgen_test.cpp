@@ -103,6 +103,15 @@ TEST(VcgenClauses, EnsuresProvedFromRequiresAndRefutedWithout) {
   EXPECT_NE(end.err.find("cannot prove the @ensures clause"), std::string::npos) << end.err;
 }
 
+TEST(VcgenClauses, AParameterWhoseAddressIsTakenStartsInMemoryWithItsValue) {
+  Outcome o = verdicts_of(
+      "int f(int x) @requires(x > 0) @ensures(return_value > 0) { int *@notnull p = &x; return x; }\n", "f");
+  EXPECT_EQ(o.err, "");
+  Outcome changed = verdicts_of(
+      "int f(int x) @requires(x > 0) @ensures(return_value > 0) { int *@notnull p = &x; *p = 0; return x; }\n", "f");
+  EXPECT_NE(changed.err.find("cannot prove the @ensures clause"), std::string::npos) << changed.err;
+}
+
 TEST(VcgenClauses, ACallMustSatisfyItsCalleesRequires) {
   const char *src = "int p(int x) @requires(x > 0) { return x; }\nint c(int y) { if (y > 2) return p(y); return p(y); }\n";
   Outcome o = verdicts_of(src, "c");
