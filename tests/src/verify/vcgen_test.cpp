@@ -343,6 +343,11 @@ TEST(VcgenHandlers, AHandlerIsAnalysedFromEveryStateThatMayThrow) {
       {"int h(char *@notnull @zeroterm s, int *@notnull @fat a, unsigned i) { try { *s = 'x'; }"
        " catch { default: return a[i]; } return 0; }\n",
        "h", "s:BN a:--"},
+      // A static assertion is not executed: the call in it throws nothing.
+      {"int f(int);\n"
+       "int h(int *@notnull @fat a, unsigned i, int x) { try { SASSERT(f(x) || 1); } catch { default: return a[i]; }"
+       " return 0; }\n",
+       "h", "a:BN"},
       // A reference-counted fat pointer made thin must point at its base.
       {"int h(int *@fat @aqual(\\RC) `H p, int *@notnull @fat a, unsigned i) {\n"
        "  if (numelts(p) < 1) return 0;\n"
