@@ -317,6 +317,33 @@ TEST(VcgenPaths, SwitchClausesSeeTheirPatternAndTheFailedOnesBefore) {
   expect_verdicts(std::begin(cases), std::end(cases));
 }
 
+TEST(VcgenPaths, PatternsBindTheirVariablesToTheMatchedValue) {
+  const Case cases[] = {
+      // A where-clause that fails sends the value on to the next clause.
+      {"int f(int *@notnull @fat a, unsigned x) {\n"
+       "  if (numelts(a) < 4) return 0;\n"
+       "  switch (x) { case y && y < 4: return a[y]; default: return a[x]; }\n"
+       "}\n",
+       "f", "a:B- a:--"},
+      {"datatype T { A(unsigned); B; };\n"
+       "int f(int *@notnull @fat a, datatype T @t) {\n"
+       "  if (numelts(a) < 4) return 0;\n"
+       "  switch (t) { case &A(x): if (x < 4) return a[x]; return 0; case &B: return 0; }\n"
+       "}\n",
+       "f", "a:B-"},
+      // A struct pattern tests its member: the member read afterwards is known.
+      {"struct P { unsigned f; unsigned g; };\n"
+       "int f(int *@notnull @fat a, struct P s) {\n"
+       "  if (numelts(a) < 4) return 0;\n"
+       "  switch (s) { case {.f = 2, .g = y}: return a[s.f]; default: return a[s.f]; }\n"
+       "}\n",
+       "f", "a:B- a:--"},
+      {"int f(int *@notnull @fat a, unsigned x) { if (numelts(a) < 4) return 0; let y = x; if (y < 4) return a[x]; return 0; }\n",
+       "f", "a:B-"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+}
+
 // ---------------------------------------------------------------------------
 // Handlers
 
