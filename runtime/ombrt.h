@@ -62,6 +62,12 @@ extern char Omb_Array_bounds[13];
 extern char Omb_Match_Exception[16];
 extern char Omb_Bad_alloc[10];
 extern char Omb_Assert_Exception[17];
+/* Their values as a catch clause reads them: the tag array's address only. */
+struct Omb_Null_Exception_exn_struct { char *tag; };
+struct Omb_Array_bounds_exn_struct { char *tag; };
+struct Omb_Match_Exception_exn_struct { char *tag; };
+struct Omb_Bad_alloc_exn_struct { char *tag; };
+struct Omb_Assert_Exception_exn_struct { char *tag; };
 
 /* ------------------------------------------------------------------------
    Exceptions and the frame stack */
@@ -183,6 +189,8 @@ void *_zero_arr_plus_other_fn(unsigned size, const void *p, unsigned n, int delt
 #define _OMB_ALIASABLE 0u
 #define _OMB_UNIQUE 1u
 #define _OMB_REFCNT 2u
+/* The handle of the unique qualifier, Core::unique_qual. */
+#define Omb_Core_unique_qual _OMB_UNIQUE
 
 void *_omballoc_fn(unsigned n, const char *file, int line);
 void *_omballoc_atomic_fn(unsigned n, const char *file, int line);

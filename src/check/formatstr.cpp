@@ -61,6 +61,15 @@ bool read_lenmod(string_t s, int n, int *i, CharList *lm) {
   return *i < n;
 }
 
+// Reads the length modifier and the conversion character at *i, which ends
+// both kinds of conversion; false when the string ends first or the
+// character converts nothing.
+bool read_conversion(string_t s, int n, int *i, CharList *lm, char *conv) {
+  if (!read_lenmod(s, n, i, lm)) return false;
+  *conv = s.curr[*i];
+  return is_conv(*conv);
+}
+
 // The one-character modifiers that are recognised and refused.
 bool unsupported_lenmod(list_t<char> lm) { return is(lm, "j") || is(lm, "z") || is(lm, "t"); }
 
@@ -86,6 +95,39 @@ type_t int_by_lenmod(list_t<char> lm, type_t none, type_t l, type_t h, type_t hh
   if (is(lm, "h")) return h;
   if (is(lm, "hh")) return hh;
   return nullptr;
+}
+
+// Reports a refused conversion; false, which ends the scan.
+template <class... A>
+bool refuse(seg_t loc, string_t fmt, A... args) {
+  Omb_Formatstr_err_null(loc, fmt, args...);
+  return false;
+}
+
+// The refusal of a modifier that the conversion c takes no type with.
+bool refuse_lenmod(seg_t loc, list_t<char> lm, char c) {
+  return refuse(loc, Omb_lit("length modifier '%s' is not allowed with %%%c"), Omb_String_pa(text(lm)), Omb_Int_pa(c));
+}
+
+// Scans a format for its conversions: parse reads the one after each percent
+// sign, and describe puts the types it takes in front of *rev or reports its
+// refusal and answers false. The first error ends the scan with the empty list.
+template <class Conv, class Describe>
+list_t<type_t> scan_format(string_t s, seg_t loc, opt_t<Conv> (*parse)(region_t, string_t, int), Describe describe) {
+  Omb_Region_scope scratch;
+  list_t<type_t> rev = nullptr;  // newest first
+  int n = static_cast<int>(Omb_strlen(s));
+  for (int i = 0; i < n; ++i) {
+    if (s.curr[i] != '%') continue;
+    opt_t<Conv> o = parse(scratch, s, i + 1);
+    if (o == nullptr) return Omb_Formatstr_err_null(loc, Omb_lit("bad format string"));
+    Conv cv = o->v;
+    i = cv->next - 1;
+    if (unsupported_lenmod(cv->lenmod))
+      return Omb_Formatstr_err_null(loc, Omb_lit("length modifier '%c' is not supported"), Omb_Int_pa(cv->lenmod->hd));
+    if (!describe(cv, &rev)) return nullptr;
+  }
+  return Omb_List_imp_rev(rev);
 }
 
 }  // namespace
@@ -115,9 +157,8 @@ opt_t<conversionspec_t> Omb_Formatstr_parse_conversionspecification(region_t r, 
     }
     if (i >= n) return nullptr;
   }
-  if (!read_lenmod(s, n, &i, &lm)) return nullptr;
-  char c = s.curr[i];
-  if (!is_conv(c)) return nullptr;
+  char c;
+  if (!read_conversion(s, n, &i, &lm, &c)) return nullptr;
   auto *cs = Omb_rnew<Omb_Formatstr_ConversionSpec>(r, flags.done(), width.done(), prec.done(), lm.done(), c, i + 1);
   return Omb_rnew<Omb_Core_Opt<conversionspec_t>>(r, cs);
 }
@@ -134,9 +175,8 @@ opt_t<inputformat_t> Omb_Formatstr_parse_inputformat(region_t r, string_t s, int
   CharList width{r}, lm{r};
   for (; i < n && std::isdigit(static_cast<unsigned char>(s.curr[i])); ++i) width.add(s.curr[i]);
   if (i >= n) return nullptr;
-  if (!read_lenmod(s, n, &i, &lm)) return nullptr;
-  char c = s.curr[i];
-  if (!is_conv(c)) return nullptr;
+  char c;
+  if (!read_conversion(s, n, &i, &lm, &c)) return nullptr;
   auto *f = Omb_rnew<Omb_Formatstr_InputFormat>(r, suppress, width.done(), lm.done(), c, i + 1);
   return Omb_rnew<Omb_Core_Opt<inputformat_t>>(r, f);
 }
@@ -147,43 +187,28 @@ list_t<type_t> Omb_Formatstr_verr_null(seg_t loc, string_t fmt, Omb_pargs args) 
 }
 
 list_t<type_t> Omb_Formatstr_get_format_types(Tenv *te, string_t s, bool is_C_call, seg_t loc) {
-  Omb_Region_scope scratch;
   Fresh fresh{te};
-  list_t<type_t> rev = nullptr;  // newest first
-  int n = static_cast<int>(Omb_strlen(s));
-  for (int i = 0; i < n; ++i) {
-    if (s.curr[i] != '%') continue;
-    opt_t<conversionspec_t> o = Omb_Formatstr_parse_conversionspecification(scratch, s, i + 1);
-    if (o == nullptr) return Omb_Formatstr_err_null(loc, Omb_lit("bad format string"));
-    conversionspec_t cs = o->v;
-    i = cs->next - 1;
+  return scan_format(s, loc, Omb_Formatstr_parse_conversionspecification, [&](conversionspec_t cs, list_t<type_t> *rev) {
     list_t<char> flags = cs->flags, width = cs->width, prec = cs->precision, lm = cs->lenmod;
     char c = cs->conv;
-    if (unsupported_lenmod(lm))
-      return Omb_Formatstr_err_null(loc, Omb_lit("length modifier '%c' is not supported"), Omb_Int_pa(lm->hd));
-    if (is(width, "*")) rev = Omb_List_cons(Omb_Absyn_sint_type, rev);
-    if (is(prec, ".*")) rev = Omb_List_cons(Omb_Absyn_sint_type, rev);
+    if (is(width, "*")) *rev = Omb_List_cons(Omb_Absyn_sint_type, *rev);
+    if (is(prec, ".*")) *rev = Omb_List_cons(Omb_Absyn_sint_type, *rev);
     type_t t = nullptr;
     switch (c) {
       case '%':
-        if (flags != nullptr)
-          return Omb_Formatstr_err_null(loc, Omb_lit("flags '%s' not allowed with %%%%"), Omb_String_pa(text(flags)));
-        if (width != nullptr)
-          return Omb_Formatstr_err_null(loc, Omb_lit("width '%s' not allowed with %%%%"), Omb_String_pa(text(width)));
-        if (prec != nullptr)
-          return Omb_Formatstr_err_null(loc, Omb_lit("precision '%s' not allowed with %%%%"), Omb_String_pa(text(prec)));
+        if (flags != nullptr) return refuse(loc, Omb_lit("flags '%s' not allowed with %%%%"), Omb_String_pa(text(flags)));
+        if (width != nullptr) return refuse(loc, Omb_lit("width '%s' not allowed with %%%%"), Omb_String_pa(text(width)));
+        if (prec != nullptr) return refuse(loc, Omb_lit("precision '%s' not allowed with %%%%"), Omb_String_pa(text(prec)));
         if (lm != nullptr)
-          return Omb_Formatstr_err_null(loc, Omb_lit("length modifier '%s' not allowed with %%%%"),
-                                        Omb_String_pa(text(lm)));
-        continue;
+          return refuse(loc, Omb_lit("length modifier '%s' not allowed with %%%%"), Omb_String_pa(text(lm)));
+        return true;
       case 'd':
       case 'i':
-        if (has(flags, '#'))
-          return Omb_Formatstr_err_null(loc, Omb_lit("flag '#' is not valid with %%%c"), Omb_Int_pa(c));
+        if (has(flags, '#')) return refuse(loc, Omb_lit("flag '#' is not valid with %%%c"), Omb_Int_pa(c));
         t = int_by_lenmod(lm, Omb_Absyn_sint_type, Omb_Absyn_slong_type, Omb_Absyn_sshort_type, Omb_Absyn_schar_type);
         break;
       case 'u':
-        if (has(flags, '#')) return Omb_Formatstr_err_null(loc, Omb_lit("Flag '#' not valid with %%u"));
+        if (has(flags, '#')) return refuse(loc, Omb_lit("Flag '#' not valid with %%u"));
         [[fallthrough]];
       case 'o':
       case 'x':
@@ -204,18 +229,16 @@ list_t<type_t> Omb_Formatstr_get_format_types(Tenv *te, string_t s, bool is_C_ca
       case 'c':
         for (list_t<char> f = flags; f; f = f->tl)
           if (f->hd == '#' || f->hd == '0')
-            return Omb_Formatstr_err_null(loc, Omb_lit("flag '%c' not allowed with %%c"), Omb_Int_pa(f->hd));
+            return refuse(loc, Omb_lit("flag '%c' not allowed with %%c"), Omb_Int_pa(f->hd));
         if (lm != nullptr)
-          return Omb_Formatstr_err_null(loc, Omb_lit("length modifier '%s' not allowed with %%c"),
-                                        Omb_String_pa(text(lm)));
-        if (prec != nullptr)
-          return Omb_Formatstr_err_null(loc, Omb_lit("precision '%s' not allowed with %%c"), Omb_String_pa(text(prec)));
+          return refuse(loc, Omb_lit("length modifier '%s' not allowed with %%c"), Omb_String_pa(text(lm)));
+        if (prec != nullptr) return refuse(loc, Omb_lit("precision '%s' not allowed with %%c"), Omb_String_pa(text(prec)));
         t = Omb_Absyn_sint_type;
         break;
       case 's':
         for (list_t<char> f = flags; f; f = f->tl)
-          if (f->hd != '-') return Omb_Formatstr_err_null(loc, Omb_lit("a flag not allowed with %%s"));
-        if (lm != nullptr) return Omb_Formatstr_err_null(loc, Omb_lit("length modifiers not allowed with %%s"));
+          if (f->hd != '-') return refuse(loc, Omb_lit("a flag not allowed with %%s"));
+        if (lm != nullptr) return refuse(loc, Omb_lit("length modifiers not allowed with %%s"));
         t = is_C_call ? fresh.at(Omb_Absyn_char_type, Omb_Absyn_const_tqual(0), Omb_Absyn_true_type)
                       : fresh.fat(Omb_Absyn_char_type, Omb_Absyn_const_tqual(0));
         break;
@@ -223,60 +246,45 @@ list_t<type_t> Omb_Formatstr_get_format_types(Tenv *te, string_t s, bool is_C_ca
       case 'n': {
         for (list_t<char> f = flags; f; f = f->tl)
           if (f->hd == '#' || f->hd == '0')
-            return Omb_Formatstr_err_null(loc, Omb_lit("flag '%c' not allowed with %%n"), Omb_Int_pa(f->hd));
-        if (prec != nullptr)
-          return Omb_Formatstr_err_null(loc, Omb_lit("precision '%s' not allowed with %%n"), Omb_String_pa(text(prec)));
+            return refuse(loc, Omb_lit("flag '%c' not allowed with %%n"), Omb_Int_pa(f->hd));
+        if (prec != nullptr) return refuse(loc, Omb_lit("precision '%s' not allowed with %%n"), Omb_String_pa(text(prec)));
         type_t pointee =
             int_by_lenmod(lm, Omb_Absyn_sint_type, Omb_Absyn_ulong_type, Omb_Absyn_sshort_type, Omb_Absyn_schar_type);
         t = pointee == nullptr ? nullptr : fresh.at(pointee, Omb_Absyn_empty_tqual(0), Omb_Absyn_false_type);
         break;
       }
-      default: return Omb_Formatstr_err_null(loc, Omb_lit("bad format string"));
+      default: return refuse(loc, Omb_lit("bad format string"));
     }
-    if (t == nullptr)
-      return Omb_Formatstr_err_null(loc, Omb_lit("length modifier '%s' is not allowed with %%%c"),
-                                    Omb_String_pa(text(lm)), Omb_Int_pa(c));
-    rev = Omb_List_cons(t, rev);
-  }
-  return Omb_List_imp_rev(rev);
+    if (t == nullptr) return refuse_lenmod(loc, lm, c);
+    *rev = Omb_List_cons(t, *rev);
+    return true;
+  });
 }
 
 list_t<type_t> Omb_Formatstr_get_scanf_types(Tenv *te, string_t s, bool is_C_call, seg_t loc) {
-  Omb_Region_scope scratch;
   Fresh fresh{te};
-  list_t<type_t> rev = nullptr;  // newest first
-  int n = static_cast<int>(Omb_strlen(s));
-  for (int i = 0; i < n; ++i) {
-    if (s.curr[i] != '%') continue;
-    opt_t<inputformat_t> o = Omb_Formatstr_parse_inputformat(scratch, s, i + 1);
-    if (o == nullptr) return Omb_Formatstr_err_null(loc, Omb_lit("bad format string"));
-    inputformat_t f = o->v;
-    i = f->next - 1;
+  return scan_format(s, loc, Omb_Formatstr_parse_inputformat, [&](inputformat_t f, list_t<type_t> *rev) {
     list_t<char> width = f->width, lm = f->lenmod;
     char c = f->conv;
-    if (unsupported_lenmod(lm))
-      return Omb_Formatstr_err_null(loc, Omb_lit("length modifier '%c' is not supported"), Omb_Int_pa(lm->hd));
-    if (f->suppress) continue;
+    if (f->suppress) return true;
     type_t pointee = nullptr;
     switch (c) {
       case '%':
-        if (width != nullptr)
-          return Omb_Formatstr_err_null(loc, Omb_lit("width '%s' not allowed with %%%%"), Omb_String_pa(text(width)));
+        if (width != nullptr) return refuse(loc, Omb_lit("width '%s' not allowed with %%%%"), Omb_String_pa(text(width)));
         if (lm != nullptr)
-          return Omb_Formatstr_err_null(loc, Omb_lit("length modifier '%s' not allowed with %%%%"),
-                                        Omb_String_pa(text(lm)));
-        continue;
+          return refuse(loc, Omb_lit("length modifier '%s' not allowed with %%%%"), Omb_String_pa(text(lm)));
+        return true;
       case 'd':
       case 'i':
-        pointee = int_by_lenmod(lm, Omb_Absyn_sint_type, Omb_Absyn_slong_type, Omb_Absyn_sshort_type,
-                                Omb_Absyn_schar_type);
+        pointee =
+            int_by_lenmod(lm, Omb_Absyn_sint_type, Omb_Absyn_slong_type, Omb_Absyn_sshort_type, Omb_Absyn_schar_type);
         break;
       case 'u':
       case 'o':
       case 'x':
       case 'X':
-        pointee = int_by_lenmod(lm, Omb_Absyn_uint_type, Omb_Absyn_ulong_type, Omb_Absyn_ushort_type,
-                                Omb_Absyn_uchar_type);
+        pointee =
+            int_by_lenmod(lm, Omb_Absyn_uint_type, Omb_Absyn_ulong_type, Omb_Absyn_ushort_type, Omb_Absyn_uchar_type);
         break;
       case 'a':
       case 'A':
@@ -287,26 +295,24 @@ list_t<type_t> Omb_Formatstr_get_scanf_types(Tenv *te, string_t s, bool is_C_cal
       case 'g':
       case 'G': pointee = lm == nullptr ? Omb_Absyn_float_type : is(lm, "l") ? Omb_Absyn_double_type : nullptr; break;
       case 'n':
-        pointee = int_by_lenmod(lm, Omb_Absyn_sint_type, Omb_Absyn_ulong_type, Omb_Absyn_sshort_type,
-                                Omb_Absyn_schar_type);
+        pointee =
+            int_by_lenmod(lm, Omb_Absyn_sint_type, Omb_Absyn_ulong_type, Omb_Absyn_sshort_type, Omb_Absyn_schar_type);
         break;
       case 'c':
-        rev = Omb_List_cons(is_C_call ? fresh.at(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0), Omb_Absyn_false_type)
-                                      : fresh.fat(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0)),
-                            rev);
-        continue;
+        *rev = Omb_List_cons(is_C_call ? fresh.at(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0), Omb_Absyn_false_type)
+                                       : fresh.fat(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0)),
+                             *rev);
+        return true;
       case 's':
-        rev = Omb_List_cons(is_C_call ? fresh.at(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0), Omb_Absyn_true_type)
-                                      : fresh.fat(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0)),
-                            rev);
-        continue;
-      case 'p': return Omb_Formatstr_err_null(loc, Omb_lit("%%%c is not supported"), Omb_Int_pa(c));
-      default: return Omb_Formatstr_err_null(loc, Omb_lit("bad format string"));
+        *rev = Omb_List_cons(is_C_call ? fresh.at(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0), Omb_Absyn_true_type)
+                                       : fresh.fat(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0)),
+                             *rev);
+        return true;
+      case 'p': return refuse(loc, Omb_lit("%%%c is not supported"), Omb_Int_pa(c));
+      default: return refuse(loc, Omb_lit("bad format string"));
     }
-    if (pointee == nullptr)
-      return Omb_Formatstr_err_null(loc, Omb_lit("length modifier '%s' is not allowed with %%%c"),
-                                    Omb_String_pa(text(lm)), Omb_Int_pa(c));
-    rev = Omb_List_cons(fresh.at(pointee, Omb_Absyn_empty_tqual(0), Omb_Absyn_false_type), rev);
-  }
-  return Omb_List_imp_rev(rev);
+    if (pointee == nullptr) return refuse_lenmod(loc, lm, c);
+    *rev = Omb_List_cons(fresh.at(pointee, Omb_Absyn_empty_tqual(0), Omb_Absyn_false_type), *rev);
+    return true;
+  });
 }

@@ -63,7 +63,15 @@ type_t tc_call(Tenv *te, type_t *topt, exp_t e, Omb_Absyn_FnCall_e *call) {
   type_t t = Omb_Tcexp_tcFnCall(te, e->loc, topt, e, call->f, call->args, &call->vai, &alias_args);
   if (alias_args != nullptr && alias_ok) {
     alias_args = Omb_List_imp_rev(alias_args);
-    if (Omb_Tcexp_insert_alias_stmts(te, e, copy, alias_args)) Omb_Tcexp_tcExpNoInst(te, topt, e);
+    // A call rewritten for its @checks clause is aliased as the call it was:
+    // checking the aliased copy rewrites that call again. When an alias is
+    // refused the rewrite stays.
+    raw_exp_t checked = e->r;
+    e->r = call;
+    if (Omb_Tcexp_insert_alias_stmts(te, e, copy, alias_args))
+      Omb_Tcexp_tcExpNoInst(te, topt, e);
+    else
+      e->r = checked;
   }
   // The type of the first check stands, also after the rewrite.
   e->topt = t;

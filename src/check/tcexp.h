@@ -196,6 +196,15 @@ type_t Omb_Tcexp_tcCompoundLit(Tenv *te, seg_t loc, exp_t e, type_t *topt, Omb_A
 // elt_topt and elt_tqopt point into the expected array type, or are NULL.
 type_t Omb_Tcexp_tcArray(Tenv *te, seg_t loc, type_t *elt_topt, tqual_t *elt_tqopt, bool zero_term,
                          Omb_Absyn_dexps_t des);
+// The element type, element qualifier and zero-termination of an expected
+// pointer or array type, each in a fresh cell; NULL cells for anything else.
+struct Omb_Tcexp_EltAtts {
+  opt_t<type_t> elt_type;
+  opt_t<tqual_t> elt_tq;
+  opt_t<type_t> zero_term;
+};
+Omb_Tcexp_EltAtts Omb_Tcexp_ptrEltAtts(type_t *topt);
+// *zero_term is set when the expected type makes the array zero-terminated.
 type_t Omb_Tcexp_tcComprehension(Tenv *te, seg_t loc, type_t *topt, vardecl_t vd, exp_t bound, exp_t body,
                                  bool *zero_term);
 type_t Omb_Tcexp_tcComprehensionNoinit(Tenv *te, seg_t loc, type_t *topt, exp_t bound, type_t t, bool *zero_term);
@@ -205,10 +214,18 @@ type_t Omb_Tcexp_tcAnonStruct(Tenv *te, seg_t loc, type_t *topt, exp_t e, type_o
                               Omb_Absyn_dexps_t des);
 type_t Omb_Tcexp_tcDatatype(Tenv *te, seg_t loc, type_t *topt, exp_t e, list_t<exp_t> es, datatypedecl_t tud,
                             datatypefield_t tuf);
+// Whether a value of type t, or of the checked e, can only be a function that throws nothing.
+int Omb_Tcexp_ensure_typqual_nothrow(type_t t);
+int Omb_Tcexp_ensure_nothrow_initializer(exp_t e);
 
 // ---------------------------------------------------------------------------
 // Allocation, swap, statement expressions, tag checks and assertions
 
+// Whether t may be allocated uninitialised (or zeroed, when allow is set);
+// an expected pointer's element type is unified with t before the second try.
+int Omb_Tcexp_check_malloc_type(int allow, seg_t loc, type_t *topt, type_t t);
+// The region of an allocation without a region handle: the heap.
+type_t Omb_Tcexp_mallocRgn(type_t rgn);
 type_t Omb_Tcexp_tcMalloc(Tenv *te, seg_t loc, type_t *topt, exp_opt_t *rgn, exp_opt_t *aqual, opt_t<type_t> *elt_type,
                           exp_t *num_elts, malloc_kind_t *mknd, bool *fat_result);
 type_t Omb_Tcexp_tcSwap(Tenv *te, seg_t loc, type_t *topt, exp_t e1, exp_t e2);

@@ -1,5 +1,8 @@
-// Expression checking, calls: arguments against parameters, format attributes, variadic parts, alias-qualifier bounds, throw, and the instantiation of polymorphic function values.
+// Expression checking, calls: arguments against parameters, format attributes, variadic parts, alias-qualifier bounds, the rewrite of calls with a @checks clause, throw, and the instantiation of polymorphic function values.
 #include "tcexp.h"
+
+#include <algorithm>
+#include <climits>
 
 #include "absynpp.h"
 #include "atts.h"
@@ -9,15 +12,12 @@
 #include "list.h"
 #include "string.h"
 #include "subtype.h"
+#include "tcpat.h"
 #include "tctyp.h"
 #include "tcutil.h"
 #include "unify.h"
 
 namespace {
-
-[[noreturn]] void not_built(const char *name) {
-  Omb_Warn_impos(Omb_lit("%s is not built yet"), Omb_String_pa(Omb_cstring(name)));
-}
 
 // The mismatch of an argument with its parameter, on one line when it is
 // short and with each type on a line of its own otherwise.
@@ -35,9 +35,16 @@ void report_argument_mismatch(exp_t a, type_t p) {
   Omb_Unify_explain_failure();
 }
 
-// The format attributes of the callee check the arguments they name; whether any did.
-bool check_format_attributes(Tenv *te, seg_t loc, fn_info_t &fi, list_t<exp_t> args, list_t<int> *alias_args) {
-  bool checked = false;
+// What the format attributes of a call checked.
+struct FormatChecked {
+  bool any;          // some attribute checked its format
+  int checked_from;  // the position from which on every argument has been checked
+};
+
+// The format attributes of the callee check the arguments they name.
+FormatChecked check_format_attributes(Tenv *te, seg_t loc, fn_info_t &fi, list_t<exp_t> args,
+                                      list_t<int> *alias_args) {
+  FormatChecked checked{false, INT_MAX};
   int n = Omb_List_length(args);
   for (attributes_t as = fi.attributes; as; as = as->tl) {
     auto *fa = Omb_Absyn_dyn<Omb_Atts_Format_att>(as->hd);
@@ -52,7 +59,8 @@ bool check_format_attributes(Tenv *te, seg_t loc, fn_info_t &fi, list_t<exp_t> a
     exp_t fmt = Omb_List_nth(args, fpos);
     opt_t<list_t<exp_t>> rest =
         first == 0 ? nullptr : Omb_new<Omb_Core_Opt<list_t<exp_t>>>(Omb_List_nth_tail(args, first - 1));
-    checked = true;
+    checked.any = true;
+    if (first != 0) checked.checked_from = std::min(checked.checked_from, first - 1);
     try {
       Omb_Tcexp_check_format_args(te, fmt, rest, first - 1, alias_args, fi.c_varargs,
                                   fa->ft == Omb_Atts_Printf_ft ? Omb_Formatstr_get_format_types
@@ -69,7 +77,7 @@ void check_plain_varargs(Tenv *te, seg_t loc, type_t vt, list_t<exp_t> args, int
                          list_t<int> *alias_args) {
   for (; args; args = args->tl, ++pos) {
     exp_t a = args->hd;
-    ++vci->num_varargs;
+    ++vci->vararg_count;
     Omb_Tcexp_tcExp(te, &vt, a);
     int alias = 0;
     if (!Omb_Tcutil_coerce_arg(Omb_Tcenv_curr_aquals_bounds(te), a, vt, &alias))
@@ -79,12 +87,91 @@ void check_plain_varargs(Tenv *te, seg_t loc, type_t vt, list_t<exp_t> args, int
   }
 }
 
+using subst_pairs_t = list_t<Omb_Core_pair<vardecl_t, exp_t> *>;
+
+bool substitute_in_exp(void *env, exp_t e) {
+  return Omb_Tcexp_substitute_vars_exp(static_cast<subst_pairs_t *>(env), e);
+}
+bool substitute_in_stmt(void *env, stmt_t s) {
+  return Omb_Tcexp_substitute_vars_stmt(static_cast<subst_pairs_t *>(env), s);
+}
+
+qvar_t local_name(string_t name) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, Omb_new<string_t>(name)); }
+
+decl_t var_decl(vardecl_t vd, seg_t loc) { return Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Var_d>(vd), loc); }
+
+// The call of a function with a @checks clause becomes
+//   { T temp = $(args); let $(arg0, ..., argN) = temp; assert(clause); f(arg0, ..., argN); }
+// in which the clause speaks of the argument variables instead of the
+// parameters. Every node is made with its type: nothing is checked again.
+void rewrite_checked_call(Tenv *te, seg_t loc, exp_t call, exp_t f, list_t<exp_t> args, const fn_info_t &fi) {
+  list_t<vardecl_t> vds = nullptr;           // newest first, each argument variable
+  list_t<exp_t> vars = nullptr;              // newest first, their expressions
+  list_t<Omb_Absyn_tqtype_t> fields = nullptr;  // newest first, the tuple's components
+  int i = 0;
+  for (list_t<Omb_Absyn_funarg_t> ps = fi.args; ps; ps = ps->tl, ++i) {
+    type_t p = ps->hd->f2;
+    vardecl_t vd = Omb_Absyn_new_vardecl(loc, local_name(Omb_aprintf(Omb_lit("arg%d"), Omb_Int_pa(i))), p, nullptr,
+                                         nullptr);
+    exp_t v = Omb_Absyn_varb_exp(Omb_Absyn_mk<Omb_Absyn_Pat_b>(vd), loc);
+    v->topt = p;
+    vds = Omb_List_cons(vd, vds);
+    vars = Omb_List_cons(v, vars);
+    fields = Omb_List_cons(Omb_new<Omb_Core_pair<tqual_t, type_t>>(ps->hd->f1, p), fields);
+  }
+  vds = Omb_List_imp_rev(vds);
+  vars = Omb_List_imp_rev(vars);
+  type_t tt = Omb_Absyn_tuple_type(Omb_List_imp_rev(fields));
+
+  list_t<Omb_Absyn_dpat_t> dps = nullptr;  // newest first
+  for (list_t<vardecl_t> l = vds; l; l = l->tl) {
+    pat_t vp = Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Var_p>(l->hd, Omb_Tcpat_wild_pat(loc)), loc);
+    vp->topt = l->hd->type;
+    dps = Omb_List_cons(Omb_new<Omb_Core_pair<list_t<designator_t>, pat_t>>(nullptr, vp), dps);
+  }
+  pat_t tp = Omb_Absyn_new_pat(
+      Omb_Absyn_mk<Omb_Absyn_Aggr_p>(tt, true, static_cast<list_t<tvar_t>>(nullptr), Omb_List_imp_rev(dps), false), loc);
+  tp->topt = tt;
+
+  exp_t tuple = Omb_Absyn_tuple_exp(args, loc);
+  tuple->topt = tt;
+
+  // The clause's parameters, as binding made them, give way to the argument variables.
+  subst_pairs_t pairs = nullptr;  // newest first
+  list_t<vardecl_t> pv = fi.arg_vardecls;
+  for (list_t<exp_t> v = vars; pv && v; pv = pv->tl, v = v->tl)
+    pairs = Omb_List_cons(Omb_new<Omb_Core_pair<vardecl_t, exp_t>>(pv->hd, v->hd), pairs);
+  pairs = Omb_List_imp_rev(pairs);
+  exp_t clause = Omb_Tcutil_deep_copy_exp(1, fi.checks_clause);
+  Omb_Absyn_visit_exp(substitute_in_exp, substitute_in_stmt, &pairs, clause);
+  exp_t assertion = Omb_Absyn_assert_exp(clause, false, loc);
+  assertion->topt = Omb_Absyn_sint_type;
+
+  exp_t inner = Omb_Absyn_fncall_exp(f, vars, loc);
+  inner->topt = fi.ret_type;
+
+  vardecl_t temp = Omb_Absyn_new_vardecl(loc, local_name(Omb_strdup(Omb_lit("temp"))), tt, tuple, nullptr);
+  exp_t tempv = Omb_Absyn_varb_exp(Omb_Absyn_mk<Omb_Absyn_Local_b>(temp), loc);
+  tempv->topt = tt;
+
+  Omb_Tcpat_TcPatResult pr = Omb_Tcpat_tcPat(te, tp, &tt, nullptr);
+  decision_t dec = nullptr;
+  Omb_Tcpat_check_let_pat_exhaustive(loc, te, tp, &dec);
+  auto *let = Omb_Absyn_mk<Omb_Absyn_Let_d>(tp, Omb_new<Omb_Core_Opt<list_t<Omb_Absyn_patvar_t>>>(pr.patvars), tempv,
+                                            dec);
+
+  stmt_t body = Omb_Absyn_seq_stmt(Omb_Absyn_exp_stmt(assertion, loc), Omb_Absyn_exp_stmt(inner, loc), loc);
+  stmt_t s = Omb_Absyn_decl_stmt(var_decl(temp, loc),
+                                 Omb_Absyn_decl_stmt(Omb_Absyn_new_decl(let, loc), body, loc), loc);
+  call->r = Omb_Absyn_mk<Omb_Absyn_StmtExp_e>(s);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Calls
 
-type_t Omb_Tcexp_tcFnCall(Tenv *te0, seg_t loc, type_t *topt, exp_t, exp_t f, list_t<exp_t> args,
+type_t Omb_Tcexp_tcFnCall(Tenv *te0, seg_t loc, type_t *topt, exp_t call, exp_t f, list_t<exp_t> args,
                           vararg_call_info_t *vai, list_t<int> *alias_args) {
   Tenv *te = Omb_Tcenv_clear_abstract_val_ok(Omb_Tcenv_new_block(loc, te0));
   Omb_Tcexp_tcExp(te, nullptr, f);
@@ -115,30 +202,32 @@ type_t Omb_Tcexp_tcFnCall(Tenv *te0, seg_t loc, type_t *topt, exp_t, exp_t f, li
     Omb_Tcexp_check_consume(a->loc, Omb_Tcenv_curr_aquals_bounds(te), pt, a);
   }
 
-  bool format_checked = check_format_attributes(te, loc, fi, args, alias_args);
+  FormatChecked format = check_format_attributes(te, loc, fi, args, alias_args);
 
   if (ps != nullptr) {
     Omb_Warn_err2(loc, "too few arguments for function");
   } else if (as == nullptr && !fi.c_varargs && fi.vararg_info == nullptr) {
     // every argument has its parameter
   } else if (fi.c_varargs) {
-    for (; as; as = as->tl) Omb_Tcexp_tcExp(te, nullptr, as->hd);
+    // An argument that a format has checked is not checked again: a second
+    // check would repeat its errors and cast its conversions twice.
+    for (; as; as = as->tl, ++pos)
+      if (pos < format.checked_from) Omb_Tcexp_tcExp(te, nullptr, as->hd);
   } else if (fi.vararg_info == nullptr) {
     Omb_Warn_err2(loc, "too many arguments for function");
   } else {
     vararg_info_t vi = fi.vararg_info;
     *vai = Omb_new<Omb_Absyn_VarargCallInfo>(0, static_cast<list_t<datatypefield_t>>(nullptr), vi);
     if (vi->inject)
-      Omb_Tcexp_check_injected_varargs(te, loc, vi->type, as, format_checked, *vai);
+      Omb_Tcexp_check_injected_varargs(te, loc, vi->type, as, format.any, *vai);
     else
       check_plain_varargs(te, loc, vi->type, as, pos, *vai, alias_args);
   }
 
   Omb_Tcexp_check_all_aqual_bounds(loc, te, fi.qual_bnd);
   if (*alias_args == nullptr && fi.effect != nullptr) Omb_Tcenv_check_effect_accessible(te, loc, fi.effect);
-  // The call of a function with a checked precondition is rewritten into a
-  // statement expression that binds its arguments and asserts the clause.
-  if (fi.checks_clause != nullptr) not_built("the @checks rewrite of a call");
+  // A @requires clause alone leaves the call as it is.
+  if (fi.checks_clause != nullptr) rewrite_checked_call(te, loc, call, f, args, fi);
   return fi.ret_type;
 }
 

@@ -93,7 +93,7 @@ void Omb_Tcpat_set_vd(opt_t<vardecl_t> vd, exp_opt_t access, list_t<Omb_Absyn_pa
     vd->v->type = t;
     vd->v->tq = Omb_Absyn_empty_tqual(0);
   }
-  *patvars = Omb_List_cons(Omb_new<Omb_Core_pair<opt_t<vardecl_t>, exp_opt_t>>(vd, access), *patvars);
+  *patvars = Omb_List_cons(Omb_new<PatVar>(vd, access), *patvars);
 }
 
 type_t Omb_Tcpat_any_type(list_t<tvar_t> tvs, type_t *topt) {

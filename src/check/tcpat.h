@@ -18,6 +18,9 @@ struct Omb_Tcpat_TcPatResult {
   list_t<Omb_Absyn_patvar_t> patvars;                    // {bound variable or NULL, access expression or NULL}
   list_t<Omb_Core_pair<type_t, type_t> *> aquals_bounds;  // {alias qualifier, bound}
 };
+using TcPatResult = Omb_Tcpat_TcPatResult;
+// One entry of patvars: {the cell of the bound variable or NULL, the access expression or NULL}.
+using PatVar = Omb_Core_pair<opt_t<vardecl_t>, exp_opt_t>;
 
 // Entry: checks p against the expected type *topt (when given) as the value of e (when given).
 Omb_Tcpat_TcPatResult Omb_Tcpat_tcPat(Tenv *te, pat_t p, type_t *topt, exp_opt_t e);
@@ -72,6 +75,7 @@ struct Omb_Tcpat_PatOrExp {
   pat_t pat;
   exp_opt_t exp;
 };
+using PatOrExp = Omb_Tcpat_PatOrExp;
 
 struct Omb_Tcpat_Con {
   name_value_t name;
@@ -79,6 +83,7 @@ struct Omb_Tcpat_Con {
   opt_t<int> span;  // how many constructors this position has; NULL when unbounded
   Omb_Tcpat_PatOrExp orig_pat;
 };
+using Con = Omb_Tcpat_Con;
 using con_t = Omb_Tcpat_Con *;
 
 struct Omb_Tcpat_SimplePat {
@@ -90,6 +95,7 @@ struct Omb_Tcpat_ConPat : Omb_Tcpat_SimplePat {
   con_t con;
   list_t<Omb_Tcpat_SimplePat *> args;
 };
+using SimplePat = Omb_Tcpat_SimplePat;
 using simple_pat_t = Omb_Tcpat_SimplePat *;
 
 extern const opt_t<int> Omb_Tcpat_one_opt, Omb_Tcpat_two_opt, Omb_Tcpat_twofiftysix_opt;
@@ -131,6 +137,7 @@ struct Omb_Tcpat_Rhs {
   seg_t pat_loc;
   stmt_t rhs;
 };
+using Rhs = Omb_Tcpat_Rhs;
 using rhs_t = Omb_Tcpat_Rhs *;
 
 struct Omb_Tcpat_Access {
@@ -150,6 +157,7 @@ struct Omb_Tcpat_AggrField : Omb_Tcpat_Access {
   int tagged;
   var_t name;
 };
+using Access = Omb_Tcpat_Access;
 using access_t = Omb_Tcpat_Access *;
 extern Omb_Tcpat_Dummy Omb_Tcpat_Dummy_val;
 extern Omb_Tcpat_Deref Omb_Tcpat_Deref_val;
@@ -158,6 +166,7 @@ struct Omb_Tcpat_PathNode {
   Omb_Tcpat_PatOrExp orig;
   access_t access;
 };
+using PathNode = Omb_Tcpat_PathNode;
 // Head first: the last step is at the head, the step from the scrutinee at the end.
 using path_t = list_t<Omb_Tcpat_PathNode *>;
 
@@ -205,16 +214,19 @@ struct Omb_Tcpat_EqExtensibleDatatype : Omb_Tcpat_PatTest {
   datatypedecl_t tud;
   datatypefield_t tuf;
 };
+using PatTest = Omb_Tcpat_PatTest;
 using pat_test_t = Omb_Tcpat_PatTest *;
 extern Omb_Tcpat_EqNull Omb_Tcpat_EqNull_val;
 extern Omb_Tcpat_NeqNull Omb_Tcpat_NeqNull_val;
 
 struct Omb_Tcpat_TermDesc;
+using TermDesc = Omb_Tcpat_TermDesc;
 using term_desc_t = Omb_Tcpat_TermDesc *;
 
 struct Omb_Tcpat_Decision {
   int tag;
 };
+using Decision = Omb_Tcpat_Decision;
 using decision_t = Omb_Tcpat_Decision *;
 using dec_case_t = Omb_Core_pair<pat_test_t, decision_t> *;
 struct Omb_Tcpat_Failure : Omb_Tcpat_Decision {
@@ -264,9 +276,15 @@ struct Omb_Tcpat_Neg : Omb_Tcpat_TermDesc {
   set_t<con_t> cons;
 };
 
-using match_rule_t = Omb_Core_pair<simple_pat_t, rhs_t> *;
-using context_t = list_t<Omb_Core_pair<con_t, list_t<term_desc_t>> *>;
-using work_stack_t = list_t<Omb_Core_triple<list_t<simple_pat_t>, list_t<path_t>, list_t<term_desc_t>> *>;
+// A rule: {pattern, right-hand side}.
+using MatchRule = Omb_Core_pair<simple_pat_t, rhs_t>;
+using match_rule_t = MatchRule *;
+// A constructor matched positively, with the descriptions of its arguments done so far, latest first.
+using ContextFrame = Omb_Core_pair<con_t, list_t<term_desc_t>>;
+using context_t = list_t<ContextFrame *>;  // innermost frame first
+// The arguments still to match: their patterns, access paths and descriptions, in step.
+using WorkFrame = Omb_Core_triple<list_t<simple_pat_t>, list_t<path_t>, list_t<term_desc_t>>;
+using work_stack_t = list_t<WorkFrame *>;  // innermost frame first
 
 // The static answer of a constructor against a description.
 enum Omb_Tcpat_Answer : int { Omb_Tcpat_Yes = 0, Omb_Tcpat_No = 1, Omb_Tcpat_Maybe = 2 };

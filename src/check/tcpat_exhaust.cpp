@@ -197,7 +197,7 @@ match_rule_t Omb_Tcpat_get_match2(switch_clause_t clause) {
   simple_pat_t sp = Omb_Tcpat_compile_pat(clause->pattern);
   if (clause->where_clause != nullptr)
     Omb_Warn_err2(clause->where_clause->loc, "&&-clauses not supported in exception handlers.");
-  return Omb_new<Omb_Core_pair<simple_pat_t, rhs_t>>(sp, Omb_new<Omb_Tcpat_Rhs>(0, clause->pattern->loc, clause->body));
+  return Omb_new<MatchRule>(sp, Omb_new<Omb_Tcpat_Rhs>(0, clause->pattern->loc, clause->body));
 }
 
 void Omb_Tcpat_check_catch_overlap(seg_t loc, Tenv *, list_t<switch_clause_t> clauses, decision_t *slot) {
@@ -217,7 +217,7 @@ void Omb_Tcpat_check_catch_overlap(seg_t loc, Tenv *, list_t<switch_clause_t> cl
 int Omb_Tcpat_check_let_pat_exhaustive(seg_t loc, Tenv *, pat_t p, decision_t *slot) {
   rhs_t rhs = Omb_new<Omb_Tcpat_Rhs>(0, p->loc, Omb_Absyn_skip_stmt(0));
   decision_t d =
-      Omb_Tcpat_match_compile(Omb_List_list(Omb_new<Omb_Core_pair<simple_pat_t, rhs_t>>(Omb_Tcpat_compile_pat(p), rhs)));
+      Omb_Tcpat_match_compile(Omb_List_list(Omb_new<MatchRule>(Omb_Tcpat_compile_pat(p), rhs)));
   auto *env = Omb_new<Omb_Tcpat_LetEnv>(loc, 1);
   int done = 0;
   Omb_Tcpat_check_exhaust_overlap(d, Omb_Tcpat_not_exhaust_warn, env, Omb_Tcpat_dummy_fn, 0, &done);

@@ -124,8 +124,15 @@ simple_pat_t Omb_Tcpat_compile_pat(pat_t p) {
     }
     case Omb_Absyn_Aggr_p::tag_value: {
       auto *ap = static_cast<Omb_Absyn_Aggr_p *>(p->r);
+      // Resolution could give the pattern no aggregate type and has said so; like the
+      // patterns it turns into wildcards, it matches anything.
+      if (ap->aggr_type == nullptr) return any_pat();
       aggr_shape sh;
-      if (ap->aggr_type == nullptr || !aggr_shape_of(ap->aggr_type, &sh)) Omb_Warn_impos2("bad type on aggr pattern");
+      if (!aggr_shape_of(ap->aggr_type, &sh)) Omb_Warn_impos2("bad type on aggr pattern");
+      // Pattern checking has matched every sub-pattern to a field and reported what it
+      // could not match: an entry left without its one field name, a field without an
+      // entry, a union pattern of other than one member. Such a pattern still compiles,
+      // without those entries, a missing field matching anything.
       if (sh.kind == Omb_Absyn_StructA) {
         list_t<simple_pat_t> args = nullptr;
         for (list_t<aggrfield_t> f = sh.fields; f; f = f->tl) {
@@ -133,21 +140,20 @@ simple_pat_t Omb_Tcpat_compile_pat(pat_t p) {
           pat_t found = nullptr;
           for (list_t<Omb_Absyn_dpat_t> d = ap->dlps; d; d = d->tl) {
             var_t n = single_field_name(d->hd->f0);
-            if (n == nullptr) Omb_Warn_impos2("bad designator(s)");
-            if (Omb_strptrcmp(n, f->hd->name) == 0) {
+            if (n != nullptr && Omb_strptrcmp(n, f->hd->name) == 0) {
               found = d->hd->f1;
               break;
             }
           }
-          if (found == nullptr) Omb_Warn_impos2("bad designator");
-          args = Omb_List_cons(Omb_Tcpat_compile_pat(found), args);
+          args = Omb_List_cons(found != nullptr ? Omb_Tcpat_compile_pat(found) : any_pat(), args);
         }
         return Omb_Tcpat_tuple_pat(Omb_List_imp_rev(args), Omb_Tcpat_pw(p));
       }
       if (!sh.tagged) Omb_Warn_err2(p->loc, "patterns on untagged unions not yet supported.");
       opt_t<int> span = Omb_new<Omb_Core_Opt<int>>(Omb_List_length(sh.fields));
-      var_t n = ap->dlps != nullptr && ap->dlps->tl == nullptr ? single_field_name(ap->dlps->hd->f0) : nullptr;
-      if (n == nullptr) Omb_Warn_impos2("bad union pattern");
+      // The member is the first entry's; the tests, access paths and messages read it there.
+      var_t n = ap->dlps != nullptr ? single_field_name(ap->dlps->hd->f0) : nullptr;
+      if (n == nullptr || Omb_Absyn_lookup_field(sh.fields, n) == nullptr) return any_pat();
       return Omb_Tcpat_con_pat(*n, span, Omb_List_list(Omb_Tcpat_compile_pat(ap->dlps->hd->f1)), p);
     }
     case Omb_Absyn_Datatype_p::tag_value: {
@@ -163,7 +169,16 @@ simple_pat_t Omb_Tcpat_compile_pat(pat_t p) {
       } else {
         Omb_Warn_impos2("void datatype pattern has bad type");
       }
-      list_t<simple_pat_t> args = Omb_List_map(Omb_Tcpat_compile_pat, dp->ps);
+      // One argument position for each argument type of the field, so that every
+      // pattern of one constructor has its arity: sub-patterns beyond them, and
+      // missing ones, have been reported by pattern checking.
+      list_t<simple_pat_t> args = nullptr;
+      list_t<pat_t> ps = dp->ps;
+      for (list_t<Omb_Absyn_tqtype_t> ts = dp->tuf->typs; ts; ts = ts->tl) {
+        args = Omb_List_cons(ps != nullptr ? Omb_Tcpat_compile_pat(ps->hd) : any_pat(), args);
+        if (ps != nullptr) ps = ps->tl;
+      }
+      args = Omb_List_imp_rev(args);
       return Omb_Tcpat_con_pat(Omb_Tcpat_datatype_con_name(dp->tuf), span, args, p);
     }
     case Omb_Absyn_Null_p::tag_value:
@@ -245,7 +260,12 @@ pat_test_t Omb_Tcpat_get_pat_test(Omb_Tcpat_PatOrExp orig) {
       if (ap->aggr_type == nullptr) break;
       auto *ac = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(Omb_Absyn_compress(ap->aggr_type));
       aggrdecl_t ad = ac ? Omb_Absyn_get_known_aggrdecl(ac->info) : nullptr;
-      if (ad == nullptr || ad->impl == nullptr || !ad->impl->tagged) Omb_Warn_impos2("non-tagged aggregate in pattern test");
+      // A pattern on an untagged union has been reported when it was compiled; its
+      // members are tested as a tagged union's would be, so that the error is
+      // followed by the usual checks and not by an internal error. A tree with
+      // such a test is never translated.
+      if (ad == nullptr || ad->impl == nullptr || (!ad->impl->tagged && ad->kind != Omb_Absyn_UnionA))
+        Omb_Warn_impos2("non-tagged aggregate in pattern test");
       auto *fnm = ap->dlps && ap->dlps->hd->f0 ? Omb_Absyn_dyn<Omb_Absyn_FieldName>(ap->dlps->hd->f0->hd) : nullptr;
       if (fnm == nullptr) Omb_Warn_impos2("no field name in tagged union pattern");
       return Omb_Absyn_mk<Omb_Tcpat_EqTaggedUnion>(fnm->name, Omb_Tcpat_get_member_offset(ad, fnm->name));
@@ -426,11 +446,9 @@ decision_t Omb_Tcpat_match(simple_pat_t p, path_t path, term_desc_t dsc, context
   if (p->tag == Omb_Tcpat_Any::tag_value) return Omb_Tcpat_and_match(Omb_Tcpat_augment(ctx, dsc), work, rhs, rules);
   auto *cp = Omb_Absyn_as<Omb_Tcpat_ConPat>(p);
   con_t c = cp->con;
-  context_t ctx1 = Omb_List_cons(Omb_new<Omb_Core_pair<con_t, list_t<term_desc_t>>>(c, nullptr), ctx);
-  work_stack_t work1 = Omb_List_cons(
-      Omb_new<Omb_Core_triple<list_t<simple_pat_t>, list_t<path_t>, list_t<term_desc_t>>>(
-          cp->args, Omb_Tcpat_getoargs(c, path), Omb_Tcpat_getdargs(c, dsc)),
-      work);
+  context_t ctx1 = Omb_List_cons(Omb_new<ContextFrame>(c, nullptr), ctx);
+  work_stack_t work1 =
+      Omb_List_cons(Omb_new<WorkFrame>(cp->args, Omb_Tcpat_getoargs(c, path), Omb_Tcpat_getdargs(c, dsc)), work);
   switch (Omb_Tcpat_static_match(c, dsc)) {
     case Omb_Tcpat_Yes:
       return Omb_Tcpat_and_match(ctx1, work1, rhs, rules);
@@ -451,8 +469,7 @@ decision_t Omb_Tcpat_and_match(context_t ctx, work_stack_t work, rhs_t rhs, list
     return Omb_Tcpat_and_match(Omb_Tcpat_norm_context(ctx), work->tl, rhs, rules);
   if (fr->f0 == nullptr || fr->f1 == nullptr || fr->f2 == nullptr)
     Omb_Warn_impos2("tcpat:and_match: malformed work frame");
-  auto *rest = Omb_new<Omb_Core_triple<list_t<simple_pat_t>, list_t<path_t>, list_t<term_desc_t>>>(fr->f0->tl, fr->f1->tl,
-                                                                                                    fr->f2->tl);
+  auto *rest = Omb_new<WorkFrame>(fr->f0->tl, fr->f1->tl, fr->f2->tl);
   return Omb_Tcpat_match(fr->f0->hd, fr->f1->hd, fr->f2->hd, ctx, Omb_List_cons(rest, work->tl), rhs, rules);
 }
 
@@ -461,7 +478,13 @@ Omb_Tcpat_Answer Omb_Tcpat_static_match(con_t c, term_desc_t dsc) {
     return Omb_Tcpat_compare_con(c, pos->con) == 0 ? Omb_Tcpat_Yes : Omb_Tcpat_No;
   set_t<con_t> s = Omb_Absyn_as<Omb_Tcpat_Neg>(dsc)->cons;
   if (Omb_Set_member(s, c)) return Omb_Tcpat_No;
-  if (c->span != nullptr && c->span->v == Omb_Set_cardinality(s) + 1) return Omb_Tcpat_Yes;
+  // In a well-typed match the set holds only other constructors of c's position,
+  // so it never has span - 1 members or more without c being the last one left.
+  // A clause whose pattern has another type than the scrutinee (an error reported
+  // already) puts constructors of two types at one position; c is then taken as
+  // decided too, so that no test is asked of a constructor that has none (a
+  // pointer that cannot be null, a struct).
+  if (c->span != nullptr && c->span->v <= Omb_Set_cardinality(s) + 1) return Omb_Tcpat_Yes;
   return Omb_Tcpat_Maybe;
 }
 
@@ -473,8 +496,7 @@ term_desc_t Omb_Tcpat_add_neg(term_desc_t dsc, con_t c) {
 
 context_t Omb_Tcpat_augment(context_t ctx, term_desc_t dsc) {
   if (ctx == nullptr) return nullptr;
-  return Omb_List_cons(Omb_new<Omb_Core_pair<con_t, list_t<term_desc_t>>>(ctx->hd->f0, Omb_List_cons(dsc, ctx->hd->f1)),
-                       ctx->tl);
+  return Omb_List_cons(Omb_new<ContextFrame>(ctx->hd->f0, Omb_List_cons(dsc, ctx->hd->f1)), ctx->tl);
 }
 
 context_t Omb_Tcpat_norm_context(context_t ctx) {
@@ -494,7 +516,11 @@ term_desc_t Omb_Tcpat_build_desc(context_t ctx, term_desc_t dsc, work_stack_t wo
 }
 
 list_t<term_desc_t> Omb_Tcpat_getdargs(con_t c, term_desc_t dsc) {
-  if (auto *pos = Omb_Absyn_dyn<Omb_Tcpat_Pos>(dsc)) return pos->args;
+  // A constructor of the same name but another arity comes from a clause whose
+  // pattern has another type than the scrutinee, reported already; nothing is
+  // known then of its arguments.
+  if (auto *pos = Omb_Absyn_dyn<Omb_Tcpat_Pos>(dsc))
+    if (Omb_List_length(pos->args) == c->arity) return pos->args;
   term_desc_t any = mk_neg(Omb_Tcpat_empty_con_set());
   list_t<term_desc_t> l = nullptr;
   for (int i = 0; i < c->arity; ++i) l = Omb_List_cons(any, l);
@@ -556,5 +582,5 @@ match_rule_t Omb_Tcpat_get_match(int *counter, switch_clause_t clause) {
     pat = Omb_Tcpat_tuple_pat(Omb_List_list(sp, guard), w);
     ++*counter;
   }
-  return Omb_new<Omb_Core_pair<simple_pat_t, rhs_t>>(pat, rhs);
+  return Omb_new<MatchRule>(pat, rhs);
 }

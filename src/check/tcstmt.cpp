@@ -156,7 +156,11 @@ static void tc_return(Tenv *te, stmt_t s, exp_opt_t e) {
   }
   Omb_Tcexp_tcExp(te, &t, e);
   list_t<Omb_Absyn_qualbnd_t> bnds = Omb_Tcenv_curr_aquals_bounds(te);
-  if (!Omb_Tcutil_coerce_arg(bnds, e, t, nullptr)) {
+  // Every value converts to void, so a void function is asked for the type
+  // itself: only the value of a void expression may be returned there.
+  bool fits = Omb_Tcutil_is_void_type(t) ? Omb_Unify_unify(Omb_check_null(e->topt), t) != 0
+                                         : Omb_Tcutil_coerce_arg(bnds, e, t, nullptr) != 0;
+  if (!fits) {
     Omb_Warn_err2(s->loc, "returns value of type ", Omb_Warn_typeopt_wa(e->topt), " but requires ", t);
     Omb_Unify_explain_failure();
   }

@@ -1,5 +1,4 @@
-// Flow analysis of conditions: a test splits the flow into the flow where it holds and the flow where it fails,
-// refining the null-ness of tested pointers and adding the relations the comparison establishes.
+// Flow analysis of conditions: the flows where a test holds and where it fails, refined by the null-ness of tested pointers and by the relations of comparisons.
 #include "newcontrolflow.h"
 #include "relations.h"
 #include "tcutil.h"

@@ -1,5 +1,4 @@
-// Flow analysis of expressions evaluated for their values: the flow after each expression and an abstract value for
-// its result, with the consumption of alias-free values copied out of local paths, allocations, calls and members.
+// Flow analysis of expressions evaluated for their values: the flow after each and an abstract value of its result, with alias-free values consumed where they are copied.
 #include "absynpp.h"
 #include "atts.h"
 #include "dict.h"

@@ -1,5 +1,4 @@
-// Flow analysis of values used where the analysis cannot follow them: escaping, arguments of noliveunique and
-// non-consuming parameters, lists of operands, and the @requires checks of union members and calls.
+// Flow analysis of values used where it cannot follow them, of arguments of noliveunique and borrowing parameters, of operand lists, and of @requires clauses.
 #include "absynpp.h"
 #include "list.h"
 #include "newcontrolflow.h"

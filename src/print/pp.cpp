@@ -90,9 +90,18 @@ struct Cats_doc : Omb_PP_Doc {  // variant 8
   doc_t *ds;
 };
 
+// The region of the living document arena, or null: documents then go to the heap.
+region_t doc_region = nullptr;
+
+// n bytes for a document that no memo keeps: in the arena's region while one lives.
+void *doc_malloc(std::size_t n) {
+  return doc_region ? Omb_Region_malloc(doc_region, n) : Omb_Runtime_gc_malloc(n);
+}
+
+// A document of variant V; on the heap when kept, else where doc_malloc puts it.
 template <class V>
-V *new_doc(int w1, int w2) {
-  V *v = static_cast<V *>(Omb_Runtime_gc_malloc(sizeof(V)));
+V *new_doc(int w1, int w2, bool kept = false) {
+  V *v = static_cast<V *>(kept ? Omb_Runtime_gc_malloc(sizeof(V)) : doc_malloc(sizeof(V)));
   v->first_line_width = w1;
   v->break_width = w2;
   v->kind = V::tag_value;
@@ -106,7 +115,7 @@ doc_t make_chain(const doc_t *ds, int n, doc_t last) {
   if (last != nullptr) ++n;
   std::size_t bytes = sizeof(Chain_doc) + sizeof(doc_t) * static_cast<std::size_t>(n) +
                       sizeof(int) * static_cast<std::size_t>(n);
-  auto *c = static_cast<Chain_doc *>(Omb_Runtime_gc_malloc(bytes));
+  auto *c = static_cast<Chain_doc *>(doc_malloc(bytes));
   c->kind = Chain_doc::tag_value;
   c->n = n;
   c->ds = reinterpret_cast<doc_t *>(c + 1);
@@ -151,8 +160,9 @@ doc_t cat_of(const doc_t *ds, std::size_t n) {
   return make_chain(ds, static_cast<int>(n), Omb_PP_nil_doc());
 }
 
+// Texts are memoised, so they always live on the heap.
 doc_t make_text(string_t shown, int width) {
-  auto *t = new_doc<Text_doc>(width, Omb_PP_infinity);
+  auto *t = new_doc<Text_doc>(width, Omb_PP_infinity, true);
   t->shown = shown;
   t->nbytes = static_cast<int>(Omb_strlen(shown));
   return t;
@@ -342,6 +352,9 @@ doc_t Omb_PP_sepchain_rev(list_t<doc_t> rev, string_t sep, bool forced) {
   }
   return acc;
 }
+
+Omb_PP_Doc_arena::Omb_PP_Doc_arena() : outer_(doc_region) { doc_region = region_; }
+Omb_PP_Doc_arena::~Omb_PP_Doc_arena() { doc_region = outer_; }
 
 // ---------------------------------------------------------------------------
 // Rendering
@@ -545,7 +558,7 @@ doc_t Omb_PP_blank_doc() {
 
 doc_t Omb_PP_line_doc() {
   if (Omb_PP_line_doc_opt == nullptr)
-    Omb_PP_line_doc_opt = Omb_new<Omb_Core_Opt<doc_t>>(new_doc<Line_doc>(0, 0));
+    Omb_PP_line_doc_opt = Omb_new<Omb_Core_Opt<doc_t>>(new_doc<Line_doc>(0, 0, true));
   return Omb_PP_line_doc_opt->v;
 }
 
@@ -584,7 +597,7 @@ doc_t Omb_PP_cats(list_t<doc_t> ds) {
   if (n > 30) {
     int len = 0;
     for (list_t<doc_t> p = ds; p; p = p->tl) ++len;
-    auto *arr = static_cast<doc_t *>(Omb_Runtime_gc_malloc(sizeof(doc_t) * static_cast<std::size_t>(len)));
+    auto *arr = static_cast<doc_t *>(doc_malloc(sizeof(doc_t) * static_cast<std::size_t>(len)));
     int i = 0;
     for (list_t<doc_t> p = ds; p; p = p->tl) arr[i++] = p->hd;
     return make_cats(arr, len);
@@ -598,7 +611,7 @@ doc_t Omb_PP_cats(list_t<doc_t> ds) {
 doc_t Omb_PP_cats_arr(Omb_bounded<doc_t> ds) {
   std::size_t n = ds.size();
   if (n == 0) throw Omb_Core_Failure(Omb_lit("cats_arr -- size zero array"));
-  auto *arr = static_cast<doc_t *>(Omb_Runtime_gc_malloc(sizeof(doc_t) * n));
+  auto *arr = static_cast<doc_t *>(doc_malloc(sizeof(doc_t) * n));
   for (std::size_t i = 0; i < n; ++i) arr[i] = ds[i];
   return make_cats(arr, static_cast<int>(n));
 }

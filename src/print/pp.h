@@ -88,6 +88,22 @@ extern opt_t<hashtable_t<int, string_t>> Omb_PP_bhashtbl;
 extern alist_t<string_t *> Omb_PP_Empty_stringptr;
 extern alist_t<link_t> Omb_PP_Empty_link;
 
+// While one lives, the documents made (but for texts, which the memo tables
+// keep, and the shared line break) are allocated in a scoped region and
+// freed with it: for a caller that lays a document out and keeps nothing of
+// it, so that the collector neither traces nor sweeps them.
+class Omb_PP_Doc_arena {
+ public:
+  Omb_PP_Doc_arena();
+  ~Omb_PP_Doc_arena();
+  Omb_PP_Doc_arena(const Omb_PP_Doc_arena &) = delete;
+  Omb_PP_Doc_arena &operator=(const Omb_PP_Doc_arena &) = delete;
+
+ private:
+  Omb_Region_scope region_;
+  region_t outer_;
+};
+
 // ---------------------------------------------------------------------------
 // Rendering
 

@@ -19,6 +19,7 @@
 
 int Omb_Cifc_glob_tvar_id = 0;
 int Omb_Cifc_opt_inst_tvar = 0;
+const Omb_Cifc_Contains_nontvar Omb_Cifc_Contains_nontvar_val;
 
 void Omb_Cifc_set_inst_tvar() { Omb_Cifc_opt_inst_tvar = 1; }
 
@@ -90,10 +91,21 @@ bool Omb_Cifc_check_fntype_kinds(seg_t loc, Tenv *te, type_t c_typ, type_t user_
     if (ga == nullptr) return false;
     ok = Omb_Cifc_c_types_ok(loc, te, fa->hd->f2, ga->hd->f2);
   }
+  if (!ok) return false;
   // A user prototype with parameters the C function does not take would have
   // callers pass arguments the function never reads: not the same function.
-  if (ok && ga != nullptr) return false;
-  return ok;
+  // They may stand for the variadic arguments of a C function that takes
+  // them when each is one word, pushed and read on the stack as a variadic
+  // int or pointer is. Other types are refused: a char, short or float is
+  // promoted when passed as a variadic argument and not when passed as a
+  // parameter.
+  if (ga != nullptr) {
+    if (!f->i.c_varargs) return false;
+    for (; ga; ga = ga->tl)
+      if (!Omb_Cifc_is_boxed_kind(ga->hd->f2)) return false;
+  }
+  // So would a user prototype with C varargs for a function that takes none.
+  return f->i.c_varargs || !g->i.c_varargs;
 }
 
 bool Omb_Cifc_c_types_ok(seg_t loc, Tenv *te, type_t c_typ, type_t user_typ) {
@@ -104,6 +116,14 @@ bool Omb_Cifc_c_types_ok(seg_t loc, Tenv *te, type_t c_typ, type_t user_typ) {
   cu = Omb_Cifc_expand_c_type(loc, te, cu);
   if (Omb_Unify_unify(cs, cu)) return true;
   if (Omb_Tcutil_is_function_type(cs)) return Omb_Cifc_check_fntype_kinds(loc, te, cs, cu);
+  // Two pointers to functions are one word each, but a callback of another
+  // prototype would be called with arguments other than those it reads: the
+  // functions they point to are compared as prototypes are.
+  auto *ps = Omb_Absyn_dyn<Omb_Absyn_PointerType>(cs);
+  auto *pu = Omb_Absyn_dyn<Omb_Absyn_PointerType>(cu);
+  if (ps != nullptr && pu != nullptr && Omb_Absyn_is<Omb_Absyn_FnType>(ps->elt_type) &&
+      Omb_Absyn_is<Omb_Absyn_FnType>(pu->elt_type))
+    return Omb_Cifc_check_fntype_kinds(loc, te, ps->elt_type, pu->elt_type);
   return Omb_Cifc_is_boxed_kind(cs) && Omb_Cifc_is_boxed_kind(cu);
 }
 
@@ -112,6 +132,51 @@ string_t Omb_Cifc_get_type_kind(type_t t) {
                                       "Pointertype", "ArrayType", "FnType",   "AnonAggrType",
                                       "Typedeftype", "Valueoftype", "Typedecltype"};
   return Omb_cstring(t->tag >= 0 && t->tag <= 10 ? names[t->tag] : "Typeoftype");
+}
+
+void Omb_Cifc_deconstruct_type(type_t t) {
+  auto out = [](const char *fmt, parg_t a) { Omb_fprintf(Omb_stderr, Omb_cstring(fmt), a); };
+  auto say = [](const char *text) { Omb_fprintf(Omb_stderr, Omb_cstring(text)); };
+  out("Type is %s\n", Omb_String_pa(Omb_Absynpp_typ2string(t)));
+  switch (t->tag) {
+  case Omb_Absyn_AppType::tag_value:
+    say("Got AppType ... <\n");
+    for (auto a = static_cast<Omb_Absyn_AppType *>(t)->args; a; a = a->tl) Omb_Cifc_deconstruct_type(a->hd);
+    say(">\n");
+    return;
+  case Omb_Absyn_Cvar::tag_value: say("Got Cvar\n"); return;
+  case Omb_Absyn_Evar::tag_value: say("Got Evar\n"); return;
+  case Omb_Absyn_VarType::tag_value:
+    out("Got VarType -- kindbnd is %s\n",
+        Omb_String_pa(Omb_Absynpp_kindbound2string(static_cast<Omb_Absyn_VarType *>(t)->tv->kind)));
+    return;
+  case Omb_Absyn_PointerType::tag_value:
+    say("Got PointerType\n");
+    Omb_Cifc_deconstruct_type(static_cast<Omb_Absyn_PointerType *>(t)->elt_type);
+    return;
+  case Omb_Absyn_ArrayType::tag_value: say("Got ArrayType\n"); return;
+  case Omb_Absyn_FnType::tag_value: {
+    auto *f = static_cast<Omb_Absyn_FnType *>(t);
+    say("Got FnType\n");
+    for (auto tv = f->i.tvars; tv; tv = tv->tl) out("tvar(%s), ", Omb_String_pa(Omb_Absynpp_tvar2string(tv->hd)));
+    for (auto a = f->i.args; a; a = a->tl) {
+      say("Arg::");
+      Omb_Cifc_deconstruct_type(a->hd->f2);
+    }
+    return;
+  }
+  case Omb_Absyn_AnonAggrType::tag_value: say("Got AnonAggrType\n"); return;
+  case Omb_Absyn_TypedefType::tag_value: {
+    auto *td = static_cast<Omb_Absyn_TypedefType *>(t);
+    say("Got TypedefType\n");
+    for (auto a = td->args; a; a = a->tl) out("Types(i) = %s\n", Omb_String_pa(Omb_Absynpp_typ2string(a->hd)));
+    if (td->expansion != nullptr) out("topt = %s\n", Omb_String_pa(Omb_Absynpp_typ2string(td->expansion)));
+    return;
+  }
+  case Omb_Absyn_ValueofType::tag_value: say("Got ValueofType\n"); return;
+  case Omb_Absyn_TypeDeclType::tag_value: say("Got TypeDeclType\n"); return;
+  default: say("Got TypeofType\n"); return;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -357,6 +422,52 @@ list_t<decl_t> Omb_Cifc_update_usages(seg_t loc, Tenv *te, list_t<decl_t> change
     }
   }
   return abstracts;
+}
+
+bool Omb_Cifc_kindbound_subsumed(kindbound_t a, kindbound_t b) {
+  switch (a->tag) {
+  case Omb_Absyn_Eq_kb::tag_value: {
+    auto *eb = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(b);
+    return eb != nullptr && Omb_Kinds_kind_eq(static_cast<Omb_Absyn_Eq_kb *>(a)->k, eb->k);
+  }
+  case Omb_Absyn_Unknown_kb::tag_value: {
+    auto *ua = static_cast<Omb_Absyn_Unknown_kb *>(a);
+    if (ua->ref == nullptr) return true;
+    auto *ub = Omb_Absyn_dyn<Omb_Absyn_Unknown_kb>(b);
+    if (ub == nullptr || ub->ref == nullptr) return true;
+    return Omb_Cifc_kindbound_subsumed(ua->ref->v, ub->ref->v);
+  }
+  default: {
+    auto *la = Omb_Absyn_as<Omb_Absyn_Less_kb>(a);
+    auto *lb = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(b);
+    if (lb == nullptr || (la->ref == nullptr) != (lb->ref == nullptr) || !Omb_Kinds_kind_eq(la->upper, lb->upper))
+      return false;
+    return la->ref == nullptr || Omb_Cifc_kindbound_subsumed(la->ref->v, lb->ref->v);
+  }
+  }
+}
+
+bool Omb_Cifc_find_and_remove(list_t<type_t> *ts, kindbound_t kb) {
+  list_t<type_t> prev = nullptr;
+  for (list_t<type_t> cur = *ts; cur; prev = cur, cur = cur->tl) {
+    auto *v = Omb_Absyn_dyn<Omb_Absyn_VarType>(cur->hd);
+    if (v == nullptr)
+      Omb_Warn_impos(Omb_lit("expects a VarType list only -- got %s(%s)"), Omb_String_pa(Omb_Absynpp_typ2string(cur->hd)),
+                     Omb_String_pa(Omb_Cifc_get_type_kind(cur->hd)));
+    if (Omb_Cifc_kindbound_subsumed(v->tv->kind, kb)) {
+      *ts = Omb_Cifc_remove_cur(*ts, cur, prev);
+      cur->tl = nullptr;
+      return true;
+    }
+  }
+  return false;
+}
+
+list_t<tvar_t> Omb_Cifc_get_tvar_difference(list_t<tvar_t> tvs, list_t<type_t> types) {
+  list_t<tvar_t> missing = nullptr;
+  for (; tvs; tvs = tvs->tl)
+    if (!Omb_Cifc_find_and_remove(&types, tvs->hd->kind)) missing = Omb_List_cons(tvs->hd, missing);
+  return missing;
 }
 
 // ---------------------------------------------------------------------------

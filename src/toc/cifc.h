@@ -5,6 +5,7 @@
 
 #include "absyn.h"
 #include "core.h"
+#include "printf.h"
 #include "tcenv.h"
 
 // Merges overrides into *ds, the block's declarations as checked once in te, and stores the merged list in *ds.
@@ -39,9 +40,31 @@ type_t Omb_Cifc_instantiate_tvar(seg_t loc, tvar_t tv);
 decl_t Omb_Cifc_make_abstract_decl(decl_t d);
 int Omb_Cifc_decl_name_cmp(decl_t a, decl_t b);
 
+// Differences between a list of type variables and a list of type-variable types, matched by kind bound.
+bool Omb_Cifc_kindbound_subsumed(kindbound_t a, kindbound_t b);
+bool Omb_Cifc_find_and_remove(list_t<type_t> *ts, kindbound_t kb);
+list_t<tvar_t> Omb_Cifc_get_tvar_difference(list_t<tvar_t> tvs, list_t<type_t> types);
+// l without its cell cur, whose predecessor is prev (NULL when cur is the first cell).
+template <class T>
+list_t<T> Omb_Cifc_remove_cur(list_t<T> l, list_t<T> cur, list_t<T> prev) {
+  if (prev == nullptr) return cur->tl;
+  prev->tl = cur->tl;
+  return l;
+}
+
 // C-level compatibility.
 bool Omb_Cifc_c_types_ok(seg_t loc, Tenv *te, type_t c_typ, type_t user_typ);
 type_t Omb_Cifc_expand_c_type(seg_t loc, Tenv *te, type_t t);
 bool Omb_Cifc_is_boxed_kind(type_t t);
 bool Omb_Cifc_check_fntype_kinds(seg_t loc, Tenv *te, type_t c_typ, type_t user_typ);
 string_t Omb_Cifc_get_type_kind(type_t t);
+// The structure of a type, on standard error.
+void Omb_Cifc_deconstruct_type(type_t t);
+
+// "( a, b,)": each element's text after a blank and before a comma, in parentheses.
+template <class T>
+string_t Omb_Cifc_list2string(list_t<T> l, string_t (*f)(T)) {
+  string_t s = Omb_lit("(");
+  for (; l; l = l->tl) s = Omb_aprintf(Omb_lit("%s %s,"), Omb_String_pa(s), Omb_String_pa(f(l->hd)));
+  return Omb_aprintf(Omb_lit("%s)"), Omb_String_pa(s));
+}

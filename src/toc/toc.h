@@ -5,6 +5,7 @@
 #include "dict.h"
 #include "hashtable.h"
 #include "set.h"
+#include "tcpat.h"
 #include "warn.h"
 #include "xarray.h"
 
@@ -316,10 +317,111 @@ Omb_Core_pair<tqual_t, type_t> *Omb_Toc_tup_to_c(exp_t e);
 void Omb_Toc_asm_iolist_types_toc(list_t<Omb_Absyn_asmarg_t> operands);
 
 // ---------------------------------------------------------------------------
-// Expression, declaration and types-only translation used above
+// Expressions
 
 void Omb_Toc_exp_to_c(Omb_Toc_env_t env, exp_t e);
-void Omb_Toc_exptypes_to_c(exp_t e);
+
+// ---------------------------------------------------------------------------
+// Decision trees and switches
+
+// What the tests of one tree node allow as a C switch.
+struct Omb_Toc_TestKind {
+  int tag;
+};
+struct Omb_Toc_OtherTest : Omb_Toc_TestKind {  // integer or enum constants
+  static constexpr int tag_value = 0;
+};
+struct Omb_Toc_DatatypeTagTest : Omb_Toc_TestKind {
+  static constexpr int tag_value = 1;
+};
+struct Omb_Toc_WhereTest : Omb_Toc_TestKind {
+  static constexpr int tag_value = 2;
+  exp_t e;
+};
+struct Omb_Toc_TaggedUnionTest : Omb_Toc_TestKind {
+  static constexpr int tag_value = 3;
+  var_t name;
+};
+extern Omb_Toc_OtherTest Omb_Toc_OtherTest_val;
+extern Omb_Toc_DatatypeTagTest Omb_Toc_DatatypeTagTest_val;
+
+// A clause of the switch being translated, with its two labels.
+struct Omb_Toc_ClauseLabels {
+  int used;          // set once the body has been placed in the tree
+  var_t entry_label; // every later leaf of the clause jumps here
+  var_t body_label;  // a fallthru from the clause before jumps here
+  switch_clause_t clause;
+};
+// A placed clause body and the environment it is translated under.
+struct Omb_Toc_CaseBody {
+  Omb_Toc_env_t env;
+  var_t body_label;
+  stmt_t body;
+};
+// Pattern variable -> the temporary that carries its value, newest first.
+using Omb_Toc_varmap_t = list_t<Omb_Core_pair<vardecl_t, vardecl_t> *>;
+
+void Omb_Toc_xlate_switch(Omb_Toc_env_t env, stmt_t s, exp_t e, list_t<switch_clause_t> scs, decision_t dopt);
+stmt_t Omb_Toc_letdecl_to_c(Omb_Toc_env_t env, pat_t p, decision_t dopt, type_t t, exp_t e, stmt_t body);
+stmt_t Omb_Toc_compile_decision_tree(region_t rgn, Omb_Toc_env_t env, Omb_Toc_varmap_t *map,
+                                     list_t<Omb_Toc_CaseBody *> *bodies, decision_t dopt,
+                                     list_t<Omb_Toc_ClauseLabels *> lscs, qvar_t v);
+exp_t Omb_Toc_compile_path(path_t path, exp_t e);  // path outermost step first
+exp_t Omb_Toc_compile_pat_test(exp_t e, pat_test_t test);
+Omb_Core_pair<int, Omb_Toc_TestKind *> Omb_Toc_admits_switch(list_t<dec_case_t> cases);
+pat_t Omb_Toc_compile_pat_test_as_case(pat_test_t test);
+Omb_Toc_ClauseLabels *Omb_Toc_gen_labels(region_t rgn, switch_clause_t sc);
+Omb_Toc_env_t *Omb_Toc_find_case_env(list_t<Omb_Toc_CaseBody *> bodies, stmt_t s);
+decision_t Omb_Toc_rewrite_decision(decision_t d, stmt_t s);
+
+// ---------------------------------------------------------------------------
+// Pattern variables
+
+// One pattern variable of a clause: its temporary, its C type, and whether
+// the temporary is cast to that type when it initialises the variable.
+struct Omb_Toc_PatVarBinding {
+  vardecl_t var;
+  vardecl_t temp;
+  type_t ctype;
+  bool cast;
+};
+using Omb_Toc_bindings_t = list_t<Omb_Toc_PatVarBinding *>;
+
+stmt_t Omb_Toc_extract_pattern_vars(region_t rgn, Omb_Toc_env_t env, Omb_Toc_bindings_t *bindings,
+                                    Omb_Toc_varmap_t map, exp_t path, pat_t p);
+void Omb_Toc_subst_pattern_vars(Omb_Toc_varmap_t map, exp_t e);
+stmt_t Omb_Toc_seq_stmt_opt(stmt_t a, stmt_t b);
+bool Omb_Toc_vd_in_use(vardecl_t t, Omb_Toc_bindings_t bindings);
+bool Omb_Toc_is_usuable_type(type_t t1, type_t t2);
+bool Omb_Toc_can_use_voidstar(type_t t);
+
+// ---------------------------------------------------------------------------
+// Statements
+
+void Omb_Toc_stmt_to_c(Omb_Toc_env_t env, stmt_t s);
+stmt_t Omb_Toc_make_npop_handler(int n);
+void Omb_Toc_do_npop_before(int n, stmt_t s);
+
+// ---------------------------------------------------------------------------
+// Functions and type declarations
+
+void Omb_Toc_fndecl_to_c(Omb_Toc_env_t env, fndecl_t fd, bool c_include);
+void Omb_Toc_local_decl_to_c(Omb_Toc_env_t env, vardecl_t vd, stmt_t s);
+void Omb_Toc_aggrdecl_to_c_body(region_t r, Omb_Toc_TocStateWrap<aggrdecl_t> *w);
+void Omb_Toc_datatypedecl_to_c_body(region_t r, Omb_Toc_TocStateWrap<datatypedecl_t> *w);
+void Omb_Toc_xdatatypedecl_to_c_body(region_t r, Omb_Toc_TocStateWrap<datatypedecl_t> *w);
 void Omb_Toc_aggrdecl_to_c(aggrdecl_t ad);
-void Omb_Toc_enumdecl_to_c(enumdecl_t ed);
 void Omb_Toc_datatypedecl_to_c(datatypedecl_t tud);
+void Omb_Toc_xdatatypedecl_to_c(datatypedecl_t xd);
+void Omb_Toc_enumdecl_to_c(enumdecl_t ed);
+
+// ---------------------------------------------------------------------------
+// The pass: the declaration list, and the types-only walk of C-include code
+
+list_t<decl_t> Omb_Toc_toc(hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> pop_tables, list_t<decl_t> ds);
+void Omb_Toc_decls_to_c(Omb_Toc_env_t env, list_t<decl_t> ds, bool c_include);
+void Omb_Toc_exptypes_to_c(exp_t e);
+void Omb_Toc_stmttypes_to_c(stmt_t s);
+bool Omb_Toc_types_to_c_f1(void *env, exp_t e);
+bool Omb_Toc_types_to_c_f2(void *env, stmt_t s);
+scope_t Omb_Toc_scope_to_c(scope_t sc);

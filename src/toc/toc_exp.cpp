@@ -327,23 +327,3 @@ void Omb_Toc_exp_to_c(Omb_Toc_env_t env, exp_t e) {
   if (skip_exit_check) return;
   if (!consumed) Omb_Warn_impos_loc2(e->loc, "Toc did not examine an inserted check: ", e);
 }
-
-void Omb_Toc_stmt_to_c(Omb_Toc_env_t env, stmt_t s) {
-  Omb_Toc_toc_impos("stmt_to_c: statement translation is not built yet: ", s);
-}
-
-void Omb_Toc_exptypes_to_c(exp_t e) {
-  Omb_Toc_toc_impos("exptypes_to_c: the types-only translation is not built yet: ", e);
-}
-
-void Omb_Toc_aggrdecl_to_c(aggrdecl_t ad) {
-  Omb_Toc_toc_impos("aggrdecl_to_c: declaration translation is not built yet: ", ad);
-}
-
-void Omb_Toc_enumdecl_to_c(enumdecl_t ed) {
-  Omb_Toc_toc_impos("enumdecl_to_c: declaration translation is not built yet: ", ed->name);
-}
-
-void Omb_Toc_datatypedecl_to_c(datatypedecl_t tud) {
-  Omb_Toc_toc_impos("datatypedecl_to_c: declaration translation is not built yet: ", tud->name);
-}

@@ -13,9 +13,6 @@ struct Omb_Toc_NewInfo : Omb_Exn {
       : Omb_Exn("NewInfo", w), alloc(alloc), ptr_type(ptr_type) {}
 };
 
-// Statement translation, used by statement expressions and swaps.
-void Omb_Toc_stmt_to_c(Omb_Toc_env_t env, stmt_t s);
-
 namespace omb_toc_exp {
 
 // Pointer facts of a dialect type, compressed: null when t is not a pointer.

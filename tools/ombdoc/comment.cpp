@@ -1,6 +1,8 @@
 // Documentation-comment scanner: runs the generated automaton and cuts each comment out of its match.
 #include "comment.h"
 
+#include <cstring>
+
 #include "comment_lex.h"
 
 namespace {
@@ -19,6 +21,16 @@ comment_at_t found(lexbuf_t lb, int kind, int open) {
   return Omb_new<Omb_Core_pair<int, comment_t>>(Omb_Lexing_lexeme_start(lb), c);
 }
 
+// A byte that is no '/' starts no comment, so the skipping rule would take
+// each one alone: the bytes before the next '/' in the window go at once.
+void skip_to_slash(lexbuf_t lb) {
+  const int from = lb->lex_curr_pos, len = lb->lex_buffer_len;
+  if (from >= len || lb->lex_buffer.size() < static_cast<std::size_t>(len)) return;
+  const char *buf = lb->lex_buffer.curr;
+  const void *slash = std::memchr(buf + from, '/', static_cast<std::size_t>(len - from));
+  lb->lex_curr_pos = slash ? static_cast<int>(static_cast<const char *>(slash) - buf) : len;
+}
+
 }  // namespace
 
 comment_at_t Omb_token_rec(lexbuf_t lb, int state) {
@@ -28,7 +40,10 @@ comment_at_t Omb_token_rec(lexbuf_t lb, int state) {
       case Omb_token_rule_free: return found(lb, 1, 5);
       case Omb_token_rule_attached: return found(lb, 0, 4);
       case Omb_token_rule_end: return nullptr;
-      case Omb_token_rule_skip: state = Omb_token_start; break;
+      case Omb_token_rule_skip:
+        skip_to_slash(lb);
+        state = Omb_token_start;
+        break;
       default: throw Omb_Core_Impossible(Omb_lit("comment scanner: unknown rule"));
     }
   }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "absyn.h"
 #include "absynpp.h"
@@ -43,12 +44,6 @@ namespace {
 bool any_failed = false;
 // True once standard output could not be written: the run stops there.
 bool output_lost = false;
-
-// The bytes of a string up to its first NUL or its bound.
-std::string plain(string_t s) {
-  std::size_t bound = s.size();
-  return bound ? std::string(s.curr, strnlen(s.curr, bound)) : std::string();
-}
 
 // Reports a file that could not be documented, in the form "ombdoc: NAME: WHY".
 void fail_file(string_t name, const std::string &why) {
@@ -157,7 +152,11 @@ list_t<decl_t> Omb_flatten_decls(list_t<decl_t> ds) {
 
 void Omb_dumpdecl(decl_t d, string_t comment) {
   Omb_dump_begin();
-  Omb_printf(Omb_lit("%s"), Omb_String_pa(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(d), 50)));
+  {
+    // The declaration's documents are dropped as soon as it is laid out.
+    Omb_PP_Doc_arena arena;
+    Omb_printf(Omb_lit("%s"), Omb_String_pa(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(d), 50)));
+  }
   Omb_dump_middle();
   Omb_pr_comment(Omb_stdout, comment);
   Omb_printf(Omb_lit("\n"));
@@ -183,7 +182,6 @@ void pair_and_print(list_t<line_decl_t> decls, list_t<line_comment_t> comments) 
       decls = decls->tl;
     } else {
       Omb_dumpdecl(decls->hd->f1, c->text);
-      Omb_fflush(Omb_stdout);
       decls = decls->tl;
       comments = comments->tl;
     }
@@ -240,7 +238,7 @@ namespace {
 // Whether the input is a regular file that can be read; reported when it is
 // not. It is opened without waiting, so that a FIFO cannot hold the run.
 bool readable_regular_file(string_t name) {
-  const std::string path = plain(name);
+  const std::string path = Omb_plain_string(name);
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     fail_file(name, std::string("cannot be read: ") + std::strerror(errno));
@@ -254,53 +252,106 @@ bool readable_regular_file(string_t name) {
 }
 
 // Standard output held for one file: everything written while it lives, by
-// the C library's stdout and by Omb_stdout alike, goes to a private memory
-// stream and reaches the real standard output only through write_out, once
-// the file is done. A file that fails writes nothing.
+// the C library's stdout and by Omb_stdout alike, goes to a private stream
+// and reaches the real standard output only through write_out, once the file
+// is done. A file that fails writes nothing. The stream is an unnamed file
+// in the scratch file's folder, so that a large output costs the process no
+// memory; where no such file can be made it is a memory stream.
 class Held_output {
  public:
-  Held_output() {
+  explicit Held_output(const std::string &scratch) {
     std::fflush(stdout);
     real_ = stdout;
-    mem_ = open_memstream(&buf_, &len_);
-    if (mem_ == nullptr) throw std::bad_alloc();
-    stdout = mem_;
-    Omb_stdout->stream = mem_;
+    open_file(scratch.substr(0, scratch.rfind('/')));
+    if (held_ == nullptr) {
+      held_ = open_memstream(&buf_, &len_);
+      if (held_ == nullptr) throw std::bad_alloc();
+    }
+    stdout = held_;
+    Omb_stdout->stream = held_;
   }
   ~Held_output() {
     release();
+    if (fd_ >= 0) ::close(fd_);
     std::free(buf_);
   }
   Held_output(const Held_output &) = delete;
   Held_output &operator=(const Held_output &) = delete;
 
-  // False when the memory stream itself failed (memory exhausted).
+  // False when the stream itself failed; why_not() then says how.
   bool close() {
-    bool ok = std::fflush(mem_) == 0 && !std::ferror(mem_);
+    errno = 0;
+    bool ok = std::fflush(held_) == 0 && !std::ferror(held_);
+    if (!ok && fd_ >= 0) why_ = std::string("cannot hold its output: ") + std::strerror(errno ? errno : EIO);
     release();
     return ok;
   }
+  const std::string &why_not() const { return why_; }
   // Writes what was held; false, with errno set, when standard output cannot take it.
   bool write_out() {
     release();
     errno = 0;
-    bool ok = (len_ == 0 || std::fwrite(buf_, 1, len_, stdout) == len_) && std::fflush(stdout) == 0;
+    bool ok = fd_ >= 0 ? copy_file() : len_ == 0 || std::fwrite(buf_, 1, len_, stdout) == len_;
+    ok = ok && std::fflush(stdout) == 0;
     if (!ok && errno == 0) errno = EIO;
     return ok;
   }
 
  private:
+  // An unnamed file in dir, read back by write_out; held_ stays null when
+  // none can be made.
+  void open_file(const std::string &dir) {
+    int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      std::string name = dir + "/ombdoc-out-XXXXXX";
+      fd = mkstemp(name.data());
+      if (fd < 0) return;
+      unlink(name.c_str());
+    }
+    int own = dup(fd);
+    FILE *f = own < 0 ? nullptr : fdopen(own, "w");
+    if (f == nullptr) {
+      if (own >= 0) ::close(own);
+      ::close(fd);
+      return;
+    }
+    // Large writes: the file is read only once the whole output is in it.
+    file_buf_.resize(std::size_t{1} << 16);
+    std::setvbuf(f, file_buf_.data(), _IOFBF, file_buf_.size());
+    fd_ = fd;
+    held_ = f;
+  }
+  // The held file's bytes onto standard output, after what its stream holds.
+  bool copy_file() {
+    if (lseek(fd_, 0, SEEK_SET) != 0 || std::fflush(stdout) != 0) return false;
+    const int out = fileno(stdout);
+    char chunk[1 << 16];
+    for (;;) {
+      ssize_t n = read(fd_, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n == 0;
+      for (ssize_t done = 0; done < n;) {
+        ssize_t w = write(out, chunk + done, static_cast<std::size_t>(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return false;
+        done += w;
+      }
+    }
+  }
   void release() {
-    if (mem_ == nullptr) return;
-    std::fclose(mem_);
-    mem_ = nullptr;
+    if (held_ == nullptr) return;
+    std::fclose(held_);
+    held_ = nullptr;
     stdout = real_;
     Omb_stdout->stream = real_;
   }
   FILE *real_ = nullptr;
-  FILE *mem_ = nullptr;
-  char *buf_ = nullptr;
+  FILE *held_ = nullptr;
+  int fd_ = -1;          // the held file, or -1 for the memory stream
+  char *buf_ = nullptr;  // the memory stream's bytes
   std::size_t len_ = 0;
+  std::string why_ = "out of memory";
+  std::vector<char> file_buf_;  // the held file's stream buffer, outliving the stream
 };
 
 // Reports, once, that standard output cannot be written; the run stops.
@@ -334,7 +385,7 @@ std::string describe(const Omb_Exn &e) {
   else if (auto *x = dynamic_cast<const Omb_Core_SysError *>(&e)) msg = x->msg;
   else if (auto *x = dynamic_cast<const Omb_Lexing_Error *>(&e)) msg = x->msg;
   else if (auto *x = dynamic_cast<const Omb_FileOpenError *>(&e)) msg = x->msg;
-  std::string text = plain(msg);
+  std::string text = Omb_plain_string(msg);
   if (!text.empty()) d += " (" + text + ")";
   return d + " thrown from around " + e.where.file_name() + ":" + std::to_string(e.where.line());
 }
@@ -417,11 +468,11 @@ int document_here(string_t filename, string_t shown, const std::string &scratch)
   int interrupted = 0;
   bool done = false;
   {
-    Held_output held;
+    Held_output held(scratch);
     try {
       done = document(filename, shown, Omb_strdup(Omb_cstring(scratch.c_str())));
       if (done && !held.close()) {
-        fail_file(filename, "out of memory");
+        fail_file(filename, held.why_not());
         done = false;
       }
     } catch (const Interrupted &i) {
@@ -516,8 +567,8 @@ void Omb_process_file(string_t filename) {
     fail_file(filename, why);
     return;
   }
-  Omb_Runtime_set_last_words(("ombdoc: " + plain(filename) + ": input nested too deeply: out of stack\n").c_str(),
-                             scratch.path().c_str());
+  const std::string last = "ombdoc: " + Omb_plain_string(filename) + ": input nested too deeply: out of stack\n";
+  Omb_Runtime_set_last_words(last.c_str(), scratch.path().c_str());
   document_apart(filename, shown, scratch.path());
   Omb_Runtime_set_last_words("ombdoc: input nested too deeply: out of stack\n", nullptr);
 }

@@ -16,6 +16,11 @@
 #include "printf.h"
 #include "string.h"
 
+std::string Omb_plain_string(string_t s) {
+  std::size_t bound = s.size();
+  return bound ? std::string(s.curr, strnlen(s.curr, bound)) : std::string();
+}
+
 Omb_scratch_file::~Omb_scratch_file() {
   if (!path_.empty()) unlink(path_.c_str());
 }
@@ -35,12 +40,6 @@ bool Omb_scratch_file::create(std::string *why) {
 }
 
 namespace {
-
-// The bytes of a string up to its first NUL or its bound.
-std::string plain(string_t s) {
-  std::size_t bound = s.size();
-  return bound ? std::string(s.curr, strnlen(s.curr, bound)) : std::string();
-}
 
 // SIGINT or SIGQUIT when the command died of one (or its shell reports so, by
 // 128 plus the signal), else 0.
@@ -87,9 +86,9 @@ Omb_preprocess_result Omb_preprocess(string_t command, list_t<string_t *> words_
   }
   Omb_fprintf(Omb_stderr, Omb_lit("\nError: preprocessing\n"));
   if (status == -1) return {false, 0, std::string("cannot run the shell: ") + std::strerror(err)};
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && !command_found(plain(command)))
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && !command_found(Omb_plain_string(command)))
     return {false, 0,
-            "the preprocessor command \"" + plain(command) +
+            "the preprocessor command \"" + Omb_plain_string(command) +
                 "\" was not found; name another with -ombrane <file>, or put build/bin on PATH"};
   return {false, 0, ""};
 }

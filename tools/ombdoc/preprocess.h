@@ -30,6 +30,9 @@ struct Omb_preprocess_result {
   std::string why;      // on failure, a reason beyond the command's own messages, or empty
 };
 
+// The bytes of a string up to its first NUL or its bound, for system calls and messages.
+std::string Omb_plain_string(string_t s);
+
 // Runs "%s %s -E -o %s -x omb %s" through the shell: the compiler command, the
 // -D, -I and -B words (newest first, as the command line was read) joined by
 // blanks, the output file and the input, all but the command quoted for the

@@ -1,7 +1,8 @@
 // The checking stages' driver: preprocesses and parses one file, then runs the front end's later stages in order while no error has been reported.
 //
 //   ombfront [-ombrane <file>] [-D<name>[=<value>]] [-I<dir>] [-B<file>]
-//            [-stop-after <n>] [-print] [-warn-override] [-bind-interproc] FILE.omb
+//            [-stop-after <n>] [-print] [-warn-override] [-bind-interproc]
+//            [-verbose] [-checks-pass-flags <n>] FILE.omb
 //
 // Passes are numbered 0 preprocessing, 1 parsing, 2 binding, 3 current-region
 // instantiation, 4 type checking, 6 jump and flow analysis, 9 check insertion,
@@ -23,6 +24,7 @@
 #include "file.h"
 #include "filename.h"
 #include "flags.h"
+#include "insert_checks.h"
 #include "jumpanalysis.h"
 #include "lex.h"
 #include "lineno.h"
@@ -30,13 +32,14 @@
 #include "newcontrolflow.h"
 #include "parse.h"
 #include "parse_decl.h"
-#include "preprocess.h"
 #include "position.h"
+#include "preprocess.h"
 #include "printf.h"
 #include "relations.h"
 #include "string.h"
 #include "tc.h"
 #include "tcenv.h"
+#include "toc.h"
 #include "warn.h"
 
 namespace {
@@ -49,11 +52,13 @@ list_t<string_t *> ombargs = nullptr;  // the -D, -I and -B words, last first
 list_t<string_t *> inputs = nullptr;   // the file words, last first
 int print_tree = 0;
 int bind_interproc = 0;
+int checks_pass_flags = 1;  // bit 0: the verification-condition generator runs
 
 void set_ombrane_file(string_t s) { ombrane_file = s; }
 void add_ombarg(string_t s) { ombargs = Omb_List_cons<string_t *>(Omb_new<string_t>(s), ombargs); }
 void add_input(string_t s) { inputs = Omb_List_cons<string_t *>(Omb_new<string_t>(s), inputs); }
 void set_stop_after(int n) { Omb_Flags_stop_after_pass = n; }
+void set_checks_pass_flags(int n) { checks_pass_flags = n; }
 bool no_other(string_t) { return false; }
 
 // Reports a run that cannot go on, in the form "ombfront: NAME: WHY".
@@ -90,13 +95,18 @@ void current_region(list_t<decl_t> *decls) { Omb_CurRgn_adjust_all(*decls); }
 // Type checking, with global variables without initializer checked for a zero value.
 void type_check(list_t<decl_t> *decls) { Omb_Tc_tc(Omb_Tcenv_tc_init(), true, *decls); }
 
+// The tables of jump analysis, kept for check insertion and translation.
+jump_tables_t tables = nullptr;
+
 // Jump analysis, then flow analysis over its tables; a misplaced jump has no
 // entry in them, so its error ends the pass.
 void flow_analysis(list_t<decl_t> *decls) {
-  jump_tables_t tables = Omb_JumpAnalysis_jump_analysis(*decls);
+  tables = Omb_JumpAnalysis_jump_analysis(*decls);
   if (Omb_Warn_error_p()) return;
   Omb_NewControlFlow_cf_check(tables, *decls);
 }
+
+void insert_checks(list_t<decl_t> *decls) { Omb_InsertChecks_insert_checks(*decls, tables, checks_pass_flags); }
 
 // The null annotations flow analysis left on pointer uses, one comment line
 // per annotated expression in the order of the tree, for the -print dump.
@@ -119,20 +129,9 @@ bool note_annotation(void *, exp_t e) {
                 Omb_String_pa(relns ? "]" : ""));
   return true;
 }
-bool enter_stmt(void *, stmt_t) { return true; }
-void print_annotations(list_t<decl_t> ds) {
-  for (; ds; ds = ds->tl) {
-    raw_decl_t r = ds->hd->r;
-    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(r))
-      Omb_Absyn_visit_stmt(note_annotation, enter_stmt, nullptr, f->fd->body);
-    else if (auto *n = Omb_Absyn_dyn<Omb_Absyn_Namespace_d>(r))
-      print_annotations(n->decls);
-    else if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Using_d>(r))
-      print_annotations(u->decls);
-    else if (auto *c = Omb_Absyn_dyn<Omb_Absyn_ExternC_d>(r))
-      print_annotations(c->decls);
-  }
-}
+
+// Translation to C: the program becomes the list of C declarations.
+void translate(list_t<decl_t> *decls) { *decls = Omb_Toc_toc(tables->pop_tables, *decls); }
 
 struct Stage {
   int pass;
@@ -141,6 +140,7 @@ struct Stage {
 };
 
 constexpr int flow_pass = 6;
+constexpr int check_pass = 9;
 constexpr int translation_pass = 14;
 
 const Stage stages[] = {
@@ -148,9 +148,65 @@ const Stage stages[] = {
     {3, "current-region instantiation", current_region},
     {4, "type checking", type_check},
     {flow_pass, "flow analysis", flow_analysis},
-    {9, "check insertion", nullptr},
-    {translation_pass, "translation to C", nullptr},
+    {check_pass, "check insertion", insert_checks},
+    {translation_pass, "translation to C", translate},
 };
+
+// ---------------------------------------------------------------------------
+// The check decisions, listed after the declarations once check insertion ran
+
+// Whether e is a pointer use that check insertion decides on.
+bool is_pointer_use(exp_t e) {
+  auto is_ptr = [](type_opt_t t) {
+    return t != nullptr && Omb_Absyn_is<Omb_Absyn_PointerType>(Omb_Absyn_compress(t));
+  };
+  switch (e->r->tag) {
+    case Omb_Absyn_Deref_e::tag_value:
+    case Omb_Absyn_AggrArrow_e::tag_value:
+    case Omb_Absyn_Subscript_e::tag_value:
+    case Omb_Absyn_FnCall_e::tag_value: return true;
+    case Omb_Absyn_Increment_e::tag_value: return is_ptr(static_cast<Omb_Absyn_Increment_e *>(e->r)->e->topt);
+    case Omb_Absyn_Cast_e::tag_value: {
+      auto *c = static_cast<Omb_Absyn_Cast_e *>(e->r);
+      return is_ptr(c->t) && is_ptr(c->e->topt);
+    }
+    default: return false;
+  }
+}
+
+// "// FILE:LINE: EXP: DECISION", with the bound of a thin pointer's check.
+bool print_decision(void *, exp_t e) {
+  if (!is_pointer_use(e)) return true;
+  exp_opt_t bound = nullptr;
+  if (auto *t = Omb_InsertChecks_annot_as<Omb_InsertChecks_ThinBound>(e->annot)) bound = t->bound;
+  if (auto *t = Omb_InsertChecks_annot_as<Omb_InsertChecks_NullAndThinBound>(e->annot)) bound = t->bound;
+  Omb_fprintf(Omb_stdout, Omb_lit("// %s: %s: %s"), Omb_String_pa(Omb_Position_string_of_segment(e->loc)),
+              Omb_String_pa(Omb_Absynpp_exp2string(e)), Omb_String_pa(e->annot->name));
+  if (bound != nullptr) Omb_fprintf(Omb_stdout, Omb_lit(" %s"), Omb_String_pa(Omb_Absynpp_exp2string(bound)));
+  Omb_fprintf(Omb_stdout, Omb_lit("\n"));
+  return true;
+}
+bool walk_on(void *, stmt_t) { return true; }
+
+// Calls f on every expression of the declarations, in the order of the tree.
+void visit_exps(bool (*f)(void *, exp_t), list_t<decl_t> ds) {
+  for (; ds; ds = ds->tl) {
+    raw_decl_t r = ds->hd->r;
+    if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(r)) {
+      if (v->vd->initializer) Omb_Absyn_visit_exp(f, walk_on, nullptr, v->vd->initializer);
+    } else if (auto *fn = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(r)) {
+      Omb_Absyn_visit_stmt(f, walk_on, nullptr, fn->fd->body);
+    } else if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Let_d>(r)) {
+      Omb_Absyn_visit_exp(f, walk_on, nullptr, l->e);
+    } else if (auto *n = Omb_Absyn_dyn<Omb_Absyn_Namespace_d>(r)) {
+      visit_exps(f, n->decls);
+    } else if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Using_d>(r)) {
+      visit_exps(f, u->decls);
+    } else if (auto *c = Omb_Absyn_dyn<Omb_Absyn_ExternC_d>(r)) {
+      visit_exps(f, c->decls);
+    }
+  }
+}
 
 // A part not built yet reports itself with an internal error of this ending.
 bool not_built(string_t msg) {
@@ -212,11 +268,16 @@ int check(string_t filename, string_t shown, string_t path) {
     Omb_Warn_flush_warnings();
   }
   if (print_tree) {
-    // The declarations are C declarations once translated.
-    Omb_Absynpp_set_params(last_pass >= translation_pass ? &Omb_Absynpp_c_params_r : &Omb_Absynpp_tc_params_r);
+    // The declarations are C declarations once translated, to be compiled
+    // against the run time's header.
+    bool translated = last_pass >= translation_pass;
+    Omb_Absynpp_set_params(translated ? &Omb_Absynpp_c_params_r : &Omb_Absynpp_tc_params_r);
+    if (translated) Omb_fprintf(Omb_stdout, Omb_lit("#include \"ombrt.h\"\n"));
     Omb_Absynpp_decllist2file(decls, Omb_stdout);
-    // After flow analysis, what it found about each dereferenced pointer.
-    if (last_pass == flow_pass) print_annotations(decls);
+    // After flow analysis, what it found about each dereferenced pointer;
+    // after check insertion, the checks each pointer use keeps.
+    if (last_pass == flow_pass) visit_exps(note_annotation, decls);
+    if (last_pass == check_pass) visit_exps(print_decision, decls);
   }
   Omb_fflush(Omb_stdout);
   return Omb_Warn_error_p() ? 1 : 0;
@@ -240,6 +301,11 @@ int Omb_main(int, Omb_bounded<string_t> argv) {
                      Omb_lit("Print the declarations after the last pass that ran")),
       Omb_Arg_option(Omb_lit("-warn-override"), 0, Omb_lit(""), Omb_Arg_SetTrue_spec(&Omb_Flags_warn_override),
                      Omb_lit("Warn when a declaration hides another")),
+      Omb_Arg_option(Omb_lit("-verbose"), 0, Omb_lit(""), Omb_Arg_SetTrue_spec(&Omb_Flags_verbose),
+                     Omb_lit("Print the statistics of check insertion")),
+      Omb_Arg_option(Omb_lit("-checks-pass-flags"), 0, Omb_lit(" <n>"), Omb_Arg_IntArg_spec(set_checks_pass_flags),
+                     Omb_lit("Run check insertion with pass flags <n> (default 1; bit 0 runs the "
+                             "verification-condition generator); for tests")),
       Omb_Arg_option(Omb_lit("-bind-interproc"), 0, Omb_lit(""), Omb_Arg_SetTrue_spec(&bind_interproc),
                      Omb_lit("Bind in interprocedural mode and list the uses of prototyped functions")));
   Omb_Arg_parse(options, add_input, no_other, Omb_lit("Options:"), argv);

@@ -56,8 +56,14 @@ inline type_t mem_tvar() {
   return m;
 }
 
+// The type of a variable, and whether the variable itself is const.
+struct Declared {
+  type_t t;
+  bool is_const = false;
+  Declared(type_t t, bool is_const = false) : t(t), is_const(is_const) {}
+};
 // The types of the program's variables by name, made once the declarations are known.
-using Types = std::map<std::string, type_t>;
+using Types = std::map<std::string, Declared>;
 using TypesOf = std::function<Types(const Decls &)>;
 
 struct Loaded {
@@ -98,7 +104,10 @@ inline Loaded load(const std::string &program, const TypesOf &types_of, const st
   type_t frame = frame_rgn();
   auto retype = [&](vardecl_t vd) {
     auto it = types.find(S(*vd->name->name));
-    if (it != types.end()) vd->type = it->second;
+    if (it != types.end()) {
+      vd->type = it->second.t;
+      if (it->second.is_const) vd->tq = Omb_Absyn_const_tqual(0);
+    }
     vd->rgn = frame;
   };
   Tenv *te = Omb_Tcenv_tc_init();
@@ -125,6 +134,8 @@ inline Loaded load(const std::string &program, const TypesOf &types_of, const st
   for (stmt_t s = f->body; Omb_Absyn_is<Omb_Absyn_Decl_s>(s->r);) {
     auto *ds1 = static_cast<Omb_Absyn_Decl_s *>(s->r);
     if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(ds1->d->r)) retype(v->vd);
+    if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Let_d>(ds1->d->r))
+      if (auto *vp = Omb_Absyn_dyn<Omb_Absyn_Var_p>(l->p->r)) retype(vp->vd);
     s = ds1->s;
   }
   // Inside f the heap and f's frame are live.

@@ -3,22 +3,14 @@
 
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 
-#include "absynpp.h"
-#include "binder.h"
-#include "check_support.h"
-#include "file.h"
 #include "flags.h"
-#include "kinds.h"
-#include "lex.h"
-#include "parse.h"
-#include "tcexp.h"
-#include "tcutil.h"
+#include "tcexp_support.h"
 #include "unify.h"
 
 using namespace check_test;
+using namespace tcexp_test;
 
 namespace {
 
@@ -49,17 +41,10 @@ const char *const program =
     "void f(int i, int u, int c, int uc, int s, int l, int ul, int ll, int fl, int d, int ld,\n"
     "       int ci, int p, int np, int fp, int zp, int cp, int up, int vp, int cvp, int st, int as, int abs, int tg) {\n"
     "  int loc; int arr; let pv = 7;\n";
-const int expr_line = 7;
 
-// The type and qualifier of each declared name.
-struct Decl {
-  type_t t;
-  bool is_const;
-};
-std::map<std::string, Decl> declared(list_t<decl_t> ds) {
-  aggrdecl_t S = nullptr, A = nullptr;
-  for (list_t<decl_t> d = ds; d; d = d->tl)
-    if (auto *a = Omb_Absyn_dyn<Omb_Absyn_Aggr_d>(d->hd->r)) (S == nullptr ? S : A) = a->ad;
+// The type of each declared name, and whether it is const.
+Types declared(const Decls &ds) {
+  aggrdecl_t S = ds.aggrs.at("S"), A = ds.aggrs.at("A");
   auto known = [](aggrdecl_t ad) {
     return Omb_Absyn_aggr_type(Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad)), nullptr);
   };
@@ -103,114 +88,9 @@ std::map<std::string, Decl> declared(list_t<decl_t> ds) {
   };
 }
 
-// The region of f's parameters and locals.
-type_t frame() {
-  static type_t r = vt(tvar("`f", Omb_Kinds_ek));
-  return r;
-}
-
-void retype(const std::map<std::string, Decl> &types, vardecl_t vd) {
-  auto it = types.find(S(*vd->name->name));
-  if (it == types.end()) return;
-  vd->type = it->second.t;
-  vd->tq = it->second.is_const ? Omb_Absyn_const_tqual(0) : noq();
-  vd->rgn = frame();
-}
-
-// The last expression statement of a body.
-exp_t last_exp(stmt_t s) {
-  for (;;) {
-    if (auto *d = Omb_Absyn_dyn<Omb_Absyn_Decl_s>(s->r)) {
-      s = d->s;
-    } else if (auto *q = Omb_Absyn_dyn<Omb_Absyn_Seq_s>(s->r)) {
-      s = q->s2;
-    } else {
-      return Omb_Absyn_as<Omb_Absyn_Exp_s>(s->r)->e;
-    }
-  }
-}
-
-struct Loaded {
-  Tenv *te;
-  exp_t e;
-};
-
-// Parses the program with expression text, binds it, gives the names their
-// types and enters the globals; the environment is inside f.
-Loaded load(const std::string &text) {
-  std::string path = temp_dir() + "/in.omp";
-  write_file(path, std::string("# 1 \"x.omb\"\n") + program + "  " + text + ";\n}\n");
-  string_t file = Omb_strdup(Omb_cstring(path.c_str()));
-  Omb_Warn_reset(file);
-  Omb_Lex_lex_init(1);
-  file_t fh = Omb_fopen(file, Omb_lit("r"));
-  list_t<decl_t> ds = Omb_Parse_parse_file(fh);
-  Omb_fclose(fh);
-  Omb_Binding_resolve_all(ds);
-  std::map<std::string, Decl> types = declared(ds);
-  Tenv *te = Omb_Tcenv_tc_init();
-  fndecl_t f = nullptr;
-  for (list_t<decl_t> d = ds; d; d = d->tl) {
-    if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(d->hd->r)) {
-      retype(types, v->vd);
-      te->genv->ordinaries = Omb_Dict_insert(te->genv->ordinaries, v->vd->name,
-                                             Omb_new<Omb_Core_pair<binding_t, bool>>(
-                                                 Omb_Absyn_mk<Omb_Absyn_Global_b>(v->vd), false));
-    } else if (auto *fn = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(d->hd->r)) {
-      te->genv->ordinaries = Omb_Dict_insert(te->genv->ordinaries, fn->fd->name,
-                                             Omb_new<Omb_Core_pair<binding_t, bool>>(
-                                                 Omb_Absyn_mk<Omb_Absyn_Funname_b>(fn->fd), false));
-      if (S(*fn->fd->name->name) == "f") f = fn->fd;
-    }
-  }
-  for (list_t<vardecl_t> p = f->param_vardecls->v; p; p = p->tl) retype(types, p->hd);
-  for (stmt_t s = f->body; Omb_Absyn_is<Omb_Absyn_Decl_s>(s->r);) {
-    auto *ds1 = static_cast<Omb_Absyn_Decl_s *>(s->r);
-    if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(ds1->d->r)) retype(types, v->vd);
-    if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Let_d>(ds1->d->r))
-      retype(types, Omb_Absyn_as<Omb_Absyn_Var_p>(l->p->r)->vd);
-    s = ds1->s;
-  }
-  te->fenv = Omb_Tcenv_bogus_fenv(Omb_Absyn_void_type, nullptr);
-  Omb_Warn_first_error = 0;
-  return {te, last_exp(f->body)};
-}
-
-// What a check leaves: the type, the printed tree and the diagnostics, with
-// "@ " for the expression's location.
-struct Outcome {
-  std::string type, tree, err;
-};
+// What checking the expression text leaves, by the check given.
 Outcome run(const std::string &text, const std::function<type_t(Loaded &)> &check) {
-  ChildResult r = run_in_child([&] {
-    Loaded l = load(text);
-    try {
-      type_t t = check(l);
-      Omb_Warn_flush_warnings();
-      Omb_fprintf(Omb_stdout, Omb_lit("%s\001%s\n"), Omb_String_pa(Omb_Absynpp_typ2string(t)),
-                  Omb_String_pa(Omb_Absynpp_exp2string(l.e)));
-    } catch (const Omb_Core_Impossible &x) {
-      Omb_fprintf(Omb_stdout, Omb_lit("impossible\001%s\n"), Omb_String_pa(x.msg));
-    }
-    Omb_fflush(Omb_stdout);
-    return 0;
-  });
-  EXPECT_EQ(r.status, 0) << text << "\n" << r.err;
-  std::string err = r.err;
-  const std::string at = "x.omb:" + std::to_string(expr_line) + ": ";
-  for (std::size_t q; (q = err.find(at)) != std::string::npos;) err.replace(q, at.size(), "@ ");
-  // Fresh variables are numbered by a process-wide counter; their kinds are what matter.
-  auto unnumber = [](std::string t) {
-    return std::regex_replace(std::regex_replace(t, std::regex("(`E[A-Z]*)[0-9]+"), "$1#"),
-                              std::regex("`C_PTRBND_-?[0-9]+"), "`C#");
-  };
-  r.out = unnumber(r.out);
-  err = unnumber(err);
-  std::size_t nl = r.out.find('\001');
-  if (nl == std::string::npos) return {"<no output>", "", err};
-  std::string tree = r.out.substr(nl + 1);
-  if (!tree.empty() && tree.back() == '\n') tree.pop_back();
-  return {r.out.substr(0, nl), tree, err};
+  return tcexp_test::run(program, declared, text, check);
 }
 
 // Checks with Omb_Tcexp_tcExp against the expected type that want names ("" for none).
@@ -243,13 +123,6 @@ Outcome tc(const std::string &text, const std::string &want = "") {
   });
 }
 
-struct Case {
-  const char *text;
-  const char *want;  // the expected type's name, "" for none
-  const char *type;
-  const char *tree;
-  const char *err;
-};
 void check_cases(const char *what, std::initializer_list<Case> cases) {
   for (const Case &c : cases) {
     Outcome o = tc(c.text, c.want);
@@ -460,7 +333,8 @@ TEST(Tcexp, BraceInitialisersTakeTheirKind) {
     l.e->r = Omb_Absyn_mk<Omb_Absyn_UnresolvedMem_e>(static_cast<opt_t<qvar_t>>(nullptr), des);
     return Omb_Tcexp_tcExp(l.te, nullptr, l.e);
   });
-  EXPECT_EQ(o.tree, "Omb_Tcexp_tcArray is not built yet");
+  EXPECT_EQ(o.tree, "{1}");
+  EXPECT_EQ(o.err, "");
   // A struct whose declaration is not resolved cannot be initialised.
   Outcome unknown = run("i", [](Loaded &l) {
     type_t t = Omb_Absyn_strct(V("S"));
@@ -831,20 +705,20 @@ TEST(Tcexp, KindsTypedByTheDispatcher) {
   EXPECT_EQ(x.type, "int @{3U}`f");
 }
 
-TEST(Tcexp, FormsOfLaterStagesFailLoudly) {
+TEST(Tcexp, AllocationSwapStatementExpressionsAndAssertionsAreTyped) {
   struct F {
-    const char *text, *seam;
+    const char *text, *type;
   } cases[] = {
-      {"new 3", "Omb_Tcexp_tcNew"},
-      {"malloc(4)", "Omb_Tcexp_tcMalloc"},
-      {"i :=: loc", "Omb_Tcexp_tcSwap"},
-      {"({ 1; })", "Omb_Tcexp_tcStmtExp"},
-      {"assert(i)", "Omb_Tcexp_tcAssert"},
+      {"new 3", "int *"},          // nullability left to unification
+      {"malloc(4)", "char ?"},     // no sizeof form: characters, fat
+      {"i :=: loc", "void"},
+      {"({ 1; })", "int"},
+      {"assert(i)", "int"},
   };
   for (const F &c : cases) {
     Outcome o = tc(c.text);
-    EXPECT_EQ(o.type, "impossible") << c.text;
-    EXPECT_EQ(o.tree, std::string(c.seam) + " is not built yet") << c.text;
+    EXPECT_EQ(o.type, c.type) << c.text;
+    EXPECT_EQ(o.err, "") << c.text;
   }
 }
 
@@ -918,13 +792,9 @@ TEST(Tcexp, ExpectationsWithOpenParts) {
     type_t zt = evar(Omb_Kinds_boolko);
     type_t arr = Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), nullptr, zt, 0);
     exp_t lit = Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Array_e>(static_cast<Omb_Absyn_dexps_t>(nullptr)), 0);
-    try {
-      Omb_Tcexp_tcExp(te, &arr, lit);
-      return 2;
-    } catch (const Omb_Core_Impossible &) {
-    }
+    Omb_Tcexp_tcExp(te, &arr, lit);
     return Omb_Absyn_compress(zt) == Omb_Absyn_false_type ? 0 : 3;
   });
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "Compiler Error: Omb_Tcexp_tcArray is not built yet\n");
+  EXPECT_EQ(r.err, "");
 }

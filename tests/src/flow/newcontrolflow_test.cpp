@@ -171,6 +171,37 @@ TEST(NewControlFlow, UpdateFlowAsksForAnotherPassOnlyWhenAnAnalysedTargetGrew) {
   EXPECT_EQ(env->iterate_again, 1) << "x may be uninitialised at the target now";
 }
 
+TEST(NewControlFlow, AJumpThatDropsALiveAliasFreeVariableWarns) {
+  // The target knows only y; the jumping flow has x, alive or not.
+  struct Case {
+    const char *what;
+    int x;  // 0 a live alias-free pointer, 1 NULL, 2 uninitialised, 3 live but x also at the target
+    bool warns;
+  };
+  const Case cases[] = {{"live", 0, true}, {"null", 1, false}, {"uninitialised", 2, false}, {"kept", 3, false}};
+  for (const Case &c : cases) {
+    std::string got = diagnostics([&] {
+      anal_env_t env = bare_env();
+      flow_env_t fe = env->flow_env;
+      vardecl_t x = local_var("x", ptr(Omb_Absyn_un_qual_type)), y = local_var("y", ptr());
+      FlowInfo none = Omb_CfFlowInfo_ReachableFL(fe->mt_flowdict, nullptr);
+      absRval_t live = Omb_Absyn_mk<Omb_CfFlowInfo_NamedLocation>(x, Omb_Absyn_mk<Omb_CfFlowInfo_UniquePtr>(fe->unknown_all));
+      absRval_t xs[] = {live, fe->zero, fe->unknown_none, live};
+      root_t rx = Omb_Absyn_mk<Omb_CfFlowInfo_VarRoot>(x);
+      FlowInfo at_target = Omb_NewControlFlow_add_vars(fe, none, c.x == 3 ? L({x, y}) : L({y}), fe->unknown_all, 0, 0);
+      FlowInfo jumping = Omb_NewControlFlow_add_vars(fe, none, L({y}), fe->unknown_all, 0, 0);
+      jumping = Omb_CfFlowInfo_ReachableFL(Omb_Dict_insert(jumping.d, rx, xs[c.x]), nullptr);
+      stmt_t target = skip();
+      Omb_NewControlFlow_pre_stmt_check(env, at_target, target);
+      Omb_Flags_warn_lose_unique = 1;
+      Omb_NewControlFlow_update_flow(env, target, jumping);
+      Omb_Flags_warn_lose_unique = 0;
+      return true;
+    });
+    EXPECT_EQ(got, c.warns ? warns({"alias-free pointer(s) reachable from x may become unreachable."}) : "") << c.what;
+  }
+}
+
 TEST(NewControlFlow, LocalDeclarations) {
   anal_env_t env = bare_env();
   flow_env_t fe = env->flow_env;

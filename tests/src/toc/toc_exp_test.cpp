@@ -237,9 +237,9 @@ TEST_F(TocExpTest, FramesErrors) {
             "Toc: numelts primop applied to non-pointer int");
   exp_t ul = typed(Omb_Absyn_unresolvedmem_exp(nullptr, nullptr, 0), sint());
   EXPECT_EQ(impos([&] { tr(ul); }), "Toc: UnresolvedMem");
-  exp_t se = typed(Omb_Absyn_stmt_exp(Omb_Absyn_exp_stmt(sconst(1), 0), 0), sint());
-  std::string msg = impos([&] { tr(se); });
-  EXPECT_EQ(msg.rfind("Toc: stmt_to_c: statement translation is not built yet: ", 0), 0u) << msg;
+  // A statement expression's statement is translated in place.
+  exp_t se = typed(Omb_Absyn_stmt_exp(Omb_Absyn_exp_stmt(null_of(fat(sint())), 0), 0), fat(sint()));
+  EXPECT_EQ(tr(se), "({_tag_fat(0,0,0);})");
 }
 
 // Pointer arithmetic, checked subscripts and in-place moves, as the emitted C computes them.
@@ -462,7 +462,7 @@ TEST_F(TocExpTest, InjectedVariadicCallWrapsEachArgument) {
             "  void * _tmp0[2] = {&_tmp1,&_tmp2};\n"
             "  f(a,_tag_fat(_tmp0,sizeof(void *),2));})");
   exp_t bad = vararg_call(var("f", sint()), L({var("x", sint())}), 1, sint());
-  static_cast<Omb_Absyn_FnCall_e *>(bad->r)->vai->vai->inject = true;
+  static_cast<Omb_Absyn_FnCall_e *>(bad->r)->vai->vararg_param->inject = true;
   EXPECT_EQ(impos([&] { tr(bad); }), "Toc: unknown datatype in vararg with inject");
 }
 

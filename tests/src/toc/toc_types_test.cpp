@@ -258,12 +258,14 @@ TEST_F(TocTest, PolyProjectionsReadBoxedFieldsAtAKnownType) {
   EXPECT_EQ(impos([&] { Omb_Toc_is_poly_field(bt, V("w")); }), "Toc: is_poly_field: bad field w");
 }
 
-TEST_F(TocTest, DeclarationTranslationIsASeam) {
-  aggrdecl_t ad = aggr(Omb_Absyn_StructA, "In", nullptr);
+// A struct declared inside a type is emitted as a C declaration of its own.
+TEST_F(TocTest, DeclarationInsideATypeIsEmitted) {
+  aggrdecl_t ad = aggr(Omb_Absyn_StructA, "In", L({field("x", Omb_Absyn_sint_type)}));
   type_t t = Omb_new<Omb_Absyn_TypeDeclType>(
       Omb_Absyn_TypeDeclType{{Omb_Absyn_TypeDeclType::tag_value},
                              Omb_new<Omb_Absyn_TypeDecl>(Omb_Absyn_mk<Omb_Absyn_Aggr_td>(ad), 0), nullptr});
-  EXPECT_EQ(impos([&] { Omb_Toc_typ_to_c(t); }).rfind("Toc: aggrdecl_to_c: declaration translation is not built yet", 0), 0u);
+  EXPECT_EQ(C(Omb_Toc_typ_to_c(t)), "struct In");
+  EXPECT_EQ(C(Omb_List_rev(Omb_Toc_result_decls)), "struct In{\n  int x;\n};");
 }
 
 }  // namespace

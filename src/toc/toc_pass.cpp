@@ -1,0 +1,290 @@
+// Translation to C of a whole program: the pass entry, the walk over top-level declarations, and the types-only walk of C-include code.
+#include "flags.h"
+#include "list.h"
+#include "toc.h"
+#include "toc_exp_forms.h"
+
+scope_t Omb_Toc_scope_to_c(scope_t sc) {
+  switch (sc) {
+    case Omb_Absyn_Abstract: return Omb_Absyn_Public;
+    case Omb_Absyn_ExternC: return Omb_Absyn_Extern;
+    default: return sc;
+  }
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Allocations left in the tree
+
+string_t memcpy_string = Omb_lit("__builtin_memcpy");
+Omb_Absyn_Qvar memcpy_name = {{Omb_Absyn_Loc_n_tag, nullptr}, &memcpy_string};
+
+exp_t local_ref(vardecl_t vd) {
+  exp_t e = Omb_Absyn_varb_exp(Omb_Absyn_mk<Omb_Absyn_Local_b>(vd), 0);
+  e->topt = vd->type;
+  return e;
+}
+
+stmt_t decl_over(vardecl_t vd, stmt_t s) {
+  return Omb_Absyn_decl_stmt(Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Var_d>(vd), 0), s, 0);
+}
+
+// The designated entries of a struct, union or array value, as a C
+// initializer list, or null for a value of another form.
+Omb_Absyn_dexps_t initializer_entries(exp_t init, bool *is_array) {
+  *is_array = false;
+  switch (init->r->tag) {
+    case Omb_Absyn_Aggregate_e::tag_value: return static_cast<Omb_Absyn_Aggregate_e *>(init->r)->dles;
+    case Omb_Absyn_AnonStruct_e::tag_value: return static_cast<Omb_Absyn_AnonStruct_e *>(init->r)->dles;
+    case Omb_Absyn_UnresolvedMem_e::tag_value: return static_cast<Omb_Absyn_UnresolvedMem_e *>(init->r)->dles;
+    case Omb_Absyn_Array_e::tag_value:
+      *is_array = true;
+      return static_cast<Omb_Absyn_Array_e *>(init->r)->dles;
+    default: return nullptr;
+  }
+}
+
+// The statement that stores the value init into the new object p points to.
+stmt_t store_initial_value(exp_t p, type_t elt, exp_t init) {
+  if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Comprehension_e>(init->r)) {
+    // Each element from the body, the index running up to the bound.
+    vardecl_t i = c->vd;
+    i->type = Omb_Toc_typ_to_c(i->type);
+    i->initializer = nullptr;
+    exp_t bound = c->bound;
+    stmt_t set = Omb_Absyn_assign_stmt(Omb_Absyn_subscript_exp(Omb_Absyn_copy_exp(p), local_ref(i), 0), c->body, 0);
+    stmt_t loop = Omb_Absyn_for_stmt(Omb_Absyn_assign_exp(local_ref(i), Omb_Absyn_uint_exp(0, 0), 0),
+                                     Omb_Absyn_lt_exp(local_ref(i), bound, 0),
+                                     Omb_Absyn_increment_exp(local_ref(i), Omb_Absyn_PreInc, 0), set, 0);
+    if (c->zero_term)
+      loop = Omb_Absyn_seq_stmt(
+          loop,
+          Omb_Absyn_assign_stmt(Omb_Absyn_subscript_exp(Omb_Absyn_copy_exp(p), Omb_Absyn_copy_exp(bound), 0),
+                                Omb_Absyn_signed_int_exp(0, 0), 0),
+          0);
+    return decl_over(i, loop);
+  }
+  if (Omb_Absyn_is<Omb_Absyn_ComprehensionNoinit_e>(init->r)) return Omb_Absyn_skip_stmt(0);
+  bool is_array = false;
+  Omb_Absyn_dexps_t entries = initializer_entries(init, &is_array);
+  if (entries == nullptr && !Omb_Absyn_is<Omb_Absyn_Aggregate_e>(init->r) &&
+      !Omb_Absyn_is<Omb_Absyn_AnonStruct_e>(init->r) && !Omb_Absyn_is<Omb_Absyn_UnresolvedMem_e>(init->r) &&
+      !is_array)
+    return Omb_Absyn_assign_stmt(Omb_Absyn_deref_exp(Omb_Absyn_copy_exp(p), 0), init, 0);
+  // A struct, union or array value: built in a local from its initializer
+  // list, then copied into the object.
+  exp_t list = Omb_Absyn_new_exp(Omb_Toc_unresolvedmem_exp_r(nullptr, entries), 0);
+  type_t vt = is_array ? Omb_Absyn_array_type(elt, Omb_Toc_mt_tq, nullptr, Omb_Absyn_false_type, 0) : elt;
+  vardecl_t v = Omb_Absyn_new_vardecl(0, Omb_Toc_temp_var(), vt, list, nullptr);
+  exp_t copy = Omb_Toc_fncall_exp_dl(Omb_Absyn_var_exp(&memcpy_name, 0),
+                                     {Omb_Absyn_copy_exp(p), Omb_Absyn_address_exp(local_ref(v), 0),
+                                      Omb_Absyn_sizeofexp_exp(local_ref(v), 0)});
+  return decl_over(v, Omb_Absyn_exp_stmt(copy, 0));
+}
+
+// A new expression becomes a statement expression that allocates the object,
+// stores the initial value in it and yields the pointer.
+bool lower_new(void *, exp_t e) {
+  auto *n = Omb_Absyn_dyn<Omb_Absyn_New_e>(e->r);
+  if (n == nullptr) return true;
+  auto *info = dynamic_cast<const Omb_Toc_NewInfo *>(e->annot);
+  if (info == nullptr) return true;
+  type_t pt = info->ptr_type;
+  type_t elt = Omb_Absyn_as<Omb_Absyn_PointerType>(Omb_Absyn_compress(pt))->elt_type;
+  vardecl_t p = Omb_Absyn_new_vardecl(0, Omb_Toc_temp_var(), pt, Omb_Toc_cast_it(pt, info->alloc), nullptr);
+  stmt_t body = Omb_Absyn_seq_stmt(store_initial_value(local_ref(p), elt, n->init),
+                                   Omb_Absyn_exp_stmt(local_ref(p), 0), 0);
+  e->r = Omb_Toc_stmt_exp_r(decl_over(p, body));
+  e->annot = &Omb_Absyn_EmptyAnnot_val;
+  return true;
+}
+bool lower_in_stmt(void *, stmt_t) { return true; }
+
+// The C of every function body once translated holds no allocation the
+// printer cannot write.
+void lower_news(list_t<decl_t> ds) {
+  for (; ds; ds = ds->tl)
+    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(ds->hd->r))
+      Omb_Absyn_visit_stmt(lower_new, lower_in_stmt, nullptr, f->fd->body);
+}
+
+}  // namespace
+
+list_t<decl_t> Omb_Toc_toc(hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> pop_tables, list_t<decl_t> ds) {
+  Omb_Toc_gpop_tables = Omb_new<Omb_Core_Opt<hashtable_t<fndecl_t, hashtable_t<stmt_t, int>>>>(pop_tables);
+  Omb_Toc_init();
+  Omb_Region_scope start;
+  Omb_Toc_env_t env = Omb_Toc_empty_env(start);
+  Omb_Toc_decls_to_c(env, ds, false);
+  list_t<decl_t> result = Omb_List_imp_rev(Omb_Toc_result_decls);
+  lower_news(result);
+  return result;
+}
+
+namespace {
+
+void push_decl(decl_t d) { Omb_Toc_result_decls = Omb_List_cons(d, Omb_Toc_result_decls); }
+
+qvar_t c_name(qvar_t q) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Abs_n(nullptr, true), q->name); }
+
+void typedef_to_c(decl_t d, typedefdecl_t td) {
+  td->tvs = nullptr;
+  if (td->defn != nullptr) {
+    td->defn = Omb_Toc_typ_to_c(td->defn);
+    // An enum declared inside the typedef is a declaration of its own in C.
+    if (auto *tdt = Omb_Absyn_dyn<Omb_Absyn_TypeDeclType>(td->defn)) {
+      if (auto *et = Omb_Absyn_dyn<Omb_Absyn_Enum_td>(tdt->decl->r)) {
+        enumdecl_t ed = et->ed;
+        push_decl(Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed), tdt->decl->loc));
+        td->defn = Omb_Absyn_app_type(Omb_Absyn_mk<Omb_Absyn_EnumCon>(ed->name, ed), {});
+      }
+    }
+  } else {
+    if (td->kind == nullptr) throw Omb_Null_Exception();
+    td->defn = td->kind->v->kind == Omb_Absyn_BoxKind ? Omb_Toc_void_star_type() : Omb_Absyn_void_type;
+  }
+  if (Omb_Flags_noexpand_r) push_decl(d);
+}
+
+}  // namespace
+
+void Omb_Toc_decls_to_c(Omb_Toc_env_t env, list_t<decl_t> ds, bool c_include) {
+  for (; ds; ds = ds->tl) {
+    if (!Omb_Toc_is_toplevel(env)) Omb_Toc_toc_impos("decls_to_c: not at toplevel!");
+    Omb_Toc_fresh_label_counter = 0;
+    decl_t d = ds->hd;
+    raw_decl_t r = d->r;
+    switch (r->tag) {
+      case Omb_Absyn_Var_d::tag_value: {
+        vardecl_t vd = static_cast<Omb_Absyn_Var_d *>(r)->vd;
+        qvar_t name = vd->sc == Omb_Absyn_ExternC ? c_name(vd->name) : vd->name;
+        if (vd->initializer != nullptr) {
+          if (vd->sc == Omb_Absyn_ExternC) vd->sc = Omb_Absyn_Public;
+          if (c_include)
+            Omb_Toc_exptypes_to_c(vd->initializer);
+          else
+            Omb_Toc_exp_to_c(env, vd->initializer);
+        }
+        vd->name = name;
+        vd->sc = Omb_Toc_scope_to_c(vd->sc);
+        vd->type = Omb_Toc_typ_to_c(vd->type);
+        push_decl(d);
+        break;
+      }
+      case Omb_Absyn_Fn_d::tag_value: {
+        fndecl_t fd = static_cast<Omb_Absyn_Fn_d *>(r)->fd;
+        if (fd->sc == Omb_Absyn_ExternC) {
+          fd->name = c_name(fd->name);
+          fd->sc = Omb_Absyn_Public;
+        }
+        Omb_Toc_fndecl_to_c(env, fd, c_include);
+        push_decl(d);
+        break;
+      }
+      case Omb_Absyn_Let_d::tag_value:
+      case Omb_Absyn_Letv_d::tag_value:
+        Omb_Toc_toc_impos("letdecl at toplevel");
+      case Omb_Absyn_Region_d::tag_value:
+        Omb_Toc_toc_impos("region decl at toplevel");
+      case Omb_Absyn_Aggr_d::tag_value:
+        Omb_Toc_aggrdecl_to_c(static_cast<Omb_Absyn_Aggr_d *>(r)->ad);
+        break;
+      case Omb_Absyn_Datatype_d::tag_value: {
+        datatypedecl_t dd = static_cast<Omb_Absyn_Datatype_d *>(r)->tud;
+        if (dd->is_extensible)
+          Omb_Toc_xdatatypedecl_to_c(dd);
+        else
+          Omb_Toc_datatypedecl_to_c(dd);
+        break;
+      }
+      case Omb_Absyn_Enum_d::tag_value:
+        Omb_Toc_enumdecl_to_c(static_cast<Omb_Absyn_Enum_d *>(r)->ed);
+        push_decl(d);
+        break;
+      case Omb_Absyn_Typedef_d::tag_value:
+        typedef_to_c(d, static_cast<Omb_Absyn_Typedef_d *>(r)->td);
+        break;
+      case Omb_Absyn_Namespace_d::tag_value:
+        Omb_Toc_decls_to_c(env, static_cast<Omb_Absyn_Namespace_d *>(r)->decls, c_include);
+        break;
+      case Omb_Absyn_Using_d::tag_value:
+        Omb_Toc_decls_to_c(env, static_cast<Omb_Absyn_Using_d *>(r)->decls, c_include);
+        break;
+      case Omb_Absyn_ExternC_d::tag_value:
+        Omb_Toc_decls_to_c(env, static_cast<Omb_Absyn_ExternC_d *>(r)->decls, c_include);
+        break;
+      case Omb_Absyn_ExternCinclude_d::tag_value:
+        Omb_Toc_decls_to_c(env, static_cast<Omb_Absyn_ExternCinclude_d *>(r)->decls, true);
+        break;
+      default:  // porton, portoff, sarquelon, sarqueloff
+        break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Types only
+
+bool Omb_Toc_types_to_c_f1(void *, exp_t e) {
+  raw_exp_t r = e->r;
+  if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Cast_e>(r)) {
+    c->t = Omb_Toc_typ_to_c(c->t);
+  } else if (auto *s = Omb_Absyn_dyn<Omb_Absyn_Sizeoftype_e>(r)) {
+    s->t = Omb_Toc_typ_to_c(s->t);
+  } else if (auto *o = Omb_Absyn_dyn<Omb_Absyn_Offsetof_e>(r)) {
+    o->t = Omb_Toc_typ_to_c(o->t);
+  } else if (auto *cl = Omb_Absyn_dyn<Omb_Absyn_CompoundLit_e>(r)) {
+    cl->info->f2 = Omb_Toc_typ_to_c(cl->info->f2);
+  } else if (auto *m = Omb_Absyn_dyn<Omb_Absyn_Malloc_e>(r)) {
+    if (m->mi.elt_type != nullptr) m->mi.elt_type = Omb_new<Omb_Core_Opt<type_t>>(Omb_Toc_typ_to_c(m->mi.elt_type->v));
+  }
+  return true;
+}
+
+bool Omb_Toc_types_to_c_f2(void *, stmt_t s) {
+  raw_stmt_t r = s->r;
+  if (Omb_Absyn_is<Omb_Absyn_Fallthru_s>(r)) {
+    s->r = Omb_Absyn_new_stmt(&Omb_Absyn_Skip_s_val, 0)->r;
+    return false;
+  }
+  auto *ds = Omb_Absyn_dyn<Omb_Absyn_Decl_s>(r);
+  if (ds == nullptr) return true;
+  raw_decl_t d = ds->d->r;
+  switch (d->tag) {
+    case Omb_Absyn_Var_d::tag_value: {
+      vardecl_t vd = static_cast<Omb_Absyn_Var_d *>(d)->vd;
+      vd->type = Omb_Toc_typ_to_c(vd->type);
+      break;
+    }
+    case Omb_Absyn_Fn_d::tag_value: {
+      fndecl_t fd = static_cast<Omb_Absyn_Fn_d *>(d)->fd;
+      fd->i.ret_type = Omb_Toc_typ_to_c(fd->i.ret_type);
+      for (auto *a = fd->i.args; a; a = a->tl) a->hd->f2 = Omb_Toc_typ_to_c(a->hd->f2);
+      break;
+    }
+    case Omb_Absyn_Aggr_d::tag_value:
+      Omb_Toc_aggrdecl_to_c(static_cast<Omb_Absyn_Aggr_d *>(d)->ad);
+      break;
+    case Omb_Absyn_Enum_d::tag_value: {
+      enumdecl_t ed = static_cast<Omb_Absyn_Enum_d *>(d)->ed;
+      if (ed->fields != nullptr)
+        for (auto *f = ed->fields->v; f; f = f->tl)
+          if (f->hd->tag != nullptr) Omb_Toc_exptypes_to_c(f->hd->tag);
+      break;
+    }
+    case Omb_Absyn_Typedef_d::tag_value: {
+      typedefdecl_t td = static_cast<Omb_Absyn_Typedef_d *>(d)->td;
+      if (td->defn == nullptr) throw Omb_Null_Exception();
+      td->defn = Omb_Toc_typ_to_c(td->defn);
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+void Omb_Toc_exptypes_to_c(exp_t e) { Omb_Absyn_visit_exp(Omb_Toc_types_to_c_f1, Omb_Toc_types_to_c_f2, nullptr, e); }
+
+void Omb_Toc_stmttypes_to_c(stmt_t s) { Omb_Absyn_visit_stmt(Omb_Toc_types_to_c_f1, Omb_Toc_types_to_c_f2, nullptr, s); }
