@@ -113,8 +113,8 @@ void print_statistics() {
 // ---------------------------------------------------------------------------
 // Escaping functions
 
-bool Omb_InsertChecks_visit_esc_fn_exp(void *env, exp_t e) {
-  auto table = static_cast<called_table_t>(env);
+bool Omb_InsertChecks_visit_esc_fn_exp(void *table_env, exp_t e) {
+  auto table = static_cast<called_table_t>(table_env);
   if (auto *c = Omb_Absyn_dyn<Omb_Absyn_FnCall_e>(e->r)) {
     exp_t f = c->f;
     if (auto *n = Omb_Absyn_dyn<Omb_Absyn_NoInstantiate_e>(f->r))

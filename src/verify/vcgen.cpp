@@ -149,8 +149,15 @@ vardecl_t Omb_Vcgen_bind2vardecl(binding_t b) {
   }
 }
 
+// A member of a variable that lives outside memory is read from the
+// variable's own term, as assignment writes it there.
 Omb_Core_pair<term_t, assnmap_t> Omb_Vcgen_deref_lterm(vcgen_env_t, term_t t, assnmap_t am) {
   if (Omb_AssnDef_Addr *a = local_addr(t)) return Omb_AssnDef_lookup_var_map(a->vd, am);
+  auto [root, path] = Omb_AssnDef_split_addr(t);
+  if (Omb_AssnDef_Addr *a = local_addr(root)) {
+    auto [whole, am1] = Omb_AssnDef_lookup_var_map(a->vd, am);
+    return {Omb_AssnDef_proj_fields(whole, path), am1};
+  }
   auto [m, am1] = Omb_AssnDef_lookup_var_map(Omb_AssnDef_memory, am);
   return {Omb_AssnDef_select(m, t, nullptr), am1};
 }

@@ -233,12 +233,12 @@ TEST(TcexpCall, PartialInstantiationKeepsTheLaterVariables) {
   EXPECT_EQ(o.err, "");
 }
 
-TEST(TcexpCall, CheckedPreconditionWaitsForItsNeighbours) {
-  // Instantiating the callee, or its current region, substitutes into its
-  // clause, which the verifier translates; the rewrite of the call waits.
+TEST(TcexpCall, CheckedPreconditionSubstitutedThenRewritten) {
+  // Instantiating the callee's current region substitutes into its clause,
+  // which the verifier translates; the call is then rewritten around it.
   Outcome o = check("ck(1)");
-  EXPECT_EQ(o.type, "impossible");
-  EXPECT_EQ(o.tree, "the @checks rewrite of a call is not built yet");
+  EXPECT_EQ(o.type, "int");
+  EXPECT_EQ(o.tree, "({$(int) temp = $(1);\n  let $(arg0) = temp;\n  assert(1);\n  ck(arg0);})");
 }
 
 TEST(TcexpCall, CheckedPreconditionRewritesTheCall) {

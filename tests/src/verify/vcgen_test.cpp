@@ -1,0 +1,451 @@
+// Tests of the condition generator on small checked programs: the checks it proves and cannot prove, clauses, summaries, in-code assertions, loops, handlers and fat pointers.
+#include <regex>
+
+#include "flags.h"
+#include "vcgen_support.h"
+
+namespace {
+
+using namespace vcgen_test;
+
+// Logic variables are numbered by a process-wide counter; their names are what matter.
+std::string unnumber(const std::string &s) { return std::regex_replace(s, std::regex("(_#?[A-Za-z_]*?)[0-9]+"), "$1#"); }
+
+struct Case {
+  const char *src;
+  const char *fn;
+  const char *want;  // the verdicts on the function's accesses
+};
+
+void expect_verdicts(const Case *begin, const Case *end) {
+  for (const Case *c = begin; c != end; ++c) {
+    Outcome o = verdicts_of(c->src, c->fn);
+    EXPECT_EQ(o.out, c->want) << c->src;
+    EXPECT_EQ(o.err, "") << c->src;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Checks proved and not proved
+
+TEST(VcgenChecks, WhatTheStateBeforeAnAccessProves) {
+  const Case cases[] = {
+      // The loop test bounds the index; a fat pointer's null check is not proved by its count.
+      {"int sum(int ?a) {\n"
+       "  int s = 0;\n"
+       "  for (unsigned i = 0; i < numelts(a); i++) s += a[i];\n"
+       "  return s;\n"
+       "}\n",
+       "sum", "a:B-"},
+      {"int get(int ?a, unsigned i) { return a[i]; }\n", "get", "a:--"},
+      {"int get(int *@notnull @fat a) { if (numelts(a) > 2) return a[1]; return 0; }\n", "get", "a:B-"},
+      {"int get(int *@notnull @fat a) { if (numelts(a) > 2) return a[3]; return 0; }\n", "get", "a:--"},
+      // A thin pointer's bound comes from its type.
+      {"int four(int *@numelts(4) @notnull p, unsigned i) { if (i < 4) return p[i]; return 0; }\n", "four", "p:BN"},
+      {"int four(int *@numelts(4) @notnull p, unsigned i) { return p[i]; }\n", "four", "p:-N"},
+      {"int nul(int *p) { return *p; }\n", "nul", "p:B-"},
+      {"int nul(int *p) { if (p) return *p; return 0; }\n", "nul", "p:BN"},
+      {"int nul(int *p) { if (p == 0) return 0; return *p; }\n", "nul", "p:BN"},
+      // A local array is its own address: never null, its size known.
+      {"int arr(unsigned i) { int a[10]; a[3] = 1; if (i < 10) return a[3] + a[i]; return *a + a[i]; }\n", "arr",
+       "a:BN a:BN a:BN a:BN a:-N"},
+      // Allocation: the count of the new array bounds the index.
+      {"extern int *@notnull NEW(int);\nint m() { int *@notnull p = NEW(5); return *p; }\n", "m", "p:BN"},
+      {"extern int *@notnull @fat `H MALLOC(unsigned);\n"
+       "int m(unsigned n, unsigned i) { int *@notnull @fat `H p = MALLOC(n); if (i < n) return p[i]; return p[i]; }\n",
+       "m", "p:BN p:-N"},
+      // A checked thin access leaves both checks holding after it.
+      {"int t(int *@numelts(4) @notnull p, unsigned i) { int x = p[i]; return x + p[i]; }\n", "t", "p:-N p:BN"},
+      // A call forgets the memory but not the parameters.
+      {"int f(int);\nint g(int *@notnull @fat a, unsigned i) { if (i < numelts(a)) { f(1); return a[i]; } return 0; }\n",
+       "g", "a:B-"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+}
+
+TEST(VcgenChecks, UpdatesOfAMemberOfALocalStructReadTheMember) {
+  const Case cases[] = {
+      {"struct P { unsigned f; unsigned g; };\n"
+       "int g(int *@notnull @fat a) { struct P s; s.f = 0; s.g = 7; s.f += 1; if (numelts(a) > 1) return a[s.f]; return 0; }\n",
+       "g", "a:B-"},
+      {"struct P { unsigned f; unsigned g; };\n"
+       "int g(int *@notnull @fat a) { struct P s; s.f = 0; s.g = 7; s.f++; if (numelts(a) > 1) return a[s.f]; return 0; }\n",
+       "g", "a:B-"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+}
+
+TEST(VcgenChecks, AnUnrecordedExpressionKeepsBothChecks) {
+  Outcome o = run("int f(int *p) { return 0; }\n", [](const Program &p) {
+    fndecl_t fd = function(p, "f");
+    exp_checks_table_t *cell = generate(p, fd);
+    exp_t e = Omb_Absyn_uint_exp(0, 0);
+    exp_checks_t c = Omb_Vcgen_exp2ctxt_checks(cell, e);
+    return std::string(c->bounds == &Omb_AssnDef_false_assn && c->null == &Omb_AssnDef_false_assn ? "default" : "?") +
+           " " + verdict(cell, e);
+  });
+  EXPECT_EQ(o.out, "default --");
+}
+
+// ---------------------------------------------------------------------------
+// Clauses and summaries
+
+TEST(VcgenClauses, EnsuresProvedFromRequiresAndRefutedWithout) {
+  Outcome ok = verdicts_of("int pos(int x) @requires(x > 0) @ensures(return_value > 0) { return x; }\n", "pos");
+  EXPECT_EQ(ok.err, "");
+  Outcome bad = verdicts_of("int pos(int x) @ensures(return_value > 0) { return x; }\n", "pos");
+  EXPECT_EQ(unnumber(bad.err),
+            "\n@0: cannot prove the @ensures clause\n\t0x0 S< _x#\nfrom\n\t"
+            "{x == _x# && return_value == _x# && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\ntrue\n");
+  // Falling off the end returns an arbitrary value.
+  Outcome end = verdicts_of("int pos(int x) @requires(x > 0) @ensures(return_value > 0) { if (x > 1) return x; }\n",
+                            "pos");
+  EXPECT_NE(end.err.find("cannot prove the @ensures clause"), std::string::npos) << end.err;
+}
+
+TEST(VcgenClauses, ACallMustSatisfyItsCalleesRequires) {
+  const char *src = "int p(int x) @requires(x > 0) { return x; }\nint c(int y) { if (y > 2) return p(y); return p(y); }\n";
+  Outcome o = verdicts_of(src, "c");
+  EXPECT_EQ(unnumber(o.err),
+            "\n@2: current assertion:\n{y == _y# && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\n_y# S<= 0x2\n"
+            "does not satisfy the pre-condition of the function:\n0x0 S< _y#\n\n")
+      << "only the second call, where y is at most 2, is reported";
+}
+
+TEST(VcgenClauses, EnsuresOfTheCalleeAndSummariesAreAssumedAtCalls) {
+  const char *ens = "int inc(int x) @ensures(return_value == x + 1) { return x + 1; }\n"
+                    "int use(int *@notnull @fat a) { unsigned k = inc(0); if (numelts(a) > 1) return a[k]; return 0; }\n";
+  EXPECT_EQ(verdicts_of(ens, "use").out, "a:B-") << "the callee's @ensures clause";
+  const char *plain = "int inc(int x) { return x + 1; }\n"
+                      "int use(int *@notnull @fat a) { unsigned k = inc(0); if (numelts(a) > 1) return a[k]; return 0; }\n";
+  EXPECT_EQ(verdicts_of(plain, "use").out, "a:--") << "no summary yet";
+  EXPECT_EQ(verdicts_of(plain, "use", {"inc"}).out, "a:B-") << "the summary says the result is the argument plus one";
+  // A summary is used only at calls with as many arguments as it has parameters.
+  const char *other = "int inc(int x) { return x + 1; }\n"
+                      "int inc2(int x, int y) { return inc(x); }\n"
+                      "int use(int *@notnull @fat a) { unsigned k = inc2(0, 0); if (numelts(a) > 1) return a[k]; return 0; }\n";
+  EXPECT_EQ(verdicts_of(other, "use", {"inc", "inc2"}).out, "a:B-");
+}
+
+TEST(VcgenClauses, SummariesWithTooManyLogicVariablesAreWidened) {
+  const char *src = "int pick(int c) { if (c) return 1; return 2; }\n"
+                    "int use(int *@notnull @fat a, int c) { unsigned k = pick(c); if (numelts(a) > 2) return a[k]; return 0; }\n";
+  EXPECT_EQ(verdicts_of(src, "use", {"pick"}).out, "a:B-") << "the summary keeps both returns";
+  int saved = Omb_Flags_max_vc_summary;
+  Omb_Flags_max_vc_summary = 0;
+  EXPECT_EQ(verdicts_of(src, "use", {"pick"}).out, "a:--") << "the widened summary keeps no disjunction";
+  Omb_Flags_max_vc_summary = saved;
+}
+
+TEST(VcgenClauses, AClauseCompilesToTheStateInWhichItHolds) {
+  Outcome o = run("int f(int x, int y) @requires(x > 0 && y < x) { return x; }\n", [](const Program &p) {
+    exp_t clause = function(p, "f")->i.requires_clause;
+    assnmap_t am = Omb_Vcgen_clause2assn(clause);
+    return S(Omb_AssnDef_assn2string(am.assn));
+  });
+  EXPECT_EQ(unnumber(o.out), "0x0 S< _x# && _y# S< _x#");
+}
+
+// ---------------------------------------------------------------------------
+// In-code assertions
+
+TEST(VcgenAsserts, StaticAssertionsAreReportedAndAssumed) {
+  Outcome ok = verdicts_of("int s(int x) { x = 1; SASSERT(x == 1); SASSERT_FALSE(x == 3); return x; }\n", "s");
+  EXPECT_EQ(ok.err, "");
+  Outcome bad = verdicts_of("int s(int *@notnull @fat a, int x) {\n  x = 1;\n  SASSERT(x == 2);\n  return a[0];\n}\n", "s");
+  EXPECT_EQ(unnumber(bad.err),
+            "\n@3: cannot prove @assert(false)\nfrom\n {a == _a# && x == 0x1 && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\n"
+            "true\n");
+  EXPECT_EQ(bad.out, "a:BN") << "the unproved @assert is assumed afterwards: the path after it is impossible";
+  Outcome proved = verdicts_of("int s(int x) {\n  x = 1;\n  SASSERT_FALSE(x == 1);\n  return x;\n}\n", "s");
+  EXPECT_EQ(unnumber(proved.err),
+            "\n@3: proved @assert_false({x == 0x1 && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\ntrue)\n"
+            "from\n {x == 0x1 && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\ntrue\n");
+}
+
+TEST(VcgenAsserts, ARunTimeAssertLosesItsTestWhenProvedAndPure) {
+  Outcome o = run(
+      "int f(int);\n"
+      "int r(int x) {\n"
+      "  if (x > 0) { ASSERT(x > 0); ASSERT(f(x) || x > 0); }\n"
+      "  ASSERT(x > 5);\n"
+      "  return x;\n"
+      "}\n",
+      [](const Program &p) {
+        Omb_Flags_warn_assert = 1;
+        fndecl_t fd = function(p, "r");
+        generate(p, fd);
+        std::string flags;
+        Omb_Absyn_visit_stmt(
+            [](void *env, exp_t e) {
+              if (auto *a = Omb_Absyn_dyn<Omb_Absyn_Assert_e>(e->r)) *static_cast<std::string *>(env) += a->second_flag ? "1" : "0";
+              return true;
+            },
+            [](void *, stmt_t) { return true; }, &flags, fd->body);
+        return flags;
+      });
+  EXPECT_EQ(o.out, "011") << "proved, proved but impure, unproved";
+  EXPECT_EQ(o.err, "***Warnings***\n@4: assert(x > 5) might fail at run-time\n**************\n");
+}
+
+// ---------------------------------------------------------------------------
+// Loops
+
+TEST(VcgenLoops, InvariantsAreCheckedOnEntryAndAfterTheBody) {
+  Outcome ok = verdicts_of("int w(int n) @requires(n >= 0) { int i = 0; while (SASSERT(i <= n) && i < n) i++; return i; }\n",
+                           "w");
+  EXPECT_EQ(ok.err, "");
+  Outcome entry = verdicts_of("int w(int n) { int i = 0; while (SASSERT(i <= n) && i < n) i++; return i; }\n", "w");
+  EXPECT_EQ(unnumber(entry.err),
+            "\n@1: cannot prove loop invariant 0x0 S<= _n# from {i == 0x0 && n == _n# && #Mem == _#Mem# && "
+            "#Pre_Mem == _#Mem#}&&\ntrue\n\n");
+  Outcome body = verdicts_of(
+      "int w(int n) @requires(n >= 0) { int i = 0; while (SASSERT(i <= n) && i < n) i += 2; return i; }\n", "w");
+  EXPECT_NE(body.err.find("@1: cannot prove loop invariant "), std::string::npos) << body.err;
+}
+
+TEST(VcgenLoops, ADoLoopsHeadIncludesTheFirstPass) {
+  // The first pass reads a[100]; every later pass reads a[0], which the
+  // count proves. The record of the access must hold on the first pass too.
+  const Case cases[] = {
+      {"int dol(int *@notnull @fat a) {\n"
+       "  unsigned i = 100;\n"
+       "  do { a[i]; i = 0; } while (numelts(a) > 5 && i < 1);\n"
+       "  return 0;\n"
+       "}\n",
+       "dol", "a:--"},
+      {"int dol(int *@notnull @fat a) {\n"
+       "  if (numelts(a) < 8) return 0;\n"
+       "  unsigned i = 0;\n"
+       "  do { a[i]; i = 0; } while (i < 1);\n"
+       "  return 0;\n"
+       "}\n",
+       "dol", "a:B-"},
+      // The test is evaluated after the body: the state after the loop knows it failed.
+      {"int dol(int *@notnull @fat a, unsigned i) {\n"
+       "  do { i = i / 2; } while (i >= numelts(a));\n"
+       "  return a[i];\n"
+       "}\n",
+       "dol", "a:B-"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+}
+
+TEST(VcgenLoops, PastTheIterationLimitTheHeadFallsBackToTheWeakestState) {
+  const char *src =
+      "int c(int *@notnull @fat a) { if (numelts(a) < 8) return 0; unsigned i = 0; while (i < 4) { a[i]; i++; } return 0; }\n";
+  EXPECT_EQ(verdicts_of(src, "c").out, "a:B-");
+  int saved = Omb_Vcgen_max_loop_iterations;
+  Omb_Vcgen_max_loop_iterations = 1;
+  EXPECT_EQ(verdicts_of(src, "c").out, "a:--") << "the last pass starts from no fact at all";
+  Omb_Vcgen_max_loop_iterations = 0;
+  Outcome nested = verdicts_of(
+      "int c(int *@notnull @fat a) { unsigned i = 0; while (i < 4) { unsigned j = 0; while (j < i) { a[j]; j++; } i++; }"
+      " return 0; }\n",
+      "c");
+  EXPECT_EQ(nested.out, "a:--");
+  EXPECT_EQ(nested.err, "");
+  Omb_Vcgen_max_loop_iterations = saved;
+}
+
+TEST(VcgenLoops, BreaksReachTheStatementAfterTheLoop) {
+  const Case cases[] = {
+      {"int b(int *@notnull @fat a, unsigned i) { while (1) { if (i < numelts(a)) break; i = 0; } return a[i]; }\n", "b",
+       "a:B-"},
+      {"int b(int *@notnull @fat a, unsigned i) { while (1) { if (i < numelts(a)) break; i = i + 1; if (i > 5) break; }"
+       " return a[i]; }\n",
+       "b", "a:--"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+}
+
+TEST(VcgenLoops, LabelsForgetWhatTheirInvariantDoesNotSay) {
+  const Case cases[] = {
+      {"int g(int *@notnull @fat a) { if (numelts(a) < 4) return 0; L: return a[1]; }\n", "g", "a:--"},
+      {"int g(int *@notnull @fat a) { if (numelts(a) < 4) return 0; L: SASSERT(numelts(a) > 3); return a[1]; }\n", "g",
+       "a:B-"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+  Outcome o = verdicts_of(
+      "int g(int *@notnull @fat a, int x) {\n"
+      "  if (x) goto L;\n"
+      "  if (numelts(a) < 4) return 0;\n"
+      "  L: SASSERT(numelts(a) > 3); return a[1];\n"
+      "}\n",
+      "g");
+  EXPECT_EQ(unnumber(o.err),
+            "\n@2: cannot prove @assert(0x3 U< numelts(_a#))\nfrom {a == _a# && x == _x# && #Mem == _#Mem# && "
+            "#Pre_Mem == _#Mem#}&&\n0x1 U<= _x#\n")
+      << "the goto is reported; the path that falls into the label establishes the invariant";
+  Outcome fall = verdicts_of("int g(int *@notnull @fat a) {\n  L: SASSERT(numelts(a) > 3); return a[1];\n}\n", "g");
+  EXPECT_EQ(unnumber(fall.err),
+            "\n@2: can not prove @assert({a == _a# && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\n0x3 U< numelts(_a#)) \n"
+            " from {a == _a# && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\ntrue\n");
+  EXPECT_EQ(fall.out, "a:B-") << "the state after the label is the invariant";
+}
+
+// ---------------------------------------------------------------------------
+// Joins and switches
+
+TEST(VcgenPaths, JoinsKeepEveryPathUnlessTheFlagAsksForWidening) {
+  const char *src =
+      "int p(int *@notnull @fat a, int c) { unsigned i; if (c) i = 1; else i = 2; if (numelts(a) > 2) return a[i]; return 0; }\n";
+  EXPECT_EQ(verdicts_of(src, "p").out, "a:B-");
+  int saved = Omb_Flags_allpaths;
+  Omb_Flags_allpaths = 0;
+  EXPECT_EQ(verdicts_of(src, "p").out, "a:--") << "the widened join forgets which value i holds";
+  Omb_Flags_allpaths = saved;
+}
+
+TEST(VcgenPaths, SwitchClausesSeeTheirPatternAndTheFailedOnesBefore) {
+  const Case cases[] = {
+      {"int s(int *@notnull @fat a, unsigned x) {\n"
+       "  if (numelts(a) < 4) return 0;\n"
+       "  switch (x) { case 3: return a[x]; case 7: return a[x]; default: return a[x]; }\n"
+       "}\n",
+       "s", "a:B- a:-- a:--"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+TEST(VcgenHandlers, AHandlerIsAnalysedFromEveryStateThatMayThrow) {
+  const Case cases[] = {
+      // Nothing in the body throws: the handler cannot run, and everything in it holds.
+      {"int h(int *@notnull @fat a, unsigned i) { try { int x = 1; } catch { default: return a[i]; } return 0; }\n", "h",
+       "a:BN"},
+      {"int h(int *@notnull @fat a, unsigned i) { try { a[i]; } catch { default: return a[i]; } return 0; }\n", "h",
+       "a:-- a:--"},
+      // Allocation, making a region and storing through a zero-terminated
+      // pointer may all fail at run time.
+      {"extern int *@notnull NEW(int);\n"
+       "int h(int *@notnull @fat a, unsigned i) { int *p = 0; try { p = NEW(1); } catch { default: return a[i]; }"
+       " return 0; }\n",
+       "h", "a:--"},
+      {"extern int *@notnull @fat `H MALLOC(unsigned);\n"
+       "int h(int *@notnull @fat a, unsigned i, unsigned n) { try { MALLOC(n); } catch { default: return a[i]; }"
+       " return 0; }\n",
+       "h", "a:--"},
+      {"int h(int *@notnull @fat a, unsigned i) { try { { region r; int x = 1; } } catch { default: return a[i]; }"
+       " return 0; }\n",
+       "h", "a:--"},
+      {"int h(char *@notnull @zeroterm s, int *@notnull @fat a, unsigned i) { try { *s = 'x'; }"
+       " catch { default: return a[i]; } return 0; }\n",
+       "h", "s:BN a:--"},
+      // A reference-counted fat pointer made thin must point at its base.
+      {"int h(int *@fat @aqual(\\RC) `H p, int *@notnull @fat a, unsigned i) {\n"
+       "  if (numelts(p) < 1) return 0;\n"
+       "  try { int *@aqual(\\RC) `H q = (int *@aqual(\\RC) `H)p; } catch { default: return a[i]; }\n"
+       "  return 0;\n"
+       "}\n",
+       "h", "p:BN a:--"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+}
+
+// ---------------------------------------------------------------------------
+// Casts
+
+TEST(VcgenCasts, FatToThinCastsAreCheckedOnTheirOperand) {
+  const Case cases[] = {
+      {"int c(int *@notnull @fat a) { if (numelts(a) < 3) return 0; int *@numelts(3) @notnull q = (int *@numelts(3) @notnull)a; return q[2]; }\n",
+       "c", "a:B- q:BN"},
+      {"int c(int *@notnull @fat a) { int *@numelts(3) @notnull q = (int *@numelts(3) @notnull)a; return q[2]; }\n", "c",
+       "a:-- q:BN"},
+      // Casting a nullable thin pointer to a non-null one checks only for null.
+      {"int c(int *p) { int *@notnull q = p; return *q; }\n", "c", "p:B- q:BN"},
+      {"int c(int *p) { if (p) { int *@notnull q = p; return *q; } return 0; }\n", "c", "p:BN q:BN"},
+      // Adding nullability or bounds needs no check.
+      {"int c(int *@notnull p) { int *q = p; int *@fat r = p; return 0; }\n", "c", ""},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+}
+
+// ---------------------------------------------------------------------------
+// Fat pointers
+
+TEST(VcgenFat, AFatAccessProvesNoBoundForLaterAccesses) {
+  const Case cases[] = {
+      // p may point past the base of its array: p[-1] passes the run-time
+      // check, and the code after it is still reached.
+      {"int back(int *@notnull @fat p, int *@notnull @fat a, unsigned i) { int x = p[-1]; return x + a[i]; }\n", "back",
+       "p:-- a:--"},
+      {"int twice(int ?a, unsigned i) { int x = a[i]; return x + a[i]; }\n", "twice", "a:-- a:-N"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The check assertions of one access, on terms
+
+exp_t typed(exp_t e, type_t t) {
+  e->topt = t;
+  return e;
+}
+type_t thin_int(unsigned n, bool nullable) {
+  return Omb_Absyn_pointer_type(Omb_Absyn_sint_type, noq(), Omb_Absyn_heap_rgn_type,
+                                nullable ? Omb_Absyn_true_type : Omb_Absyn_false_type,
+                                Omb_Absyn_thin_bounds_exp(typed(Omb_Absyn_uint_exp(n, 0), Omb_Absyn_uint_type)),
+                                Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type, Omb_Absyn_al_qual_type);
+}
+std::string str(assn_t a) { return unnumber(S(Omb_AssnDef_assn2string(a))); }
+
+TEST(VcgenOkderef, TheChecksOfAnAccessFollowThePointersTerm) {
+  term_t i = Omb_AssnDef_fresh_var(nullptr, Omb_Absyn_uint_type);
+  term_t c = Omb_AssnDef_fresh_var(nullptr, Omb_Absyn_uint_type);
+  term_t frame = Omb_AssnDef_fresh_var(nullptr, nullptr);
+  auto alloc = Omb_Vcgen_okderef(Omb_AssnDef_alloc(Omb_Absyn_uint_exp(0, 0), c, frame, nullptr), Omb_AssnDef_zero());
+  EXPECT_EQ(alloc.f0, Omb_AssnDef_ult(Omb_AssnDef_zero(), c));
+  EXPECT_EQ(alloc.f1, &Omb_AssnDef_true_assn);
+  vardecl_t arr = Omb_Absyn_new_vardecl(
+      0, local("a"),
+      Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), typed(Omb_Absyn_uint_exp(10, 0), Omb_Absyn_uint_type),
+                           Omb_Absyn_false_type, 0),
+      nullptr, nullptr);
+  auto local_array = Omb_Vcgen_okderef(Omb_AssnDef_addr(arr, frame), Omb_AssnDef_zero());
+  EXPECT_EQ(local_array.f0, &Omb_AssnDef_true_assn) << "0 U< 10 folds";
+  EXPECT_EQ(local_array.f1, &Omb_AssnDef_true_assn);
+  term_t p = Omb_AssnDef_fresh_var(nullptr, thin_int(4, false));
+  auto thin = Omb_Vcgen_okderef(p, i);
+  EXPECT_EQ(str(thin.f0), "(_X# U< 0x4 || _X# U< numelts(_X#))");
+  EXPECT_EQ(thin.f1, &Omb_AssnDef_true_assn);
+  term_t q = Omb_AssnDef_fresh_var(nullptr, thin_int(4, true));
+  EXPECT_EQ(str(Omb_Vcgen_okderef(q, i).f1), "0x0 U< _X#");
+  term_t off = Omb_AssnDef_offseti(q, Omb_AssnDef_one(), thin_int(4, true));
+  auto moved = Omb_Vcgen_okderef(off, i);
+  EXPECT_EQ(moved.f0, Omb_AssnDef_or(Omb_AssnDef_ult(i, Omb_AssnDef_numelts_term(off)),
+                                     Omb_Vcgen_okderef(q, Omb_AssnDef_plus(i, Omb_AssnDef_one(), nullptr)).f0));
+  EXPECT_EQ(moved.f1, Omb_AssnDef_or(Omb_AssnDef_neq(off, Omb_AssnDef_zero()), Omb_AssnDef_neq(q, Omb_AssnDef_zero())));
+}
+
+// ---------------------------------------------------------------------------
+// Comprehensions
+
+TEST(VcgenComprehension, TheIndexLoopEndsAndPastTheLimitKnowsOnlyTheExitTest) {
+  vardecl_t k = Omb_Absyn_new_vardecl(0, local("k"), Omb_Absyn_uint_type, nullptr, nullptr);
+  exp_t bound = typed(Omb_Absyn_uint_exp(4, 0), Omb_Absyn_uint_type);
+  exp_t body = typed(Omb_Absyn_varb_exp(Omb_Absyn_mk<Omb_Absyn_Local_b>(k), 0), Omb_Absyn_uint_type);
+  type_t fat = Omb_Absyn_pointer_type(Omb_Absyn_uint_type, noq(), Omb_Absyn_heap_rgn_type, Omb_Absyn_false_type,
+                                      Omb_Absyn_fat_bound_type, Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type,
+                                      Omb_Absyn_al_qual_type);
+  auto run = [&] {
+    vcgen_env_t env = Omb_Vcgen_bogus_env();
+    auto r = Omb_Vcgen_vcgen_comprehension(env, k, bound, body, fat, Omb_AssnDef_true_assnmap());
+    term_t index = Omb_AssnDef_lookup_var_map(k, r.f1).f0;
+    return Omb_Vcgen_implies(r.f1.assn, Omb_AssnDef_ulte(Omb_AssnDef_uint(4), index)) &&
+           Omb_Vcgen_implies(r.f1.assn, Omb_AssnDef_eq(Omb_AssnDef_numelts_term(r.f0), Omb_AssnDef_uint(4)));
+  };
+  EXPECT_TRUE(run()) << "the exit state knows the index reached the bound and the array's count";
+  int saved = Omb_Vcgen_max_loop_iterations;
+  Omb_Vcgen_max_loop_iterations = 0;
+  EXPECT_TRUE(run()) << "past the limit the same facts hold";
+  Omb_Vcgen_max_loop_iterations = saved;
+}
+
+}  // namespace
