@@ -1,5 +1,8 @@
-// Expression checking, calls: arguments against parameters, format attributes, variadic parts, alias-qualifier bounds, throw, and the instantiation of polymorphic function values.
+// Expression checking, calls: arguments against parameters, format attributes, variadic parts, alias-qualifier bounds, the rewrite of calls with a @checks clause, throw, and the instantiation of polymorphic function values.
 #include "tcexp.h"
+
+#include <algorithm>
+#include <climits>
 
 #include "absynpp.h"
 #include "atts.h"
@@ -32,9 +35,16 @@ void report_argument_mismatch(exp_t a, type_t p) {
   Omb_Unify_explain_failure();
 }
 
-// The format attributes of the callee check the arguments they name; whether any did.
-bool check_format_attributes(Tenv *te, seg_t loc, fn_info_t &fi, list_t<exp_t> args, list_t<int> *alias_args) {
-  bool checked = false;
+// What the format attributes of a call checked.
+struct FormatChecked {
+  bool any;          // some attribute checked its format
+  int checked_from;  // the position from which on every argument has been checked
+};
+
+// The format attributes of the callee check the arguments they name.
+FormatChecked check_format_attributes(Tenv *te, seg_t loc, fn_info_t &fi, list_t<exp_t> args,
+                                      list_t<int> *alias_args) {
+  FormatChecked checked{false, INT_MAX};
   int n = Omb_List_length(args);
   for (attributes_t as = fi.attributes; as; as = as->tl) {
     auto *fa = Omb_Absyn_dyn<Omb_Atts_Format_att>(as->hd);
@@ -49,7 +59,8 @@ bool check_format_attributes(Tenv *te, seg_t loc, fn_info_t &fi, list_t<exp_t> a
     exp_t fmt = Omb_List_nth(args, fpos);
     opt_t<list_t<exp_t>> rest =
         first == 0 ? nullptr : Omb_new<Omb_Core_Opt<list_t<exp_t>>>(Omb_List_nth_tail(args, first - 1));
-    checked = true;
+    checked.any = true;
+    if (first != 0) checked.checked_from = std::min(checked.checked_from, first - 1);
     try {
       Omb_Tcexp_check_format_args(te, fmt, rest, first - 1, alias_args, fi.c_varargs,
                                   fa->ft == Omb_Atts_Printf_ft ? Omb_Formatstr_get_format_types
@@ -66,7 +77,7 @@ void check_plain_varargs(Tenv *te, seg_t loc, type_t vt, list_t<exp_t> args, int
                          list_t<int> *alias_args) {
   for (; args; args = args->tl, ++pos) {
     exp_t a = args->hd;
-    ++vci->num_varargs;
+    ++vci->vararg_count;
     Omb_Tcexp_tcExp(te, &vt, a);
     int alias = 0;
     if (!Omb_Tcutil_coerce_arg(Omb_Tcenv_curr_aquals_bounds(te), a, vt, &alias))
@@ -191,21 +202,24 @@ type_t Omb_Tcexp_tcFnCall(Tenv *te0, seg_t loc, type_t *topt, exp_t call, exp_t 
     Omb_Tcexp_check_consume(a->loc, Omb_Tcenv_curr_aquals_bounds(te), pt, a);
   }
 
-  bool format_checked = check_format_attributes(te, loc, fi, args, alias_args);
+  FormatChecked format = check_format_attributes(te, loc, fi, args, alias_args);
 
   if (ps != nullptr) {
     Omb_Warn_err2(loc, "too few arguments for function");
   } else if (as == nullptr && !fi.c_varargs && fi.vararg_info == nullptr) {
     // every argument has its parameter
   } else if (fi.c_varargs) {
-    for (; as; as = as->tl) Omb_Tcexp_tcExp(te, nullptr, as->hd);
+    // An argument that a format has checked is not checked again: a second
+    // check would repeat its errors and cast its conversions twice.
+    for (; as; as = as->tl, ++pos)
+      if (pos < format.checked_from) Omb_Tcexp_tcExp(te, nullptr, as->hd);
   } else if (fi.vararg_info == nullptr) {
     Omb_Warn_err2(loc, "too many arguments for function");
   } else {
     vararg_info_t vi = fi.vararg_info;
     *vai = Omb_new<Omb_Absyn_VarargCallInfo>(0, static_cast<list_t<datatypefield_t>>(nullptr), vi);
     if (vi->inject)
-      Omb_Tcexp_check_injected_varargs(te, loc, vi->type, as, format_checked, *vai);
+      Omb_Tcexp_check_injected_varargs(te, loc, vi->type, as, format.any, *vai);
     else
       check_plain_varargs(te, loc, vi->type, as, pos, *vai, alias_args);
   }

@@ -56,14 +56,14 @@ void Omb_Tcexp_check_injected_varargs(Tenv *te, seg_t loc, type_t vt, list_t<exp
   bool all_unresolved = true;
   for (list_t<exp_t> as = args; as; as = as->tl) {
     exp_t a = as->hd;
-    ++vci->num_varargs;
+    ++vci->vararg_count;
     if (!format_checked) {
       Omb_Tcexp_tcExp(te, nullptr, a);
       Omb_Tcexp_check_consume(a->loc, Omb_Tcenv_curr_aquals_bounds(te), Omb_check_null(a->topt), a);
     }
     list_t<inst_pair_t> updated = Omb_Tcexp_fresh_effect_evars(te, i1, i2);
     if (datatypefield_t f = Omb_Tcexp_tcInjection(te, a, d, i1, fields))
-      vci->injectors = Omb_List_append(vci->injectors, Omb_List_list(f));
+      vci->injected_fields = Omb_List_append(vci->injected_fields, Omb_List_list(f));
     for (; updated; updated = updated->tl) {
       if (is_open_evar(updated->hd->f1)) continue;
       list_t<type_t> *old = Omb_Hashtable_lookup_opt(table, updated->hd->f0);
@@ -74,8 +74,8 @@ void Omb_Tcexp_check_injected_varargs(Tenv *te, seg_t loc, type_t vt, list_t<exp
   }
   if (all_unresolved) return;
   bool ok = Omb_Tcexp_inst_with_joineff(i2, table) &&
-            Omb_List_length(args) == Omb_List_length(vci->injectors);
-  list_t<datatypefield_t> chosen = vci->injectors;
+            Omb_List_length(args) == Omb_List_length(vci->injected_fields);
+  list_t<datatypefield_t> chosen = vci->injected_fields;
   for (list_t<exp_t> as = args; ok && as; as = as->tl, chosen = chosen->tl)
     ok = Omb_Tcexp_tcInjection(te, as->hd, d, i2, fields) == chosen->hd;
   if (!ok) Omb_Warn_err2(loc, "bad inject vararg type");

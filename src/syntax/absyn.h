@@ -612,9 +612,9 @@ OMB_EXN_NOPAYLOAD(Omb_Absyn_EmptyAnnot, "EmptyAnnot");
 
 // The variadic arguments of a call, filled by type checking.
 struct Omb_Absyn_VarargCallInfo {
-  int num_varargs;
-  list_t<datatypefield_t> injectors;
-  vararg_info_t vai;
+  int vararg_count;
+  list_t<datatypefield_t> injected_fields;  // the constructor chosen for each injected argument, in order
+  vararg_info_t vararg_param;               // the callee's, shared
 };
 
 // Allocation (inline in Malloc_e).

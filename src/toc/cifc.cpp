@@ -116,6 +116,14 @@ bool Omb_Cifc_c_types_ok(seg_t loc, Tenv *te, type_t c_typ, type_t user_typ) {
   cu = Omb_Cifc_expand_c_type(loc, te, cu);
   if (Omb_Unify_unify(cs, cu)) return true;
   if (Omb_Tcutil_is_function_type(cs)) return Omb_Cifc_check_fntype_kinds(loc, te, cs, cu);
+  // Two pointers to functions are one word each, but a callback of another
+  // prototype would be called with arguments other than those it reads: the
+  // functions they point to are compared as prototypes are.
+  auto *ps = Omb_Absyn_dyn<Omb_Absyn_PointerType>(cs);
+  auto *pu = Omb_Absyn_dyn<Omb_Absyn_PointerType>(cu);
+  if (ps != nullptr && pu != nullptr && Omb_Absyn_is<Omb_Absyn_FnType>(ps->elt_type) &&
+      Omb_Absyn_is<Omb_Absyn_FnType>(pu->elt_type))
+    return Omb_Cifc_check_fntype_kinds(loc, te, ps->elt_type, pu->elt_type);
   return Omb_Cifc_is_boxed_kind(cs) && Omb_Cifc_is_boxed_kind(cu);
 }
 

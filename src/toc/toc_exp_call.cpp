@@ -23,9 +23,9 @@ Omb_Absyn_dexp_t plain(exp_t e) { return Omb_new<Omb_Core_pair<list_t<designator
 void vararg_call_to_c(Omb_Toc_env_t env, exp_t e, Omb_Absyn_FnCall_e *c) {
   Omb_Region_scope r;
   vararg_call_info_t vci = c->vai;
-  int n = vci->num_varargs;
+  int n = vci->vararg_count;
   auto [argv, argv_e] = Omb_Toc_temp_var_and_exp();
-  type_t T = Omb_Toc_typ_to_c(vci->vai->type);
+  type_t T = Omb_Toc_typ_to_c(vci->vararg_param->type);
   type_t arr = Omb_Absyn_array_type(T, Omb_Toc_mt_tq, Omb_Absyn_signed_int_exp(n, 0), Omb_Absyn_false_type, 0);
   int ordinary = Omb_List_length(c->args) - n;
   list_t<exp_t> args = c->args, fixed = nullptr;
@@ -43,8 +43,8 @@ void vararg_call_to_c(Omb_Toc_env_t env, exp_t e, Omb_Absyn_FnCall_e *c) {
     return;
   }
   stmt_t s = Omb_Absyn_exp_stmt(Omb_Absyn_new_exp(call_r(c->f, new_args), e->loc), e->loc);
-  if (vci->vai->inject) {
-    auto *dc = Omb_Absyn_app_con<Omb_Absyn_DatatypeCon>(Omb_Absyn_compress(c_elt(vci->vai->type)));
+  if (vci->vararg_param->inject) {
+    auto *dc = Omb_Absyn_app_con<Omb_Absyn_DatatypeCon>(Omb_Absyn_compress(c_elt(vci->vararg_param->type)));
     if (dc == nullptr || dc->info.tag != Omb_Absyn_KnownDatatype_tag)
       Omb_Toc_toc_impos("unknown datatype in vararg with inject");
     datatypedecl_t D = dc->info.KnownDatatype->v;
@@ -59,7 +59,7 @@ void vararg_call_to_c(Omb_Toc_env_t env, exp_t e, Omb_Absyn_FnCall_e *c) {
     exp_t *vs = static_cast<exp_t *>(Omb_Region_malloc(r, sizeof(exp_t) * n));
     datatypefield_t *fs = static_cast<datatypefield_t *>(Omb_Region_malloc(r, sizeof(datatypefield_t) * n));
     int i = 0;
-    auto *f = vci->injectors;
+    auto *f = vci->injected_fields;
     for (auto *a = varargs; a && f; a = a->tl, f = f->tl, ++i) {
       vs[i] = a->hd;
       fs[i] = f->hd;

@@ -151,7 +151,7 @@ exp_t copy_raw(const Copier &k, exp_t e) {
       vararg_call_info_t vci = nullptr;
       if (a->vai != nullptr) {
         vci = Omb_new<Omb_Absyn_VarargCallInfo>(*a->vai);
-        vci->vai = copy_vararg_info(a->vai->vai);
+        vci->vararg_param = copy_vararg_info(a->vai->vararg_param);
       }
       return rebuild<Omb_Absyn_FnCall_e>(e, f, args, vci, a->resolved);
     }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "absyn.h"
 #include "absynpp.h"
@@ -181,7 +182,6 @@ void pair_and_print(list_t<line_decl_t> decls, list_t<line_comment_t> comments) 
       decls = decls->tl;
     } else {
       Omb_dumpdecl(decls->hd->f1, c->text);
-      Omb_fflush(Omb_stdout);
       decls = decls->tl;
       comments = comments->tl;
     }
@@ -315,19 +315,27 @@ class Held_output {
       ::close(fd);
       return;
     }
+    // Large writes: the file is read only once the whole output is in it.
+    file_buf_.resize(std::size_t{1} << 16);
+    std::setvbuf(f, file_buf_.data(), _IOFBF, file_buf_.size());
     fd_ = fd;
     held_ = f;
   }
-  // The held file's bytes onto standard output, through its stream.
+  // The held file's bytes onto standard output, after what its stream holds.
   bool copy_file() {
-    if (lseek(fd_, 0, SEEK_SET) != 0) return false;
+    if (lseek(fd_, 0, SEEK_SET) != 0 || std::fflush(stdout) != 0) return false;
+    const int out = fileno(stdout);
     char chunk[1 << 16];
     for (;;) {
       ssize_t n = read(fd_, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return false;
-      if (n == 0) return true;
-      if (std::fwrite(chunk, 1, static_cast<std::size_t>(n), stdout) != static_cast<std::size_t>(n)) return false;
+      if (n <= 0) return n == 0;
+      for (ssize_t done = 0; done < n;) {
+        ssize_t w = write(out, chunk + done, static_cast<std::size_t>(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return false;
+        done += w;
+      }
     }
   }
   void release() {
@@ -343,6 +351,7 @@ class Held_output {
   char *buf_ = nullptr;  // the memory stream's bytes
   std::size_t len_ = 0;
   std::string why_ = "out of memory";
+  std::vector<char> file_buf_;  // the held file's stream buffer, outliving the stream
 };
 
 // Reports, once, that standard output cannot be written; the run stops.

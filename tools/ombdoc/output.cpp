@@ -67,12 +67,15 @@ std::vector<std::size_t> span_ends(string_t t, std::size_t n) {
 void Omb_pr_comment(file_t f, string_t t) {
   std::size_t n = Omb_strlen(t);
   std::vector<std::size_t> end = span_ends(t, n);
+  // The text between code spans is written a run at a time.
+  std::size_t run = 0;
+  auto write_run = [&](std::size_t upto) {
+    if (upto > run) Omb_file_string_write(f, t, static_cast<int>(run), static_cast<int>(upto - run));
+  };
   for (std::size_t i = 0; i < n; ++i) {
     std::size_t close = t.curr[i] == '[' ? end[i] : n;
-    if (close == n) {
-      Omb_fputc(t.curr[i], f);
-      continue;
-    }
+    if (close == n) continue;
+    write_run(i);
     // The span is code: its characters in the form TeX prints as they are.
     string_t code = Omb_Core_new_string(static_cast<unsigned>(close - i));
     std::memcpy(code.curr, t.curr + i + 1, close - i - 1);
@@ -80,7 +83,9 @@ void Omb_pr_comment(file_t f, string_t t) {
     Omb_fputs(Omb_PP_tex_escape(code), f);
     Omb_fputc('}', f);
     i = close;
+    run = close + 1;
   }
+  write_run(n);
 }
 
 bool Omb_is_other_special(char c) {

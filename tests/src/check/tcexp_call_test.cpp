@@ -125,9 +125,9 @@ Outcome vararg_record(const std::string &text) {
   return run(program, types, text, [](Loaded &l) {
     Omb_Tcexp_tcExp(l.te, nullptr, l.e);
     vararg_call_info_t v = Omb_Absyn_as<Omb_Absyn_FnCall_e>(l.e->r)->vai;
-    std::string s = v == nullptr ? "none" : std::to_string(v->num_varargs);
+    std::string s = v == nullptr ? "none" : std::to_string(v->vararg_count);
     if (v != nullptr)
-      for (list_t<datatypefield_t> f = v->injectors; f; f = f->tl) s += " " + S(*f->hd->name->name);
+      for (list_t<datatypefield_t> f = v->injected_fields; f; f = f->tl) s += " " + S(*f->hd->name->name);
     return Omb_Absyn_var_type(tvar(Omb_strdup(Omb_cstring(s.c_str())).curr, Omb_Kinds_bk));
   });
 }
@@ -187,7 +187,7 @@ TEST(TcexpCall, VariadicRecords) {
 TEST(TcexpCall, FormatArguments) {
   check_cases("formats", {
       // The literal format is cast to its fat parameter and still read.
-      {"cpf(\"%d %s\", i, \"x\")", "", "int", "cpf((const char ?)\"%d %s\",i,(const char @)((const char @)\"x\"))", ""},
+      {"cpf(\"%d %s\", i, \"x\")", "", "int", "cpf((const char ?)\"%d %s\",i,(const char @)\"x\")", ""},  // cast once
       {"cpf(\"%d %s\", i)", "", "int", "cpf((const char ?)\"%d %s\",i)", "@ too few arguments\n"},
       {"cpf(\"%d %d\", i, i, i)", "", "int", "cpf((const char ?)\"%d %d\",i,i,i)", "@ too many arguments\n"},
       {"cpf(\"%*.*f\", i, c, fl)", "", "int", "cpf((const char ?)\"%*.*f\",i,(int)c,(double)fl)", ""},

@@ -73,6 +73,9 @@ TEST_F(TocTest, UserTypesStandForSystemTypesOfOneWordAndTheSameFunctionShape) {
       {"a word for a variadic argument", vfn(i, {i}), fn(i, {i, thin(c)}), true},
       {"a double for a variadic argument", vfn(i, {i}), fn(i, {i, Omb_Absyn_double_type}), false},
       {"a char for a variadic argument", vfn(i, {i}), fn(i, {i, c}), false},
+      {"a callback of one parameter more", fn(i, {thin(fn(i, {i}))}), fn(i, {thin(fn(i, {i, i}))}), false},
+      {"a callback with long for int", fn(i, {thin(fn(i, {i}))}), fn(i, {thin(fn(l, {l}))}), true},
+      {"a callback for a void pointer", fn(i, {thin(Omb_Absyn_void_type)}), fn(i, {thin(fn(i, {i}))}), true},
   };
   for (const Case &k : cases) EXPECT_EQ(Omb_Cifc_c_types_ok(0, te, k.sys, k.user), k.ok) << k.what;
 }

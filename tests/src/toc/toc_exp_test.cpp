@@ -462,7 +462,7 @@ TEST_F(TocExpTest, InjectedVariadicCallWrapsEachArgument) {
             "  void * _tmp0[2] = {&_tmp1,&_tmp2};\n"
             "  f(a,_tag_fat(_tmp0,sizeof(void *),2));})");
   exp_t bad = vararg_call(var("f", sint()), L({var("x", sint())}), 1, sint());
-  static_cast<Omb_Absyn_FnCall_e *>(bad->r)->vai->vai->inject = true;
+  static_cast<Omb_Absyn_FnCall_e *>(bad->r)->vai->vararg_param->inject = true;
   EXPECT_EQ(impos([&] { tr(bad); }), "Toc: unknown datatype in vararg with inject");
 }
 
