@@ -226,6 +226,8 @@ unsigned _region_page_count(struct _RegionHandle *r);
    The program: main starts the collector and calls Omb_main with the
    arguments as a fat array of fat strings. */
 
-int Omb_main(int argc, struct _fat_ptr argv);
+/* Declared without a parameter list: a program's main may take (argc, argv)
+   or nothing. */
+int Omb_main();
 
 #endif
