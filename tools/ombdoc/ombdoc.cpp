@@ -155,11 +155,11 @@ void Omb_dumpdecl(decl_t d, string_t comment) {
   {
     // The declaration's documents are dropped as soon as it is laid out.
     Omb_PP_Doc_arena arena;
-    Omb_printf(Omb_lit("%s"), Omb_String_pa(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(d), 50)));
+    Omb_fputs(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(d), 50), Omb_stdout);
   }
   Omb_dump_middle();
   Omb_pr_comment(Omb_stdout, comment);
-  Omb_printf(Omb_lit("\n"));
+  Omb_fputc('\n', Omb_stdout);
   Omb_dump_end();
 }
 
@@ -174,7 +174,7 @@ void pair_and_print(list_t<line_decl_t> decls, list_t<line_comment_t> comments) 
     comment_t c = comments->hd->f1;
     if (c->kind == 1) {
       Omb_pr_comment(Omb_stdout, c->text);
-      Omb_printf(Omb_lit("\n"));
+      Omb_fputc('\n', Omb_stdout);
       comments = comments->tl;
     } else if (cline < dline) {
       comments = comments->tl;
