@@ -4,6 +4,10 @@
 
 #include "ombrt.h"
 
+/* The program's main, translated. It may declare fewer parameters than it is
+   passed here; the C calling convention of the target leaves those unread. */
+int Omb_main(int argc, struct _fat_ptr argv);
+
 int main(int argc, char **argv) {
   GC_INIT();
   struct _fat_ptr *args = GC_MALLOC(sizeof(struct _fat_ptr) * (argc > 0 ? argc : 1));

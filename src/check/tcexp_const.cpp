@@ -206,7 +206,12 @@ type_t Omb_Tcexp_tcVar(Tenv *te, seg_t loc, type_t *, exp_t e, binding_t *b) {
   switch ((*b)->tag) {
     case Omb_Absyn_Global_b::tag_value: {
       vardecl_t vd = static_cast<Omb_Absyn_Global_b *>(*b)->vd;
-      Omb_Tcenv_lookup_ordinary_global(te, loc, vd->name, true);
+      // A global's own initializer may name it (its address is constant);
+      // the name is entered only once its declaration has been checked.
+      try {
+        Omb_Tcenv_lookup_ordinary_global(te, loc, vd->name, true);
+      } catch (const Omb_Dict_Absent &) {
+      }
       return vd->type;
     }
     case Omb_Absyn_Funname_b::tag_value: {

@@ -13,8 +13,10 @@
 #include "unify.h"
 #include "warn.h"
 
-// Numbers the temporaries of the whole run; never reset.
+// Numbers the temporaries of the whole run.
 static int stmt_temp_counter = 0;
+
+void Omb_Tcstmt_reset_counters() { stmt_temp_counter = 0; }
 
 qvar_t Omb_Tcstmt_stmt_temp_var() {
   string_t name = Omb_aprintf(Omb_lit("_tmpS%X"), Omb_Int_pa(stmt_temp_counter));

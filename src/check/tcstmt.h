@@ -21,6 +21,8 @@ bool Omb_Tcstmt_nothrow_visit_f2(int *flag, stmt_t s);
 // The pieces of statement checking.
 void Omb_Tcstmt_simplify_unused_result_exp(exp_t e);
 qvar_t Omb_Tcstmt_stmt_temp_var();
+// Numbers the temporaries from the start again, for a new run.
+void Omb_Tcstmt_reset_counters();
 // Binds a non-variable expression in *e_ref to a fresh temporary scoped over s; 1 when it did.
 int Omb_Tcstmt_make_var_exp(exp_t *e_ref, stmt_t s);
 void Omb_Tcstmt_pattern_synth(seg_t loc, Tenv *te, Omb_Tcpat_TcPatResult result, stmt_t body, exp_opt_t where,

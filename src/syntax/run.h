@@ -6,7 +6,9 @@
 // the tree, the type algebra and the parser (and the current-region variable,
 // which holds an identity), the constraint-variable names,
 // the lexer's line records and literal buffer, the diagnostics' counts and
-// queued warnings, and the unifier's last failure. Settings are kept (output
+// queued warnings, the unifier's last failure, and what the checking stages
+// keep between functions (the generator's callee summaries and hash-consing
+// tables, the check counters, translation's state). Settings are kept (output
 // form, printer parameters, flags, the error limit), and so are the tables
 // that stand for constants (shared names and type nodes, field designators).
 // The tool never calls it: one invocation is one run. It serves drivers that

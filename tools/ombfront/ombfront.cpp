@@ -9,12 +9,16 @@
 // 14 translation to C; -stop-after n runs those numbered at most n. Exit
 // status: 0 no error, 1 an error was reported, 2 usage, 3 a stage asked for is
 // not built yet, whole or in the part the program reaches. An internal error
-// ends the run after the warnings queued so far.
+// ends the run after the warnings queued so far; so does any other exception a
+// stage raises, running out of memory or of stack, reported as
+// "ombfront: FILE: WHY" with status 1.
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "absyn.h"
 #include "absynpp.h"
@@ -36,6 +40,7 @@
 #include "preprocess.h"
 #include "printf.h"
 #include "relations.h"
+#include "runtime.h"
 #include "string.h"
 #include "tc.h"
 #include "tcenv.h"
@@ -66,6 +71,13 @@ void fail_file(string_t name, const char *why) {
   Omb_fflush(Omb_stdout);
   Omb_fprintf(Omb_stderr, Omb_lit("ombfront: %s: %s\n"), Omb_String_pa(name), Omb_String_pa(why));
   Omb_fflush(Omb_stderr);
+}
+
+// Reports a stage stopped by what it raised, after the warnings queued so far:
+// "ombfront: NAME: STAGE stopped by WHY".
+void stage_failed(string_t name, const char *stage, const char *why) {
+  Omb_Warn_flush_warnings();
+  fail_file(name, Omb_aprintf(Omb_lit("%s stopped by %s"), Omb_String_pa(stage), Omb_String_pa(why)).curr);
 }
 
 // ---------------------------------------------------------------------------
@@ -237,6 +249,14 @@ int check(string_t filename, string_t shown, string_t path) {
     Omb_fclose(f);
     fail_file(filename, "parser stack overflow");
     return 1;
+  } catch (const Omb_Bad_alloc &) {
+    Omb_fclose(f);
+    fail_file(filename, "parsing stopped: out of memory");
+    return 1;
+  } catch (const std::bad_alloc &) {
+    Omb_fclose(f);
+    fail_file(filename, "parsing stopped: out of memory");
+    return 1;
   } catch (const Omb_Exn &e) {
     // The lexer's namespace context raises on a namespace it does not know.
     Omb_fclose(f);
@@ -263,6 +283,20 @@ int check(string_t filename, string_t shown, string_t path) {
                   Omb_String_pa(e.msg));
       Omb_fflush(Omb_stderr);
       return not_built(e.msg) ? 3 : 1;
+    } catch (const Omb_Bad_alloc &) {
+      stage_failed(filename, s.name, "out of memory");
+      return 1;
+    } catch (const std::bad_alloc &) {
+      stage_failed(filename, s.name, "out of memory");
+      return 1;
+    } catch (const Omb_Exn &e) {
+      // Any other exception a stage lets out is a fault of the front end;
+      // it ends the run like an internal error, naming where it was raised.
+      stage_failed(filename, s.name,
+                   Omb_aprintf(Omb_lit("exception %s thrown from around %s:%d"), Omb_String_pa(e.name),
+                               Omb_String_pa(e.where.file_name()), Omb_Int_pa(static_cast<int>(e.where.line())))
+                       .curr);
+      return 1;
     }
     last_pass = s.pass;
     Omb_Warn_flush_warnings();
@@ -348,7 +382,13 @@ int Omb_main(int, Omb_bounded<string_t> argv) {
   // Locations are rendered by re-reading the preprocessed file under its
   // shown name until the last stage is done.
   Omb_Lineno_redirect(shown, scratch_path);
+  // A stage that runs out of stack on deep nesting ends the process from the
+  // fault handler, with this report and the scratch file removed.
+  std::string last = "ombfront: " + std::string(filename.curr, Omb_strlen(filename)) +
+                     ": input nested too deeply: out of stack\n";
+  Omb_Runtime_set_last_words(last.c_str(), scratch.path().c_str());
   int status = check(filename, shown, scratch_path);
+  Omb_Runtime_set_last_words("ombfront: input nested too deeply: out of stack\n", nullptr);
   Omb_Lineno_redirect_end();
   return status;
 }
