@@ -400,6 +400,21 @@ TEST(InsertChecks, FunctionsDeclaredInsideABodyAreDecidedToo) {
   EXPECT_EQ(r.out, "3:*s=NullOnly;4:*r=NullOnly;4:h(r)=NoCheck;6:g(q)=NoCheck;6:*q=NullOnly;");
 }
 
+TEST(InsertChecks, WarningsOnInsertedChecksUnderTheirFlags) {
+  const char *program = "int f(int *q, int i, char *@zeroterm z) { z++; return q[i]; }\n";
+  auto with_flags = [&](int bounds, int null) {
+    return run_pass(program, [bounds, null](list_t<decl_t> ds, jump_tables_t t) {
+      Omb_Flags_warn_bounds_checks = bounds;
+      Omb_Flags_warn_all_null_deref = null;
+      Omb_InsertChecks_insert_checks(ds, t, 0);
+    }).err;
+  };
+  EXPECT_EQ(with_flags(0, 0), "");
+  EXPECT_EQ(with_flags(1, 0), "***Warnings***\nx.omb:1: inserted bounds check at q[i]\n**************\n");
+  EXPECT_EQ(with_flags(0, 1),
+            "***Warnings***\nx.omb:1: inserted null check\nx.omb:1: inserted null check\n**************\n");
+}
+
 TEST(InsertChecks, TheGeneratorRemovesWhatItProves) {
   const char *program =
       "int f(int *@notnull @numelts(4) four, int *@fat r, unsigned int i) {\n"
