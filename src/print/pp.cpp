@@ -535,8 +535,8 @@ doc_t Omb_PP_text(string_t s) {
   }
   // Every name a printer shows enters this table: it starts large, so that
   // growing it (each time a rehash of every text held) is rare.
-  doc_t d =
-      memo_text(Omb_PP_str_hashtbl, absent_filters[0], s, static_cast<int>(Omb_strlen(s)), Omb_PP_tex_output != 0, 4093);
+  const int width = static_cast<int>(Omb_strlen(s));
+  doc_t d = memo_text(Omb_PP_str_hashtbl, absent_filters[0], s, width, Omb_PP_tex_output != 0, 4093);
   if (Omb_PP_str_hashtbl->v != text_cache_table) {
     text_cache = static_cast<Text_cache_entry *>(Omb_Runtime_gc_malloc(text_cache_size * sizeof(Text_cache_entry)));
     text_cache_table = Omb_PP_str_hashtbl->v;
@@ -547,7 +547,9 @@ doc_t Omb_PP_text(string_t s) {
 
 doc_t Omb_PP_textptr(string_t *s) { return Omb_PP_text(*s); }
 
-doc_t Omb_PP_text_width(string_t s, int w) { return memo_text(Omb_PP_str_hashtbl2, absent_filters[1], s, w, false, 101); }
+doc_t Omb_PP_text_width(string_t s, int w) {
+  return memo_text(Omb_PP_str_hashtbl2, absent_filters[1], s, w, false, 101);
+}
 
 doc_t Omb_PP_nil_doc() {
   if (Omb_PP_nil_doc_opt == nullptr) Omb_PP_nil_doc_opt = Omb_new<Omb_Core_Opt<doc_t>>(Omb_PP_text(""));
