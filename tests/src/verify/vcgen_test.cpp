@@ -414,6 +414,8 @@ TEST(VcgenFat, AFatAccessProvesNoBoundForLaterAccesses) {
       {"int back(int *@notnull @fat p, int *@notnull @fat a, unsigned i) { int x = p[-1]; return x + a[i]; }\n", "back",
        "p:-- a:--"},
       {"int twice(int ?a, unsigned i) { int x = a[i]; return x + a[i]; }\n", "twice", "a:-- a:-N"},
+      // A fat access at its position proves the position lies before the end.
+      {"int twice(int *@notnull @fat a) { int x = *a; return x + *a + a[0]; }\n", "twice", "a:-- a:BN a:BN"},
   };
   expect_verdicts(std::begin(cases), std::end(cases));
 }
