@@ -87,6 +87,19 @@ TEST(VcgenChecks, AnUnrecordedExpressionKeepsBothChecks) {
   EXPECT_EQ(o.out, "default --");
 }
 
+TEST(VcgenChecks, AFunctionJumpAnalysisDidNotCoverHasNoEnvironment) {
+  Outcome o = run("int f(int x) { return x; }\n", [](const Program &p) {
+    Program other{p.ds, Omb_JumpAnalysis_jump_analysis(nullptr)};
+    try {
+      generate(other, function(p, "f"));
+    } catch (const Omb_Core_Not_found &) {
+      return std::string("Not_found");
+    }
+    return std::string("no exception");
+  });
+  EXPECT_EQ(o.out, "Not_found");
+}
+
 // ---------------------------------------------------------------------------
 // Clauses and summaries
 
