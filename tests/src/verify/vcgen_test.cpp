@@ -210,6 +210,23 @@ TEST(VcgenAsserts, ARunTimeAssertLosesItsTestWhenProvedAndPure) {
   EXPECT_EQ(o.err, "***Warnings***\n@4: assert(x > 5) might fail at run-time\n**************\n");
 }
 
+TEST(VcgenAsserts, PragmasPrintTheStateOrChooseHowPathsJoin) {
+  Outcome o = verdicts_of(
+      "int p(int *@notnull @fat a, int c, int x) {\n"
+      "  x = 3;\n"
+      "  __ombrane_pragma__(print_assn);\n"
+      "  __ombrane_pragma__(no_such_thing);\n"
+      "  unsigned i; if (c) i = 1; else i = 2;\n"
+      "  __ombrane_pragma__(one_path);\n"
+      "  unsigned j; if (c) j = 1; else j = 2;\n"
+      "  if (numelts(a) > 2) return a[i] + a[j];\n"
+      "  return 0;\n"
+      "}\n",
+      "p");
+  EXPECT_EQ(unnumber(o.err), "@3: {a == _a# && c == _c# && x == 0x3 && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\ntrue\n");
+  EXPECT_EQ(o.out, "a:-- a:-N") << "after one_path the join of j's branches widens the whole state, i's disjunction too";
+}
+
 // ---------------------------------------------------------------------------
 // Loops
 
