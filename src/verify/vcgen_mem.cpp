@@ -161,7 +161,9 @@ Omb_Core_pair<assn_t, assn_t> Omb_Vcgen_okderef(term_t p, term_t i) {
 // After an access through a thin pointer both checks hold. The run-time
 // check of a fat pointer only keeps the address within the whole array,
 // which a pointer moved backwards passes with an index beyond the count
-// from its position: after a fat access only the null assertion is assumed.
+// from its position: after a fat access at a nonzero index only the null
+// assertion is assumed. At index 0 the address passed is the position
+// itself, which then lies before the end.
 Omb_Core_triple<term_t, term_t, assnmap_t> Omb_Vcgen_vcgen_deref(vcgen_env_t env, exp_t e1, exp_t e2, assnmap_t m) {
   auto [t1, m1] = Omb_Vcgen_vcgen_rexp(env, e1, m);
   auto [t2, m2] = Omb_Vcgen_vcgen_rexp(env, e2, m1);
@@ -173,7 +175,7 @@ Omb_Core_triple<term_t, term_t, assnmap_t> Omb_Vcgen_vcgen_deref(vcgen_env_t env
                             : Omb_AssnDef_ult(t2, numelts(t1));
   Omb_Vcgen_raise_from(env, m2 && disj(neg(inb), neg(null)));
   Omb_Vcgen_insert_exp_checks(env->checks_table, e1, Omb_new<Omb_Vcgen_ExpChecks>(m2, bounds, null));
-  if (Omb_Tcutil_is_fat_pointer_type(ty)) return {t1, t2, m2 && null};
+  if (Omb_Tcutil_is_fat_pointer_type(ty) && t2 != zero()) return {t1, t2, m2 && null};
   return {t1, t2, m2 && conj(bounds, null)};
 }
 

@@ -87,6 +87,19 @@ TEST(VcgenChecks, AnUnrecordedExpressionKeepsBothChecks) {
   EXPECT_EQ(o.out, "default --");
 }
 
+TEST(VcgenChecks, AFunctionJumpAnalysisDidNotCoverHasNoEnvironment) {
+  Outcome o = run("int f(int x) { return x; }\n", [](const Program &p) {
+    Program other{p.ds, Omb_JumpAnalysis_jump_analysis(nullptr)};
+    try {
+      generate(other, function(p, "f"));
+    } catch (const Omb_Core_Not_found &) {
+      return std::string("Not_found");
+    }
+    return std::string("no exception");
+  });
+  EXPECT_EQ(o.out, "Not_found");
+}
+
 // ---------------------------------------------------------------------------
 // Clauses and summaries
 
@@ -195,6 +208,23 @@ TEST(VcgenAsserts, ARunTimeAssertLosesItsTestWhenProvedAndPure) {
       });
   EXPECT_EQ(o.out, "011") << "proved, proved but impure, unproved";
   EXPECT_EQ(o.err, "***Warnings***\n@4: assert(x > 5) might fail at run-time\n**************\n");
+}
+
+TEST(VcgenAsserts, PragmasPrintTheStateOrChooseHowPathsJoin) {
+  Outcome o = verdicts_of(
+      "int p(int *@notnull @fat a, int c, int x) {\n"
+      "  x = 3;\n"
+      "  __ombrane_pragma__(print_assn);\n"
+      "  __ombrane_pragma__(no_such_thing);\n"
+      "  unsigned i; if (c) i = 1; else i = 2;\n"
+      "  __ombrane_pragma__(one_path);\n"
+      "  unsigned j; if (c) j = 1; else j = 2;\n"
+      "  if (numelts(a) > 2) return a[i] + a[j];\n"
+      "  return 0;\n"
+      "}\n",
+      "p");
+  EXPECT_EQ(unnumber(o.err), "@3: {a == _a# && c == _c# && x == 0x3 && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\ntrue\n");
+  EXPECT_EQ(o.out, "a:-- a:-N") << "after one_path the join of j's branches widens the whole state, i's disjunction too";
 }
 
 // ---------------------------------------------------------------------------
@@ -414,6 +444,8 @@ TEST(VcgenFat, AFatAccessProvesNoBoundForLaterAccesses) {
       {"int back(int *@notnull @fat p, int *@notnull @fat a, unsigned i) { int x = p[-1]; return x + a[i]; }\n", "back",
        "p:-- a:--"},
       {"int twice(int ?a, unsigned i) { int x = a[i]; return x + a[i]; }\n", "twice", "a:-- a:-N"},
+      // A fat access at its position proves the position lies before the end.
+      {"int twice(int *@notnull @fat a) { int x = *a; return x + *a + a[0]; }\n", "twice", "a:-- a:BN a:BN"},
   };
   expect_verdicts(std::begin(cases), std::end(cases));
 }
