@@ -1,6 +1,7 @@
 // Translation to C of statements: jumps that pop handler and region frames, loops, declarations, regions and try/catch.
 #include "flags.h"
 #include "list.h"
+#include "tcutil.h"
 #include "toc.h"
 
 stmt_t Omb_Toc_make_npop_handler(int n) {
@@ -28,6 +29,14 @@ void return_to_c(Omb_Toc_env_t env, stmt_t s, exp_t e) {
   Omb_Toc_exp_to_c(env, e);
   int n = Omb_Toc_get_npop(s);
   if (n <= 0) return;
+  if (Omb_Tcutil_is_void_type(e->topt)) {
+    // A void value has no temporary to wait in: it is computed, then the
+    // frames are popped and the function returns.
+    s->r = Omb_Absyn_seq_stmt(Omb_Absyn_exp_stmt(e, 0),
+                              Omb_Absyn_seq_stmt(Omb_Toc_make_npop_handler(n), Omb_Absyn_return_stmt(nullptr, 0), 0), 0)
+               ->r;
+    return;
+  }
   qvar_t v = Omb_Toc_temp_var();
   stmt_t body = Omb_Absyn_seq_stmt(Omb_Toc_make_npop_handler(n), Omb_Absyn_return_stmt(Omb_Absyn_var_exp(v, 0), 0), 0);
   s->r = Omb_Absyn_declare_stmt(v, t, e, body, 0)->r;

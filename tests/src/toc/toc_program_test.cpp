@@ -326,6 +326,16 @@ TEST(TocProgramTest, HandlersRegionsAndJumps) {
        "  return 0;\n"
        "}\n",
        "handler still in place 999\n"},
+      {"a void call returned from inside a try body runs before the handler is popped",
+       "void g(int x) { printf(\"g %d \", x); }\n"
+       "void f(int x) { try { return g(x); } catch { default: return; } }\n"
+       "int main(int argc, char ??argv) {\n"
+       "  f(3);\n"
+       "  int a[1];\n"
+       "  try { int ?p = a; p[2] = 0; } catch { case &Array_bounds: printf(\"caught\\n\"); }\n"
+       "  return 0;\n"
+       "}\n",
+       "g 3 caught\n"},
       {"goto out of a try body pops its handler",
        "int main(int argc, char ??argv) {\n"
        "  int n = 0;\n"
