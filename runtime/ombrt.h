@@ -223,9 +223,11 @@ unsigned *_refcnt_word(void *p);
 unsigned _region_page_count(struct _RegionHandle *r);
 
 /* ------------------------------------------------------------------------
-   The program: main (ombrt_main.c) starts the collector and calls Omb_main
-   with the arguments as a fat array of fat strings. A program's main may
-   also take no parameter or only the count, so its type is not fixed here:
-   a prototype would clash with the C of such a main. */
+   The program: main starts the collector and calls Omb_main with the
+   arguments as a fat array of fat strings. */
+
+/* Declared without a parameter list: a program's main may take (argc, argv)
+   or nothing. */
+int Omb_main();
 
 #endif

@@ -2,6 +2,8 @@
 #include "absynpp.h"
 
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 
 #include "evexp.h"
 #include "list.h"
@@ -66,6 +68,39 @@ string_t join_path(list_t<var_t> path, var_t v, string_t sep) {
 }
 
 opt_t<doc_t> some(doc_t d) { return Omb_new<Omb_Core_Opt<doc_t>>(d); }
+
+// The parts' contents joined into a new string shaped as Omb_aprintf shapes
+// its result, two NULs after the text: the memo tables key a text by its
+// whole bound, so a text joined here is the very key a formatted one was.
+string_t joined(std::initializer_list<string_t> parts) {
+  std::size_t n = 0;
+  for (string_t p : parts) n += Omb_strlen(p);
+  string_t r = Omb_Core_new_string(static_cast<unsigned>(n + 2));
+  char *at = r.curr;
+  for (string_t p : parts) {
+    std::size_t k = Omb_strlen(p);
+    if (k) std::memcpy(at, p.curr, k);
+    at += k;
+  }
+  return r;
+}
+
+// The name of an integer type from its sign word and its size word, made
+// once for each pair (the words are the printer's own literals): the printer
+// names an integer type at nearly every declaration.
+string_t int_type_name(const char *sign, const char *size) {
+  struct Entry {
+    const char *sign, *size;
+    string_t name;
+  };
+  static Entry made[16];
+  static std::size_t count = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    if (made[i].sign == sign && made[i].size == size) return made[i].name;
+  string_t name = joined({Omb_cstring(sign), Omb_cstring(size)});
+  if (count < sizeof made / sizeof made[0]) made[count++] = {sign, size, name};
+  return name;
+}
 
 template <class T>
 list_t<T> cons(T x, list_t<T> l) { return Omb_List_cons<T>(x, l); }
@@ -348,7 +383,7 @@ doc_t Omb_Absynpp_typedef_name2doc(qvar_t q) { return Omb_PP_text(Omb_Absynpp_ty
 namespace {
 doc_t bold(string_t s) {
   if (!Omb_PP_tex_output) return Omb_PP_text(s);
-  return Omb_PP_text_width(Omb_aprintf(Omb_lit("\\textbf{%s}"), Omb_String_pa(Omb_PP_tex_escape(s))),
+  return Omb_PP_text_width(joined({Omb_lit("\\textbf{"), Omb_PP_tex_escape(s), Omb_lit("}")}),
                            static_cast<int>(Omb_strlen(s)));
 }
 }  // namespace
@@ -878,7 +913,7 @@ doc_t app2doc(type_t t, Omb_Absyn_AppType *a) {
         case Omb_Absyn_Long_sz: ts = "long"; break;
         case Omb_Absyn_LongLong_sz: ts = Omb_Flags_c_compiler ? "__int64" : "long long"; break;
       }
-      return Omb_PP_text(Omb_aprintf(Omb_lit("%s%s"), Omb_String_pa(sn), Omb_String_pa(ts)));
+      return Omb_PP_text(int_type_name(sn, ts));
     }
     case Omb_Absyn_FloatCon::tag_value: {
       int k = static_cast<Omb_Absyn_FloatCon *>(c)->kind;

@@ -441,10 +441,10 @@ bool filter_may_hold(const Absent_filter &f, int h) {
 // with width w when there is none yet. The key shares s's characters; the
 // document writes s in its TeX form when tex_form is set, else s itself.
 doc_t memo_text(opt_t<hashtable_t<string_t *, doc_t>> &slot, Absent_filter &filter, string_t s, int w,
-                bool tex_form) {
+                bool tex_form, int buckets) {
   if (slot == nullptr)
     slot = Omb_new<Omb_Core_Opt<hashtable_t<string_t *, doc_t>>>(
-        Omb_Hashtable_create<string_t *, doc_t>(101, &text_differs, &text_hash));
+        Omb_Hashtable_create<string_t *, doc_t>(buckets, &text_differs, &text_hash));
   hashtable_t<string_t *, doc_t> t = slot->v;
   if (filter.table != t) filter_reset(filter, t, std::size_t{1} << 16);
   const int h = text_hash(&s);
@@ -533,7 +533,10 @@ doc_t Omb_PP_text(string_t s) {
     Text_cache_entry &e = text_cache_slot(s);
     if (e.key.curr == s.curr && e.key.base == s.base && e.key.last_plus_one == s.last_plus_one && e.doc) return e.doc;
   }
-  doc_t d = memo_text(Omb_PP_str_hashtbl, absent_filters[0], s, static_cast<int>(Omb_strlen(s)), Omb_PP_tex_output != 0);
+  // Every name a printer shows enters this table: it starts large, so that
+  // growing it (each time a rehash of every text held) is rare.
+  const int width = static_cast<int>(Omb_strlen(s));
+  doc_t d = memo_text(Omb_PP_str_hashtbl, absent_filters[0], s, width, Omb_PP_tex_output != 0, 4093);
   if (Omb_PP_str_hashtbl->v != text_cache_table) {
     text_cache = static_cast<Text_cache_entry *>(Omb_Runtime_gc_malloc(text_cache_size * sizeof(Text_cache_entry)));
     text_cache_table = Omb_PP_str_hashtbl->v;
@@ -544,7 +547,9 @@ doc_t Omb_PP_text(string_t s) {
 
 doc_t Omb_PP_textptr(string_t *s) { return Omb_PP_text(*s); }
 
-doc_t Omb_PP_text_width(string_t s, int w) { return memo_text(Omb_PP_str_hashtbl2, absent_filters[1], s, w, false); }
+doc_t Omb_PP_text_width(string_t s, int w) {
+  return memo_text(Omb_PP_str_hashtbl2, absent_filters[1], s, w, false, 101);
+}
 
 doc_t Omb_PP_nil_doc() {
   if (Omb_PP_nil_doc_opt == nullptr) Omb_PP_nil_doc_opt = Omb_new<Omb_Core_Opt<doc_t>>(Omb_PP_text(""));

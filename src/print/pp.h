@@ -80,8 +80,8 @@ extern int Omb_PP_infinity;    // the width of a document without a line break
 extern int Omb_PP_tex_output;  // 1: line breaks (and the printer's escapes) in TeX form
 extern opt_t<doc_t> Omb_PP_nil_doc_opt, Omb_PP_blank_doc_opt, Omb_PP_line_doc_opt;
 // Memo tables, made on first use and emptied only by Omb_Run_reset: texts by
-// content (101 buckets), widened texts by content alone (101), line breaks by
-// indentation (61).
+// content (4093 buckets at first), widened texts by content alone (101), line
+// breaks by indentation (61).
 extern opt_t<hashtable_t<string_t *, doc_t>> Omb_PP_str_hashtbl;
 extern opt_t<hashtable_t<string_t *, doc_t>> Omb_PP_str_hashtbl2;
 extern opt_t<hashtable_t<int, string_t>> Omb_PP_bhashtbl;

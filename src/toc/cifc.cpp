@@ -81,6 +81,26 @@ type_t Omb_Cifc_expand_c_type(seg_t loc, Tenv *te, type_t t) {
   }
 }
 
+namespace {
+
+// A function type's calling convention: who pops the arguments and which of
+// them travel in registers. No attribute is the C default.
+struct convention {
+  int kind;     // the attribute's tag: stdcall, cdecl (also for none) or fastcall
+  int regparm;  // parameters passed in registers
+};
+convention convention_of(attributes_t atts) {
+  convention c{Omb_Atts_Cdecl_att::tag_value, 0};
+  for (; atts; atts = atts->tl) {
+    int t = atts->hd->tag;
+    if (t == Omb_Atts_Stdcall_att::tag_value || t == Omb_Atts_Fastcall_att::tag_value) c.kind = t;
+    if (auto *r = Omb_Absyn_dyn<Omb_Atts_Regparm_att>(atts->hd)) c.regparm = r->n;
+  }
+  return c;
+}
+
+}  // namespace
+
 bool Omb_Cifc_check_fntype_kinds(seg_t loc, Tenv *te, type_t c_typ, type_t user_typ) {
   auto *f = Omb_Absyn_dyn<Omb_Absyn_FnType>(c_typ);
   auto *g = Omb_Absyn_dyn<Omb_Absyn_FnType>(user_typ);
@@ -92,6 +112,11 @@ bool Omb_Cifc_check_fntype_kinds(seg_t loc, Tenv *te, type_t c_typ, type_t user_
     ok = Omb_Cifc_c_types_ok(loc, te, fa->hd->f2, ga->hd->f2);
   }
   if (!ok) return false;
+  // A user prototype of another calling convention would leave the stack or
+  // the registers otherwise than the function expects; the user's type
+  // replaces the system's, so the system's convention would be lost.
+  convention cf = convention_of(f->i.attributes), cg = convention_of(g->i.attributes);
+  if (cf.kind != cg.kind || cf.regparm != cg.regparm) return false;
   // A user prototype with parameters the C function does not take would have
   // callers pass arguments the function never reads: not the same function.
   // They may stand for the variadic arguments of a C function that takes

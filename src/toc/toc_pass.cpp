@@ -83,23 +83,9 @@ stmt_t store_initial_value(exp_t p, type_t elt, exp_t init) {
   return decl_over(v, Omb_Absyn_exp_stmt(copy, 0));
 }
 
-// A struct or union value left inside a function body (a record, a tagged
-// union's member, a datatype constructor's struct) becomes a C compound
-// literal of the struct or union it names; its entries are lowered after it.
-void lower_aggregate(exp_t e, Omb_Absyn_Aggregate_e *ag) {
-  bool is_union = ag->ad != nullptr && ag->ad->kind == Omb_Absyn_UnionA;
-  type_t t = is_union ? Omb_Absyn_unionq_type(ag->name) : Omb_Absyn_strctq(ag->name);
-  auto *info = Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(nullptr, Omb_Toc_mt_tq, t);
-  e->r = Omb_Absyn_mk<Omb_Absyn_CompoundLit_e>(info, ag->dles);
-}
-
 // A new expression becomes a statement expression that allocates the object,
 // stores the initial value in it and yields the pointer.
 bool lower_new(void *, exp_t e) {
-  if (auto *ag = Omb_Absyn_dyn<Omb_Absyn_Aggregate_e>(e->r)) {
-    lower_aggregate(e, ag);
-    return true;
-  }
   auto *n = Omb_Absyn_dyn<Omb_Absyn_New_e>(e->r);
   if (n == nullptr) return true;
   auto *info = dynamic_cast<const Omb_Toc_NewInfo *>(e->annot);
@@ -113,14 +99,32 @@ bool lower_new(void *, exp_t e) {
   e->annot = &Omb_Absyn_EmptyAnnot_val;
   return true;
 }
+// A struct or union value inside a function is a compound literal in C.
+void lower_aggregate(exp_t e) {
+  if (auto *a = Omb_Absyn_dyn<Omb_Absyn_Aggregate_e>(e->r)) {
+    bool is_union = a->ad != nullptr && a->ad->kind == Omb_Absyn_UnionA;
+    type_t t = is_union ? Omb_Absyn_unionq_type(a->name) : Omb_Absyn_strctq(a->name);
+    auto *info = Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(nullptr, Omb_Toc_mt_tq, t);
+    e->r = Omb_Absyn_mk<Omb_Absyn_CompoundLit_e>(info, a->dles);
+  } else if (auto *s = Omb_Absyn_dyn<Omb_Absyn_AnonStruct_e>(e->r); s != nullptr && e->topt != nullptr) {
+    auto *info = Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(nullptr, Omb_Toc_mt_tq, Omb_Toc_typ_to_c(e->topt));
+    e->r = Omb_Absyn_mk<Omb_Absyn_CompoundLit_e>(info, s->dles);
+  }
+}
+
+bool lower_exp(void *env, exp_t e) {
+  lower_new(env, e);
+  lower_aggregate(e);
+  return true;
+}
 bool lower_in_stmt(void *, stmt_t) { return true; }
 
 // The C of every function body once translated holds no allocation and no
-// struct or union value the printer cannot write.
+// struct value that the printer cannot write as C.
 void lower_news(list_t<decl_t> ds) {
   for (; ds; ds = ds->tl)
     if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(ds->hd->r))
-      Omb_Absyn_visit_stmt(lower_new, lower_in_stmt, nullptr, f->fd->body);
+      Omb_Absyn_visit_stmt(lower_exp, lower_in_stmt, nullptr, f->fd->body);
 }
 
 }  // namespace

@@ -45,11 +45,13 @@ Omb_Vcgen_result_t Omb_Vcgen_vcgen_call(vcgen_env_t env, exp_t e, assnmap_t m) {
   term_t mem2 = Omb_AssnDef_fresh_var(Omb_AssnDef_memory, nullptr);
   assnmap_t m4 = Omb_AssnDef_update_var_map(Omb_AssnDef_memory, mem2, m3);
   term_t x = Omb_AssnDef_fresh_var(nullptr, Omb_Absyn_exn_type());
-  if (clauses.throws != nullptr)
-    Omb_Vcgen_update_try_assnmap(env, m4 && Omb_AssnDef_existassnfn2assn(clauses.throws, Omb_List_cons(mem2, actuals)),
-                                 x);
-  else
-    Omb_Vcgen_update_try_assnmap(env, m4, x);
+  // A call inside a logical assertion is never executed, so it throws nothing.
+  if (!env->in_assertion) {
+    assnmap_t thrown = clauses.throws != nullptr
+                           ? m4 && Omb_AssnDef_existassnfn2assn(clauses.throws, Omb_List_cons(mem2, actuals))
+                           : m4;
+    Omb_Vcgen_update_try_assnmap(env, thrown, x);
+  }
   list_t<term_t> post_args = Omb_List_cons(v, Omb_List_cons(mem2, actuals));
   if (clauses.ensures != nullptr) {
     m4 = m4 && Omb_AssnDef_existassnfn2assn(clauses.ensures, post_args);

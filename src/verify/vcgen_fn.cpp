@@ -13,6 +13,14 @@ Omb_Vcgen_assnmap_cell_t new_cell(assnmap_t am) { return Omb_new<Omb_Core_Opt<as
 void Omb_Vcgen_vcgen_fundecl(seg_t loc, jump_tables_t tables, fndecl_t fd, exp_checks_table_t *checks,
                              precond_table_t precond) {
   clause_info_t info = Omb_Vcgen_get_requires_and_ensures_info(&fd->i);
+  Omb_Vcgen_assnmap_cell_t handler = info.throws != nullptr ? new_cell(Omb_AssnDef_false_assnmap()) : nullptr;
+  Omb_Vcgen_assnmap_cell_t ret = new_cell(Omb_AssnDef_false_assnmap());
+  vardecl_t rv = info.result_var;
+  if (rv == nullptr)
+    rv = Omb_Absyn_new_vardecl(
+        0, Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, Omb_new<string_t>(Omb_strdup(Omb_lit("return_value")))),
+        fd->i.ret_type, nullptr, nullptr);
+  vcgen_env_t env = Omb_Vcgen_initial_env(tables, fd, checks, precond, ret, handler, rv);
   assnmap_t am = Omb_AssnDef_true_assnmap();
   list_t<term_t> actuals = nullptr;
   list_t<term_t> *tail = &actuals;
@@ -27,14 +35,13 @@ void Omb_Vcgen_vcgen_fundecl(seg_t loc, jump_tables_t tables, fndecl_t fd, exp_c
   list_t<term_t> pre_args = Omb_List_cons(m0, actuals);
   if (info.checks != nullptr) am.assn = Omb_AssnDef_existassnfn2assn(info.checks, pre_args);
   if (info.requires_ != nullptr) am.assn = Omb_AssnDef_existassnfn2assn(info.requires_, pre_args);
-  Omb_Vcgen_assnmap_cell_t handler = info.throws != nullptr ? new_cell(Omb_AssnDef_false_assnmap()) : nullptr;
-  Omb_Vcgen_assnmap_cell_t ret = new_cell(Omb_AssnDef_false_assnmap());
-  vardecl_t rv = info.result_var;
-  if (rv == nullptr)
-    rv = Omb_Absyn_new_vardecl(
-        0, Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, Omb_new<string_t>(Omb_strdup(Omb_lit("return_value")))),
-        fd->i.ret_type, nullptr, nullptr);
-  vcgen_env_t env = Omb_Vcgen_initial_env(tables, fd, checks, precond, ret, handler, rv);
+  // A parameter whose address is taken lives in memory, where the body reads
+  // it: on entry that memory holds the actual parameter the clauses speak of.
+  list_t<term_t> ts = actuals;
+  for (list_t<vardecl_t> vs = info.arg_vars; vs && ts; vs = vs->tl, ts = ts->tl)
+    if (vs->hd->escapes)
+      am = Omb_AssnDef_and_assnmap_assn(
+          am, Omb_AssnDef_eq(Omb_AssnDef_select(m0, Omb_Vcgen_myaddr(env, vs->hd), vs->hd->type), ts->hd));
   am = Omb_Vcgen_vcgen_stmt(env, fd->body, am);
   Omb_Vcgen_update_return(env, nullptr, am, nullptr);
   assnmap_t res = ret->v;

@@ -155,11 +155,11 @@ void Omb_dumpdecl(decl_t d, string_t comment) {
   {
     // The declaration's documents are dropped as soon as it is laid out.
     Omb_PP_Doc_arena arena;
-    Omb_printf(Omb_lit("%s"), Omb_String_pa(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(d), 50)));
+    Omb_fputs(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(d), 50), Omb_stdout);
   }
   Omb_dump_middle();
   Omb_pr_comment(Omb_stdout, comment);
-  Omb_printf(Omb_lit("\n"));
+  Omb_fputc('\n', Omb_stdout);
   Omb_dump_end();
 }
 
@@ -174,7 +174,7 @@ void pair_and_print(list_t<line_decl_t> decls, list_t<line_comment_t> comments) 
     comment_t c = comments->hd->f1;
     if (c->kind == 1) {
       Omb_pr_comment(Omb_stdout, c->text);
-      Omb_printf(Omb_lit("\n"));
+      Omb_fputc('\n', Omb_stdout);
       comments = comments->tl;
     } else if (cline < dline) {
       comments = comments->tl;
@@ -390,6 +390,20 @@ std::string describe(const Omb_Exn &e) {
   return d + " thrown from around " + e.where.file_name() + ":" + std::to_string(e.where.line());
 }
 
+// The parse keeps nearly all that it allocates until the file is printed,
+// so a collection during it finds little to free and costs a mark of all
+// parsed so far. Before it the heap is grown to what the parse of this much
+// preprocessed text allocates (on generated declarations, about 55 bytes a
+// byte), which it would have grown to anyway: pages are touched only when
+// used. A capped heap is simply not grown.
+void make_room_for_parse(file_t f) {
+  struct stat st{};
+  if (fstat(fileno(f->stream), &st) != 0 || st.st_size <= 0) return;
+  const std::size_t want = static_cast<std::size_t>(st.st_size) * 60;
+  const std::size_t have = GC_get_heap_size();
+  if (want > have) GC_expand_hp(want - have);
+}
+
 // Preprocesses, parses, locates, scans and prints one file into the held
 // output. False when the file is not documented (reported here).
 bool document(string_t filename, string_t shown, string_t scratch) {
@@ -416,6 +430,7 @@ bool document(string_t filename, string_t shown, string_t scratch) {
       return false;
     }
     list_t<decl_t> decls = nullptr;
+    make_room_for_parse(f);
     try {
       Omb_Lex_lex_init(1);
       decls = Omb_Parse_parse_file(f);

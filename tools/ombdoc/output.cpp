@@ -66,12 +66,24 @@ std::vector<std::size_t> span_ends(string_t t, std::size_t n) {
 
 void Omb_pr_comment(file_t f, string_t t) {
   std::size_t n = Omb_strlen(t);
-  std::vector<std::size_t> end = span_ends(t, n);
-  // The text between code spans is written a run at a time.
+  if (n == 0) return;
+  // A missing stream fails as the first output fails: the opening of a code
+  // span, or the first character.
+  if (f == nullptr || f->stream == nullptr) {
+    if (t.curr[0] == '[' && span_ends(t, n)[0] < n) Omb_fputs("\\texttt{", f);
+    Omb_fputc(t.curr[0], f);
+  }
+  // The text between code spans is written a run at a time; most comments
+  // hold no span and are written whole.
   std::size_t run = 0;
   auto write_run = [&](std::size_t upto) {
-    if (upto > run) Omb_file_string_write(f, t, static_cast<int>(run), static_cast<int>(upto - run));
+    if (upto > run) std::fwrite(t.curr + run, 1, upto - run, f->stream);
   };
+  if (std::memchr(t.curr, '[', n) == nullptr) {
+    write_run(n);
+    return;
+  }
+  std::vector<std::size_t> end = span_ends(t, n);
   for (std::size_t i = 0; i < n; ++i) {
     std::size_t close = t.curr[i] == '[' ? end[i] : n;
     if (close == n) continue;

@@ -6,6 +6,7 @@
 #include "binder.h"
 #include "child.h"
 #include "file.h"
+#include "program.h"
 #include "lex.h"
 #include "parse.h"
 #include "string.h"
@@ -92,31 +93,18 @@ TEST(BinderEnvironment, DumpsTheLocalScopeInNameOrder) {
   EXPECT_EQ(r.out, "a resolved\nb resolved\n");
 }
 
-// The declarations of text, parsed as the file x.omb.
-list_t<decl_t> parse(const std::string &text) {
-  std::string path = temp_dir() + "/in.omp";
-  write_file(path, "# 1 \"x.omb\"\n" + text);
-  string_t file = Omb_strdup(Omb_cstring(path.c_str()));
-  Omb_Warn_reset(file);
-  Omb_Lex_lex_init(1);
-  file_t f = Omb_fopen(file, Omb_lit("r"));
-  list_t<decl_t> ds = Omb_Parse_parse_file(f);
-  Omb_fclose(f);
-  return ds;
-}
-
 TEST(BinderInterproc, CollectsPrototypeUsesAndStaysOn) {
   const std::string program = "int p(int);\nint f() { return p(1) + p(2); }\n";
-  list_t<exp_t> uses = Omb_Binding_resolve_all_interproc(parse(program));
+  list_t<exp_t> uses = Omb_Binding_resolve_all_interproc(parse_program(program));
   ASSERT_EQ(Omb_List_length(uses), 2);
   EXPECT_GT(uses->hd->loc, uses->tl->hd->loc) << "the last use met comes first";
   EXPECT_EQ(Omb_Binding_extern_functions, nullptr) << "the entry hands its list over";
 
   // The mode is never switched off: a plain run collects too, into the
   // global list, which the next interprocedural run starts afresh.
-  Omb_Binding_resolve_all(parse(program));
+  Omb_Binding_resolve_all(parse_program(program));
   EXPECT_EQ(Omb_List_length(Omb_Binding_extern_functions), 2);
-  EXPECT_EQ(Omb_List_length(Omb_Binding_resolve_all_interproc(parse(program))), 2);
+  EXPECT_EQ(Omb_List_length(Omb_Binding_resolve_all_interproc(parse_program(program))), 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Expression checking of allocations and compound values: what the checkers leave in the tree beyond the printed form (the allocation record, comprehension flags, witness slots, built struct types).
 #include <gtest/gtest.h>
 
+#include "atts.h"
 #include "tcexp_support.h"
 
 using namespace tcexp_test;
@@ -153,6 +154,37 @@ TEST(TcexpAlloc, AggregatesFillTheirSlots) {
   });
   EXPECT_EQ(s.type, "struct {int q;\n\tchar p;}");
   EXPECT_EQ(s.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TcexpAlloc, NoThrowTestsReadTypesAsWritten) {
+  auto fn = [](attributes_t atts) {
+    return Omb_Absyn_function_type(nullptr, Omb_Absyn_empty_effect, noq(), Omb_Absyn_sint_type, nullptr, false,
+                                   nullptr, nullptr, nullptr, atts, nullptr, nullptr, nullptr, nullptr);
+  };
+  type_t quiet = fn(L({static_cast<attribute_t>(&Omb_Atts_No_throw_att_val)}));
+  type_t loud = fn(nullptr);
+  type_t quiet_ptr = heap_ptr(quiet, Omb_Absyn_bounds_one(), Omb_Absyn_false_type);
+  type_t loud_ptr = heap_ptr(loud, Omb_Absyn_bounds_one(), Omb_Absyn_false_type);
+  EXPECT_EQ(Omb_Tcexp_ensure_typqual_nothrow(quiet_ptr), 1);
+  EXPECT_EQ(Omb_Tcexp_ensure_typqual_nothrow(heap_ptr(loud_ptr, Omb_Absyn_bounds_one(), Omb_Absyn_false_type)), 0);
+  EXPECT_EQ(Omb_Tcexp_ensure_typqual_nothrow(Omb_Absyn_sint_type), 1);
+  // An unsolved variable is not looked through.
+  type_t ev = evar(Omb_Kinds_ako);
+  Omb_Absyn_as<Omb_Absyn_Evar>(ev)->ref = loud;
+  EXPECT_EQ(Omb_Tcexp_ensure_typqual_nothrow(heap_ptr(ev, Omb_Absyn_bounds_one(), Omb_Absyn_false_type)), 1);
+  // A cast answers for its operand.
+  exp_t f = Omb_Absyn_signed_int_exp(0, 0);
+  f->topt = loud_ptr;
+  exp_t c = Omb_Absyn_cast_exp(quiet_ptr, f, true, Omb_Absyn_Coerce_none, 0);
+  c->topt = quiet_ptr;
+  EXPECT_EQ(Omb_Tcexp_ensure_nothrow_initializer(c), 0);
+  EXPECT_EQ(Omb_Tcexp_ensure_nothrow_initializer(f), 0);
+  f->topt = quiet_ptr;
+  EXPECT_EQ(Omb_Tcexp_ensure_nothrow_initializer(c), 1);
 }
 
 }  // namespace

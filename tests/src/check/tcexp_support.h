@@ -9,6 +9,7 @@
 #include "absynpp.h"
 #include "binder.h"
 #include "check_support.h"
+#include "program.h"
 #include "file.h"
 #include "kinds.h"
 #include "lex.h"
@@ -86,14 +87,7 @@ inline exp_t last_exp(stmt_t s) {
 // binds it, retypes f's parameters and locals and the globals, and enters
 // the globals, functions and datatypes.
 inline Loaded load(const std::string &program, const TypesOf &types_of, const std::string &text) {
-  std::string path = temp_dir() + "/in.omp";
-  write_file(path, std::string("# 1 \"x.omb\"\n") + program + "  " + text + ";\n}\n");
-  string_t file = Omb_strdup(Omb_cstring(path.c_str()));
-  Omb_Warn_reset(file);
-  Omb_Lex_lex_init(1);
-  file_t fh = Omb_fopen(file, Omb_lit("r"));
-  list_t<decl_t> ds = Omb_Parse_parse_file(fh);
-  Omb_fclose(fh);
+  list_t<decl_t> ds = parse_program(program + "  " + text + ";\n}\n");
   Omb_Binding_resolve_all(ds);
   Decls decls;
   for (list_t<decl_t> d = ds; d; d = d->tl) {

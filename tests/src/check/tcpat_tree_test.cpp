@@ -6,6 +6,7 @@
 #include "absynpp.h"
 #include "binder.h"
 #include "check_support.h"
+#include "program.h"
 #include "file.h"
 #include "lex.h"
 #include "parse.h"
@@ -57,15 +58,8 @@ void print_trees(stmt_t s) {
 // The printed trees of the functions of program, after it has been checked
 // without an error; diagnostics, if any, come first.
 std::string trees(const std::string &program) {
-  std::string path = temp_dir() + "/trees.omp";
-  write_file(path, "# 1 \"x.omb\"\n" + program);
   return diagnostics([&] {
-    string_t file = Omb_strdup(Omb_cstring(path.c_str()));
-    Omb_Warn_reset(file);
-    Omb_Lex_lex_init(1);
-    file_t fh = Omb_fopen(file, Omb_lit("r"));
-    list_t<decl_t> ds = Omb_Parse_parse_file(fh);
-    Omb_fclose(fh);
+    list_t<decl_t> ds = parse_program(program);
     Omb_Binding_resolve_all(ds);
     Omb_Tc_tc(Omb_Tcenv_tc_init(), true, ds);
     for (list_t<decl_t> d = ds; d; d = d->tl)

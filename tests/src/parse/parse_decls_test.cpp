@@ -16,6 +16,7 @@
 #include "list.h"
 #include "parse.h"
 #include "parse_decl.h"
+#include "program.h"
 #include "position.h"
 #include "run.h"
 #include "string.h"
@@ -309,17 +310,6 @@ TEST(ParseDecls, TheLexerEntersAndLeavesScopesWithTheBlocks) {
 // ---------------------------------------------------------------------------
 // The built records, looked at directly (parsed in this process).
 
-list_t<decl_t> parse_here(const std::string &text) {
-  std::string path = temp_dir() + "/here.omp";
-  write_file(path, "# 1 \"x.omb\"\n" + text);
-  string_t name = Omb_strdup(Omb_cstring(path.c_str()));
-  Omb_Warn_reset(name);
-  Omb_Lex_lex_init(1);
-  file_t f = Omb_fopen(name, Omb_lit("r"));
-  list_t<decl_t> ds = Omb_Parse_parse_file(f);
-  Omb_fclose(f);
-  return ds;
-}
 
 vardecl_t nth_var(list_t<decl_t> ds, int n) {
   for (; n > 0 && ds; --n) ds = ds->tl;
@@ -333,7 +323,7 @@ bool is_aqual_var(type_t t) {
 }
 
 TEST(ParseDeclsRecords, PointerAttributesQualifiersAndCopies) {
-  list_t<decl_t> ds = parse_here(
+  list_t<decl_t> ds = parse_program(
       "int *p;\n"
       "int *@zeroterm@autoreleased z;\n"
       "int *@nozeroterm@notnull n;\n"
@@ -377,7 +367,7 @@ TEST(ParseDeclsRecords, InferenceSwitchesAndMarkersSteerPointerBounds) {
   // constraint variable that records where it was written; not inside a
   // noinference block, whose count falls back when the block closes.
   Omb_Flags_interproc = 1;
-  list_t<decl_t> ds = parse_here("int x;\nint *p;\n__noinference__ { int *q; }\nint *r;\n");
+  list_t<decl_t> ds = parse_program("int x;\nint *p;\n__noinference__ { int *q; }\nint *r;\n");
   Omb_Flags_interproc = 0;
   ASSERT_EQ(Omb_List_length(ds), 4);
   EXPECT_EQ(Omb_Parse_inside_noinference_block, 0);
@@ -391,14 +381,14 @@ TEST(ParseDeclsRecords, InferenceSwitchesAndMarkersSteerPointerBounds) {
 
   // Between the sarquel markers a '*' pointer is fat whatever its bound; the
   // switch keeps its value after the file.
-  ds = parse_here("__sarquel_on__;\nint *{4} s;\nint @{4} t;\n");
+  ds = parse_program("__sarquel_on__;\nint *{4} s;\nint @{4} t;\n");
   EXPECT_EQ(Omb_Parse_parsing_sarquel, 1);
   ASSERT_EQ(Omb_List_length(ds), 3);
   EXPECT_EQ(ptr(nth_var(ds, 1))->bounds, Omb_Absyn_fat_bound_type);
   EXPECT_NE(ptr(nth_var(ds, 2))->bounds, Omb_Absyn_fat_bound_type);
-  ds = parse_here("int *{4} u;\n");
+  ds = parse_program("int *{4} u;\n");
   EXPECT_EQ(ptr(nth_var(ds, 0))->bounds, Omb_Absyn_fat_bound_type) << "still on in the next file";
-  ds = parse_here("__sarquel_off__;\nint *{4} v;\n");
+  ds = parse_program("__sarquel_off__;\nint *{4} v;\n");
   EXPECT_EQ(Omb_Parse_parsing_sarquel, 0);
   EXPECT_NE(ptr(nth_var(ds, 1))->bounds, Omb_Absyn_fat_bound_type);
 }
@@ -408,7 +398,7 @@ TEST(ParseDeclsRecords, InferenceSwitchesAndMarkersSteerPointerBounds) {
 TEST(ParseDeclsRecords, FiftyThousandTopLevelDeclarationsParse) {
   std::string text;
   for (int i = 0; i < 50000; ++i) text += "int x" + std::to_string(i) + ";\n";
-  list_t<decl_t> ds = parse_here(text);
+  list_t<decl_t> ds = parse_program(text);
   ASSERT_EQ(Omb_List_length(ds), 50000);
   EXPECT_EQ(S(nth_var(ds, 0)->name->name), "x0");
   EXPECT_EQ(S(nth_var(ds, 49999)->name->name), "x49999");

@@ -14,6 +14,7 @@
 #include "parse.h"
 #include "parse_actions.h"
 #include "parse_decl.h"
+#include "program.h"
 #include "string.h"
 #include "warn.h"
 
@@ -38,18 +39,6 @@ std::string flat(const std::string &s) {
 // first line is line 1 and its offsets start after the marker.
 const std::string marker = "# 1 \"x.omb\"\n";
 
-list_t<decl_t> parse_here(const std::string &text) {
-  std::string path = temp_dir() + "/in.omp";
-  write_file(path, marker + text);
-  string_t name = Omb_strdup(Omb_cstring(path.c_str()));
-  Omb_Warn_reset(name);
-  Omb_Lex_lex_init(1);
-  file_t f = Omb_fopen(name, Omb_lit("r"));
-  list_t<decl_t> ds = Omb_Parse_parse_file(f);
-  Omb_fclose(f);
-  return ds;
-}
-
 // The offset of the n-th (from 0) occurrence of what in the text, as the
 // parser's segments count it.
 int offset_of(const std::string &text, const std::string &what, int n = 0) {
@@ -68,7 +57,7 @@ fndecl_t last_function(list_t<decl_t> ds) {
 
 // The body of the last function defined in the text.
 stmt_t body_of(const std::string &text) {
-  fndecl_t fd = last_function(parse_here(text));
+  fndecl_t fd = last_function(parse_program(text));
   EXPECT_NE(fd, nullptr) << text;
   return fd != nullptr ? fd->body : Omb_Absyn_skip_stmt(0);
 }
@@ -323,7 +312,7 @@ TEST_F(ParseExps, OffsetofPathsKeepSourceOrderAndIndexesNameTupleFields) {
 }
 
 TEST_F(ParseExps, DoubleAngleClosesTwoTypeArgumentListsAndShiftsOtherwise) {
-  list_t<decl_t> ds = parse_here(
+  list_t<decl_t> ds = parse_program(
       "struct node<`a> { `a v; };\n"
       "struct node<struct node<int>> n;\n"
       "int g(int x, int y) { return x>>y; }\n"
@@ -438,7 +427,7 @@ TEST_F(ParseExps, PostfixAndPrimaryForms) {
 
 TEST_F(ParseExps, InitializersAndDesignators) {
   auto init_of = [](const std::string &decl) {
-    list_t<decl_t> ds = parse_here("void f() { " + decl + " }");
+    list_t<decl_t> ds = parse_program("void f() { " + decl + " }");
     stmt_t s = last_function(ds)->body;
     return Omb_Absyn_as<Omb_Absyn_Var_d>(Omb_Absyn_as<Omb_Absyn_Decl_s>(s->r)->d->r)->vd->initializer;
   };
@@ -494,7 +483,7 @@ TEST_F(ParseExps, InitializersAndDesignators) {
 
 TEST_F(ParseExps, TypeNamesEffectsAndClauses) {
   // Type arguments that are effects: {} is the empty effect, t + e one join.
-  list_t<decl_t> ds = parse_here(
+  list_t<decl_t> ds = parse_program(
       "struct p<`a, `b> { int x; };\n"
       "struct p<{}, int> *e1;\n"
       "struct p<`r + {`s, `t}, int> *e2;\n"
@@ -515,7 +504,7 @@ TEST_F(ParseExps, TypeNamesEffectsAndClauses) {
   auto *r = Omb_Absyn_as<Omb_Absyn_AppType>(arg0(ds->tl->tl->tl->hd));
   EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_RgnsCon>(r->con));
   // Clauses: two of a kind join with &&, the others stay empty.
-  fndecl_t fd = last_function(parse_here("int f(int x) @requires(x > 0) @ensures(1) @requires(x < 9) { return x; }"));
+  fndecl_t fd = last_function(parse_program("int f(int x) @requires(x > 0) @ensures(1) @requires(x < 9) { return x; }"));
   ASSERT_NE(fd, nullptr);
   ASSERT_NE(fd->i.requires_clause, nullptr);
   EXPECT_EQ(print_exp(fd->i.requires_clause), "x > 0 && x < 9");
@@ -524,7 +513,7 @@ TEST_F(ParseExps, TypeNamesEffectsAndClauses) {
   EXPECT_EQ(print_exp(fd->i.ensures_clause), "1");
   EXPECT_EQ(fd->i.checks_clause, nullptr);
   EXPECT_EQ(fd->i.throws_clause, nullptr);
-  fd = last_function(parse_here("int g(int x) @throws(x) @checks(1) { return x; }"));
+  fd = last_function(parse_program("int g(int x) @throws(x) @checks(1) { return x; }"));
   ASSERT_NE(fd, nullptr);
   EXPECT_EQ(print_exp(fd->i.throws_clause), "x");
   EXPECT_EQ(print_exp(fd->i.checks_clause), "1");
@@ -809,7 +798,7 @@ TEST_F(ParseExps, PatternVariablesAndAggregates) {
   EXPECT_EQ(S(*tp->tv->name).rfind('#', 0), 0u) << S(*tp->tv->name);
   EXPECT_EQ(Omb_Kinds_force_kb(tp->tv->kind), Omb_Kinds_ik);
   // alias <`r> t x: an effect-kind variable and x of the written type.
-  fndecl_t fd = last_function(parse_here("void f(int *p) { let alias <`r> int *x = p; }"));
+  fndecl_t fd = last_function(parse_program("void f(int *p) { let alias <`r> int *x = p; }"));
   ASSERT_NE(fd, nullptr);
   auto *let = Omb_Absyn_as<Omb_Absyn_Let_d>(Omb_Absyn_as<Omb_Absyn_Decl_s>(fd->body->r)->d->r);
   auto *ap = Omb_Absyn_dyn<Omb_Absyn_AliasVar_p>(let->p->r);

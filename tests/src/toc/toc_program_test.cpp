@@ -220,6 +220,29 @@ TEST(TocProgramTest, SwitchesAndPatterns) {
   for (const Program &p : programs) expect_runs(p);
 }
 
+TEST(TocProgramTest, ClausesShareTemporariesOfOneCType) {
+  // a and b need two temporaries; c and d of the next clause reuse them.
+  const char *text =
+      "struct P { int x; int y; };\n"
+      "int f(struct P p) {\n"
+      "  switch (p) {\n"
+      "  case P{.x = a, .y = b} && a == b: return a;\n"
+      "  case P{.x = c, .y = d}: return c - d;\n"
+      "  }\n"
+      "}\n"
+      "int main(int argc, char ??argv) {\n"
+      "  struct P p; p.x = 3; p.y = 3; int r = f(p); p.y = 1;\n"
+      "  printf(\"%d %d\\n\", r, f(p));\n"
+      "  return 0;\n"
+      "}\n";
+  std::string c;
+  ChildResult r = run_program_text(text, {}, &c);
+  EXPECT_EQ(r.out, "3 2\n");
+  std::size_t f = c.find("int Omb_f("), end = c.find("\n}", f), temps = 0;
+  for (std::size_t at = c.find("int _tmp", f); at < end; at = c.find("int _tmp", at + 1)) ++temps;
+  EXPECT_EQ(temps, 2u) << c.substr(f, end - f);
+}
+
 // ---------------------------------------------------------------------------
 // Handlers, regions and jumps
 

@@ -400,4 +400,43 @@ TEST(InsertChecks, FunctionsDeclaredInsideABodyAreDecidedToo) {
   EXPECT_EQ(r.out, "3:*s=NullOnly;4:*r=NullOnly;4:h(r)=NoCheck;6:g(q)=NoCheck;6:*q=NullOnly;");
 }
 
+TEST(InsertChecks, WarningsOnInsertedChecksUnderTheirFlags) {
+  const char *program = "int f(int *q, int i, char *@zeroterm z) { z++; return q[i]; }\n";
+  auto with_flags = [&](int bounds, int null) {
+    return run_pass(program, [bounds, null](list_t<decl_t> ds, jump_tables_t t) {
+      Omb_Flags_warn_bounds_checks = bounds;
+      Omb_Flags_warn_all_null_deref = null;
+      Omb_InsertChecks_insert_checks(ds, t, 0);
+    }).err;
+  };
+  EXPECT_EQ(with_flags(0, 0), "");
+  EXPECT_EQ(with_flags(1, 0), "***Warnings***\nx.omb:1: inserted bounds check at q[i]\n**************\n");
+  EXPECT_EQ(with_flags(0, 1),
+            "***Warnings***\nx.omb:1: inserted null check\nx.omb:1: inserted null check\n**************\n");
+}
+
+TEST(InsertChecks, TheGeneratorRemovesWhatItProves) {
+  const char *program =
+      "int f(int *@notnull @numelts(4) four, int *@fat r, unsigned int i) {\n"
+      "  if (i < 4 && i < numelts(r)) return four[i] + r[i];\n"
+      "  return four[i];\n"
+      "}\n";
+  auto with_flags = [&](int flags) {
+    return run_pass(program, [flags](list_t<decl_t> ds, jump_tables_t t) {
+      Omb_InsertChecks_insert_checks(ds, t, flags);
+      Omb_fprintf(Omb_stderr, Omb_lit("%s\n"), Omb_String_pa(counters().c_str()));
+    });
+  };
+  // Without it the provers remove nothing; with it both accesses under the
+  // test are proved in bounds, and the fat pointer in bounds needs no null
+  // check; the access after the test keeps its bounds check.
+  ChildResult off = with_flags(0);
+  EXPECT_EQ(off.out, "2:four[(int)i]=ThinBound 4U;2:r[(int)i]=NullAndFatBound;3:four[(int)i]=ThinBound 4U;");
+  EXPECT_EQ(off.err, "3/0/0/0 3/2/0/0/0\n");
+  ChildResult on = with_flags(1);
+  EXPECT_EQ(on.out, "2:four[(int)i]=NoCheck;2:r[(int)i]=NoCheck;3:four[(int)i]=ThinBound 4U;");
+  // The simple prover takes both; the fat pointer's null test is not even made.
+  EXPECT_EQ(on.err, "3/0/2/0 2/2/0/0/0\n");
+}
+
 }  // namespace

@@ -103,6 +103,15 @@ TEST(VcgenClauses, EnsuresProvedFromRequiresAndRefutedWithout) {
   EXPECT_NE(end.err.find("cannot prove the @ensures clause"), std::string::npos) << end.err;
 }
 
+TEST(VcgenClauses, AParameterWhoseAddressIsTakenStartsInMemoryWithItsValue) {
+  Outcome o = verdicts_of(
+      "int f(int x) @requires(x > 0) @ensures(return_value > 0) { int *@notnull p = &x; return x; }\n", "f");
+  EXPECT_EQ(o.err, "");
+  Outcome changed = verdicts_of(
+      "int f(int x) @requires(x > 0) @ensures(return_value > 0) { int *@notnull p = &x; *p = 0; return x; }\n", "f");
+  EXPECT_NE(changed.err.find("cannot prove the @ensures clause"), std::string::npos) << changed.err;
+}
+
 TEST(VcgenClauses, ACallMustSatisfyItsCalleesRequires) {
   const char *src = "int p(int x) @requires(x > 0) { return x; }\nint c(int y) { if (y > 2) return p(y); return p(y); }\n";
   Outcome o = verdicts_of(src, "c");
@@ -308,6 +317,33 @@ TEST(VcgenPaths, SwitchClausesSeeTheirPatternAndTheFailedOnesBefore) {
   expect_verdicts(std::begin(cases), std::end(cases));
 }
 
+TEST(VcgenPaths, PatternsBindTheirVariablesToTheMatchedValue) {
+  const Case cases[] = {
+      // A where-clause that fails sends the value on to the next clause.
+      {"int f(int *@notnull @fat a, unsigned x) {\n"
+       "  if (numelts(a) < 4) return 0;\n"
+       "  switch (x) { case y && y < 4: return a[y]; default: return a[x]; }\n"
+       "}\n",
+       "f", "a:B- a:--"},
+      {"datatype T { A(unsigned); B; };\n"
+       "int f(int *@notnull @fat a, datatype T @t) {\n"
+       "  if (numelts(a) < 4) return 0;\n"
+       "  switch (t) { case &A(x): if (x < 4) return a[x]; return 0; case &B: return 0; }\n"
+       "}\n",
+       "f", "a:B-"},
+      // A struct pattern tests its member: the member read afterwards is known.
+      {"struct P { unsigned f; unsigned g; };\n"
+       "int f(int *@notnull @fat a, struct P s) {\n"
+       "  if (numelts(a) < 4) return 0;\n"
+       "  switch (s) { case {.f = 2, .g = y}: return a[s.f]; default: return a[s.f]; }\n"
+       "}\n",
+       "f", "a:B- a:--"},
+      {"int f(int *@notnull @fat a, unsigned x) { if (numelts(a) < 4) return 0; let y = x; if (y < 4) return a[x]; return 0; }\n",
+       "f", "a:B-"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+}
+
 // ---------------------------------------------------------------------------
 // Handlers
 
@@ -334,6 +370,11 @@ TEST(VcgenHandlers, AHandlerIsAnalysedFromEveryStateThatMayThrow) {
       {"int h(char *@notnull @zeroterm s, int *@notnull @fat a, unsigned i) { try { *s = 'x'; }"
        " catch { default: return a[i]; } return 0; }\n",
        "h", "s:BN a:--"},
+      // A static assertion is not executed: the call in it throws nothing.
+      {"int f(int);\n"
+       "int h(int *@notnull @fat a, unsigned i, int x) { try { SASSERT(f(x) || 1); } catch { default: return a[i]; }"
+       " return 0; }\n",
+       "h", "a:BN"},
       // A reference-counted fat pointer made thin must point at its base.
       {"int h(int *@fat @aqual(\\RC) `H p, int *@notnull @fat a, unsigned i) {\n"
        "  if (numelts(p) < 1) return 0;\n"
