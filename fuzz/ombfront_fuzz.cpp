@@ -15,7 +15,8 @@
 // built yet; any other exception leaving a stage is a finding.
 //
 // With OMB_FUZZ_C_DIR set, the C of each input that had no error is also
-// written there, as <n>.c, for a later syntax check by a C compiler.
+// written there, as <n>.c beside the input as <n>.omp, for a later syntax
+// check by a C compiler.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,8 @@ std::string path;
 string_t path_string;
 const char *c_dir = nullptr;
 unsigned c_count = 0;
+const std::uint8_t *current_data = nullptr;
+std::size_t current_size = 0;
 
 jump_tables_t tables = nullptr;
 
@@ -117,7 +120,9 @@ void print_c(list_t<decl_t> decls) {
     Omb_Absynpp_decllist2file(decls, Omb_stdout);
     Omb_fflush(Omb_stdout);
     if (c_dir == nullptr) return;
-    std::string out = std::string(c_dir) + "/" + std::to_string(c_count++) + ".c";
+    std::string base = std::string(c_dir) + "/" + std::to_string(c_count++);
+    omb_fuzz_write(base + ".omp", "", current_data, current_size);
+    std::string out = base + ".c";
     file_t f = Omb_fopen(omb_fuzz_string(out), Omb_lit("w"));
     if (f == nullptr) omb_fuzz_finding("cannot write " + out);
     Omb_fprintf(f, Omb_lit("#include \"ombrt.h\"\n"));
@@ -143,6 +148,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   omb_fuzz_write(path, "# 1 \"in.omb\"\n", data, size);
+  current_data = data;
+  current_size = size;
   Omb_Run_reset();
   Omb_Warn_reset(path_string);
   tables = nullptr;
