@@ -120,6 +120,19 @@ void check_format(seg_t loc, fn_info_t &i, const fn_atts &fa) {
     Omb_Warn_err2(loc, "format attribute and vararg types don't match");
 }
 
+// The first variable of vars that the clause's evaluation left bound to
+// anything but a logic variable of its own (a value it had on entry, or the
+// unknown memory after a call), or null.
+vardecl_t first_written(assnmap_t m, list_t<opt_t<vardecl_t>> vars) {
+  for (; vars; vars = vars->tl) {
+    if (vars->hd == nullptr) continue;
+    vardecl_t vd = vars->hd->v;
+    term_t t = Omb_AssnDef_lookup_var_map(vd, m).f0;
+    if (t->tag != Omb_AssnDef_LogicVar::tag_value || static_cast<Omb_AssnDef_LogicVar *>(t)->vd != vd) return vd;
+  }
+  return nullptr;
+}
+
 // The clauses are checked as expressions over the parameters, in a
 // placeholder function environment where valueof_t is allowed.
 TctypEnv check_clauses(seg_t loc, TctypEnv inner, fn_info_t &i) {
@@ -135,6 +148,15 @@ TctypEnv check_clauses(seg_t loc, TctypEnv inner, fn_info_t &i) {
     if (e == nullptr) return;
     Omb_Core_pair<TctypEnv, assnmap_t> r = Omb_Tctyp_check_clause(inner, Omb_cstring(name), e);
     inner = r.f0;
+    // The stored clause is a function of the values the variables have on
+    // entry; a clause that stores into one of them has no such form.
+    if (vardecl_t written = first_written(r.f1, vars)) {
+      if (written == Omb_AssnDef_memory)
+        Omb_Warn_err2(inner.loc, name, " clause assigns to memory");
+      else
+        Omb_Warn_err2(inner.loc, name, " clause assigns to ", written->name);
+      return;
+    }
     slot = Omb_AssnDef_assnmap2existassnfn(r.f1, vars);
   };
   if (i.checks_clause != nullptr && (i.c_varargs || i.vararg_info != nullptr))

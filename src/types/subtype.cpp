@@ -360,13 +360,21 @@ Omb_Subtype_answer function_subtype(Omb_Subtype_assume_t assume, Omb_Absyn_FnTyp
     if (f1.requires_assn && !prove(instantiate(f2.requires_assn, args), instantiate(f1.requires_assn, args)))
       return no;
     if (f2.ensures_assn) {
-      vardecl_t rv = f1.return_value;
+      // Binding makes the return-value declaration only for a type with an
+      // @ensures or @throws clause; a t1 without one promises nothing of its
+      // value, so t2's declaration stands for it.
+      vardecl_t rv = f1.return_value != nullptr ? f1.return_value : f2.return_value;
       if (rv == nullptr) throw Omb_Null_Exception();
       list_t<term_t> eargs = Omb_List_cons(Omb_AssnDef_fresh_var(rv, rv->type),
                                            Omb_List_cons(Omb_AssnDef_fresh_var(nullptr, nullptr), args));
       if (!prove(instantiate(f1.ensures_assn, eargs), instantiate(f2.ensures_assn, eargs))) return no;
     }
-    if (f2.throws_assn && !prove(instantiate(f1.throws_assn, args), instantiate(f2.throws_assn, args))) return no;
+    if (f2.throws_assn) {
+      // A @throws clause is over the memory at the throw and the memory on
+      // entry, then the parameters: one memory more than the arguments above.
+      list_t<term_t> targs = Omb_List_cons(Omb_AssnDef_fresh_var(nullptr, nullptr), args);
+      if (!prove(instantiate(f1.throws_assn, targs), instantiate(f2.throws_assn, targs))) return no;
+    }
   }
   return {Omb_Absyn_Coerce_none, cs};
 }
