@@ -590,7 +590,27 @@ int Omb_Unify_unify_cvar(void *env, type_t t1, type_t t2) {
   return 1;
 }
 
+namespace {
+// Whether t is a boolean constant or a pointer bound (thin or fat): the
+// constructors asked about most, whose mismatch the walk finds first.
+bool bool_or_bound(type_t t) {
+  auto *a = Omb_Absyn_dyn<Omb_Absyn_AppType>(t);
+  if (a == nullptr) return false;
+  int tag = a->con->tag;
+  return tag >= Omb_Absyn_TrueCon::tag_value && tag <= Omb_Absyn_FatCon::tag_value;
+}
+}  // namespace
+
 int Omb_Unify_unify_c(type_t t1, type_t t2, Omb_Unify_cvar_fn cvar, void *env) {
+  // Two different ones of these fail as the walk would fail on them, with
+  // the same record of the failure, without raising its exception.
+  type_t c1 = Omb_Absyn_compress(t1), c2 = Omb_Absyn_compress(t2);
+  if (bool_or_bound(c1) && bool_or_bound(c2) &&
+      static_cast<Omb_Absyn_AppType *>(c1)->con->tag != static_cast<Omb_Absyn_AppType *>(c2)->con->tag) {
+    Omb_Unify_ts_failure = {t1, t2};
+    Omb_Unify_failure_reason = Omb_lit("different type constructors");
+    return 0;
+  }
   try {
     Omb_Unify_unify_it(t1, t2, cvar, env);
     return 1;

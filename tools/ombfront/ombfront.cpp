@@ -80,6 +80,13 @@ void stage_failed(string_t name, const char *stage, const char *why) {
   fail_file(name, Omb_aprintf(Omb_lit("%s stopped by %s"), Omb_String_pa(stage), Omb_String_pa(why)).curr);
 }
 
+// "exception NAME thrown from around FILE:LINE".
+const char *describe(const Omb_Exn &e) {
+  return Omb_aprintf(Omb_lit("exception %s thrown from around %s:%d"), Omb_String_pa(e.name),
+                     Omb_String_pa(e.where.file_name()), Omb_Int_pa(static_cast<int>(e.where.line())))
+      .curr;
+}
+
 // ---------------------------------------------------------------------------
 // Stages
 
@@ -292,26 +299,34 @@ int check(string_t filename, string_t shown, string_t path) {
     } catch (const Omb_Exn &e) {
       // Any other exception a stage lets out is a fault of the front end;
       // it ends the run like an internal error, naming where it was raised.
-      stage_failed(filename, s.name,
-                   Omb_aprintf(Omb_lit("exception %s thrown from around %s:%d"), Omb_String_pa(e.name),
-                               Omb_String_pa(e.where.file_name()), Omb_Int_pa(static_cast<int>(e.where.line())))
-                       .curr);
+      stage_failed(filename, s.name, describe(e));
       return 1;
     }
     last_pass = s.pass;
     Omb_Warn_flush_warnings();
   }
   if (print_tree) {
-    // The declarations are C declarations once translated, to be compiled
-    // against the run time's header.
-    bool translated = last_pass >= translation_pass;
-    Omb_Absynpp_set_params(translated ? &Omb_Absynpp_c_params_r : &Omb_Absynpp_tc_params_r);
-    if (translated) Omb_fprintf(Omb_stdout, Omb_lit("#include \"ombrt.h\"\n"));
-    Omb_Absynpp_decllist2file(decls, Omb_stdout);
-    // After flow analysis, what it found about each dereferenced pointer;
-    // after check insertion, the checks each pointer use keeps.
-    if (last_pass == flow_pass) visit_exps(note_annotation, decls);
-    if (last_pass == check_pass) visit_exps(print_decision, decls);
+    try {
+      // The declarations are C declarations once translated, to be compiled
+      // against the run time's header.
+      bool translated = last_pass >= translation_pass;
+      Omb_Absynpp_set_params(translated ? &Omb_Absynpp_c_params_r : &Omb_Absynpp_tc_params_r);
+      if (translated) Omb_fprintf(Omb_stdout, Omb_lit("#include \"ombrt.h\"\n"));
+      Omb_Absynpp_decllist2file(decls, Omb_stdout);
+      // After flow analysis, what it found about each dereferenced pointer;
+      // after check insertion, the checks each pointer use keeps.
+      if (last_pass == flow_pass) visit_exps(note_annotation, decls);
+      if (last_pass == check_pass) visit_exps(print_decision, decls);
+    } catch (const Omb_Bad_alloc &) {
+      stage_failed(filename, "printing", "out of memory");
+      return 1;
+    } catch (const std::bad_alloc &) {
+      stage_failed(filename, "printing", "out of memory");
+      return 1;
+    } catch (const Omb_Exn &e) {
+      stage_failed(filename, "printing", describe(e));
+      return 1;
+    }
   }
   Omb_fflush(Omb_stdout);
   return Omb_Warn_error_p() ? 1 : 0;

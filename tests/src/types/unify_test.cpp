@@ -72,6 +72,35 @@ TEST(Unify, ConstantsAndTheirReasons) {
   }
 }
 
+// Boolean constants and pointer bounds are answered without walking the
+// types; the failure is recorded as the walk records it.
+TEST(Unify, BooleansAndBoundsFailWithTheWalksRecord) {
+  type_t evb = evar(Omb_Kinds_boolko);
+  struct Case {
+    type_t a, b;
+    int want;
+    const char *why;
+  };
+  const Case cases[] = {
+      {Omb_Absyn_true_type, Omb_Absyn_true_type, 1, "<none>"},
+      {Omb_Absyn_true_type, Omb_Absyn_false_type, 0, "different type constructors"},
+      {Omb_Absyn_fat_bound_type, Omb_Absyn_bounds_one(), 0, "different type constructors"},
+      {Omb_Absyn_bounds_one(), Omb_Absyn_fat_bound_type, 0, "different type constructors"},
+      {Omb_Absyn_false_type, Omb_Absyn_fat_bound_type, 0, "different type constructors"},
+      {evb, Omb_Absyn_false_type, 1, "<none>"},
+      {evb, Omb_Absyn_true_type, 0, "different type constructors"},  // the variable is false now
+  };
+  for (auto &c : cases) {
+    Omb_Unify_failure_reason = nullptr;
+    EXPECT_EQ(Omb_Unify_unify(c.a, c.b), c.want) << Omb_Absynpp_typ2string(c.a).curr;
+    EXPECT_EQ(reason(), c.why) << Omb_Absynpp_typ2string(c.a).curr;
+    if (!c.want) {
+      EXPECT_EQ(Omb_Unify_ts_failure.f0, c.a);
+      EXPECT_EQ(Omb_Unify_ts_failure.f1, c.b);
+    }
+  }
+}
+
 TEST(Unify, EvarOfBoxKindTakesOnlyBoxedTypes) {
   type_t e = evar(Omb_Kinds_bko);
   EXPECT_FALSE(Omb_Unify_unify(e, C()));
