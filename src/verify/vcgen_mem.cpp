@@ -104,6 +104,13 @@ result_t new_exp(vcgen_env_t env, exp_t e, Omb_Absyn_New_e *n, assnmap_t m) {
     auto [p, m1] = Omb_Vcgen_vcgen_comprehension(env, c->vd, c->bound, c->body, t, m);
     return {p, m1 && Omb_AssnDef_neq(p, zero())};
   }
+  // A non-initialising comprehension allocates as many elements as its bound says.
+  if (auto *c = Omb_Absyn_dyn<Omb_Absyn_ComprehensionNoinit_e>(n->init->r)) {
+    auto [cnt, m1] = Omb_Vcgen_vcgen_rexp(env, c->bound, m);
+    allocation_may_fail(env, m1);
+    term_t p = Omb_Vcgen_myalloc(env, e, cnt, e->topt);
+    return {p, m1 && conj(Omb_AssnDef_neq(p, zero()), Omb_AssnDef_eq(numelts(p), cnt))};
+  }
   auto [t, m1] = Omb_Vcgen_vcgen_rexp(env, n->init, m);
   allocation_may_fail(env, m1);
   term_t p = Omb_Vcgen_myalloc(env, e, one(), e->topt);
@@ -111,9 +118,37 @@ result_t new_exp(vcgen_env_t env, exp_t e, Omb_Absyn_New_e *n, assnmap_t m) {
   return {p, m2 && conj(Omb_AssnDef_eq(Omb_AssnDef_select(mem, p, n->init->topt), t), Omb_AssnDef_neq(p, zero()))};
 }
 
+bool is_sizeof(exp_t e) { return Omb_Absyn_dyn<Omb_Absyn_Sizeoftype_e>(e->r) != nullptr; }
+
+// The expression that counts the elements of an allocation; null when it
+// allocates one element (*single set) or an unknown number of them. The
+// malloc forms keep the whole size in the record: sizeof(T) allocates one
+// element, n * sizeof(T) (either order) n elements, and any other size as
+// many chars as it counts bytes, unless it was read through a tag type.
+exp_opt_t malloc_count(malloc_info_t *mi, bool *single) {
+  exp_t s = mi->num_elts;
+  if (mi->mknd == Omb_Absyn_Calloc) return s;
+  if (is_sizeof(s)) {
+    *single = true;
+    return nullptr;
+  }
+  auto *p = Omb_Absyn_dyn<Omb_Absyn_Primop_e>(s->r);
+  if (p != nullptr && p->op == Omb_Absyn_Times && Omb_List_length(p->es) == 2) {
+    exp_t a = p->es->hd, b = p->es->tl->hd;
+    if (is_sizeof(a)) return b;
+    if (is_sizeof(b)) return a;
+  }
+  if (mi->elt_type != nullptr && Omb_Tcutil_is_char_type(mi->elt_type->v)) return s;
+  return nullptr;
+}
+
 result_t malloc_exp(vcgen_env_t env, exp_t e, malloc_info_t *mi, assnmap_t m) {
   if (mi->rgn != nullptr) m = Omb_Vcgen_vcgen_rexp(env, mi->rgn, m).f1;
-  auto [n, m1] = Omb_Vcgen_vcgen_rexp(env, mi->num_elts, m);
+  bool single = false;
+  exp_opt_t c = malloc_count(mi, &single);
+  // The factor sizeof(T) beside a count is a constant: evaluating the count alone has the size's effects.
+  auto [n, m1] = Omb_Vcgen_vcgen_rexp(env, c != nullptr ? c : mi->num_elts, m);
+  if (c == nullptr) n = single ? one() : Omb_AssnDef_fresh_var(nullptr, Omb_Absyn_uint_type);
   allocation_may_fail(env, m1);
   term_t p = Omb_Vcgen_myalloc(env, e, n, e->topt);
   return {p, m1 && conj(Omb_AssnDef_neq(p, zero()), Omb_AssnDef_eq(numelts(p), n))};
@@ -181,11 +216,12 @@ Omb_Core_triple<term_t, term_t, assnmap_t> Omb_Vcgen_vcgen_deref(vcgen_env_t env
 
 Omb_Vcgen_result_t Omb_Vcgen_vcgen_comprehension(vcgen_env_t env, vardecl_t vd, exp_t bound, exp_t body, type_t t,
                                                  assnmap_t m) {
+  // The flag is taken before the bound is evaluated, so that a comprehension
+  // inside the bound does not take it.
+  bool allocating = allocating_comprehension;
+  allocating_comprehension = false;
   auto [n, m1] = Omb_Vcgen_vcgen_rexp(env, bound, m);
-  if (allocating_comprehension) {
-    allocating_comprehension = false;
-    allocation_may_fail(env, m1);
-  }
+  if (allocating) allocation_may_fail(env, m1);
   term_t addr = Omb_Vcgen_myaddr(env, vd);
   assnmap_t L = Omb_Vcgen_do_assign(env, m1, addr, zero());
   assnmap_t exit = Omb_AssnDef_false_assnmap();

@@ -25,56 +25,6 @@
 
 namespace vcgen_test {
 
-// Forms that type checking does not handle yet are written as calls of
-// prototypes and rewritten after checking: ASSERT(e) is the run-time assert,
-// SASSERT(e) the static @assert, SASSERT_FALSE(e) @assert_false, NEW(e) the
-// heap allocation new e, and MALLOC(n) an allocation of n elements; the
-// result type of the prototype is the type of the rewritten expression.
-inline const char *prelude =
-    "extern int ASSERT(int);\n"
-    "extern int SASSERT(int);\n"
-    "extern int SASSERT_FALSE(int);\n";
-
-inline void rewrite_marked(exp_t e) {
-  auto *c = Omb_Absyn_dyn<Omb_Absyn_FnCall_e>(e->r);
-  if (c == nullptr || c->args == nullptr) return;
-  exp_t f = c->f;
-  while (auto *i = Omb_Absyn_dyn<Omb_Absyn_Instantiate_e>(f->r)) f = i->e;
-  while (auto *i = Omb_Absyn_dyn<Omb_Absyn_NoInstantiate_e>(f->r)) f = i->e;
-  auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(f->r);
-  if (v == nullptr) return;
-  qvar_t name = nullptr;
-  if (auto *g = Omb_Absyn_dyn<Omb_Absyn_Global_b>(v->b)) name = g->vd->name;
-  if (auto *g = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(v->b)) name = g->fd->name;
-  if (name == nullptr) return;
-  std::string n = S(*name->name);
-  exp_t a = c->args->hd;
-  if (n == "ASSERT") e->r = Omb_Absyn_mk<Omb_Absyn_Assert_e>(a, false, true);
-  if (n == "SASSERT") e->r = Omb_Absyn_mk<Omb_Absyn_Assert_e>(a, true, false);
-  if (n == "SASSERT_FALSE") e->r = Omb_Absyn_mk<Omb_Absyn_Assert_false_e>(a);
-  if (n == "NEW") e->r = Omb_Absyn_mk<Omb_Absyn_New_e>(static_cast<exp_opt_t>(nullptr), a, static_cast<exp_opt_t>(nullptr));
-  if (n == "MALLOC") {
-    malloc_info_t mi{};
-    mi.mknd = Omb_Absyn_Malloc;
-    mi.num_elts = a;
-    mi.fat_result = Omb_Tcutil_is_fat_pointer_type(e->topt) != 0;
-    e->r = Omb_Absyn_mk<Omb_Absyn_Malloc_e>(mi);
-  }
-}
-
-inline void rewrite_all_marked(list_t<decl_t> ds) {
-  for (list_t<decl_t> d = ds; d; d = d->tl) {
-    auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(d->hd->r);
-    if (f == nullptr) continue;
-    Omb_Absyn_visit_stmt(
-        [](void *, exp_t e) {
-          rewrite_marked(e);
-          return true;
-        },
-        [](void *, stmt_t) { return true; }, nullptr, f->fd->body);
-  }
-}
-
 // A program parsed, bound and type-checked, with its jump tables.
 struct Program {
   list_t<decl_t> ds;
@@ -83,7 +33,7 @@ struct Program {
 
 inline Program load(const std::string &src) {
   std::string path = temp_dir() + "/in.omp";
-  write_file(path, "# 1 \"prelude.omb\"\n" + std::string(prelude) + "# 1 \"x.omb\"\n" + src);
+  write_file(path, "# 1 \"x.omb\"\n" + src);
   string_t file = Omb_strdup(Omb_cstring(path.c_str()));
   Omb_Warn_reset(file);
   Omb_Lex_lex_init(1);
@@ -100,7 +50,6 @@ inline Program load(const std::string &src) {
     Omb_fflush(Omb_stderr);
     std::exit(3);
   }
-  rewrite_all_marked(ds);
   return {ds, Omb_JumpAnalysis_jump_analysis(ds)};
 }
 

@@ -1,4 +1,4 @@
-// Tests of the condition generator on small checked programs: the checks it proves and cannot prove, clauses, summaries, in-code assertions, loops, handlers and fat pointers.
+// Tests of the condition generator on small checked programs: the checks it proves and cannot prove, clauses, summaries, in-code assertions, loops, handlers, swaps, casts, fat pointers and comprehensions.
 #include <regex>
 
 #include "flags.h"
@@ -50,10 +50,16 @@ TEST(VcgenChecks, WhatTheStateBeforeAnAccessProves) {
       {"int arr(unsigned i) { int a[10]; a[3] = 1; if (i < 10) return a[3] + a[i]; return *a + a[i]; }\n", "arr",
        "a:BN a:BN a:BN a:BN a:-N"},
       // Allocation: the count of the new array bounds the index.
-      {"extern int *@notnull NEW(int);\nint m() { int *@notnull p = NEW(5); return *p; }\n", "m", "p:BN"},
-      {"extern int *@notnull @fat `H MALLOC(unsigned);\n"
-       "int m(unsigned n, unsigned i) { int *@notnull @fat `H p = MALLOC(n); if (i < n) return p[i]; return p[i]; }\n",
+      {"int m() { int *@notnull p = new 5; return *p; }\n", "m", "p:BN"},
+      // The size of a malloc counts bytes: n * sizeof(int) allocates n ints.
+      {"int m(unsigned n, unsigned i) { int ?p = malloc(n * sizeof(int)); if (i < n) return p[i]; return p[i]; }\n",
        "m", "p:BN p:-N"},
+      {"int m(unsigned n, unsigned i) { int ?p = malloc(sizeof(int) * n); if (i < n * sizeof(int)) return p[i]; return 0; }\n",
+       "m", "p:-N"},
+      {"int m() { int *@notnull p = malloc(sizeof(int)); return *p; }\n", "m", "p:BN"},
+      {"int m(unsigned n, unsigned i) { char *@fat @nozeroterm p = malloc(n); if (i < n) return p[i]; return 0; }\n", "m", "p:BN"},
+      {"int m(unsigned n, unsigned i) { int ?p = calloc(n, sizeof(int)); if (i < n) return p[i]; return 0; }\n", "m",
+       "p:BN"},
       // A checked thin access leaves both checks holding after it.
       {"int t(int *@numelts(4) @notnull p, unsigned i) { int x = p[i]; return x + p[i]; }\n", "t", "p:-N p:BN"},
       // A call forgets the memory but not the parameters.
@@ -172,14 +178,14 @@ TEST(VcgenClauses, AClauseCompilesToTheStateInWhichItHolds) {
 // In-code assertions
 
 TEST(VcgenAsserts, StaticAssertionsAreReportedAndAssumed) {
-  Outcome ok = verdicts_of("int s(int x) { x = 1; SASSERT(x == 1); SASSERT_FALSE(x == 3); return x; }\n", "s");
+  Outcome ok = verdicts_of("int s(int x) { x = 1; @assert(x == 1); @assert_false(x == 3); return x; }\n", "s");
   EXPECT_EQ(ok.err, "");
-  Outcome bad = verdicts_of("int s(int *@notnull @fat a, int x) {\n  x = 1;\n  SASSERT(x == 2);\n  return a[0];\n}\n", "s");
+  Outcome bad = verdicts_of("int s(int *@notnull @fat a, int x) {\n  x = 1;\n  @assert(x == 2);\n  return a[0];\n}\n", "s");
   EXPECT_EQ(unnumber(bad.err),
             "\n@3: cannot prove @assert(false)\nfrom\n {a == _a# && x == 0x1 && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\n"
             "true\n");
   EXPECT_EQ(bad.out, "a:BN") << "the unproved @assert is assumed afterwards: the path after it is impossible";
-  Outcome proved = verdicts_of("int s(int x) {\n  x = 1;\n  SASSERT_FALSE(x == 1);\n  return x;\n}\n", "s");
+  Outcome proved = verdicts_of("int s(int x) {\n  x = 1;\n  @assert_false(x == 1);\n  return x;\n}\n", "s");
   EXPECT_EQ(unnumber(proved.err),
             "\n@3: proved @assert_false({x == 0x1 && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\ntrue)\n"
             "from\n {x == 0x1 && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\ntrue\n");
@@ -189,8 +195,8 @@ TEST(VcgenAsserts, ARunTimeAssertLosesItsTestWhenProvedAndPure) {
   Outcome o = run(
       "int f(int);\n"
       "int r(int x) {\n"
-      "  if (x > 0) { ASSERT(x > 0); ASSERT(f(x) || x > 0); }\n"
-      "  ASSERT(x > 5);\n"
+      "  if (x > 0) { assert(x > 0); assert(f(x) || x > 0); }\n"
+      "  assert(x > 5);\n"
       "  return x;\n"
       "}\n",
       [](const Program &p) {
@@ -231,15 +237,15 @@ TEST(VcgenAsserts, PragmasPrintTheStateOrChooseHowPathsJoin) {
 // Loops
 
 TEST(VcgenLoops, InvariantsAreCheckedOnEntryAndAfterTheBody) {
-  Outcome ok = verdicts_of("int w(int n) @requires(n >= 0) { int i = 0; while (SASSERT(i <= n) && i < n) i++; return i; }\n",
+  Outcome ok = verdicts_of("int w(int n) @requires(n >= 0) { int i = 0; while (@assert(i <= n) && i < n) i++; return i; }\n",
                            "w");
   EXPECT_EQ(ok.err, "");
-  Outcome entry = verdicts_of("int w(int n) { int i = 0; while (SASSERT(i <= n) && i < n) i++; return i; }\n", "w");
+  Outcome entry = verdicts_of("int w(int n) { int i = 0; while (@assert(i <= n) && i < n) i++; return i; }\n", "w");
   EXPECT_EQ(unnumber(entry.err),
             "\n@1: cannot prove loop invariant 0x0 S<= _n# from {i == 0x0 && n == _n# && #Mem == _#Mem# && "
             "#Pre_Mem == _#Mem#}&&\ntrue\n\n");
   Outcome body = verdicts_of(
-      "int w(int n) @requires(n >= 0) { int i = 0; while (SASSERT(i <= n) && i < n) i += 2; return i; }\n", "w");
+      "int w(int n) @requires(n >= 0) { int i = 0; while (@assert(i <= n) && i < n) i += 2; return i; }\n", "w");
   EXPECT_NE(body.err.find("@1: cannot prove loop invariant "), std::string::npos) << body.err;
 }
 
@@ -301,7 +307,7 @@ TEST(VcgenLoops, BreaksReachTheStatementAfterTheLoop) {
 TEST(VcgenLoops, LabelsForgetWhatTheirInvariantDoesNotSay) {
   const Case cases[] = {
       {"int g(int *@notnull @fat a) { if (numelts(a) < 4) return 0; L: return a[1]; }\n", "g", "a:--"},
-      {"int g(int *@notnull @fat a) { if (numelts(a) < 4) return 0; L: SASSERT(numelts(a) > 3); return a[1]; }\n", "g",
+      {"int g(int *@notnull @fat a) { if (numelts(a) < 4) return 0; L: @assert(numelts(a) > 3); return a[1]; }\n", "g",
        "a:B-"},
   };
   expect_verdicts(std::begin(cases), std::end(cases));
@@ -309,14 +315,14 @@ TEST(VcgenLoops, LabelsForgetWhatTheirInvariantDoesNotSay) {
       "int g(int *@notnull @fat a, int x) {\n"
       "  if (x) goto L;\n"
       "  if (numelts(a) < 4) return 0;\n"
-      "  L: SASSERT(numelts(a) > 3); return a[1];\n"
+      "  L: @assert(numelts(a) > 3); return a[1];\n"
       "}\n",
       "g");
   EXPECT_EQ(unnumber(o.err),
             "\n@2: cannot prove @assert(0x3 U< numelts(_a#))\nfrom {a == _a# && x == _x# && #Mem == _#Mem# && "
             "#Pre_Mem == _#Mem#}&&\n0x1 U<= _x#\n")
       << "the goto is reported; the path that falls into the label establishes the invariant";
-  Outcome fall = verdicts_of("int g(int *@notnull @fat a) {\n  L: SASSERT(numelts(a) > 3); return a[1];\n}\n", "g");
+  Outcome fall = verdicts_of("int g(int *@notnull @fat a) {\n  L: @assert(numelts(a) > 3); return a[1];\n}\n", "g");
   EXPECT_EQ(unnumber(fall.err),
             "\n@2: can not prove @assert({a == _a# && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\n0x3 U< numelts(_a#)) \n"
             " from {a == _a# && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\ntrue\n");
@@ -386,12 +392,10 @@ TEST(VcgenHandlers, AHandlerIsAnalysedFromEveryStateThatMayThrow) {
        "a:-- a:--"},
       // Allocation, making a region and storing through a zero-terminated
       // pointer may all fail at run time.
-      {"extern int *@notnull NEW(int);\n"
-       "int h(int *@notnull @fat a, unsigned i) { int *p = 0; try { p = NEW(1); } catch { default: return a[i]; }"
+      {"int h(int *@notnull @fat a, unsigned i) { int *p = 0; try { p = new 1; } catch { default: return a[i]; }"
        " return 0; }\n",
        "h", "a:--"},
-      {"extern int *@notnull @fat `H MALLOC(unsigned);\n"
-       "int h(int *@notnull @fat a, unsigned i, unsigned n) { try { MALLOC(n); } catch { default: return a[i]; }"
+      {"int h(int *@notnull @fat a, unsigned i, unsigned n) { try { malloc(n * sizeof(int)); } catch { default: return a[i]; }"
        " return 0; }\n",
        "h", "a:--"},
       {"int h(int *@notnull @fat a, unsigned i) { try { { region r; int x = 1; } } catch { default: return a[i]; }"
@@ -400,9 +404,40 @@ TEST(VcgenHandlers, AHandlerIsAnalysedFromEveryStateThatMayThrow) {
       {"int h(char *@notnull @zeroterm s, int *@notnull @fat a, unsigned i) { try { *s = 'x'; }"
        " catch { default: return a[i]; } return 0; }\n",
        "h", "s:BN a:--"},
+      // The array of a new comprehension is allocated once its bound is
+      // known, before any element is computed; a comprehension that makes a
+      // local array allocates nothing.
+      {"int h(int *@notnull @fat a, unsigned i, unsigned n) { try { new {for j < n : j}; } catch { default: return a[i]; }"
+       " return 0; }\n",
+       "h", "a:--"},
+      {"int h(int *@notnull @fat a, unsigned n) {\n"
+       "  if (numelts(a) < 4) return 0;\n"
+       "  unsigned k = 9;\n"
+       "  try { new {for j < (k = 2) : j}; } catch { default: return a[k]; }\n"
+       "  return 0;\n"
+       "}\n",
+       "h", "a:B-"},
+      {"int h(int *@notnull @fat a, unsigned n) {\n"
+       "  if (numelts(a) < 4) return 0;\n"
+       "  unsigned k = 3;\n"
+       "  try { new {for j < n : k = j}; } catch { default: return a[k]; }\n"
+       "  return 0;\n"
+       "}\n",
+       "h", "a:B-"},
+      // A comprehension inside the bound allocates nothing: the allocation still follows the whole bound.
+      {"int h(int *@notnull @fat a, unsigned n) {\n"
+       "  if (numelts(a) < 4) return 0;\n"
+       "  unsigned k = 9;\n"
+       "  try { new {for j < ({ unsigned b[2] = {for q < 2 : q}; k = 2; n; }) : j}; } catch { default: return a[k]; }\n"
+       "  return 0;\n"
+       "}\n",
+       "h", "a:B-"},
+      {"int h(int *@notnull @fat a, unsigned i) { try { unsigned b[4] = {for j < 4 : j}; } catch { default: return a[i]; }"
+       " return 0; }\n",
+       "h", "a:BN"},
       // A static assertion is not executed: the call in it throws nothing.
       {"int f(int);\n"
-       "int h(int *@notnull @fat a, unsigned i, int x) { try { SASSERT(f(x) || 1); } catch { default: return a[i]; }"
+       "int h(int *@notnull @fat a, unsigned i, int x) { try { @assert(f(x) || 1); } catch { default: return a[i]; }"
        " return 0; }\n",
        "h", "a:BN"},
       // A reference-counted fat pointer made thin must point at its base.
@@ -412,6 +447,27 @@ TEST(VcgenHandlers, AHandlerIsAnalysedFromEveryStateThatMayThrow) {
        "  return 0;\n"
        "}\n",
        "h", "p:BN a:--"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+}
+
+// ---------------------------------------------------------------------------
+// Swaps
+
+TEST(VcgenSwap, EachSideReceivesTheOthersOldValue) {
+  const Case cases[] = {
+      {"int s(int *@notnull @fat `H a, int *@notnull @fat `H b) { if (numelts(a) < 4) return 0; a :=: b; return b[3] + a[3]; }\n",
+       "s", "b:B- a:--"},
+      // A variable whose address is taken is swapped in memory.
+      {"int s(int *@notnull @fat `H a, int *@notnull @fat `H b) {\n"
+       "  int *@notnull @fat `H *@notnull pa = &a;\n"
+       "  if (numelts(b) < 4) return 0;\n"
+       "  a :=: b;\n"
+       "  return a[3] + b[3];\n"
+       "}\n",
+       "s", "a:B- b:--"},
+      // Swapping a variable with itself changes nothing.
+      {"int s(int *@notnull @fat a) { if (numelts(a) < 4) return 0; a :=: a; return a[3]; }\n", "s", "a:B-"},
   };
   expect_verdicts(std::begin(cases), std::end(cases));
 }
@@ -499,6 +555,33 @@ TEST(VcgenOkderef, TheChecksOfAnAccessFollowThePointersTerm) {
 
 // ---------------------------------------------------------------------------
 // Comprehensions
+
+TEST(VcgenComprehension, TheBodySeesTheIndexBelowTheBoundAndTheArrayHasBoundElements) {
+  const Case cases[] = {
+      {"int c(int *@notnull @fat a) { int ?p = new {for j < numelts(a) : a[j]}; return 0; }\n", "c", "a:B-"},
+      {"int c(int *@notnull @fat a, unsigned n) { int ?p = new {for j < n : a[j]}; return 0; }\n", "c", "a:--"},
+      {"int c(unsigned n, unsigned k) { int ?p = new {for j < n : j}; if (k < n) return p[k]; return p[k]; }\n", "c",
+       "p:BN p:-N"},
+      // A constant bound of 0 still runs the loop once; the array is empty.
+      {"int c() { int ?p = new {for j < 0 : j}; return p[0]; }\n", "c", "p:-N"},
+      // The array of a non-initialising comprehension has as many elements as its bound says.
+      {"int c(unsigned n, unsigned k) { int ?p = new {for j < n : int}; if (k < n) return p[k]; return p[0]; }\n", "c",
+       "p:BN p:-N"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+}
+
+TEST(VcgenComprehension, PastTheIterationLimitTheIndexLoopKnowsOnlyItsTestAndTheBound) {
+  const char *src =
+      "int c(int *@notnull @fat a) { if (numelts(a) < 8) return 0; int ?p = new {for j < 4 : a[j]}; return a[1]; }\n";
+  EXPECT_EQ(verdicts_of(src, "c").out, "a:B- a:B-");
+  int saved = Omb_Vcgen_max_loop_iterations;
+  Omb_Vcgen_max_loop_iterations = 0;
+  Outcome capped = verdicts_of(src, "c");
+  Omb_Vcgen_max_loop_iterations = saved;
+  EXPECT_EQ(capped.out, "a:-- a:--") << "the last pass starts from no fact but the index test";
+  EXPECT_EQ(capped.err, "");
+}
 
 TEST(VcgenComprehension, TheIndexLoopEndsAndPastTheLimitKnowsOnlyTheExitTest) {
   vardecl_t k = Omb_Absyn_new_vardecl(0, local("k"), Omb_Absyn_uint_type, nullptr, nullptr);
