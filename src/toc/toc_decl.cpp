@@ -25,6 +25,17 @@ struct PopTableScope {
   ~PopTableScope() { Omb_Toc_fn_pop_table = saved; }
 };
 
+// A type that type checking never resolved: a typedef name without its
+// declaration, or a struct or union known only by its name. Only the bodies
+// of functions in extern "C include" blocks, which are neither bound nor
+// checked, hold such types; they are C types as written and have no kind.
+bool unresolved_c_type(type_t t) {
+  type_t c = Omb_Absyn_compress(t);
+  if (auto *td = Omb_Absyn_dyn<Omb_Absyn_TypedefType>(c)) return td->decl == nullptr;
+  if (auto *ac = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(c)) return ac->info.tag == Omb_Absyn_UnknownAggr_tag;
+  return false;
+}
+
 // The struct of a datatype field: the tag, then one member per argument.
 void push_field_struct(datatypedecl_t dd, datatypefield_t f, type_t tag_type) {
   list_t<aggrfield_t> fields = nullptr, *tail = &fields;
@@ -139,8 +150,10 @@ void Omb_Toc_aggrdecl_to_c_body(region_t r, Omb_Toc_TocStateWrap<aggrdecl_t> *w)
       type_t t = f->type;
       attributes_t atts = f->attributes;
       // A member of any kind has no C size: the last member of a struct, or
-      // any member of a union, becomes a zero-length array.
-      if (Omb_Kinds_kind_leq(Omb_Kinds_ak, Omb_Tcutil_type_kind(t)) && (is_union || l->tl == nullptr)) {
+      // any member of a union, becomes a zero-length array. A member whose
+      // type was never checked keeps the C type it was written with.
+      if ((is_union || l->tl == nullptr) && !unresolved_c_type(t) &&
+          Omb_Kinds_kind_leq(Omb_Kinds_ak, Omb_Tcutil_type_kind(t))) {
         if (auto *arr = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(Omb_Absyn_compress(t))) {
           t = Omb_Absyn_array_type(arr->elt_type, arr->tq, Omb_Absyn_uint_exp(0, 0), arr->zero_term, arr->zt_loc);
         } else {
