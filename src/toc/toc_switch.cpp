@@ -380,6 +380,7 @@ void Omb_Toc_xlate_switch(Omb_Toc_env_t env, stmt_t s, exp_t e, list_t<switch_cl
     if (cenv == nullptr) continue;  // no leaf reaches the clause
     Omb_Toc_ClauseLabels *next = l->tl ? l->tl->hd : nullptr;
     Omb_Toc_env_t body_env;
+    var_t off_end = end;
     if (next == nullptr || Omb_Toc_find_case_env(bodies, next->clause->body) == nullptr) {
       body_env = Omb_Toc_last_switchclause_env(rgn, *cenv, end);
     } else {
@@ -387,14 +388,17 @@ void Omb_Toc_xlate_switch(Omb_Toc_env_t env, stmt_t s, exp_t e, list_t<switch_cl
       if (next->clause->pat_vars != nullptr)
         for (auto *pv = next->clause->pat_vars->v; pv; pv = pv->tl)
           if (pv->hd->f0 != nullptr) binders = Omb_List_rcons(rgn, Omb_List_assoc(map, pv->hd->f0->v), binders);
+      off_end = next->body_label;
       body_env = Omb_Toc_non_last_switchclause_env(rgn, *cenv, end, next->body_label, Omb_List_imp_rev(binders));
     }
     stmt_t body = c->clause->body;
     Omb_Toc_stmt_to_c(body_env, body);
-    // A clause that runs off its end leaves the switch. The body sits in an
-    // if/else branch or in an arm of a C switch, and an arm would otherwise
-    // run on into the next arm's code; the jump keeps both forms alike.
-    body->r = Omb_Toc_seq_stmt_r(Omb_Absyn_new_stmt(body->r, body->loc), goto_stmt(end));
+    // A clause that runs off its end falls into the next clause's body, as a
+    // fallthru without values does; the last clause leaves the switch. The
+    // body sits in an if/else branch or in an arm of a C switch, where the
+    // code that follows is not the next clause's body, so the jump is
+    // explicit in both forms.
+    body->r = Omb_Toc_seq_stmt_r(Omb_Absyn_new_stmt(body->r, body->loc), goto_stmt(off_end));
   }
   stmt_t r = Omb_Absyn_seq_stmt(tree, Omb_Absyn_label_stmt(end, Omb_Absyn_skip_stmt(0), 0), 0);
   list_t<vardecl_t> declared = nullptr;

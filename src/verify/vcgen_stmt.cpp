@@ -258,7 +258,15 @@ assnmap_t Omb_Vcgen_vcgen_switch(vcgen_env_t env, term_t v, list_t<switch_clause
       am_match = wt;
       am_next = Omb_Vcgen_may_widen(env, join(am_next, wf));
     }
-    result = Omb_Vcgen_may_widen(env, join(result, Omb_Vcgen_vcgen_stmt(env, c->body, am_match)));
+    assnmap_t end = Omb_Vcgen_vcgen_stmt(env, c->body, am_match);
+    // A clause that runs off its end falls into the next clause's body, as a
+    // fallthru without values does; only the last clause's end leaves the
+    // switch.
+    if (scs->tl != nullptr) {
+      if (!is_false(end)) Omb_Vcgen_update_stmt_assnmap(env, scs->tl->hd->body, end);
+    } else {
+      result = Omb_Vcgen_may_widen(env, join(result, end));
+    }
     if (env->widen_paths == 0) am = am_next;
   }
   return result;

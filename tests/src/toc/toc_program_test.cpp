@@ -135,19 +135,28 @@ void expect_runs(const Program &p, const std::vector<std::string> &cflags = {}) 
 // ---------------------------------------------------------------------------
 // Switches
 
-TEST(TocProgramTest, ClauseRunningOffItsEndLeavesTheSwitch) {
-  // One constant gives an if/else chain, several a C switch: both leave the
-  // switch at the end of a clause, as the verifier assumes.
+TEST(TocProgramTest, ClauseRunningOffItsEndFallsIntoTheNextClause) {
+  // One constant gives an if/else chain, several a C switch: in both a clause
+  // that runs off its end goes on into the next clause's body, whose test it
+  // does not make, and the last clause leaves the switch. The clause after a
+  // break is not entered.
   const char *text =
       "void one(int x) { switch (x) { case 1: printf(\"one \"); default: printf(\"other \"); } printf(\"done\\n\"); }\n"
       "void several(int x) {\n"
-      "  switch (x) { case 1: printf(\"one \"); case 2: printf(\"two \"); default: printf(\"other \"); }\n"
+      "  switch (x) {\n"
+      "  case 1: printf(\"one \");\n"
+      "  case 2: printf(\"two \"); break;\n"
+      "  case 3: printf(\"three \");\n"
+      "  default: printf(\"other \");\n"
+      "  }\n"
       "  printf(\"done\\n\");\n"
       "}\n"
-      "int main(int argc, char ??argv) { one(1); one(5); several(1); several(2); several(7); return 0; }\n";
+      "int main(int argc, char ??argv) {\n"
+      "  one(1); one(5); several(1); several(2); several(3); several(7); return 0;\n"
+      "}\n";
   std::string c;
   ChildResult r = run_program_text(text, {}, &c);
-  EXPECT_EQ(r.out, "one done\nother done\none done\ntwo done\nother done\n");
+  EXPECT_EQ(r.out, "one other done\nother done\none two done\ntwo done\nthree other done\nother done\n");
   EXPECT_NE(c.find("switch ((int)x)"), std::string::npos) << c;
 }
 
@@ -245,6 +254,10 @@ TEST(TocProgramTest, ClausesShareTemporariesOfOneCType) {
 
 // ---------------------------------------------------------------------------
 // Handlers, regions and jumps
+//
+// A handler that is to go on after the try ends in break: one that ran off
+// its end would fall into the next clause, at last the catch-all that
+// rethrows, and flow analysis rejects that.
 
 TEST(TocProgramTest, LocalsChangedInATryBodyKeepTheirValuesInTheHandler) {
   // At -O2 a local that is not volatile may live in a register that the
@@ -253,14 +266,14 @@ TEST(TocProgramTest, LocalsChangedInATryBodyKeepTheirValuesInTheHandler) {
       "int at(const char ?p, int i) { return p[i]; }\n"
       "int count(const char ?s, int n) {\n"
       "  int i = 0;\n"
-      "  try { for (; i < 100; i++) n += at(s, i); } catch { case &Array_bounds: printf(\"n=%d \", n); }\n"
+      "  try { for (; i < 100; i++) n += at(s, i); } catch { case &Array_bounds: printf(\"n=%d \", n); break; }\n"
       "  return i;\n"
       "}\n"
       "int main(int argc, char ??argv) {\n"
       "  const char ?s = \"abcdefgh\";\n"
       "  int sum = 0;\n"
       "  int i = 0;\n"
-      "  try { for (i = 0; i < 100; i++) sum += at(s, i); } catch { case &Array_bounds: printf(\"%d %d \", i, sum); }\n"
+      "  try { for (i = 0; i < 100; i++) sum += at(s, i); } catch { case &Array_bounds: printf(\"%d %d \", i, sum); break; }\n"
       "  printf(\"%d\\n\", count(s, 1));\n"
       "  return 0;\n"
       "}\n";
@@ -306,8 +319,8 @@ TEST(TocProgramTest, HandlersRegionsAndJumps) {
        "    catch { default: k = 200; }\n"
        "  }\n"
        "  try { printf(\"%d \", logged(a, 1)); printf(\"%d \", logged(a, 5)); }\n"
-       "  catch { case &Array_bounds: printf(\"caught again \"); }\n"
-       "  try { at(a, 9); } catch { case &Null_Exception: printf(\"wrong \"); case &Array_bounds: printf(\"bounds \"); }\n"
+       "  catch { case &Array_bounds: printf(\"caught again \"); break; }\n"
+       "  try { at(a, 9); } catch { case &Null_Exception: printf(\"wrong \"); break; case &Array_bounds: printf(\"bounds \"); break; }\n"
        "  printf(\"%d\\n\", k);\n"
        "  return 0;\n"
        "}\n",
@@ -321,7 +334,7 @@ TEST(TocProgramTest, HandlersRegionsAndJumps) {
        "  int t = 0;\n"
        "  for (int i = 0; i < 1000; i++) t += f(i % 3);\n"
        "  int a[1];\n"
-       "  try { a[0] = 1; int ?p = a; t += p[3]; } catch { case &Array_bounds: printf(\"handler still in place \"); }\n"
+       "  try { a[0] = 1; int ?p = a; t += p[3]; } catch { case &Array_bounds: printf(\"handler still in place \"); break; }\n"
        "  printf(\"%d\\n\", t);\n"
        "  return 0;\n"
        "}\n",
@@ -332,7 +345,7 @@ TEST(TocProgramTest, HandlersRegionsAndJumps) {
        "int main(int argc, char ??argv) {\n"
        "  f(3);\n"
        "  int a[1];\n"
-       "  try { int ?p = a; p[2] = 0; } catch { case &Array_bounds: printf(\"caught\\n\"); }\n"
+       "  try { int ?p = a; p[2] = 0; } catch { case &Array_bounds: printf(\"caught\\n\"); break; }\n"
        "  return 0;\n"
        "}\n",
        "g 3 caught\n"},
@@ -342,7 +355,7 @@ TEST(TocProgramTest, HandlersRegionsAndJumps) {
        " again:\n"
        "  try { n++; if (n < 5) goto again; } catch { default: return 9; }\n"
        "  int a[1];\n"
-       "  try { int ?p = a; p[4] = 0; } catch { case &Array_bounds: printf(\"caught \"); }\n"
+       "  try { int ?p = a; p[4] = 0; } catch { case &Array_bounds: printf(\"caught \"); break; }\n"
        "  printf(\"%d\\n\", n);\n"
        "  return 0;\n"
        "}\n",

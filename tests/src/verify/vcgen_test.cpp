@@ -353,6 +353,49 @@ TEST(VcgenPaths, SwitchClausesSeeTheirPatternAndTheFailedOnesBefore) {
   expect_verdicts(std::begin(cases), std::end(cases));
 }
 
+TEST(VcgenPaths, AClauseRunningOffItsEndFallsIntoTheNextClause) {
+  // Case 2 alone knows i == x == 2; control also arrives from case 1 with
+  // i == 100, so the access is not proved. When the falling clause leaves i
+  // within bounds the joined state still proves it, as it does when case 1
+  // breaks or falls through explicitly.
+  const Case cases[] = {
+      {"int f(int *@notnull @fat a, unsigned x) {\n"
+       "  if (numelts(a) < 4) return 0;\n"
+       "  unsigned i = x;\n"
+       "  switch (x) { case 1: i = 100; case 2: return a[i]; default: return 0; }\n"
+       "}\n",
+       "f", "a:--"},
+      {"int f(int *@notnull @fat a, unsigned x) {\n"
+       "  if (numelts(a) < 4) return 0;\n"
+       "  unsigned i = x;\n"
+       "  switch (x) { case 1: i = 100; fallthru; case 2: return a[i]; default: return 0; }\n"
+       "}\n",
+       "f", "a:--"},
+      {"int f(int *@notnull @fat a, unsigned x) {\n"
+       "  if (numelts(a) < 4) return 0;\n"
+       "  unsigned i = x;\n"
+       "  switch (x) { case 1: i = 3; case 2: return a[i]; default: return 0; }\n"
+       "}\n",
+       "f", "a:B-"},
+      {"int f(int *@notnull @fat a, unsigned x) {\n"
+       "  if (numelts(a) < 4) return 0;\n"
+       "  unsigned i = x;\n"
+       "  switch (x) { case 1: i = 100; break; case 2: return a[i]; default: return 0; }\n"
+       "}\n",
+       "f", "a:B-"},
+      // The last clause's end leaves the switch: the access after it sees
+      // the default's i as well as the i of case 2's break.
+      {"int f(int *@notnull @fat a, unsigned x) {\n"
+       "  if (numelts(a) < 4) return 0;\n"
+       "  unsigned i = 0;\n"
+       "  switch (x) { case 2: i = 1; break; default: i = 100; }\n"
+       "  return a[i];\n"
+       "}\n",
+       "f", "a:--"},
+  };
+  expect_verdicts(std::begin(cases), std::end(cases));
+}
+
 TEST(VcgenPaths, PatternsBindTheirVariablesToTheMatchedValue) {
   const Case cases[] = {
       // A where-clause that fails sends the value on to the next clause.
