@@ -70,6 +70,11 @@ void Omb_Tc_tc_decls(Tenv *te, list_t<decl_t> ds, bool in_externC, bool check_va
         fndecl_t fd = static_cast<Omb_Absyn_Fn_d *>(r)->fd;
         externC_scope(te, loc, in_externC, fd->sc);
         if (te->in_extern_c_include) fd->orig_scope = Omb_Absyn_ExternC;
+        // A static or abstract function keeps its own scope inside an
+        // extern "C" block, but its body is C's all the same: neither binding
+        // nor jump analysis enters it. It is taken as the block's, so that
+        // its body is refused as every other extern "C" body is.
+        if (in_externC && !te->in_extern_c_include) fd->sc = Omb_Absyn_ExternC;
         Omb_Tc_tcFndecl(te, loc, fd, exports);
         break;
       }

@@ -165,8 +165,9 @@ void Omb_Tc_tcVardecl(Tenv *te, seg_t loc, vardecl_t vd, bool check_var_init, bo
 
 void Omb_Tc_tcFndecl(Tenv *te, seg_t loc, fndecl_t fd, list_t<Omb_Absyn_export_t> *exports) {
   qvar_t n = fd->name;
-  if (fd->sc == Omb_Absyn_ExternC && !te->in_extern_c_include)
-    Omb_Warn_err2(loc, "extern \"C\" functions cannot be implemented in Ombrane");
+  // Binding does not enter such a body, so it is not checked either.
+  bool c_body = fd->sc == Omb_Absyn_ExternC && !te->in_extern_c_include;
+  if (c_body) Omb_Warn_err2(loc, "extern \"C\" functions cannot be implemented in Ombrane");
   Omb_Atts_check_fndecl_atts(loc, fd->i.attributes, true);
   // The override merge may have changed the declaration since its first check.
   if (te->in_override_block) fd->cached_type = nullptr;
@@ -177,7 +178,7 @@ void Omb_Tc_tcFndecl(Tenv *te, seg_t loc, fndecl_t fd, list_t<Omb_Absyn_export_t
   fd->i.attributes = Omb_Atts_transfer_fn_type_atts(t, fd->i.attributes);
   Omb_Atts_fnTypeAttsOK(loc, t);
   enter_ordinary(te, loc, n, Omb_Absyn_mk<Omb_Absyn_Funname_b>(fd), exports);
-  if (te->in_extern_c_include) return;  // C functions declared there have no body to check
+  if (te->in_extern_c_include || c_body) return;  // C functions have no body to check
 
   Tenv *te2 = Omb_new<Tenv>(*te);
   te2->fenv = Omb_Tcenv_new_fenv(loc, fd);

@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 extern char **environ;
 
@@ -101,8 +103,35 @@ void write_file(const std::string &path, const std::string &text) {
   f << text;
 }
 
+namespace {
+
+// One directory holds every directory temp_dir makes in a test process and in
+// the children it forks. It is made before main, so that a child never makes
+// its own, and removed with what it holds when the test process ends (a
+// child leaves by _exit or is not its owner).
+struct TempRoot {
+  pid_t owner = getpid();
+  std::string path;
+  TempRoot() {
+    char name[] = "/tmp/ombtest.dir.XXXXXX";
+    if (!mkdtemp(name)) std::abort();
+    path = name;
+  }
+  ~TempRoot() {
+    if (getpid() != owner) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+TempRoot temp_root;
+
+}  // namespace
+
 std::string temp_dir() {
-  char name[] = "/tmp/ombtest.dir.XXXXXX";
-  if (!mkdtemp(name)) std::abort();
-  return name;
+  std::string pattern = temp_root.path + "/XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (!mkdtemp(name.data())) std::abort();
+  return name.data();
 }
