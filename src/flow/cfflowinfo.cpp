@@ -8,6 +8,7 @@
 #include "warn.h"
 
 int Omb_CfFlowInfo_anal_error = 0;
+int Omb_CfFlowInfo_quiet_errors = 0;
 
 const Omb_CfFlowInfo_IsZero Omb_CfFlowInfo_IsZero_val;
 
@@ -97,6 +98,7 @@ FlowInfo join_flows(flow_env_t fenv, FlowInfo f1, FlowInfo f2, bool tryflow) {
 
 void Omb_CfFlowInfo_aerr(seg_t loc, string_t fmt, Omb_pargs args) {
   Omb_CfFlowInfo_anal_error = 1;
+  if (Omb_CfFlowInfo_quiet_errors > 0) return;
   Omb_Warn_verr(loc, fmt, args);
 }
 

@@ -170,6 +170,9 @@ struct join_env_t {
 
 // Set by every flow error; the analysis clears it before each declaration.
 extern int Omb_CfFlowInfo_anal_error;
+// While positive, flow errors set the flag but are not printed: a refinement
+// looks an l-value up again in a flow whose errors were already reported.
+extern int Omb_CfFlowInfo_quiet_errors;
 
 // ---------------------------------------------------------------------------
 // Values, places and flows

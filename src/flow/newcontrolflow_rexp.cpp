@@ -14,6 +14,16 @@ absRval_t rename(list_t<vardecl_t> names, absRval_t v) {
   return v;
 }
 
+// The l-value of a pointer being refined, looked up again in the flow in which
+// it was just evaluated: what that lookup finds wrong was already reported.
+absLval_t refined_lval(anal_env_t env, FlowInfo inflow, exp_t e) {
+  struct Quiet {
+    Quiet() { ++Omb_CfFlowInfo_quiet_errors; }
+    ~Quiet() { --Omb_CfFlowInfo_quiet_errors; }
+  } quiet;
+  return Omb_NewControlFlow_anal_Lexp(env, inflow, 0, 0, e).f1;
+}
+
 absRval_t fresh(anal_env_t env, type_t t) {
   return Omb_CfFlowInfo_typ_to_absrval(env->flow_env, t, 0, env->flow_env->unknown_all);
 }
@@ -37,7 +47,7 @@ absRval_t Omb_NewControlFlow_consume_zero_rval(anal_env_t env, flowdict_t d, pla
 FlowInfo Omb_NewControlFlow_notzero(anal_env_t env, FlowInfo inflow, FlowInfo outflow, exp_t e, InitLevel il,
                                     list_t<vardecl_t> names) {
   if (outflow.tag == Omb_CfFlowInfo_BottomFL_tag) return outflow;
-  absLval_t lv = Omb_NewControlFlow_anal_Lexp(env, inflow, 0, 0, e).f1;
+  absLval_t lv = refined_lval(env, inflow, e);
   if (lv.tag == Omb_CfFlowInfo_UnknownL_tag) return outflow;
   flow_env_t fe = env->flow_env;
   absRval_t nv = rename(names, il == Omb_CfFlowInfo_AllIL ? fe->notzeroall : fe->unknown_none);
@@ -48,7 +58,7 @@ FlowInfo Omb_NewControlFlow_notzero(anal_env_t env, FlowInfo inflow, FlowInfo ou
 Omb_NewControlFlow_flow_pair_t Omb_NewControlFlow_splitzero(anal_env_t env, FlowInfo inflow, FlowInfo outflow,
                                                             exp_t e, InitLevel il, list_t<vardecl_t> names) {
   if (outflow.tag == Omb_CfFlowInfo_BottomFL_tag) return {outflow, outflow};
-  absLval_t lv = Omb_NewControlFlow_anal_Lexp(env, inflow, 0, 0, e).f1;
+  absLval_t lv = refined_lval(env, inflow, e);
   if (lv.tag == Omb_CfFlowInfo_UnknownL_tag) return {outflow, outflow};
   flow_env_t fe = env->flow_env;
   absRval_t nz = rename(names, il == Omb_CfFlowInfo_AllIL ? fe->notzeroall : fe->unknown_none);
