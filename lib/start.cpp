@@ -27,6 +27,12 @@ int Omb_main(int argc, Omb_bounded<string_t> argv);
 namespace {
 
 constexpr std::size_t main_stack_bytes = std::size_t{1} << 30;
+// The inaccessible gap below that stack. A frame larger than the gap (a
+// sanitizer build's printer takes about 11 KB per level of an expression)
+// could step over it into the mapping below, the collected heap, and write
+// there unseen; every frame is far smaller than this gap, so the first
+// access past the stack's end faults within it.
+constexpr std::size_t stack_guard_bytes = std::size_t{1} << 20;
 constexpr std::size_t alt_stack_bytes = 64 * 1024;
 
 struct MainCall {
@@ -45,11 +51,11 @@ char *stack_low = nullptr;
   std::exit(1);
 }
 
-// A fault at most a few pages below the stack's low end is the stack running
-// out (the guard pages); any other fault is left to the default action.
+// A fault within the guard gap below the stack's low end (or its first page)
+// is the stack running out; any other fault is left to the default action.
 void on_fault(int sig, siginfo_t *info, void *) {
   char *at = static_cast<char *>(info->si_addr);
-  if (stack_low != nullptr && at < stack_low + 4096 && at >= stack_low - (1 << 20)) {
+  if (stack_low != nullptr && at < stack_low + 4096 && at >= stack_low - stack_guard_bytes) {
     Omb_Runtime_say_last_words(true);
     _exit(1);
   }
@@ -129,6 +135,7 @@ int main(int argc, char **argv) {
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, main_stack_bytes);
+  pthread_attr_setguardsize(&attr, stack_guard_bytes);
   pthread_t thread;
   if (GC_pthread_create(&thread, &attr, run_main, &call) != 0) {
     // No thread to be had: run on this one, with its own stack.

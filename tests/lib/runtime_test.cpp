@@ -191,4 +191,16 @@ TEST(Entry, ArgumentsArriveBoundedWithATrailingNull) {
   EXPECT_EQ(r.out, "4 [echo/5][x/2][yz/3] null\n");
 }
 
+// Frames larger than a page, as a sanitizer build's are, must not step over
+// the gap below the stack into the mapping beneath it (the collected heap):
+// the stack's end is reported in the last words, with status 1, never passed
+// unseen into memory in use or ended by a signal.
+TEST(Entry, StackExhaustedByLargeFramesEndsWithTheLastWords) {
+  ChildResult r = run_program({OMB_BINARY_DIR "/tests/uncaught_probe", "deep"});
+  EXPECT_EQ(r.status, 1) << r.err.substr(0, 300);
+  // The message comes first (a sanitizer build's run time may add its own notice).
+  EXPECT_EQ(r.err.rfind("ombdoc: input nested too deeply: out of stack\n", 0), 0u) << r.err.substr(0, 300);
+  EXPECT_EQ(r.out, "");
+}
+
 }  // namespace

@@ -1,8 +1,23 @@
-// A program for the process-entry tests: echoes its bounded arguments, or throws with no handler.
+// A program for the process-entry tests: echoes its bounded arguments, exhausts its stack, or throws with no handler.
+#include <gc/gc.h>
+
 #include <cstdio>
 #include <string_view>
 
 #include "core.h"
+
+namespace {
+
+// Recurses until the stack runs out, each level through a frame of 64 KB,
+// larger than a page, whose lowest byte is written first.
+[[gnu::noinline]] int descend(int depth) {
+  volatile char frame[64 * 1024];
+  frame[0] = static_cast<char>(depth);
+  frame[sizeof frame - 1] = frame[0];
+  return descend(depth + 1) + frame[sizeof frame - 1];
+}
+
+}  // namespace
 
 int Omb_main(int argc, Omb_bounded<string_t> argv) {
   if (argc > 1 && std::string_view(argv[1].curr) == "echo") {
@@ -10,6 +25,12 @@ int Omb_main(int argc, Omb_bounded<string_t> argv) {
     for (int i = 1; i < argc; ++i) std::printf("[%s/%zu]", argv[i].curr, argv[i].size());
     std::printf(" %s\n", argv[argc].is_null() ? "null" : "set");
     return 0;
+  }
+  if (argc > 1 && std::string_view(argv[1].curr) == "deep") {
+    // The collected heap grown first, as ombdoc grows it before a parse: its
+    // new mapping lies directly below the stack.
+    GC_expand_hp(std::size_t{256} << 20);
+    return descend(0);
   }
   throw Omb_Core_Impossible(Omb_lit("no handler"));
 }
