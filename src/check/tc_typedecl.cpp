@@ -62,6 +62,64 @@ void check_impl(Tenv *te, seg_t loc, aggrdecl_t ad) {
   Omb_Tc_tcAggrImpl(te, loc, ad->kind, pairs, impl->effconstr, &impl->qual_bnd, impl->fields);
 }
 
+// Whether a value of type t holds a value of the aggregate in cell c, itself
+// or in a member held by value (not through a pointer or a boxed datatype).
+// Such an aggregate would be of infinite size, and finding its kind would
+// never end. The aggregates already entered hold no such cycle, so the walk
+// ends: it stops at c, at abstract aggregates and at type variables. done
+// holds the cells of aggregates without type arguments already walked, so
+// that an aggregate met along many paths is walked once.
+bool holds_by_value(region_t r, list_t<opt_t<aggrdecl_t>> &done, opt_t<aggrdecl_t> c, type_t t) {
+  t = Omb_Absyn_compress(t);
+  if (auto *a = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(t)) return holds_by_value(r, done, c, a->elt_type);
+  if (auto *aa = Omb_Absyn_dyn<Omb_Absyn_AnonAggrType>(t)) {
+    for (list_t<aggrfield_t> fs = aa->fields; fs; fs = fs->tl)
+      if (holds_by_value(r, done, c, fs->hd->type)) return true;
+    return false;
+  }
+  auto *app = Omb_Absyn_dyn<Omb_Absyn_AppType>(t);
+  if (app == nullptr) return false;
+  if (auto *ac = Omb_Absyn_dyn<Omb_Absyn_AggrCon>(app->con)) {
+    if (ac->info.tag != Omb_Absyn_KnownAggr_tag) return false;
+    if (ac->info.KnownAggr == c) return true;
+    aggrdecl_t ad = ac->info.KnownAggr->v;
+    if (ad->impl == nullptr) return false;
+    if (app->args == nullptr) {
+      if (Omb_List_memq(done, ac->info.KnownAggr)) return false;
+      done = Omb_List_rcons(r, ac->info.KnownAggr, done);
+    }
+    Omb_Tcutil_inst_t inst = Omb_List_zip(ad->tvs, app->args);
+    for (list_t<aggrfield_t> fs = ad->impl->fields; fs; fs = fs->tl) {
+      type_t ft = inst == nullptr ? fs->hd->type : Omb_Tcutil_substitute(inst, fs->hd->type);
+      if (holds_by_value(r, done, c, ft)) return true;
+    }
+    return false;
+  }
+  if (auto *dc = Omb_Absyn_dyn<Omb_Absyn_DatatypeFieldCon>(app->con)) {
+    if (dc->info.tag != Omb_Absyn_KnownDatatypefield_tag) return false;
+    datatypedecl_t tud = dc->info.KnownDatatypefield.tud;
+    Omb_Tcutil_inst_t inst = Omb_List_zip(tud->tvs, app->args);
+    for (list_t<Omb_Absyn_tqtype_t> ts = dc->info.KnownDatatypefield.tuf->typs; ts; ts = ts->tl) {
+      type_t ft = inst == nullptr ? ts->hd->f1 : Omb_Tcutil_substitute(inst, ts->hd->f1);
+      if (holds_by_value(r, done, c, ft)) return true;
+    }
+  }
+  return false;
+}
+
+// Reports an aggregate whose members hold it by value; c holds the abstract
+// copy while this is asked.
+bool contains_itself(seg_t loc, opt_t<aggrdecl_t> c, aggrdecl_t ad) {
+  Omb_Region_scope rgn;
+  list_t<opt_t<aggrdecl_t>> done = nullptr;
+  for (list_t<aggrfield_t> fs = ad->impl->fields; fs; fs = fs->tl) {
+    if (!holds_by_value(rgn, done, c, fs->hd->type)) continue;
+    Omb_Warn_err2(loc, ad->kind == Omb_Absyn_UnionA ? "union " : "struct ", ad->name, " contains itself");
+    return true;
+  }
+  return false;
+}
+
 void union_member_warnings(seg_t loc, aggrdecl_t ad) {
   if (ad->kind != Omb_Absyn_UnionA || ad->impl->tagged || !Omb_Flags_tc_aggressive_warn) return;
   for (list_t<aggrfield_t> fs = ad->impl->fields; fs; fs = fs->tl) {
@@ -137,7 +195,9 @@ void Omb_Tc_tcAggrdecl(Tenv *te, seg_t loc, aggrdecl_t ad) {
     Omb_Tc_rule_out_memkind(loc, q, ad->tvs);
     Omb_Tc_rule_out_memkind(loc, q, ad->impl->exist_vars);
     union_member_warnings(loc, ad);
-    c->v = ad;
+    // An aggregate that contains itself stays abstract, so that no kind or
+    // size of it is ever computed through its members.
+    if (!contains_itself(loc, c, ad)) c->v = ad;
     return;
   }
   if (ad->impl != nullptr) {
@@ -145,7 +205,9 @@ void Omb_Tc_tcAggrdecl(Tenv *te, seg_t loc, aggrdecl_t ad) {
     aggrdecl_t saved = c->v;
     c->v = abstract_copy(ad);
     check_impl(te, loc, ad);
+    bool refused = contains_itself(loc, c, ad);
     c->v = saved;
+    if (refused) return;
   }
   aggrdecl_t merged = Omb_Tcdecl_merge_aggrdecl(c->v, ad, loc, Omb_Tc_tc_msg);
   if (merged != nullptr) {
