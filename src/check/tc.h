@@ -48,6 +48,9 @@ void Omb_Tc_tcAggrImpl(Tenv *te, seg_t loc, aggr_kind_t kind, list_t<Omb_Core_pa
                        list_t<aggrfield_t> fields);
 list_t<datatypefield_t> Omb_Tc_tcDatatypeFields(Tenv *te, seg_t loc, string_t obj, bool is_extensible, qvar_t name,
                                                 list_t<datatypefield_t> fields, list_t<tvar_t> tvs);
+// Whether q names an enumerator of an enum other than the one named except
+// (NULL: of any enum). Enumerators and global names share one C scope.
+bool Omb_Tc_is_other_enumerator(Genv *ge, qvar_t q, qvar_t except);
 // Fix the kinds of a declaration's type variables and report those an
 // abstract aggregate (memory kind) or datatype (memory or qualifier kind) may not hide.
 void Omb_Tc_rule_out_memkind(seg_t loc, qvar_t q, list_t<tvar_t> tvs);

@@ -24,6 +24,7 @@ void enter_ordinary(Tenv *te, seg_t loc, qvar_t n, binding_t b, list_t<Omb_Absyn
   Genv *ge = te->genv;
   Omb_Core_pair<binding_t, bool> **entry = Omb_Dict_lookup_opt(ge->ordinaries, n);
   if (entry == nullptr) {
+    if (Omb_Tc_is_other_enumerator(ge, n, nullptr)) Omb_Warn_err2(loc, "enum field name ", n, " shadows global name");
     if (exported()) ge->ordinaries = Omb_Dict_insert(ge->ordinaries, n, Omb_new<Omb_Core_pair<binding_t, bool>>(b, false));
     return;
   }

@@ -385,9 +385,26 @@ void Omb_Tc_rule_out_mem_and_qual(seg_t loc, qvar_t q, list_t<tvar_t> tvs) {
 // ---------------------------------------------------------------------------
 // Enums
 
+bool Omb_Tc_is_other_enumerator(Genv *ge, qvar_t q, qvar_t except) {
+  bool found = false;
+  Omb_Dict_iter(
+      [&](qvar_t n, opt_t<enumdecl_t> c) {
+        if (found || c->v->fields == nullptr) return;
+        if (except != nullptr && Omb_Absyn_qvar_cmp(n, except) == 0) return;
+        for (list_t<enumfield_t> fs = c->v->fields->v; fs; fs = fs->tl)
+          if (Omb_Absyn_qvar_cmp(fs->hd->name, q) == 0) found = true;
+      },
+      ge->enumdecls);
+  return found;
+}
+
 void Omb_Tc_tcEnumdecl(Tenv *te, seg_t loc, enumdecl_t ed) {
   qvar_t n = ed->name;
   Genv *ge = te->genv;
+  // An enum declared again with its enumerators had them compared with the
+  // other enums' when first declared.
+  opt_t<enumdecl_t> *earlier = Omb_Dict_lookup_opt(ge->enumdecls, n);
+  bool redeclared = earlier != nullptr && (*earlier)->v->fields != nullptr;
   if (ed->fields != nullptr) {
     Omb_Region_scope rgn;
     list_t<var_t> names = nullptr;
@@ -398,7 +415,7 @@ void Omb_Tc_tcEnumdecl(Tenv *te, seg_t loc, enumdecl_t ed) {
         Omb_Warn_err2(f->loc, "duplicate enum constructor ", f->name);
       else
         names = Omb_List_rcons(rgn, f->name->name, names);
-      if (Omb_Dict_member(ge->ordinaries, f->name))
+      if (Omb_Dict_member(ge->ordinaries, f->name) || (!redeclared && Omb_Tc_is_other_enumerator(ge, f->name, n)))
         Omb_Warn_err2(f->loc, "enum field name ", f->name, " shadows global name");
       if (f->tag == nullptr) {
         f->tag = Omb_Absyn_uint_exp(next, f->loc);

@@ -2003,9 +2003,16 @@ doc_t fndecl2doc(fndecl_t fd) {
       fd->is_inline ? (Omb_Flags_c_compiler ? Omb_PP_text("__inline ") : Omb_PP_text("inline ")) : Omb_PP_nil_doc();
   doc_t C = Omb_Flags_c_compiler ? Omb_Absynpp_callconv2doc(fd->i.attributes) : A;
   doc_t name = Omb_PP_cat({C, Omb_Absynpp_typedef_name2doc(fd->name)});
-  doc_t body =
-      Omb_PP_cat({Omb_PP_blank_doc(), Omb_Absynpp_lb(), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), stmt(fd->body)})),
-                  Omb_PP_line_doc(), Omb_Absynpp_rb()});
+  // C gives the parameters and the outermost block of the body one scope, so
+  // in C the body starts with the parameters declared: a local named like one
+  // opens a block of its own.
+  list_t<qvar_t> params = nullptr;
+  if (Omb_Absynpp_qvar_to_Cids)
+    for (auto *l = fd->i.args; l; l = l->tl)
+      if (l->hd->f0 != nullptr) params = cons(Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, l->hd->f0), params);
+  doc_t body = Omb_PP_cat({Omb_PP_blank_doc(), Omb_Absynpp_lb(),
+                           Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), Omb_Absynpp_stmt2doc(fd->body, 0, params)})),
+                           Omb_PP_line_doc(), Omb_Absynpp_rb()});
   doc_t d = Omb_PP_cat(
       {inl, Omb_Absynpp_scope2doc(fd->sc), Omb_Absynpp_tqtd2doc(Omb_Absyn_empty_tqual(0), t, some(name)), body});
   if (Omb_Flags_c_compiler == 1) d = Omb_PP_cat({A, d});

@@ -76,6 +76,7 @@ Omb_Toc_TocState *Omb_Toc_empty_toc_state(region_t r) {
       r, Omb_Dict_rempty<qvar_t, Omb_Toc_KnownAggr *>(r, Omb_Absyn_qvar_cmp));
   s->struct_instances = Omb_rnew<list_t<Omb_Toc_StructInstEntry *>>(r, nullptr);
   s->declared_datatypes = Omb_rnew<set_t<qvar_t>>(r, Omb_Set_rempty<qvar_t>(r, Omb_Absyn_qvar_cmp));
+  s->declared_enums = Omb_rnew<set_t<qvar_t>>(r, Omb_Set_rempty<qvar_t>(r, Omb_Absyn_qvar_cmp));
   s->declared_xdatatypes =
       Omb_rnew<dict_t<qvar_t, int>>(r, Omb_Dict_rempty<qvar_t, int>(r, Omb_Absyn_qvar_cmp));
   s->field_struct_names = Omb_rnew<dict_t<Omb_Toc_qvar_pair_t, qvar_t>>(

@@ -144,6 +144,21 @@ namespace {
 
 void push_decl(decl_t d) { Omb_Toc_result_decls = Omb_List_cons(d, Omb_Toc_result_decls); }
 
+// An enum may be declared again alike; C takes its enumerators once, so only
+// the first declaration with enumerators of each name reaches the output.
+bool enum_first_defn_body(region_t r, Omb_Toc_TocStateWrap<enumdecl_t> *w) {
+  enumdecl_t ed = w->arg;
+  if (ed->fields == nullptr) return true;
+  auto &declared = *w->state->declared_enums;
+  if (Omb_Set_member(declared, ed->name)) return false;
+  declared = Omb_Set_rinsert(r, declared, ed->name);
+  return true;
+}
+
+void push_enum_decl(decl_t d, enumdecl_t ed) {
+  if (Omb_Toc_use_toc_state<enumdecl_t, bool>(ed, enum_first_defn_body)) push_decl(d);
+}
+
 qvar_t c_name(qvar_t q) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Abs_n(nullptr, true), q->name); }
 
 void typedef_to_c(decl_t d, typedefdecl_t td) {
@@ -154,7 +169,7 @@ void typedef_to_c(decl_t d, typedefdecl_t td) {
     if (auto *tdt = Omb_Absyn_dyn<Omb_Absyn_TypeDeclType>(td->defn)) {
       if (auto *et = Omb_Absyn_dyn<Omb_Absyn_Enum_td>(tdt->decl->r)) {
         enumdecl_t ed = et->ed;
-        push_decl(Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed), tdt->decl->loc));
+        push_enum_decl(Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed), tdt->decl->loc), ed);
         td->defn = Omb_Absyn_app_type(Omb_Absyn_mk<Omb_Absyn_EnumCon>(ed->name, ed), {});
       }
     }
@@ -218,7 +233,7 @@ void Omb_Toc_decls_to_c(Omb_Toc_env_t env, list_t<decl_t> ds, bool c_include) {
       }
       case Omb_Absyn_Enum_d::tag_value:
         Omb_Toc_enumdecl_to_c(static_cast<Omb_Absyn_Enum_d *>(r)->ed);
-        push_decl(d);
+        push_enum_decl(d, static_cast<Omb_Absyn_Enum_d *>(r)->ed);
         break;
       case Omb_Absyn_Typedef_d::tag_value:
         typedef_to_c(d, static_cast<Omb_Absyn_Typedef_d *>(r)->td);
