@@ -21,6 +21,7 @@
 #include "tcutil.h"
 #include "toc.h"
 #include "warn.h"
+#include "program.h"
 
 namespace {
 
@@ -59,16 +60,9 @@ struct Translated {
 // Parses, binds, checks and jump-analyses text as the file x.omb, annotates
 // its checks, translates it and prints the C, in a child process.
 Translated translate(const std::string &text) {
-  std::string path = temp_dir() + "/x.omp";
-  write_file(path, "# 1 \"x.omb\"\n" + text);
   ChildResult r = run_in_child([&] {
     Omb_Run_reset();
-    string_t name = Omb_strdup(Omb_cstring(path.c_str()));
-    Omb_Warn_reset(name);
-    Omb_Lex_lex_init(1);
-    file_t f = Omb_fopen(name, Omb_lit("r"));
-    list_t<decl_t> ds = Omb_Parse_parse_file(f);
-    Omb_fclose(f);
+    list_t<decl_t> ds = parse_program(text);
     Omb_Binding_resolve_all(ds);
     Omb_CurRgn_adjust_all(ds);
     Omb_Tc_tc(Omb_Tcenv_tc_init(), true, ds);

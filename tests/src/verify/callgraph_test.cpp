@@ -11,6 +11,7 @@
 #include "parse.h"
 #include "string.h"
 #include "warn.h"
+#include "program.h"
 
 namespace {
 
@@ -18,14 +19,7 @@ std::string name_of(fndecl_t fd) { return std::string((*fd->name->name).curr, Om
 
 // The call graph of text, parsed as the file x.omb and bound.
 graph_t<fndecl_t> callgraph(const std::string &text) {
-  std::string path = temp_dir() + "/in.omp";
-  write_file(path, "# 1 \"x.omb\"\n" + text);
-  string_t file = Omb_strdup(Omb_cstring(path.c_str()));
-  Omb_Warn_reset(file);
-  Omb_Lex_lex_init(1);
-  file_t f = Omb_fopen(file, Omb_lit("r"));
-  list_t<decl_t> ds = Omb_Parse_parse_file(f);
-  Omb_fclose(f);
+  list_t<decl_t> ds = parse_program(text);
   Omb_Binding_resolve_all(ds);
   return Omb_Callgraph_compute_callgraph(ds);
 }

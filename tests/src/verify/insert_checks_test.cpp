@@ -20,6 +20,7 @@
 #include "tc.h"
 #include "tcenv.h"
 #include "warn.h"
+#include "program.h"
 
 namespace {
 
@@ -111,15 +112,8 @@ std::string counters() {
 // analysed; after flow annotations by hand, pass runs on it. Runs in a child;
 // its standard output holds the decisions, standard error the diagnostics.
 ChildResult run_pass(const std::string &text, const std::function<void(list_t<decl_t>, jump_tables_t)> &pass) {
-  std::string path = temp_dir() + "/in.omp";
-  write_file(path, "# 1 \"x.omb\"\n" + text);
   return run_in_child([&] {
-    string_t file = Omb_strdup(Omb_cstring(path.c_str()));
-    Omb_Warn_reset(file);
-    Omb_Lex_lex_init(1);
-    file_t f = Omb_fopen(file, Omb_lit("r"));
-    list_t<decl_t> ds = Omb_Parse_parse_file(f);
-    Omb_fclose(f);
+    list_t<decl_t> ds = parse_program(text);
     Omb_Binding_resolve_all(ds);
     Omb_Tc_tc(Omb_Tcenv_tc_init(), true, ds);
     Omb_Warn_flush_warnings();

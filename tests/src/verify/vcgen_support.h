@@ -22,6 +22,7 @@
 #include "tcenv.h"
 #include "vcgen.h"
 #include "warn.h"
+#include "program.h"
 
 namespace vcgen_test {
 
@@ -32,14 +33,7 @@ struct Program {
 };
 
 inline Program load(const std::string &src) {
-  std::string path = temp_dir() + "/in.omp";
-  write_file(path, "# 1 \"x.omb\"\n" + src);
-  string_t file = Omb_strdup(Omb_cstring(path.c_str()));
-  Omb_Warn_reset(file);
-  Omb_Lex_lex_init(1);
-  file_t fh = Omb_fopen(file, Omb_lit("r"));
-  list_t<decl_t> ds = Omb_Parse_parse_file(fh);
-  Omb_fclose(fh);
+  list_t<decl_t> ds = parse_program(src);
   Omb_Lex_lex_init(1);
   Omb_Binding_resolve_all(ds);
   Omb_CurRgn_adjust_all(ds);
@@ -146,10 +140,11 @@ inline Outcome run(const std::string &src, const std::function<std::string(const
   std::string err = r.err;
   for (std::size_t at; (at = err.find("x.omb:")) != std::string::npos;) err.replace(at, 6, "@");
   // Messages without a location name the preprocessed file.
-  for (std::size_t at; (at = err.find("/in.omp:1:")) != std::string::npos;) {
+  const std::string unlocated = "/parsed.omp:1:";
+  for (std::size_t at; (at = err.find(unlocated)) != std::string::npos;) {
     std::size_t from = err.rfind('\n', at);
     from = from == std::string::npos ? 0 : from + 1;
-    err.replace(from, at + 10 - from, "@0:");
+    err.replace(from, at + unlocated.size() - from, "@0:");
   }
   return {r.out, err};
 }
