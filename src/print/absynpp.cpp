@@ -1360,13 +1360,18 @@ doc_t Omb_Absynpp_cnst2doc(cnst_t c) {
     case Omb_Absyn_Float_c_tag: return Omb_PP_text(c.str);
     case Omb_Absyn_String_c_tag:
       return Omb_PP_cat({Omb_PP_text("\""), Omb_PP_text(Omb_Absynpp_string_escape(c.str)), Omb_PP_text("\"")});
-    default: return Omb_PP_cat({Omb_PP_text("L\""), Omb_PP_text(c.str), Omb_PP_text("\"")});
+    default:
+      // A wide character is 16 bits wide, which in C is the element of a u"" string.
+      return Omb_PP_cat(
+          {Omb_Absynpp_qvar_to_Cids && Sizeof_wchar_t == 2 ? Omb_PP_text("u\"") : Omb_PP_text("L\""), Omb_PP_text(c.str), Omb_PP_text("\"")});
   }
 }
 
+// An array designator is ".[i]" in the dialect and "[i]" when printing C.
 doc_t Omb_Absynpp_designator2doc(designator_t d) {
   if (auto *a = Omb_Absyn_dyn<Omb_Absyn_ArrayElement>(d))
-    return Omb_PP_cat({Omb_PP_text(".["), Omb_Absynpp_exp2doc(a->e), Omb_PP_text("]")});
+    return Omb_PP_cat(
+        {Omb_Absynpp_qvar_to_Cids ? Omb_PP_text("[") : Omb_PP_text(".["), Omb_Absynpp_exp2doc(a->e), Omb_PP_text("]")});
   return Omb_PP_cat({Omb_PP_text("."), Omb_PP_text(*Omb_Absyn_as<Omb_Absyn_FieldName>(d)->name)});
 }
 

@@ -117,7 +117,21 @@ bool lower_exp(void *env, exp_t e) {
   lower_aggregate(e);
   return true;
 }
-bool lower_in_stmt(void *, stmt_t) { return true; }
+// A local array initialized by a comprehension is declared without an
+// initializer, and a loop stores its elements before the rest of the block.
+bool lower_in_stmt(void *, stmt_t s) {
+  auto *ds = Omb_Absyn_dyn<Omb_Absyn_Decl_s>(s->r);
+  if (ds == nullptr) return true;
+  auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(ds->d->r);
+  if (v == nullptr || v->vd->initializer == nullptr ||
+      !Omb_Absyn_is<Omb_Absyn_Comprehension_e>(v->vd->initializer->r))
+    return true;
+  vardecl_t vd = v->vd;
+  exp_t init = vd->initializer;
+  vd->initializer = nullptr;
+  ds->s = Omb_Absyn_seq_stmt(store_initial_value(local_ref(vd), nullptr, init), ds->s, 0);
+  return true;
+}
 
 // The C of every function body once translated holds no allocation and no
 // struct value that the printer cannot write as C.
