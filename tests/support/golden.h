@@ -24,3 +24,11 @@ bool golden_rewrite();
 void golden_expect(const std::string &path, const std::string &got, const std::string &what);
 void golden_expect_or(const std::string &path, const std::string &got, const std::string &absent_means,
                       const std::string &what);
+
+// The standard output, error and exit status of a run of the case at base
+// (base.out, base.err, base.status beside it), compared or rewritten: absent
+// output and error files mean empty, an absent status means 0, or 1 for a
+// case whose name starts with "fail_"; and a case is named so exactly when
+// its expected status is nonzero.
+void golden_expect_run(const std::string &base, const std::string &name, const std::string &out,
+                       const std::string &err, int status, const std::string &what);

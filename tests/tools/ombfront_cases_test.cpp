@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "child.h"
+#include "golden.h"
 
 namespace {
 
@@ -59,19 +60,12 @@ bool ends_with(const std::string &s, const std::string &suffix) {
 std::vector<Case> all_cases() {
   std::vector<Case> cases;
   for (const std::string &stage : entries(cases_root))
-    for (const std::string &f : entries(cases_root + "/" + stage))
-      if (ends_with(f, ".omb")) cases.push_back({stage, f.substr(0, f.size() - 4)});
+    for (const std::string &name : golden_cases(cases_root + "/" + stage, {".omb"})) cases.push_back({stage, name});
   return cases;
 }
 
 // Shown in test listings and failures instead of the record's bytes.
 void PrintTo(const Case &c, std::ostream *os) { *os << c.stage << "/" << c.name << ".omb"; }
-
-bool exists(const std::string &path) { return std::ifstream(path).good(); }
-
-std::string read_or(const std::string &path, const std::string &fallback) {
-  return exists(path) ? read_file(path) : fallback;
-}
 
 // The words of a first-line "// ARGS:" comment.
 std::vector<std::string> case_args(const std::string &source) {
@@ -82,16 +76,6 @@ std::vector<std::string> case_args(const std::string &source) {
   std::istringstream in(first.substr(tag.size()));
   for (std::string w; in >> w;) words.push_back(w);
   return words;
-}
-
-bool is_fail_case(const std::string &name) { return name.compare(0, 5, "fail_") == 0; }
-
-// Writes text to path, or removes path when text is the default.
-void rewrite(const std::string &path, const std::string &text, const std::string &fallback) {
-  if (text == fallback)
-    std::remove(path.c_str());
-  else
-    write_file(path, text);
 }
 
 std::vector<std::string> omp_files(const std::string &dir) {
@@ -119,29 +103,12 @@ TEST_P(OmbfrontCases, GivesItsExpectedOutput) {
   std::vector<std::string> left = omp_files(dir);
   run_program({"rm", "-rf", dir});
 
-  const std::string default_status = is_fail_case(c.name) ? "1\n" : "0\n";
-  const std::string got_status = std::to_string(r.status) + "\n";
-  const char *rewrite_env = std::getenv("OMB_REWRITE_EXPECTED");
-  if (rewrite_env != nullptr && std::string(rewrite_env) == "1") {
-    rewrite(base + ".err", r.err, "");
-    rewrite(base + ".out", r.out, "");
-    rewrite(base + ".status", got_status, default_status);
-  }
-
-  std::string want_status = read_or(base + ".status", default_status);
-  EXPECT_EQ(is_fail_case(c.name), want_status != "0\n")
-      << file << ": a case is named fail_ exactly when its expected status is nonzero";
-  EXPECT_EQ(got_status, want_status) << file << ": exit status";
-  EXPECT_EQ(r.err, read_or(base + ".err", "")) << file << ": standard error";
-  EXPECT_EQ(r.out, read_or(base + ".out", "")) << file << ": standard output";
+  golden_expect_run(base, c.name, r.out, r.err, r.status, file);
   EXPECT_TRUE(left.empty()) << file << ": the preprocessed file was left behind";
 }
 
 std::string case_test_name(const testing::TestParamInfo<Case> &info) {
-  std::string n = info.param.stage + "_" + info.param.name;
-  for (char &ch : n)
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return n;
+  return golden_test_name(info.param.stage + "_" + info.param.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Check, OmbfrontCases, testing::ValuesIn(all_cases()), case_test_name);

@@ -31,34 +31,14 @@
 #include <vector>
 
 #include "child.h"
+#include "golden.h"
 
 namespace {
 
 const std::string cases_root = OMB_SOURCE_DIR "/tests/cases/run";
 const std::string path_env = "PATH=" OMB_BINARY_DIR "/tests:" OMB_BINARY_DIR "/bin:/usr/bin:/bin";
 
-bool ends_with(const std::string &s, const std::string &suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::vector<std::string> all_cases() {
-  std::vector<std::string> names;
-  if (DIR *d = opendir(cases_root.c_str())) {
-    while (dirent *e = readdir(d)) {
-      std::string n = e->d_name;
-      if (ends_with(n, ".omb")) names.push_back(n.substr(0, n.size() - 4));
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-bool exists(const std::string &path) { return std::ifstream(path).good(); }
-
-std::string read_or(const std::string &path, const std::string &fallback) {
-  return exists(path) ? read_file(path) : fallback;
-}
+std::vector<std::string> all_cases() { return golden_cases(cases_root, {".omb"}); }
 
 struct Directives {
   std::vector<std::string> args;
@@ -81,15 +61,6 @@ Directives directives(const std::string &source) {
     for (std::string w; words >> w;) into->push_back(w);
   }
   return d;
-}
-
-bool is_fail_case(const std::string &name) { return name.compare(0, 5, "fail_") == 0; }
-
-void rewrite(const std::string &path, const std::string &text, const std::string &fallback) {
-  if (text == fallback)
-    std::remove(path.c_str());
-  else
-    write_file(path, text);
 }
 
 class RunCases : public testing::TestWithParam<std::string> {};
@@ -125,28 +96,10 @@ TEST_P(RunCases, BehavesAsExpected) {
   ChildResult r = run_program({"./" + name}, "", dir);
   run_program({"rm", "-rf", dir});
 
-  const std::string default_status = is_fail_case(name) ? "1\n" : "0\n";
-  const std::string got_status = std::to_string(r.status) + "\n";
-  const char *rewrite_env = std::getenv("OMB_REWRITE_EXPECTED");
-  if (rewrite_env != nullptr && std::string(rewrite_env) == "1") {
-    rewrite(base + ".out", r.out, "");
-    rewrite(base + ".err", r.err, "");
-    rewrite(base + ".status", got_status, default_status);
-  }
-  std::string want_status = read_or(base + ".status", default_status);
-  EXPECT_EQ(is_fail_case(name), want_status != "0\n")
-      << name << ": a case is named fail_ exactly when its expected status is nonzero";
-  EXPECT_EQ(got_status, want_status) << name << ": exit status";
-  EXPECT_EQ(r.out, read_or(base + ".out", "")) << name << ": standard output";
-  EXPECT_EQ(r.err, read_or(base + ".err", "")) << name << ": standard error";
+  golden_expect_run(base, name, r.out, r.err, r.status, name);
 }
 
-std::string case_test_name(const testing::TestParamInfo<std::string> &info) {
-  std::string n = info.param;
-  for (char &ch : n)
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return n;
-}
+std::string case_test_name(const testing::TestParamInfo<std::string> &info) { return golden_test_name(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Run, RunCases, testing::ValuesIn(all_cases()), case_test_name);
 
