@@ -141,6 +141,16 @@ TctypEnv check_clauses(seg_t loc, TctypEnv inner, fn_info_t &i) {
   cte->fenv = Omb_Tcenv_bogus_fenv(i.ret_type, i.args);
   cte->allow_valueof = true;
   inner.te = cte;
+  // A clause may take the address of a parameter or of the return value:
+  // until a function environment gives them the function's own region, they
+  // live in the placeholder's region.
+  if (i.checks_clause != nullptr || i.requires_clause != nullptr || i.ensures_clause != nullptr ||
+      i.throws_clause != nullptr) {
+    type_t frame = Omb_Tcenv_curr_rgn(cte);
+    for (list_t<vardecl_t> vds = i.arg_vardecls; vds; vds = vds->tl)
+      if (vds->hd != nullptr && vds->hd->rgn == nullptr) vds->hd->rgn = frame;
+    if (i.return_value != nullptr && i.return_value->rgn == nullptr) i.return_value->rgn = frame;
+  }
   list_t<opt_t<vardecl_t>> params = Omb_List_map(some_vd, i.arg_vardecls);
   list_t<opt_t<vardecl_t>> vars1 = cons(some_vd(Omb_AssnDef_memory), params);
   list_t<opt_t<vardecl_t>> vars2 = cons(some_vd(Omb_AssnDef_memory), cons(some_vd(Omb_AssnDef_pre_memory), params));
