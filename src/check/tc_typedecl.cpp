@@ -436,8 +436,14 @@ void Omb_Tc_tcEnumdecl(Tenv *te, seg_t loc, enumdecl_t ed) {
   if (ed->fields == nullptr) return;
   for (list_t<enumfield_t> fs = ed->fields->v; fs; fs = fs->tl) {
     enumfield_t f = fs->hd;
-    Omb_Tcexp_tcExp(te, nullptr, f->tag);
-    if (!Omb_Tcutil_is_const_exp(f->tag))
-      Omb_Warn_err2(loc, "enum ", n, ", field ", f->name, ": expression is not constant");
+    bool is_const;
+    try {
+      Omb_Tcexp_tcExp(te, nullptr, f->tag);
+      is_const = Omb_Tcutil_is_const_exp(f->tag);
+    } catch (const Omb_Tcenv_Env_error &) {
+      // Checking the tag needed a function environment: it is code.
+      is_const = false;
+    }
+    if (!is_const) Omb_Warn_err2(loc, "enum ", n, ", field ", f->name, ": expression is not constant");
   }
 }
