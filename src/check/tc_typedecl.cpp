@@ -255,7 +255,13 @@ void Omb_Tc_tcAggrImpl(Tenv *te, seg_t loc, aggr_kind_t kind, list_t<Omb_Core_pa
       continue;
     }
     if (kind != Omb_Absyn_UnionA) Omb_Warn_err2(loc, "@requires clauses are allowed only on union members");
-    Omb_Tcexp_tcExp(Omb_Tcenv_allow_valueof(te), nullptr, r);
+    try {
+      Omb_Tcexp_tcExp(Omb_Tcenv_allow_valueof(te), nullptr, r);
+    } catch (const Omb_Tcenv_Env_error &) {
+      // A call or a block in the clause of a member of a global union.
+      Omb_Warn_err2(r->loc, "expression inside type may only be used inside a function");
+      continue;
+    }
     if (!Omb_Tcutil_is_integral(r)) {
       Omb_Warn_err2(r->loc, "@requires clause has type ", Omb_Warn_typeopt_wa(r->topt), " instead of integral type");
       continue;

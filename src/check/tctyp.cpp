@@ -57,8 +57,19 @@ Omb_Absyn_AppType *aqual_var_over_evar(type_t q) {
   return Omb_Absyn_is<Omb_Absyn_Evar>(a->args->hd) ? a : nullptr;
 }
 
-// An expression inside a type, checked where valueof_t is allowed.
-type_t check_type_exp(TctypEnv &env, exp_t e) { return Omb_Tcexp_tcExp(Omb_Tcenv_allow_valueof(env.te), nullptr, e); }
+// An expression inside a type, checked where valueof_t is allowed; false
+// when it was not checked. Outside a function an expression whose checking
+// needs a function environment (a call, a block) is reported here and left
+// without a type, so the caller must not look at it further.
+bool check_type_exp(TctypEnv &env, exp_t e) {
+  try {
+    Omb_Tcexp_tcExp(Omb_Tcenv_allow_valueof(env.te), nullptr, e);
+    return true;
+  } catch (const Omb_Tcenv_Env_error &) {
+    Omb_Warn_err2(env.loc, "expression inside type may only be used inside a function");
+    return false;
+  }
+}
 
 TctypEnv check_var(TctypEnv env, kind_t expected, tvar_t tv, bool put_in_effect) {
   if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Unknown_kb>(Omb_Kinds_compress_kb(tv->kind))) u->ref = some_kb(less_kb(expected));
@@ -153,7 +164,7 @@ TctypEnv check_array(TctypEnv env, Omb_Absyn_ArrayType *a, bool allow_abs_aggr) 
     a->num_elts = Omb_Absyn_uint_exp(1, 0);
   }
   exp_t size = a->num_elts;
-  check_type_exp(env, size);
+  if (!check_type_exp(env, size)) return env;
   if (!Omb_Tcutil_coerce_uint_type(size)) Omb_Warn_err2(env.loc, "array bounds expression is not an unsigned int");
   env = Omb_Tctyp_i_check_type_level_exp(env, size);
   uint_eval_t n = Omb_Evexp_eval_const_uint_exp(size);
@@ -180,7 +191,7 @@ TctypEnv check_anon_aggr(TctypEnv env, Omb_Absyn_AnonAggrType *aa) {
     Omb_Atts_check_field_atts(env.loc, f->name, f->attributes);
     if (exp_t r = f->requires_clause) {
       if (aa->kind != Omb_Absyn_UnionA) Omb_Warn_err2(env.loc, "@requires clause is only allowed on union members");
-      check_type_exp(env, r);
+      if (!check_type_exp(env, r)) continue;
       if (!Omb_Tcutil_is_integral(r))
         Omb_Warn_err2(env.loc, "@requires clause has type ", Omb_Warn_typeopt_wa(r->topt), " instead of integral type");
       env = Omb_Tctyp_i_check_type_level_exp(env, r);
@@ -265,7 +276,7 @@ TctypEnv Omb_Tctyp_i_check_type(TctypEnv env, kind_t expected, type_t t, bool pu
     }
     case Omb_Absyn_ValueofType::tag_value: {
       exp_t e = static_cast<Omb_Absyn_ValueofType *>(c)->e;
-      check_type_exp(env, e);
+      if (!check_type_exp(env, e)) break;
       if (!Omb_Tcutil_coerce_uint_type(e)) Omb_Warn_err2(env.loc, "valueof_t requires an int expression");
       env = Omb_Tctyp_i_check_type_level_exp(env, e);
       break;
