@@ -73,8 +73,18 @@ type_t Omb_Toc_typ_to_c(type_t t) {
         case Omb_Absyn_FloatCon::tag_value:
         case Omb_Absyn_ComplexCon::tag_value:
         case Omb_Absyn_BuiltinCon::tag_value:
-        case Omb_Absyn_EnumCon::tag_value:
           return t;
+        case Omb_Absyn_EnumCon::tag_value: {
+          // An enum whose enumerators were not known where the type was
+          // checked (declared by its use, or only declared ahead so far) is
+          // incomplete in C, where no value of it may be declared. Its
+          // enumerators are unsigned ints, and C makes an enum of such
+          // enumerators compatible with unsigned int, so that type stands
+          // for it and agrees with the enum where the enum is complete.
+          enumdecl_t ed = static_cast<Omb_Absyn_EnumCon *>(a->con)->decl;
+          if (ed != nullptr && ed->fields == nullptr) return Omb_Absyn_uint_type;
+          return t;
+        }
         case Omb_Absyn_AnonEnumCon::tag_value:
           Omb_Toc_enumfields_to_c(static_cast<Omb_Absyn_AnonEnumCon *>(a->con)->fields);
           return t;
