@@ -126,6 +126,15 @@ TEST_F(TocTest, EveryTypeFormToItsCType) {
        "union U"},
       {"known struct", [] { return aggr_type(aggr(Omb_Absyn_StructA, "P", L({field("x", thin(Omb_Absyn_sint_type))}))); },
        "struct P"},
+      {"enum with enumerators", [] {
+         auto *f = Omb_new<Omb_Absyn_Enumfield>(local("Red"), uconst(0), 0);
+         return Omb_Absyn_enum_type(local("E"), Omb_new<Omb_Absyn_Enumdecl>(
+                                                    Omb_Absyn_Public, local("E"),
+                                                    Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(L({f}))));
+       }, "enum E"},
+      {"enum known only by its use", [] {
+         return Omb_Absyn_enum_type(local("F"), Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Extern, local("F"), nullptr));
+       }, "unsigned int"},
       {"function with varargs", [] {
          auto *vai = Omb_new<Omb_Absyn_VarargInfo>(V("rest"), noq(), Omb_Absyn_sint_type, false);
          auto *a = Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(V("x"), noq(), fat(Omb_Absyn_char_type));
@@ -203,6 +212,27 @@ TEST_F(TocTest, PolymorphicStructsGetAnInstancePerKnownArgument) {
   type_t ri = Omb_Toc_typ_to_c(aggr_type(rec, L({Omb_Absyn_sint_type})));
   EXPECT_EQ(C(ri), "struct _tuple1");
   EXPECT_EQ(C(L({Omb_Toc_result_decls->hd})), "struct _tuple1{\n  struct _tuple1 * next;\n  int v __attribute__((aligned));\n};");
+}
+
+TEST_F(TocTest, AggregatesMetAheadOfTheirDeclarationAreDeclaredAheadOnce) {
+  aggrdecl_t p = aggr(Omb_Absyn_StructA, "P", L({field("x", Omb_Absyn_sint_type)}));
+  aggrdecl_t u = aggr(Omb_Absyn_UnionA, "U", L({field("i", Omb_Absyn_sint_type)}));
+  aggrdecl_t q = aggr(Omb_Absyn_StructA, "Q", L({field("p", thin(aggr_type(p)))}));
+  aggrdecl_t by_use = Omb_new<Omb_Absyn_Aggrdecl>(Omb_Absyn_StructA, Omb_Absyn_Extern, local("S"), nullptr, nullptr,
+                                                  nullptr, false);
+  Omb_Toc_aggrdecl_to_c(q);
+  EXPECT_EQ(C(Omb_List_rev(Omb_Toc_result_decls)), "struct P;\nstruct Q{\n  struct P * p;\n};")
+      << "a member's struct is declared ahead of the struct holding it";
+  Omb_Toc_result_decls = nullptr;
+  EXPECT_EQ(C(Omb_Toc_typ_to_c(thin(aggr_type(p)))), "struct P *");
+  EXPECT_EQ(C(Omb_Toc_typ_to_c(aggr_type(q))), "struct Q");
+  EXPECT_EQ(Omb_Toc_result_decls, nullptr) << "a struct the translation has met is not declared again";
+  EXPECT_EQ(C(Omb_Toc_typ_to_c(aggr_type(u))), "union U");
+  EXPECT_EQ(C(Omb_Toc_typ_to_c(thin(aggr_type(by_use)))), "struct S *");
+  EXPECT_EQ(C(Omb_Toc_typ_to_c(aggr_type(u))), "union U");
+  Omb_Toc_aggrdecl_to_c(u);
+  EXPECT_EQ(C(Omb_List_rev(Omb_Toc_result_decls)), "union U;\nstruct S;\nunion U{\n  int i;\n};")
+      << "only the name is declared ahead; the definition comes with the declaration";
 }
 
 TEST_F(TocTest, DatatypeFieldsBecomeTheirStructs) {
