@@ -268,6 +268,20 @@ bool Omb_Toc_atomic_type(type_t t0) {
 // ---------------------------------------------------------------------------
 // Polymorphic member access
 
+namespace {
+
+// A thin pointer to a type variable of any kind is a void * in C, whatever
+// the instance points to, just as a member of type void * is.
+bool thin_pointer_to_abstract_tvar(type_t t) {
+  auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(t));
+  if (p == nullptr) return false;
+  type_t elt = Omb_Absyn_compress(p->elt_type);
+  return Omb_Absyn_is<Omb_Absyn_VarType>(elt) && Omb_Toc_is_abstract_type(elt) &&
+         Omb_Tcutil_get_bounds_exp_constrain(Omb_Absyn_bounds_one(), p->bounds, 1) != nullptr;
+}
+
+}  // namespace
+
 bool Omb_Toc_is_poly_field(type_t t0, var_t f) {
   type_t t = Omb_Absyn_compress(t0);
   list_t<aggrfield_t> fields = nullptr;
@@ -282,7 +296,7 @@ bool Omb_Toc_is_poly_field(type_t t0, var_t f) {
   }
   aggrfield_t fld = Omb_Absyn_lookup_field(fields, f);
   if (fld == nullptr) Omb_Toc_toc_impos("is_poly_field: bad field ", *f);
-  return Omb_Toc_is_void_star_or_boxed_tvar(fld->type);
+  return Omb_Toc_is_void_star_or_boxed_tvar(fld->type) || thin_pointer_to_abstract_tvar(fld->type);
 }
 
 bool Omb_Toc_is_poly_project(exp_t e) {

@@ -288,6 +288,20 @@ TEST_F(TocTest, PolyProjectionsReadBoxedFieldsAtAKnownType) {
   EXPECT_EQ(impos([&] { Omb_Toc_is_poly_field(bt, V("w")); }), "Toc: is_poly_field: bad field w");
 }
 
+TEST_F(TocTest, ThinPointersToAbstractTypeVariablesAreVoidStarFields) {
+  tvar_t A = tvar("A", Omb_Kinds_ak);
+  type_t a = Omb_Absyn_var_type(A);
+  aggrdecl_t box = aggr(Omb_Absyn_StructA, "PBox",
+                        L({field("thin", thin(a)), field("fat", fat(a)), field("n", Omb_Absyn_sint_type)}), L({A}));
+  type_t bt = aggr_type(box, L({Omb_Absyn_sint_type}));
+  EXPECT_EQ(C(Omb_Toc_typ_to_c(thin(a))), "void *");
+  EXPECT_TRUE(Omb_Toc_is_poly_field(bt, V("thin")));
+  EXPECT_FALSE(Omb_Toc_is_poly_field(bt, V("fat"))) << "a fat pointer is the same C struct at every instance";
+  EXPECT_FALSE(Omb_Toc_is_poly_field(bt, V("n")));
+  exp_t read = typed(Omb_Absyn_aggrmember_exp(var("b", bt), V("thin"), 0), thin(Omb_Absyn_sint_type));
+  EXPECT_TRUE(Omb_Toc_is_poly_project(read)) << "read at int *, the void * member needs a cast";
+}
+
 // A struct declared inside a type is emitted as a C declaration of its own.
 TEST_F(TocTest, DeclarationInsideATypeIsEmitted) {
   aggrdecl_t ad = aggr(Omb_Absyn_StructA, "In", L({field("x", Omb_Absyn_sint_type)}));
