@@ -320,15 +320,17 @@ type_t Omb_Tcexp_tcStmtExp(Tenv *te, seg_t loc, type_t *topt, stmt_t s) {
   return t;
 }
 
-type_t Omb_Tcexp_tcTagcheck(Tenv *te, seg_t loc, type_t *, exp_t e, var_t) {
+type_t Omb_Tcexp_tcTagcheck(Tenv *te, seg_t loc, type_t *, exp_t e, var_t f) {
   type_t t = Omb_Tcexp_tcExp(Omb_Tcenv_enter_abstract_val_ok(te), nullptr, e);
   auto *ac = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(Omb_Absyn_compress(t));
-  bool tagged = false;
-  if (ac != nullptr && ac->info.tag == Omb_Absyn_KnownAggr_tag) {
-    aggrdecl_t ad = ac->info.KnownAggr->v;
-    tagged = ad->kind == Omb_Absyn_UnionA && ad->impl != nullptr && ad->impl->tagged;
-  }
-  if (!tagged) Omb_Warn_err2(loc, "expecting @tagged union but found ", t);
+  aggrdecl_t ad = nullptr;
+  if (ac != nullptr && ac->info.tag == Omb_Absyn_KnownAggr_tag) ad = ac->info.KnownAggr->v;
+  if (ad == nullptr || ad->kind != Omb_Absyn_UnionA || ad->impl == nullptr || !ad->impl->tagged)
+    Omb_Warn_err2(loc, "expecting @tagged union but found ", t);
+  // The member is numbered by its position when the tag is tested, so a
+  // name the union does not have is refused here, as a member access is.
+  else if (Omb_Absyn_lookup_decl_field(ad, f) == nullptr)
+    Omb_Warn_err2(loc, ad, " has no ", *f, " member");
   return Omb_Absyn_uint_type;
 }
 

@@ -13,6 +13,25 @@ list_t<T> cons(T x, list_t<T> l) {
   return Omb_new<Omb_List_List<T>>(x, l);
 }
 
+bool known_aggr_body(region_t, Omb_Toc_TocStateWrap<qvar_t> *w) {
+  return Omb_Dict_member(*w->state->known_aggrs, w->arg);
+}
+
+// A struct or union named in a type before the translation has met its
+// declaration (one declared by its use, or used ahead of where it is
+// declared) is declared ahead at file scope. Otherwise C scopes its tag to
+// the first parameter list or block naming it, and a prototype and its
+// function, or a block and a global, name two different types. Only the name
+// is declared: the definition, if any, comes where the program gives it.
+type_t named_aggr(aggrdecl_t ad, type_t (*make)(qvar_t)) {
+  if (!Omb_Toc_use_toc_state<qvar_t, bool>(ad->name, known_aggr_body)) {
+    aggrdecl_t ahead = Omb_new<Omb_Absyn_Aggrdecl>(*ad);
+    ahead->impl = nullptr;
+    Omb_Toc_aggrdecl_to_c(ahead);
+  }
+  return Omb_Toc_aggrdecl_type(ad->name, make);
+}
+
 type_t aggr_to_c(type_t t, Omb_Absyn_AggrCon *con, list_t<type_t> args) {
   if (con->info.tag == Omb_Absyn_UnknownAggr_tag) {
     if (args == nullptr) return t;
@@ -21,13 +40,13 @@ type_t aggr_to_c(type_t t, Omb_Absyn_AggrCon *con, list_t<type_t> args) {
   aggrdecl_t ad = Omb_Absyn_get_known_aggrdecl(con->info);
   if (ad->expected_mem_kind && ad->impl == nullptr)
     Omb_Warn_warn2(0, ad, " was never defined.");
-  if (ad->kind == Omb_Absyn_UnionA) return Omb_Toc_aggrdecl_type(ad->name, Omb_Absyn_unionq_type);
-  if (ad->impl == nullptr || ad->impl->fields == nullptr) return Omb_Toc_aggrdecl_type(ad->name, Omb_Absyn_strctq);
+  if (ad->kind == Omb_Absyn_UnionA) return named_aggr(ad, Omb_Absyn_unionq_type);
+  if (ad->impl == nullptr || ad->impl->fields == nullptr) return named_aggr(ad, Omb_Absyn_strctq);
   list_t<aggrfield_t> last = ad->impl->fields;
   while (last->tl) last = last->tl;
   type_t last_type = last->hd->type;
   if (!Omb_Kinds_kind_leq(Omb_Kinds_ak, Omb_Tcutil_type_kind(last_type)))
-    return Omb_Toc_aggrdecl_type(ad->name, Omb_Absyn_strctq);
+    return named_aggr(ad, Omb_Absyn_strctq);
   if (ad->expected_mem_kind) Omb_Warn_warn2(0, ad, " ended up being abstract.");
   bool still_abstract;
   {
@@ -35,7 +54,7 @@ type_t aggr_to_c(type_t t, Omb_Absyn_AggrCon *con, list_t<type_t> args) {
     Omb_Tcutil_inst_t inst = Omb_List_rzip(r, r, ad->tvs, args);
     still_abstract = Omb_Toc_is_abstract_type(Omb_Tcutil_rsubstitute(r, inst, last_type));
   }
-  if (still_abstract) return Omb_Toc_aggrdecl_type(ad->name, Omb_Absyn_strctq);
+  if (still_abstract) return named_aggr(ad, Omb_Absyn_strctq);
   return Omb_Toc_add_struct_type(ad->name, ad->tvs, args, ad->impl->fields);
 }
 
@@ -73,8 +92,18 @@ type_t Omb_Toc_typ_to_c(type_t t) {
         case Omb_Absyn_FloatCon::tag_value:
         case Omb_Absyn_ComplexCon::tag_value:
         case Omb_Absyn_BuiltinCon::tag_value:
-        case Omb_Absyn_EnumCon::tag_value:
           return t;
+        case Omb_Absyn_EnumCon::tag_value: {
+          // An enum whose enumerators were not known where the type was
+          // checked (declared by its use, or only declared ahead so far) is
+          // incomplete in C, where no value of it may be declared. Its
+          // enumerators are unsigned ints, and C makes an enum of such
+          // enumerators compatible with unsigned int, so that type stands
+          // for it and agrees with the enum where the enum is complete.
+          enumdecl_t ed = static_cast<Omb_Absyn_EnumCon *>(a->con)->decl;
+          if (ed != nullptr && ed->fields == nullptr) return Omb_Absyn_uint_type;
+          return t;
+        }
         case Omb_Absyn_AnonEnumCon::tag_value:
           Omb_Toc_enumfields_to_c(static_cast<Omb_Absyn_AnonEnumCon *>(a->con)->fields);
           return t;
@@ -239,6 +268,20 @@ bool Omb_Toc_atomic_type(type_t t0) {
 // ---------------------------------------------------------------------------
 // Polymorphic member access
 
+namespace {
+
+// A thin pointer to a type variable of any kind is a void * in C, whatever
+// the instance points to, just as a member of type void * is.
+bool thin_pointer_to_abstract_tvar(type_t t) {
+  auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(t));
+  if (p == nullptr) return false;
+  type_t elt = Omb_Absyn_compress(p->elt_type);
+  return Omb_Absyn_is<Omb_Absyn_VarType>(elt) && Omb_Toc_is_abstract_type(elt) &&
+         Omb_Tcutil_get_bounds_exp_constrain(Omb_Absyn_bounds_one(), p->bounds, 1) != nullptr;
+}
+
+}  // namespace
+
 bool Omb_Toc_is_poly_field(type_t t0, var_t f) {
   type_t t = Omb_Absyn_compress(t0);
   list_t<aggrfield_t> fields = nullptr;
@@ -253,7 +296,7 @@ bool Omb_Toc_is_poly_field(type_t t0, var_t f) {
   }
   aggrfield_t fld = Omb_Absyn_lookup_field(fields, f);
   if (fld == nullptr) Omb_Toc_toc_impos("is_poly_field: bad field ", *f);
-  return Omb_Toc_is_void_star_or_boxed_tvar(fld->type);
+  return Omb_Toc_is_void_star_or_boxed_tvar(fld->type) || thin_pointer_to_abstract_tvar(fld->type);
 }
 
 bool Omb_Toc_is_poly_project(exp_t e) {

@@ -126,6 +126,15 @@ TEST_F(TocTest, EveryTypeFormToItsCType) {
        "union U"},
       {"known struct", [] { return aggr_type(aggr(Omb_Absyn_StructA, "P", L({field("x", thin(Omb_Absyn_sint_type))}))); },
        "struct P"},
+      {"enum with enumerators", [] {
+         auto *f = Omb_new<Omb_Absyn_Enumfield>(local("Red"), uconst(0), 0);
+         return Omb_Absyn_enum_type(local("E"), Omb_new<Omb_Absyn_Enumdecl>(
+                                                    Omb_Absyn_Public, local("E"),
+                                                    Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(L({f}))));
+       }, "enum E"},
+      {"enum known only by its use", [] {
+         return Omb_Absyn_enum_type(local("F"), Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Extern, local("F"), nullptr));
+       }, "unsigned int"},
       {"function with varargs", [] {
          auto *vai = Omb_new<Omb_Absyn_VarargInfo>(V("rest"), noq(), Omb_Absyn_sint_type, false);
          auto *a = Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(V("x"), noq(), fat(Omb_Absyn_char_type));
@@ -205,6 +214,27 @@ TEST_F(TocTest, PolymorphicStructsGetAnInstancePerKnownArgument) {
   EXPECT_EQ(C(L({Omb_Toc_result_decls->hd})), "struct _tuple1{\n  struct _tuple1 * next;\n  int v __attribute__((aligned));\n};");
 }
 
+TEST_F(TocTest, AggregatesMetAheadOfTheirDeclarationAreDeclaredAheadOnce) {
+  aggrdecl_t p = aggr(Omb_Absyn_StructA, "P", L({field("x", Omb_Absyn_sint_type)}));
+  aggrdecl_t u = aggr(Omb_Absyn_UnionA, "U", L({field("i", Omb_Absyn_sint_type)}));
+  aggrdecl_t q = aggr(Omb_Absyn_StructA, "Q", L({field("p", thin(aggr_type(p)))}));
+  aggrdecl_t by_use = Omb_new<Omb_Absyn_Aggrdecl>(Omb_Absyn_StructA, Omb_Absyn_Extern, local("S"), nullptr, nullptr,
+                                                  nullptr, false);
+  Omb_Toc_aggrdecl_to_c(q);
+  EXPECT_EQ(C(Omb_List_rev(Omb_Toc_result_decls)), "struct P;\nstruct Q{\n  struct P * p;\n};")
+      << "a member's struct is declared ahead of the struct holding it";
+  Omb_Toc_result_decls = nullptr;
+  EXPECT_EQ(C(Omb_Toc_typ_to_c(thin(aggr_type(p)))), "struct P *");
+  EXPECT_EQ(C(Omb_Toc_typ_to_c(aggr_type(q))), "struct Q");
+  EXPECT_EQ(Omb_Toc_result_decls, nullptr) << "a struct the translation has met is not declared again";
+  EXPECT_EQ(C(Omb_Toc_typ_to_c(aggr_type(u))), "union U");
+  EXPECT_EQ(C(Omb_Toc_typ_to_c(thin(aggr_type(by_use)))), "struct S *");
+  EXPECT_EQ(C(Omb_Toc_typ_to_c(aggr_type(u))), "union U");
+  Omb_Toc_aggrdecl_to_c(u);
+  EXPECT_EQ(C(Omb_List_rev(Omb_Toc_result_decls)), "union U;\nstruct S;\nunion U{\n  int i;\n};")
+      << "only the name is declared ahead; the definition comes with the declaration";
+}
+
 TEST_F(TocTest, DatatypeFieldsBecomeTheirStructs) {
   auto *fld = Omb_new<Omb_Absyn_Datatypefield>(local("F"), nullptr, 0, Omb_Absyn_Public);
   auto *dd = Omb_new<Omb_Absyn_Datatypedecl>(Omb_Absyn_Public, local("D"), nullptr,
@@ -256,6 +286,20 @@ TEST_F(TocTest, PolyProjectionsReadBoxedFieldsAtAKnownType) {
   exp_t arrow = typed(Omb_Absyn_aggrarrow_exp(var("p", thin(bt)), V("v"), 0), thin(Omb_Absyn_sint_type));
   EXPECT_TRUE(Omb_Toc_is_poly_project(arrow));
   EXPECT_EQ(impos([&] { Omb_Toc_is_poly_field(bt, V("w")); }), "Toc: is_poly_field: bad field w");
+}
+
+TEST_F(TocTest, ThinPointersToAbstractTypeVariablesAreVoidStarFields) {
+  tvar_t A = tvar("A", Omb_Kinds_ak);
+  type_t a = Omb_Absyn_var_type(A);
+  aggrdecl_t box = aggr(Omb_Absyn_StructA, "PBox",
+                        L({field("thin", thin(a)), field("fat", fat(a)), field("n", Omb_Absyn_sint_type)}), L({A}));
+  type_t bt = aggr_type(box, L({Omb_Absyn_sint_type}));
+  EXPECT_EQ(C(Omb_Toc_typ_to_c(thin(a))), "void *");
+  EXPECT_TRUE(Omb_Toc_is_poly_field(bt, V("thin")));
+  EXPECT_FALSE(Omb_Toc_is_poly_field(bt, V("fat"))) << "a fat pointer is the same C struct at every instance";
+  EXPECT_FALSE(Omb_Toc_is_poly_field(bt, V("n")));
+  exp_t read = typed(Omb_Absyn_aggrmember_exp(var("b", bt), V("thin"), 0), thin(Omb_Absyn_sint_type));
+  EXPECT_TRUE(Omb_Toc_is_poly_project(read)) << "read at int *, the void * member needs a cast";
 }
 
 // A struct declared inside a type is emitted as a C declaration of its own.
