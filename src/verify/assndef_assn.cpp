@@ -48,7 +48,8 @@ Omb_AssnDef_Uint *as_uint(term_t t) { return Omb_Absyn_dyn<Omb_AssnDef_Uint>(t);
 
 hashtable_t<assn_t, Omb_AssnDef_AssnEntry *> Omb_AssnDef_get_assn_hash_cons_table() {
   if (Omb_AssnDef_assn_hash_cons_table == nullptr) {
-    auto t = Omb_Hashtable_create<assn_t, Omb_AssnDef_AssnEntry *>(221, Omb_AssnDef_assncmp, Omb_AssnDef_assnhash);
+    // Under 2 KB of buckets, a small object for the collector; the table grows with its chains.
+    auto t = Omb_Hashtable_create<assn_t, Omb_AssnDef_AssnEntry *>(127, Omb_AssnDef_assncmp, Omb_AssnDef_assnhash);
     Omb_AssnDef_assn_hash_cons_table = t;
     set_t<term_t> e = Omb_AssnDef_empty_term_set();
     auto none = Omb_new<Omb_Core_Opt<set_t<assn_t>>>(Omb_Set_empty<assn_t>(Omb_AssnDef_assncmp));
@@ -397,8 +398,11 @@ V *tm(term_t t) {
 }
 }  // namespace
 
+// The memo tables are only looked up and entered, never walked, so their size
+// is only a matter of speed: 127 buckets still make an object the collector
+// counts as small (up to 2 KB), a much cheaper allocation than a large one.
 Omb_AssnDef_term_memo_t Omb_AssnDef_new_term_memo() {
-  return Omb_Hashtable_create<term_t, term_t>(137, term_ptrcmp, term_ptrhash);
+  return Omb_Hashtable_create<term_t, term_t>(127, term_ptrcmp, term_ptrhash);
 }
 Omb_AssnDef_assn_memo_t Omb_AssnDef_new_assn_memo() {
   return Omb_Hashtable_create<assn_t, assn_t>(107, assn_ptrcmp, assn_ptrhash);
