@@ -409,7 +409,7 @@ Omb_AssnDef_assn_memo_t Omb_AssnDef_new_assn_memo() {
 }
 
 term_t Omb_AssnDef_subst_term(dict_t<term_t, term_t> d, Omb_AssnDef_term_memo_t memo, term_t t) {
-  if (auto *r = Omb_Hashtable_lookup_opt(memo, t)) return *r;
+  if (auto *r = Omb_Hashtable_lookup_ptr_opt(memo, t)) return *r;
   auto s = [&](term_t x) { return Omb_AssnDef_subst_term(d, memo, x); };
   term_t r;
   switch (t->tag) {
@@ -507,7 +507,7 @@ term_t Omb_AssnDef_subst_t(dict_t<term_t, term_t> d, term_t t) {
 
 assn_t Omb_AssnDef_subst_assn(dict_t<term_t, term_t> d, Omb_AssnDef_assn_memo_t amemo, Omb_AssnDef_term_memo_t tmemo,
                               assn_t a) {
-  if (auto *r = Omb_Hashtable_lookup_opt(amemo, a)) return *r;
+  if (auto *r = Omb_Hashtable_lookup_ptr_opt(amemo, a)) return *r;
   assn_t r;
   switch (a->tag) {
     case Omb_AssnDef_True::tag_value:

@@ -13,6 +13,9 @@ const Omb_PrattProver_Inconsistent Omb_PrattProver_inconsistent;
 namespace {
 
 int term_ptrcmp(term_t a, term_t b) { return Omb_Core_ptrcmp(a, b); }
+// A node is found by the very term it stands for, so the map hashes the
+// term's address, not its contents.
+int term_ptrhash(term_t a) { return Omb_AssnDef_hash_ptr(a); }
 
 // The distance of a node to itself; never written.
 int self_distance = 0;
@@ -32,7 +35,7 @@ int *potential_of(prover_node_t n, int domain) {
 // Graphs, nodes and edges
 
 hashtable_t<term_t, prover_node_t> Omb_PrattProver_empty_map(int buckets) {
-  return Omb_Hashtable_create<term_t, prover_node_t>(buckets, term_ptrcmp, Omb_AssnDef_termhash);
+  return Omb_Hashtable_create<term_t, prover_node_t>(buckets, term_ptrcmp, term_ptrhash);
 }
 
 prover_graph_t Omb_PrattProver_true_graph() {
@@ -40,7 +43,7 @@ prover_graph_t Omb_PrattProver_true_graph() {
 }
 
 prover_node_t Omb_PrattProver_term2node(prover_graph_t g, term_t t) {
-  if (prover_node_t *hit = Omb_Hashtable_lookup_opt(g->map, t)) return *hit;
+  if (prover_node_t *hit = Omb_Hashtable_lookup_ptr_opt(g->map, t)) return *hit;
   // An oversized term gets an unconstrained node of its own at every request.
   if (Omb_AssnDef_term_size(t) > static_cast<unsigned>(Omb_Flags_max_vc_term_size))
     t = Omb_AssnDef_fresh_var(nullptr, Omb_AssnDef_get_term_type(t));
@@ -125,7 +128,8 @@ namespace {
 
 prover_edge_t copy_edges(prover_edge_t e, hashtable_t<term_t, prover_node_t> map) {
   prover_edge_t res = nullptr;  // reversed, as the copies come out
-  for (; e; e = e->next) res = Omb_new<Omb_PrattProver_Edge>(res, Omb_Hashtable_lookup(map, e->target->term), e->dist);
+  for (; e; e = e->next)
+    res = Omb_new<Omb_PrattProver_Edge>(res, *Omb_check_null(Omb_Hashtable_lookup_ptr_opt(map, e->target->term)), e->dist);
   return res;
 }
 
