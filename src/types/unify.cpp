@@ -316,33 +316,34 @@ void unify_fields(type_t c1, type_t c2, Omb_Absyn_AnonAggrType *a1, Omb_Absyn_An
   if (f1 != nullptr || f2 != nullptr) Omb_Unify_fail_because(Omb_lit("different number of members"));
 }
 
-void unify_pointers(type_t c1, type_t c2, Omb_Absyn_PointerType *p1, Omb_Absyn_PointerType *p2,
-                    Omb_Unify_cvar_fn cvar, void *env) {
+// Two pointer types: false, with the record of the failure made, when their
+// zero-termination, autorelease or bounds differ (these are asked through
+// Omb_Unify_unify_c, so that the commonest failures of pointers, bounds that
+// differ, raise no exception at all); a failure of the other parts raises.
+bool unify_pointers_or_differ(type_t c1, type_t c2, Omb_Absyn_PointerType *p1, Omb_Absyn_PointerType *p2,
+                              Omb_Unify_cvar_fn cvar, void *env) {
+  auto differ = [&](string_t reason) {
+    Omb_Unify_ts_failure = {c1, c2};
+    Omb_Unify_failure_reason = reason;
+    return false;
+  };
   Omb_Unify_unify_it(p1->elt_type, p2->elt_type, cvar, env);
   Omb_Unify_unify_it(p2->rgn, p1->rgn, cvar, env);
   string_t remembered = Omb_Unify_failure_reason;
   Omb_Unify_unify_it(p2->aqual, p1->aqual, cvar, env);
-  if (!Omb_Unify_unify_c(p1->zero_term, p2->zero_term, cvar, env)) {
-    Omb_Unify_ts_failure = {c1, c2};
-    Omb_Unify_fail_because(Omb_lit("not both zero terminated"));
-  }
-  if (!Omb_Unify_unify_c(p1->autoreleased, p2->autoreleased, cvar, env)) {
-    Omb_Unify_ts_failure = {c1, c2};
-    Omb_Unify_fail_because(Omb_lit("not both autoreleased"));
-  }
+  if (!Omb_Unify_unify_c(p1->zero_term, p2->zero_term, cvar, env)) return differ(Omb_lit("not both zero terminated"));
+  if (!Omb_Unify_unify_c(p1->autoreleased, p2->autoreleased, cvar, env)) return differ(Omb_lit("not both autoreleased"));
   Omb_Unify_unify_tqual(p1->elt_tq, p1->elt_type, p2->elt_tq, p2->elt_type);
-  if (!Omb_Unify_unify_c(p1->bounds, p2->bounds, cvar, env)) {
-    Omb_Unify_ts_failure = {c1, c2};
-    Omb_Unify_fail_because(Omb_lit("different pointer bounds"));
-  }
+  if (!Omb_Unify_unify_c(p1->bounds, p2->bounds, cvar, env)) return differ(Omb_lit("different pointer bounds"));
   // Nullability does not matter for fat pointers.
   if (Omb_Absyn_app_con<Omb_Absyn_FatCon>(Omb_Absyn_compress(p1->bounds)) != nullptr) {
     Omb_Unify_failure_reason = remembered;
-    return;
+    return true;
   }
   Omb_Unify_failure_reason = Omb_lit("incompatible pointer types");
   with_reason(Omb_lit("incompatible pointer types"),
               [&] { Omb_Unify_unify_it(p1->nullable, p2->nullable, cvar, env); });
+  return true;
 }
 
 }  // namespace
@@ -395,8 +396,9 @@ void Omb_Unify_unify_it(type_t t1, type_t t2, Omb_Unify_cvar_fn cvar, void *env)
         Omb_Unify_fail_because(Omb_lit("variable types are not the same"));
       return;
     case Omb_Absyn_PointerType::tag_value:
-      unify_pointers(c1, c2, static_cast<Omb_Absyn_PointerType *>(c1), static_cast<Omb_Absyn_PointerType *>(c2),
-                     cvar, env);
+      if (!unify_pointers_or_differ(c1, c2, static_cast<Omb_Absyn_PointerType *>(c1),
+                                    static_cast<Omb_Absyn_PointerType *>(c2), cvar, env))
+        fail_plain();
       return;
     case Omb_Absyn_ArrayType::tag_value: {
       auto *x = static_cast<Omb_Absyn_ArrayType *>(c1), *y = static_cast<Omb_Absyn_ArrayType *>(c2);
@@ -651,6 +653,14 @@ int Omb_Unify_unify_c(type_t t1, type_t t2, Omb_Unify_cvar_fn cvar, void *env) {
   type_t c1 = Omb_Absyn_compress(t1), c2 = Omb_Absyn_compress(t2);
   if (int r = decide_without_walk(t1, t2, c1, c2); r >= 0) return r;
   try {
+    // Two different pointer types: the walk's first steps on them, and the
+    // pointer rule answered rather than raised.
+    auto *p1 = Omb_Absyn_dyn<Omb_Absyn_PointerType>(c1), *p2 = Omb_Absyn_dyn<Omb_Absyn_PointerType>(c2);
+    if (p1 && p2 && c1 != c2) {
+      Omb_Unify_ts_failure = {t1, t2};
+      Omb_Unify_failure_reason = nullptr;
+      return unify_pointers_or_differ(c1, c2, p1, p2, cvar, env);
+    }
     Omb_Unify_unify_it(t1, t2, cvar, env);
     return 1;
   } catch (const Omb_Unify_Unify &) {
