@@ -189,7 +189,11 @@ void Omb_PrattProver_bellman_ford(prover_graph_t g) {
   int n = Omb_PrattProver_num_of_nodes(g);
   for (prover_node_t u = g->nodes; u; u = u->next) u->signed_potential = u->unsigned_potential = 0;
   const int domains[2] = {Omb_PrattProver_unsigned_domain, Omb_PrattProver_signed_domain};
-  for (int round = 0; round < n; ++round)
+  // A round that lowers no potential leaves the next one nothing to do, so
+  // the rounds stop there.
+  bool lowered = true;
+  for (int round = 0; round < n && lowered; ++round) {
+    lowered = false;
     for (prover_node_t u = g->nodes; u; u = u->next)
       for (int domain : domains) {
         int p = *potential_of(u, domain);
@@ -197,12 +201,16 @@ void Omb_PrattProver_bellman_ford(prover_graph_t g) {
           int *pv = potential_of(e->target, domain);
           if (*pv == INT_MIN) continue;
           Omb_PrattProver_Sum s = Omb_PrattProver_is_signed_overflow(p, e->dist);
-          if (!s.overflowed && s.value < *pv)
+          if (!s.overflowed && s.value < *pv) {
             *pv = s.value;
-          else if (s.overflowed && s.value < 0)
+            lowered = true;
+          } else if (s.overflowed && s.value < 0) {
             *pv = INT_MIN;
+            lowered = true;
+          }
         }
       }
+  }
   for (prover_node_t u = g->nodes; u; u = u->next)
     for (int domain : domains) {
       int p = *potential_of(u, domain);
