@@ -34,8 +34,10 @@ bool Omb_PrattProver_is_relation(primop_t p) {
 // ---------------------------------------------------------------------------
 // Signed and unsigned facts
 
-int Omb_PrattProver_range_of_term(prover_graph_t g, prover_node_t n) {
-  prover_node_t z = zero_node(g);
+namespace {
+
+// The range of n's term given the graph's node z of zero.
+int range_from_zero(prover_node_t z, prover_node_t n) {
   int d;
   if (has_dist(z, n, U, &d) && d == INT_MIN) return -1;
   if (has_dist(n, z, U, &d) && d >= 0) return 1;
@@ -44,16 +46,23 @@ int Omb_PrattProver_range_of_term(prover_graph_t g, prover_node_t n) {
   return 0;
 }
 
+}  // namespace
+
+int Omb_PrattProver_range_of_term(prover_graph_t g, prover_node_t n) { return range_from_zero(zero_node(g), n); }
+
 void Omb_PrattProver_associate_ud_sd_in_graph(void *, prover_graph_t g) {
+  // A graph with a node has the node of zero (every new node is bounded
+  // against it), and a node's own term maps to that node: z is looked up once
+  // and the edges are set between the nodes themselves.
+  if (g->nodes == nullptr) return;
+  prover_node_t z = zero_node(g);
   for (prover_node_t n = g->nodes; n; n = n->next) {
-    int r = Omb_PrattProver_range_of_term(g, n);
+    int r = range_from_zero(z, n);
     if (r == 0) continue;
     for (prover_edge_t e = n->unsigned_edges; e; e = e->next)
-      if (Omb_PrattProver_range_of_term(g, e->target) == r)
-        Omb_PrattProver_set_distance(g, n->term, e->target->term, e->dist, S);
+      if (range_from_zero(z, e->target) == r) Omb_PrattProver_set_dist(g, n, e->target, e->dist, S);
     for (prover_edge_t e = n->signed_edges; e; e = e->next)
-      if (Omb_PrattProver_range_of_term(g, e->target) == r)
-        Omb_PrattProver_set_distance(g, n->term, e->target->term, e->dist, U);
+      if (range_from_zero(z, e->target) == r) Omb_PrattProver_set_dist(g, n, e->target, e->dist, U);
   }
 }
 
