@@ -240,8 +240,21 @@ bool Omb_PrattProver_better_term(term_t a, term_t b) {
 
 namespace {
 
+bool is_leaf(term_t t) {
+  switch (t->tag) {
+    case Omb_AssnDef_Uint::tag_value:
+    case Omb_AssnDef_Const::tag_value:
+    case Omb_AssnDef_LogicVar::tag_value: return true;
+    default: return false;
+  }
+}
+
 bool occurs_in(term_t needle, term_t hay, set_t<term_t> *visited) {
   if (hay == needle) return true;
+  // A term without subterms holds needle only by being it, whatever was
+  // visited; and every term equal to it is such a term too, so it need not be
+  // entered in visited either.
+  if (is_leaf(hay)) return false;
   if (Omb_Set_member(*visited, hay)) return false;
   *visited = Omb_Set_insert(*visited, hay);
   auto in = [&](term_t t) { return occurs_in(needle, t, visited); };
@@ -287,6 +300,8 @@ bool occurs_in(term_t needle, term_t hay, set_t<term_t> *visited) {
 }  // namespace
 
 bool Omb_PrattProver_occurs(term_t needle, term_t hay) {
+  if (hay == needle) return true;
+  if (is_leaf(hay)) return false;
   set_t<term_t> visited = Omb_Set_empty<term_t>(Omb_AssnDef_termcmp);
   return occurs_in(needle, hay, &visited);
 }
