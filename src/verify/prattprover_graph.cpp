@@ -80,14 +80,14 @@ prover_edge_t Omb_PrattProver_new_distance(prover_node_t i, prover_node_t j, int
   return *head;
 }
 
-void Omb_PrattProver_set_dist(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain) {
+bool Omb_PrattProver_set_dist_consistent(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain) {
   if (i == j) {
-    if (dist < 0) inconsistent();
-    if (dist > 0) return;
+    if (dist < 0) return false;
+    if (dist > 0) return true;
   } else {
     int *old = Omb_PrattProver_lookup_dist(i, j, domain);
     if (old) {
-      if (*old == INT_MIN || (dist != INT_MIN && *old < dist)) return;
+      if (*old == INT_MIN || (dist != INT_MIN && *old < dist)) return true;
       *old = dist;
     } else {
       Omb_PrattProver_new_distance(i, j, domain, dist);
@@ -96,14 +96,23 @@ void Omb_PrattProver_set_dist(prover_graph_t g, prover_node_t i, prover_node_t j
   g->changed = 1;
   if (int *rev = Omb_PrattProver_lookup_dist(j, i, domain)) {
     Omb_PrattProver_Sum s = Omb_PrattProver_is_signed_overflow(*rev, dist);
-    if (s.value < 0) inconsistent();
+    if (s.value < 0) return false;
   }
+  return true;
+}
+
+void Omb_PrattProver_set_dist(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain) {
+  if (!Omb_PrattProver_set_dist_consistent(g, i, j, dist, domain)) inconsistent();
+}
+
+bool Omb_PrattProver_set_distance_consistent(prover_graph_t g, term_t a, term_t b, int dist, int domain) {
+  prover_node_t na = Omb_PrattProver_term2node(g, a);
+  prover_node_t nb = Omb_PrattProver_term2node(g, b);
+  return Omb_PrattProver_set_dist_consistent(g, na, nb, dist, domain);
 }
 
 void Omb_PrattProver_set_distance(prover_graph_t g, term_t a, term_t b, int dist, int domain) {
-  prover_node_t na = Omb_PrattProver_term2node(g, a);
-  prover_node_t nb = Omb_PrattProver_term2node(g, b);
-  Omb_PrattProver_set_dist(g, na, nb, dist, domain);
+  if (!Omb_PrattProver_set_distance_consistent(g, a, b, dist, domain)) inconsistent();
 }
 
 bool Omb_PrattProver_eq_nodes(prover_node_t i, prover_node_t j, int domain) {
