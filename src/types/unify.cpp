@@ -316,6 +316,60 @@ void unify_fields(type_t c1, type_t c2, Omb_Absyn_AnonAggrType *a1, Omb_Absyn_An
   if (f1 != nullptr || f2 != nullptr) Omb_Unify_fail_because(Omb_lit("different number of members"));
 }
 
+// Whether the walk's rules for two applications of con are only the general
+// one: the effect and alias-qualifier constructors have rules of their own.
+bool plain_con(tycon_t con) {
+  switch (con->tag) {
+    case Omb_Absyn_JoinCon::tag_value:
+    case Omb_Absyn_RgnsCon::tag_value:
+    case Omb_Absyn_AqualsConstCon::tag_value:
+    case Omb_Absyn_AqualVarCon::tag_value: return false;
+    default: return true;
+  }
+}
+
+// The outcome of the walk on the compressed c1 and c2 of t1 and t2 where its
+// first steps decide it without raising its exception (1 made equal, 0 not),
+// with the same record of the failure the walk leaves; -1 where the walk must
+// run. Most failed unifications are of these: two applications of different
+// constructors (int and unsigned int, a datatype and one of its fields), two
+// thin bounds of different constants, two different type variables.
+int decide_without_walk(type_t t1, type_t t2, type_t c1, type_t c2) {
+  if (c1 == c2) return -1;
+  auto *a1 = Omb_Absyn_dyn<Omb_Absyn_AppType>(c1), *a2 = Omb_Absyn_dyn<Omb_Absyn_AppType>(c2);
+  if (a1 && a2) {
+    if (!plain_con(a1->con) || !plain_con(a2->con)) return -1;
+    if (Omb_Tcutil_tycon_cmp(a2->con, a1->con) != 0) {
+      Omb_Unify_ts_failure = {t1, t2};
+      Omb_Unify_failure_reason = Omb_lit("different type constructors");
+      return 0;
+    }
+    // Two thin bounds: the walk unifies their one argument each, second first.
+    if (a1->con->tag != Omb_Absyn_ThinCon::tag_value || a1->args == nullptr || a1->args->tl != nullptr ||
+        a2->args == nullptr || a2->args->tl != nullptr)
+      return -1;
+    type_t x = a2->args->hd, y = a1->args->hd;
+    auto *v1 = Omb_Absyn_dyn<Omb_Absyn_ValueofType>(Omb_Absyn_compress(x));
+    auto *v2 = Omb_Absyn_dyn<Omb_Absyn_ValueofType>(Omb_Absyn_compress(y));
+    if (v1 == nullptr || v2 == nullptr) return -1;
+    Omb_Unify_ts_failure = {x, y};
+    Omb_Unify_failure_reason = nullptr;
+    if (v1 == v2 || Omb_Evexp_same_uint_const_exp(v2->e, v1->e)) return 1;
+    Omb_Unify_failure_reason = Omb_lit("cannot prove expressions are the same");
+    return 0;
+  }
+  auto *x1 = Omb_Absyn_dyn<Omb_Absyn_VarType>(c1), *x2 = Omb_Absyn_dyn<Omb_Absyn_VarType>(c2);
+  if (x1 && x2) {
+    Omb_Unify_ts_failure = {t1, t2};
+    Omb_Unify_failure_reason = nullptr;
+    if (x1->tv->identity == x2->tv->identity) return 1;
+    Omb_Unify_failure_reason = Omb_lit("variable types are not the same");
+    return 0;
+  }
+  return -1;
+}
+
+
 // Two pointer types: false, with the record of the failure made, when their
 // zero-termination, autorelease or bounds differ (these are asked through
 // Omb_Unify_unify_c, so that the commonest failures of pointers, bounds that
@@ -327,7 +381,11 @@ bool unify_pointers_or_differ(type_t c1, type_t c2, Omb_Absyn_PointerType *p1, O
     Omb_Unify_failure_reason = reason;
     return false;
   };
-  Omb_Unify_unify_it(p1->elt_type, p2->elt_type, cvar, env);
+  // Element types of different constructors are the commonest failure here.
+  int elts = decide_without_walk(p1->elt_type, p2->elt_type, Omb_Absyn_compress(p1->elt_type),
+                                 Omb_Absyn_compress(p2->elt_type));
+  if (elts == 0) return false;
+  if (elts < 0) Omb_Unify_unify_it(p1->elt_type, p2->elt_type, cvar, env);
   Omb_Unify_unify_it(p2->rgn, p1->rgn, cvar, env);
   string_t remembered = Omb_Unify_failure_reason;
   Omb_Unify_unify_it(p2->aqual, p1->aqual, cvar, env);
@@ -592,62 +650,6 @@ int Omb_Unify_unify_cvar(void *env, type_t t1, type_t t2) {
   return 1;
 }
 
-namespace {
-
-// Whether the walk's rules for two applications of con are only the general
-// one: the effect and alias-qualifier constructors have rules of their own.
-bool plain_con(tycon_t con) {
-  switch (con->tag) {
-    case Omb_Absyn_JoinCon::tag_value:
-    case Omb_Absyn_RgnsCon::tag_value:
-    case Omb_Absyn_AqualsConstCon::tag_value:
-    case Omb_Absyn_AqualVarCon::tag_value: return false;
-    default: return true;
-  }
-}
-
-// The outcome of the walk on the compressed c1 and c2 of t1 and t2 where its
-// first steps decide it without raising its exception (1 made equal, 0 not),
-// with the same record of the failure the walk leaves; -1 where the walk must
-// run. Most failed unifications are of these: two applications of different
-// constructors (int and unsigned int, a datatype and one of its fields), two
-// thin bounds of different constants, two different type variables.
-int decide_without_walk(type_t t1, type_t t2, type_t c1, type_t c2) {
-  if (c1 == c2) return -1;
-  auto *a1 = Omb_Absyn_dyn<Omb_Absyn_AppType>(c1), *a2 = Omb_Absyn_dyn<Omb_Absyn_AppType>(c2);
-  if (a1 && a2) {
-    if (!plain_con(a1->con) || !plain_con(a2->con)) return -1;
-    if (Omb_Tcutil_tycon_cmp(a2->con, a1->con) != 0) {
-      Omb_Unify_ts_failure = {t1, t2};
-      Omb_Unify_failure_reason = Omb_lit("different type constructors");
-      return 0;
-    }
-    // Two thin bounds: the walk unifies their one argument each, second first.
-    if (a1->con->tag != Omb_Absyn_ThinCon::tag_value || a1->args == nullptr || a1->args->tl != nullptr ||
-        a2->args == nullptr || a2->args->tl != nullptr)
-      return -1;
-    type_t x = a2->args->hd, y = a1->args->hd;
-    auto *v1 = Omb_Absyn_dyn<Omb_Absyn_ValueofType>(Omb_Absyn_compress(x));
-    auto *v2 = Omb_Absyn_dyn<Omb_Absyn_ValueofType>(Omb_Absyn_compress(y));
-    if (v1 == nullptr || v2 == nullptr) return -1;
-    Omb_Unify_ts_failure = {x, y};
-    Omb_Unify_failure_reason = nullptr;
-    if (v1 == v2 || Omb_Evexp_same_uint_const_exp(v2->e, v1->e)) return 1;
-    Omb_Unify_failure_reason = Omb_lit("cannot prove expressions are the same");
-    return 0;
-  }
-  auto *x1 = Omb_Absyn_dyn<Omb_Absyn_VarType>(c1), *x2 = Omb_Absyn_dyn<Omb_Absyn_VarType>(c2);
-  if (x1 && x2) {
-    Omb_Unify_ts_failure = {t1, t2};
-    Omb_Unify_failure_reason = nullptr;
-    if (x1->tv->identity == x2->tv->identity) return 1;
-    Omb_Unify_failure_reason = Omb_lit("variable types are not the same");
-    return 0;
-  }
-  return -1;
-}
-
-}  // namespace
 
 int Omb_Unify_unify_c(type_t t1, type_t t2, Omb_Unify_cvar_fn cvar, void *env) {
   type_t c1 = Omb_Absyn_compress(t1), c2 = Omb_Absyn_compress(t2);
