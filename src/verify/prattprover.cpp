@@ -238,18 +238,20 @@ struct ChoicePoint {
   list_t<assn_t> pending;
 };
 
-// The closing steps of a complete path, in their order.
-void close_path(prover_graph_t g) {
+// The closing steps of a complete path, in their order; false when the
+// shortest paths find a negative cycle (the other steps raise Inconsistent).
+bool close_path(prover_graph_t g) {
   Omb_PrattProver_associate_ud_sd_in_graph(nullptr, g);
   Omb_PrattProver_break_term_in_graph(nullptr, g);
   Omb_PrattProver_subst_close_graph(1, g);
   Omb_PrattProver_subst_close_graph(0, g);
   Omb_PrattProver_reduce_terms(nullptr, g);
-  Omb_PrattProver_johnson(g);
+  if (!Omb_PrattProver_johnson_consistent(g)) return false;
   Omb_PrattProver_add_type_assns(g);
   Omb_PrattProver_add_numelts_info(nullptr, g);
   Omb_PrattProver_break_term_in_graph(nullptr, g);
   Omb_PrattProver_associate_ud_sd_in_graph(nullptr, g);
+  return true;
 }
 
 // Neq as the disjunctions the graph can hold.
@@ -283,16 +285,18 @@ bool Omb_PrattProver_inconsist(assn_t a) {
   unsigned splits = 0;
   for (;;) {
     // A path ends refuted by a contradiction the search meets itself (False,
-    // or a fact whose edge closes a negative cycle), which ends the walk
-    // below, or by one raised from deeper steps, which the handler catches;
-    // both go on with the next choice.
+    // a fact whose edge closes a negative cycle, a negative cycle of the
+    // closing shortest paths), which ends the walk below, or by one raised
+    // from deeper steps, which the handler catches; both go on with the next
+    // choice.
     try {
       for (bool refuted = false; !refuted;) {
         switch (a->tag) {
           case Omb_AssnDef_True::tag_value:
             if (pending == nullptr) {
-              close_path(graph);
-              return false;  // a consistent path
+              if (close_path(graph)) return false;  // a consistent path
+              refuted = true;
+              continue;
             }
             a = pending->hd;
             pending = pending->tl;

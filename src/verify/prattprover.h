@@ -99,6 +99,9 @@ void Omb_PrattProver_relaxation(prover_node_t u, int domain);
 void Omb_PrattProver_set_shortest_dist_from_s(prover_graph_t g, prover_node_t s, int domain);
 void Omb_PrattProver_dijkstra(prover_node_t s, prover_graph_t g);
 void Omb_PrattProver_johnson(prover_graph_t g);
+// bellman_ford and johnson answering false where they raise Inconsistent (a negative cycle).
+bool Omb_PrattProver_bellman_ford_consistent(prover_graph_t g);
+bool Omb_PrattProver_johnson_consistent(prover_graph_t g);
 
 // A step on every graph of a list; the graphs on which it raises Inconsistent are dropped.
 using Omb_PrattProver_step_t = void (*)(void *env, prover_graph_t g);

@@ -194,7 +194,7 @@ Omb_PrattProver_Sum Omb_PrattProver_is_signed_overflow(int a, int b) {
   return {false, s};
 }
 
-void Omb_PrattProver_bellman_ford(prover_graph_t g) {
+bool Omb_PrattProver_bellman_ford_consistent(prover_graph_t g) {
   int n = Omb_PrattProver_num_of_nodes(g);
   for (prover_node_t u = g->nodes; u; u = u->next) u->signed_potential = u->unsigned_potential = 0;
   const int domains[2] = {Omb_PrattProver_unsigned_domain, Omb_PrattProver_signed_domain};
@@ -227,9 +227,14 @@ void Omb_PrattProver_bellman_ford(prover_graph_t g) {
         int pv = *potential_of(e->target, domain);
         if (pv == INT_MIN) continue;
         Omb_PrattProver_Sum s = Omb_PrattProver_is_signed_overflow(p, e->dist);
-        if ((!s.overflowed && s.value < pv) || (s.overflowed && s.value < 0)) inconsistent();
+        if ((!s.overflowed && s.value < pv) || (s.overflowed && s.value < 0)) return false;
       }
     }
+  return true;
+}
+
+void Omb_PrattProver_bellman_ford(prover_graph_t g) {
+  if (!Omb_PrattProver_bellman_ford_consistent(g)) inconsistent();
 }
 
 void Omb_PrattProver_initialize_dist_set(prover_node_t s, prover_graph_t g) {
@@ -320,15 +325,20 @@ void unweight(prover_node_t u, int domain) {
 
 }  // namespace
 
-void Omb_PrattProver_johnson(prover_graph_t g) {
-  if (g->changed == 0) return;
-  Omb_PrattProver_bellman_ford(g);
+bool Omb_PrattProver_johnson_consistent(prover_graph_t g) {
+  if (g->changed == 0) return true;
+  if (!Omb_PrattProver_bellman_ford_consistent(g)) return false;
   const int domains[2] = {Omb_PrattProver_unsigned_domain, Omb_PrattProver_signed_domain};
   for (prover_node_t u = g->nodes; u; u = u->next)
     for (int domain : domains) reweight(u, domain);
   for (prover_node_t s = g->nodes; s; s = s->next) Omb_PrattProver_dijkstra(s, g);
   for (prover_node_t u = g->nodes; u; u = u->next)
     for (int domain : domains) unweight(u, domain);
+  return true;
+}
+
+void Omb_PrattProver_johnson(prover_graph_t g) {
+  if (!Omb_PrattProver_johnson_consistent(g)) inconsistent();
 }
 
 prover_graph_t Omb_PrattProver_app_graphs(Omb_PrattProver_step_t f, void *env, prover_graph_t gs) {
