@@ -71,9 +71,15 @@ list_t<datatypedecl_t> Omb_Binding_lookup_datatypedecl(renv_t r, var_t v);
 enumdecl_t Omb_Binding_lookup_enumdecl(renv_t r, var_t v);
 typedefdecl_t Omb_Binding_lookup_typedefdecl(renv_t r, var_t v);
 resolved_t Omb_Binding_lookup_ordinary_global(renv_t r, var_t v);
+// The slots of a name in a namespace's tables, or null.
+list_t<datatypedecl_t> *Omb_Binding_probe_datatypedecl(renv_t r, var_t v);
+resolved_t *Omb_Binding_probe_ordinary_global(renv_t r, var_t v);
 // The meaning of an ordinary name: the local scope first for a plain name;
 // Omb_Binding_BindingError when it is not found.
 resolved_t Omb_Binding_lookup_ordinary(seg_t loc, bindingenv_t env, qvar_t q);
+// The same for a name that may be missing: its slot, or null when it is not
+// found; a namespace of the name that cannot be resolved still raises.
+resolved_t *Omb_Binding_lookup_ordinary_opt(seg_t loc, bindingenv_t env, qvar_t q);
 bool Omb_Binding_at_toplevel(bindingenv_t env);
 bool Omb_Binding_in_cinclude(bindingenv_t env);
 // Debugging aids: print the names of the local scope on standard output.

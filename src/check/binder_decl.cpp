@@ -74,12 +74,14 @@ renv_t Omb_Binding_renv_of_decl(seg_t loc, bindingenv_t env, qvar_t q) {
 // Hiding warning
 
 void Omb_Binding_check_warn_override(seg_t loc, bindingenv_t env, qvar_t q) {
-  resolved_t r;
+  resolved_t *found;
   try {
-    r = Omb_Binding_lookup_ordinary(loc, env, q);
+    found = Omb_Binding_lookup_ordinary_opt(loc, env, q);
   } catch (const Omb_Binding_BindingError &) {
     return;
   }
+  if (found == nullptr) return;
+  resolved_t r = *found;
   const char *noun = nullptr;
   switch (r->tag) {
     case Omb_Binding_Var_res::tag_value:
@@ -267,7 +269,7 @@ void bind_typedefdecl(seg_t loc, bindingenv_t env, typedefdecl_t td) {
 void bind_datatypedecl(seg_t loc, bindingenv_t env, datatypedecl_t tud) {
   list_t<datatypedecl_t> earlier = nullptr;
   try {
-    earlier = Omb_Binding_resolve_lookup(loc, env->ns, tud->name, Omb_Binding_lookup_datatypedecl);
+    if (auto *e = Omb_Binding_resolve_lookup_opt(loc, env->ns, tud->name, Omb_Binding_probe_datatypedecl)) earlier = *e;
   } catch (const Omb_Binding_BindingError &) {
   }
   if (earlier != nullptr && earlier->hd->is_extensible) {

@@ -24,13 +24,17 @@ namespace {
 void bind_var_use(bindingenv_t env, exp_t e, Omb_Absyn_Var_e *v) {
   if (v->b->tag != Omb_Absyn_Unresolved_b::tag_value) return;
   qvar_t q = static_cast<Omb_Absyn_Unresolved_b *>(v->b)->name;
-  resolved_t r;
+  resolved_t *found;
   try {
-    r = Omb_Binding_lookup_ordinary(e->loc, env, q);
+    found = Omb_Binding_lookup_ordinary_opt(e->loc, env, q);
   } catch (const Omb_Binding_BindingError &) {
+    found = nullptr;
+  }
+  if (found == nullptr) {
     Omb_Warn_err2(e->loc, "undeclared identifier ", q);
     return;
   }
+  resolved_t r = *found;
   switch (r->tag) {
     case Omb_Binding_Var_res::tag_value:
       v->b = static_cast<Omb_Binding_Var_res *>(r)->b;
@@ -68,13 +72,17 @@ void bind_call(bindingenv_t env, exp_t e, Omb_Absyn_FnCall_e *c) {
   }
   if (v->b->tag != Omb_Absyn_Unresolved_b::tag_value) return;
   qvar_t q = static_cast<Omb_Absyn_Unresolved_b *>(v->b)->name;
-  resolved_t r;
+  resolved_t *found;
   try {
-    r = Omb_Binding_lookup_ordinary(f->loc, env, q);
+    found = Omb_Binding_lookup_ordinary_opt(f->loc, env, q);
   } catch (const Omb_Binding_BindingError &) {
+    found = nullptr;
+  }
+  if (found == nullptr) {
     Omb_Binding_interproc_binding_handler(f->loc, env, f);
     return;
   }
+  resolved_t r = *found;
   switch (r->tag) {
     case Omb_Binding_Var_res::tag_value:
       v->b = static_cast<Omb_Binding_Var_res *>(r)->b;
@@ -235,9 +243,14 @@ void bind_datatype_field_type(seg_t loc, bindingenv_t env, Omb_Absyn_DatatypeFie
   Omb_Binding_Datatype_res *found = nullptr;
   list_t<datatypedecl_t> named = nullptr;
   try {
-    found = Omb_Absyn_dyn<Omb_Binding_Datatype_res>(Omb_Binding_lookup_ordinary(loc, env, u.field_name));
-    if (found != nullptr)
-      named = Omb_Binding_resolve_lookup(loc, env->ns, u.datatype_name, Omb_Binding_lookup_datatypedecl);
+    if (resolved_t *r = Omb_Binding_lookup_ordinary_opt(loc, env, u.field_name))
+      found = Omb_Absyn_dyn<Omb_Binding_Datatype_res>(*r);
+    if (found != nullptr) {
+      if (auto *n = Omb_Binding_resolve_lookup_opt(loc, env->ns, u.datatype_name, Omb_Binding_probe_datatypedecl))
+        named = *n;
+      else
+        found = nullptr;
+    }
   } catch (const Omb_Binding_BindingError &) {
     found = nullptr;
   }
@@ -412,7 +425,7 @@ pat_t wild_pat() { return Omb_Absyn_new_pat(&Omb_Absyn_Wild_p_val, 0); }
 void bind_unknown_id(bindingenv_t env, pat_t p, qvar_t q) {
   resolved_t r = nullptr;
   try {
-    r = Omb_Binding_lookup_ordinary(p->loc, env, q);
+    if (resolved_t *found = Omb_Binding_lookup_ordinary_opt(p->loc, env, q)) r = *found;
   } catch (const Omb_Binding_BindingError &) {
   }
   if (r != nullptr) {
@@ -447,7 +460,7 @@ void bind_unknown_call(bindingenv_t env, pat_t p, Omb_Absyn_UnknownCall_p *u) {
   for (auto ps = u->ps; ps; ps = ps->tl) Omb_Binding_resolve_pat(env, ps->hd);
   resolved_t r = nullptr;
   try {
-    r = Omb_Binding_lookup_ordinary(p->loc, env, u->name);
+    if (resolved_t *found = Omb_Binding_lookup_ordinary_opt(p->loc, env, u->name)) r = *found;
   } catch (const Omb_Binding_BindingError &) {
   }
   switch (r ? r->tag : Omb_Binding_Var_res::tag_value) {

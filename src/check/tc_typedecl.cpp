@@ -300,10 +300,10 @@ void Omb_Tc_tcDatatypedecl(Tenv *te, seg_t loc, datatypedecl_t tud) {
   Omb_Tcutil_check_unique_tvars(loc, tud->tvs);
   Omb_Tcutil_add_tvar_identities(tud->tvs);
   opt_t<datatypedecl_t> c = nullptr;
-  try {
-    c = Omb_Tcenv_lookup_xdatatypedecl(Omb_Core_heap_region, te, loc, tud->name)->v;
+  // A first declaration is the usual case: its miss is probed, not raised.
+  if (opt_t<datatypedecl_t> *earlier = Omb_Dict_lookup_opt(ge->datatypedecls, tud->name)) {
+    c = *earlier;
     tud->name = c->v->name;
-  } catch (const Omb_Dict_Absent &) {
   }
   if (tud->fields == nullptr && c == nullptr) {
     Omb_Tc_rule_out_mem_and_qual(loc, n, tud->tvs);

@@ -108,6 +108,32 @@ R Omb_Binding_resolve_lookup(seg_t loc, NSCtxt<D> *ctx, qvar_t q, R (*f)(D, var_
   }
 }
 
+// As Omb_Binding_resolve_lookup for a name that may well be missing, without
+// an exception for the miss: probe answers the slot of the name in the data
+// of a namespace or null, and the answer is the slot found or null. A
+// namespace that cannot be resolved still reports and raises.
+template <class D, class R>
+R *Omb_Binding_resolve_lookup_opt(seg_t loc, NSCtxt<D> *ctx, qvar_t q, R *(*probe)(D, var_t)) {
+  var_t name = q->name;
+  auto in = [&](list_t<var_t> path) -> R * {
+    D *data = Omb_Dict_lookup_opt(ctx->ns_data, path);
+    return data == nullptr ? nullptr : probe(*data, name);
+  };
+  switch (q->ns.tag) {
+    case Omb_Absyn_Rel_n_tag:
+      if (q->ns.path == nullptr) {
+        if (R *r = in(ctx->curr_ns)) return r;
+        for (auto a = ctx->availables; a; a = a->tl)
+          if (R *r = in(a->hd->path)) return r;
+        return nullptr;
+      }
+      return in(Omb_Binding_resolve_rel_ns(loc, ctx, q->ns.path));
+    case Omb_Absyn_Abs_n_tag:
+    case Omb_Absyn_C_n_tag: return in(q->ns.path);
+    default: Omb_Binding_misuse("lookup local in global");
+  }
+}
+
 // Enters namespace name inside the current one; a namespace entered again keeps its data.
 template <class D, class E>
 void Omb_Binding_enter_ns(NSCtxt<D> *ctx, var_t name, E env, D (*mkdata)(E)) {

@@ -291,11 +291,9 @@ type_opt_t Omb_Tcutil_lookup_aquals_opt(Omb_Tcutil_aqual_bnds_t bnds, type_t t) 
     kind_t k = Omb_Kinds_tvar_kind_opt(v->tv);
     if (k != nullptr && k->kind != Omb_Absyn_AqualKind) key = Omb_Absyn_aqualsof_type(t);
   }
-  try {
-    return Omb_List_assoc_cmp(Omb_Tcutil_typecmp, bnds, key);
-  } catch (const Omb_Core_Not_found &) {
-    return nullptr;
-  }
+  for (auto l = bnds; l; l = l->tl)
+    if (Omb_Tcutil_typecmp(l->hd->f0, key) == 0) return l->hd->f1;
+  return nullptr;
 }
 
 type_t Omb_Tcutil_lookup_aquals(Omb_Tcutil_aqual_bnds_t bnds, type_t t) {

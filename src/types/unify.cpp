@@ -316,33 +316,92 @@ void unify_fields(type_t c1, type_t c2, Omb_Absyn_AnonAggrType *a1, Omb_Absyn_An
   if (f1 != nullptr || f2 != nullptr) Omb_Unify_fail_because(Omb_lit("different number of members"));
 }
 
-void unify_pointers(type_t c1, type_t c2, Omb_Absyn_PointerType *p1, Omb_Absyn_PointerType *p2,
-                    Omb_Unify_cvar_fn cvar, void *env) {
-  Omb_Unify_unify_it(p1->elt_type, p2->elt_type, cvar, env);
+// Whether the walk's rules for two applications of con are only the general
+// one: the effect and alias-qualifier constructors have rules of their own.
+bool plain_con(tycon_t con) {
+  switch (con->tag) {
+    case Omb_Absyn_JoinCon::tag_value:
+    case Omb_Absyn_RgnsCon::tag_value:
+    case Omb_Absyn_AqualsConstCon::tag_value:
+    case Omb_Absyn_AqualVarCon::tag_value: return false;
+    default: return true;
+  }
+}
+
+// The outcome of the walk on the compressed c1 and c2 of t1 and t2 where its
+// first steps decide it without raising its exception (1 made equal, 0 not),
+// with the same record of the failure the walk leaves; -1 where the walk must
+// run. Most failed unifications are of these: two applications of different
+// constructors (int and unsigned int, a datatype and one of its fields), two
+// thin bounds of different constants, two different type variables.
+int decide_without_walk(type_t t1, type_t t2, type_t c1, type_t c2) {
+  if (c1 == c2) return -1;
+  auto *a1 = Omb_Absyn_dyn<Omb_Absyn_AppType>(c1), *a2 = Omb_Absyn_dyn<Omb_Absyn_AppType>(c2);
+  if (a1 && a2) {
+    if (!plain_con(a1->con) || !plain_con(a2->con)) return -1;
+    if (Omb_Tcutil_tycon_cmp(a2->con, a1->con) != 0) {
+      Omb_Unify_ts_failure = {t1, t2};
+      Omb_Unify_failure_reason = Omb_lit("different type constructors");
+      return 0;
+    }
+    // Two thin bounds: the walk unifies their one argument each, second first.
+    if (a1->con->tag != Omb_Absyn_ThinCon::tag_value || a1->args == nullptr || a1->args->tl != nullptr ||
+        a2->args == nullptr || a2->args->tl != nullptr)
+      return -1;
+    type_t x = a2->args->hd, y = a1->args->hd;
+    auto *v1 = Omb_Absyn_dyn<Omb_Absyn_ValueofType>(Omb_Absyn_compress(x));
+    auto *v2 = Omb_Absyn_dyn<Omb_Absyn_ValueofType>(Omb_Absyn_compress(y));
+    if (v1 == nullptr || v2 == nullptr) return -1;
+    Omb_Unify_ts_failure = {x, y};
+    Omb_Unify_failure_reason = nullptr;
+    if (v1 == v2 || Omb_Evexp_same_uint_const_exp(v2->e, v1->e)) return 1;
+    Omb_Unify_failure_reason = Omb_lit("cannot prove expressions are the same");
+    return 0;
+  }
+  auto *x1 = Omb_Absyn_dyn<Omb_Absyn_VarType>(c1), *x2 = Omb_Absyn_dyn<Omb_Absyn_VarType>(c2);
+  if (x1 && x2) {
+    Omb_Unify_ts_failure = {t1, t2};
+    Omb_Unify_failure_reason = nullptr;
+    if (x1->tv->identity == x2->tv->identity) return 1;
+    Omb_Unify_failure_reason = Omb_lit("variable types are not the same");
+    return 0;
+  }
+  return -1;
+}
+
+
+// Two pointer types: false, with the record of the failure made, when their
+// zero-termination, autorelease or bounds differ (these are asked through
+// Omb_Unify_unify_c, so that the commonest failures of pointers, bounds that
+// differ, raise no exception at all); a failure of the other parts raises.
+bool unify_pointers_or_differ(type_t c1, type_t c2, Omb_Absyn_PointerType *p1, Omb_Absyn_PointerType *p2,
+                              Omb_Unify_cvar_fn cvar, void *env) {
+  auto differ = [&](string_t reason) {
+    Omb_Unify_ts_failure = {c1, c2};
+    Omb_Unify_failure_reason = reason;
+    return false;
+  };
+  // Element types of different constructors are the commonest failure here.
+  int elts = decide_without_walk(p1->elt_type, p2->elt_type, Omb_Absyn_compress(p1->elt_type),
+                                 Omb_Absyn_compress(p2->elt_type));
+  if (elts == 0) return false;
+  if (elts < 0) Omb_Unify_unify_it(p1->elt_type, p2->elt_type, cvar, env);
   Omb_Unify_unify_it(p2->rgn, p1->rgn, cvar, env);
   string_t remembered = Omb_Unify_failure_reason;
   Omb_Unify_unify_it(p2->aqual, p1->aqual, cvar, env);
-  if (!Omb_Unify_unify_c(p1->zero_term, p2->zero_term, cvar, env)) {
-    Omb_Unify_ts_failure = {c1, c2};
-    Omb_Unify_fail_because(Omb_lit("not both zero terminated"));
-  }
-  if (!Omb_Unify_unify_c(p1->autoreleased, p2->autoreleased, cvar, env)) {
-    Omb_Unify_ts_failure = {c1, c2};
-    Omb_Unify_fail_because(Omb_lit("not both autoreleased"));
-  }
+  if (!Omb_Unify_unify_c(p1->zero_term, p2->zero_term, cvar, env)) return differ(Omb_lit("not both zero terminated"));
+  if (!Omb_Unify_unify_c(p1->autoreleased, p2->autoreleased, cvar, env)) return differ(Omb_lit("not both autoreleased"));
   Omb_Unify_unify_tqual(p1->elt_tq, p1->elt_type, p2->elt_tq, p2->elt_type);
-  if (!Omb_Unify_unify_c(p1->bounds, p2->bounds, cvar, env)) {
-    Omb_Unify_ts_failure = {c1, c2};
-    Omb_Unify_fail_because(Omb_lit("different pointer bounds"));
-  }
+  if (!Omb_Unify_unify_c(p1->bounds, p2->bounds, cvar, env)) return differ(Omb_lit("different pointer bounds"));
   // Nullability does not matter for fat pointers.
   if (Omb_Absyn_app_con<Omb_Absyn_FatCon>(Omb_Absyn_compress(p1->bounds)) != nullptr) {
     Omb_Unify_failure_reason = remembered;
-    return;
+    return true;
   }
   Omb_Unify_failure_reason = Omb_lit("incompatible pointer types");
   with_reason(Omb_lit("incompatible pointer types"),
               [&] { Omb_Unify_unify_it(p1->nullable, p2->nullable, cvar, env); });
+  return true;
 }
 
 }  // namespace
@@ -395,8 +454,9 @@ void Omb_Unify_unify_it(type_t t1, type_t t2, Omb_Unify_cvar_fn cvar, void *env)
         Omb_Unify_fail_because(Omb_lit("variable types are not the same"));
       return;
     case Omb_Absyn_PointerType::tag_value:
-      unify_pointers(c1, c2, static_cast<Omb_Absyn_PointerType *>(c1), static_cast<Omb_Absyn_PointerType *>(c2),
-                     cvar, env);
+      if (!unify_pointers_or_differ(c1, c2, static_cast<Omb_Absyn_PointerType *>(c1),
+                                    static_cast<Omb_Absyn_PointerType *>(c2), cvar, env))
+        fail_plain();
       return;
     case Omb_Absyn_ArrayType::tag_value: {
       auto *x = static_cast<Omb_Absyn_ArrayType *>(c1), *y = static_cast<Omb_Absyn_ArrayType *>(c2);
@@ -590,28 +650,19 @@ int Omb_Unify_unify_cvar(void *env, type_t t1, type_t t2) {
   return 1;
 }
 
-namespace {
-// Whether t is a boolean constant or a pointer bound (thin or fat): the
-// constructors asked about most, whose mismatch the walk finds first.
-bool bool_or_bound(type_t t) {
-  auto *a = Omb_Absyn_dyn<Omb_Absyn_AppType>(t);
-  if (a == nullptr) return false;
-  int tag = a->con->tag;
-  return tag >= Omb_Absyn_TrueCon::tag_value && tag <= Omb_Absyn_FatCon::tag_value;
-}
-}  // namespace
 
 int Omb_Unify_unify_c(type_t t1, type_t t2, Omb_Unify_cvar_fn cvar, void *env) {
-  // Two different ones of these fail as the walk would fail on them, with
-  // the same record of the failure, without raising its exception.
   type_t c1 = Omb_Absyn_compress(t1), c2 = Omb_Absyn_compress(t2);
-  if (bool_or_bound(c1) && bool_or_bound(c2) &&
-      static_cast<Omb_Absyn_AppType *>(c1)->con->tag != static_cast<Omb_Absyn_AppType *>(c2)->con->tag) {
-    Omb_Unify_ts_failure = {t1, t2};
-    Omb_Unify_failure_reason = Omb_lit("different type constructors");
-    return 0;
-  }
+  if (int r = decide_without_walk(t1, t2, c1, c2); r >= 0) return r;
   try {
+    // Two different pointer types: the walk's first steps on them, and the
+    // pointer rule answered rather than raised.
+    auto *p1 = Omb_Absyn_dyn<Omb_Absyn_PointerType>(c1), *p2 = Omb_Absyn_dyn<Omb_Absyn_PointerType>(c2);
+    if (p1 && p2 && c1 != c2) {
+      Omb_Unify_ts_failure = {t1, t2};
+      Omb_Unify_failure_reason = nullptr;
+      return unify_pointers_or_differ(c1, c2, p1, p2, cvar, env);
+    }
     Omb_Unify_unify_it(t1, t2, cvar, env);
     return 1;
   } catch (const Omb_Unify_Unify &) {

@@ -76,7 +76,8 @@ set_t<term_t> Omb_AssnDef_empty_term_set() {
 
 hashtable_t<term_t, Omb_AssnDef_TermEntry *> Omb_AssnDef_get_term_hash_cons_table() {
   if (Omb_AssnDef_term_hash_cons_table == nullptr) {
-    auto t = Omb_Hashtable_create<term_t, Omb_AssnDef_TermEntry *>(221, cmp_terms_for_table, Omb_AssnDef_termhash);
+    // Under 2 KB of buckets, a small object for the collector; the table grows with its chains.
+    auto t = Omb_Hashtable_create<term_t, Omb_AssnDef_TermEntry *>(127, cmp_terms_for_table, Omb_AssnDef_termhash);
     Omb_AssnDef_term_hash_cons_table = t;
     set_t<term_t> e = Omb_AssnDef_empty_term_set();
     Omb_Hashtable_insert(t, &Omb_AssnDef_zero_value, Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_zero_value, 1u, e));

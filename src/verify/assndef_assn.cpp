@@ -48,7 +48,8 @@ Omb_AssnDef_Uint *as_uint(term_t t) { return Omb_Absyn_dyn<Omb_AssnDef_Uint>(t);
 
 hashtable_t<assn_t, Omb_AssnDef_AssnEntry *> Omb_AssnDef_get_assn_hash_cons_table() {
   if (Omb_AssnDef_assn_hash_cons_table == nullptr) {
-    auto t = Omb_Hashtable_create<assn_t, Omb_AssnDef_AssnEntry *>(221, Omb_AssnDef_assncmp, Omb_AssnDef_assnhash);
+    // Under 2 KB of buckets, a small object for the collector; the table grows with its chains.
+    auto t = Omb_Hashtable_create<assn_t, Omb_AssnDef_AssnEntry *>(127, Omb_AssnDef_assncmp, Omb_AssnDef_assnhash);
     Omb_AssnDef_assn_hash_cons_table = t;
     set_t<term_t> e = Omb_AssnDef_empty_term_set();
     auto none = Omb_new<Omb_Core_Opt<set_t<assn_t>>>(Omb_Set_empty<assn_t>(Omb_AssnDef_assncmp));
@@ -397,15 +398,18 @@ V *tm(term_t t) {
 }
 }  // namespace
 
+// The memo tables are only looked up and entered, never walked, so their size
+// is only a matter of speed: 127 buckets still make an object the collector
+// counts as small (up to 2 KB), a much cheaper allocation than a large one.
 Omb_AssnDef_term_memo_t Omb_AssnDef_new_term_memo() {
-  return Omb_Hashtable_create<term_t, term_t>(137, term_ptrcmp, term_ptrhash);
+  return Omb_Hashtable_create<term_t, term_t>(127, term_ptrcmp, term_ptrhash);
 }
 Omb_AssnDef_assn_memo_t Omb_AssnDef_new_assn_memo() {
   return Omb_Hashtable_create<assn_t, assn_t>(107, assn_ptrcmp, assn_ptrhash);
 }
 
 term_t Omb_AssnDef_subst_term(dict_t<term_t, term_t> d, Omb_AssnDef_term_memo_t memo, term_t t) {
-  if (auto *r = Omb_Hashtable_lookup_opt(memo, t)) return *r;
+  if (auto *r = Omb_Hashtable_lookup_ptr_opt(memo, t)) return *r;
   auto s = [&](term_t x) { return Omb_AssnDef_subst_term(d, memo, x); };
   term_t r;
   switch (t->tag) {
@@ -503,7 +507,7 @@ term_t Omb_AssnDef_subst_t(dict_t<term_t, term_t> d, term_t t) {
 
 assn_t Omb_AssnDef_subst_assn(dict_t<term_t, term_t> d, Omb_AssnDef_assn_memo_t amemo, Omb_AssnDef_term_memo_t tmemo,
                               assn_t a) {
-  if (auto *r = Omb_Hashtable_lookup_opt(amemo, a)) return *r;
+  if (auto *r = Omb_Hashtable_lookup_ptr_opt(amemo, a)) return *r;
   assn_t r;
   switch (a->tag) {
     case Omb_AssnDef_True::tag_value:

@@ -34,11 +34,8 @@ bool Omb_Callgraph_visit_cg_f1(void *env, exp_t e) {
     name = fb->fd->name;
   else
     return true;
-  try {
-    st->f1 = Omb_Set_insert(st->f1, Omb_Hashtable_lookup(st->f0, name));
-  } catch (const Omb_Core_Not_found &) {
-    // not a function defined in the program: no edge
-  }
+  // A name that is not of a function defined in the program adds no edge.
+  if (auto *callee = Omb_Hashtable_lookup_opt(st->f0, name)) st->f1 = Omb_Set_insert(st->f1, *callee);
   return false;
 }
 

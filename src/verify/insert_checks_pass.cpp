@@ -18,30 +18,33 @@ using called_table_t = hashtable_t<exp_t, exp_t>;
 int exp_ptrcmp(exp_t a, exp_t b) { return Omb_Core_ptrcmp(a, b); }
 
 void mark_escaped_decls(list_t<decl_t> ds) {
+  // The table of called expressions is only entered and looked up: 127
+  // buckets keep it a small object for the collector, and a declaration
+  // without expressions gets none.
+  auto new_table = [] { return Omb_Hashtable_create<exp_t, exp_t>(127, exp_ptrcmp, Omb_InsertChecks_hash_ptr<exp_t>); };
   for (; ds; ds = ds->tl) {
-    called_table_t table = Omb_Hashtable_create<exp_t, exp_t>(313, exp_ptrcmp, Omb_InsertChecks_hash_ptr<exp_t>);
     raw_decl_t r = ds->hd->r;
     switch (r->tag) {
       case Omb_Absyn_Var_d::tag_value: {
         exp_opt_t init = static_cast<Omb_Absyn_Var_d *>(r)->vd->initializer;
         if (init != nullptr)
-          Omb_Absyn_visit_exp(Omb_InsertChecks_visit_esc_fn_exp, Omb_InsertChecks_visit_esc_fn_stmt, table, init);
+          Omb_Absyn_visit_exp(Omb_InsertChecks_visit_esc_fn_exp, Omb_InsertChecks_visit_esc_fn_stmt, new_table(), init);
         break;
       }
       case Omb_Absyn_Fn_d::tag_value: {
         fndecl_t fd = static_cast<Omb_Absyn_Fn_d *>(r)->fd;
         if (fd->sc != Omb_Absyn_Static) fd->escapes = true;
-        Omb_Absyn_visit_stmt(Omb_InsertChecks_visit_esc_fn_exp, Omb_InsertChecks_visit_esc_fn_stmt, table, fd->body);
+        Omb_Absyn_visit_stmt(Omb_InsertChecks_visit_esc_fn_exp, Omb_InsertChecks_visit_esc_fn_stmt, new_table(), fd->body);
         break;
       }
       case Omb_Absyn_Let_d::tag_value:
-        Omb_Absyn_visit_exp(Omb_InsertChecks_visit_esc_fn_exp, Omb_InsertChecks_visit_esc_fn_stmt, table,
+        Omb_Absyn_visit_exp(Omb_InsertChecks_visit_esc_fn_exp, Omb_InsertChecks_visit_esc_fn_stmt, new_table(),
                             static_cast<Omb_Absyn_Let_d *>(r)->e);
         break;
       case Omb_Absyn_Region_d::tag_value: {
         exp_opt_t open = static_cast<Omb_Absyn_Region_d *>(r)->open_exp;
         if (open != nullptr)
-          Omb_Absyn_visit_exp(Omb_InsertChecks_visit_esc_fn_exp, Omb_InsertChecks_visit_esc_fn_stmt, table, open);
+          Omb_Absyn_visit_exp(Omb_InsertChecks_visit_esc_fn_exp, Omb_InsertChecks_visit_esc_fn_stmt, new_table(), open);
         break;
       }
       case Omb_Absyn_Namespace_d::tag_value: mark_escaped_decls(static_cast<Omb_Absyn_Namespace_d *>(r)->decls); break;

@@ -16,6 +16,9 @@ const int S = Omb_PrattProver_signed_domain;
 const int U = Omb_PrattProver_unsigned_domain;
 
 void set(prover_graph_t g, term_t a, term_t b, int d, int domain) { Omb_PrattProver_set_distance(g, a, b, d, domain); }
+bool set_ok(prover_graph_t g, term_t a, term_t b, int d, int domain) {
+  return Omb_PrattProver_set_distance_consistent(g, a, b, d, domain);
+}
 
 Omb_AssnDef_Uint *as_uint(term_t t) { return Omb_Absyn_dyn<Omb_AssnDef_Uint>(t); }
 
@@ -24,7 +27,7 @@ Omb_AssnDef_Uint *as_uint(term_t t) { return Omb_Absyn_dyn<Omb_AssnDef_Uint>(t);
 // ---------------------------------------------------------------------------
 // Facts as edges
 
-void Omb_PrattProver_add_constraint(prover_graph_t g, term_t t1, prim_relation_t rel, term_t t2) {
+bool Omb_PrattProver_add_constraint_consistent(prover_graph_t g, term_t t1, prim_relation_t rel, term_t t2) {
   term_t z = Omb_AssnDef_zero();
   auto *u1 = as_uint(t1);
   auto *u2 = as_uint(t2);
@@ -39,30 +42,25 @@ void Omb_PrattProver_add_constraint(prover_graph_t g, term_t t1, prim_relation_t
       case Omb_AssnDef_ULt: holds = c1 < c2; break;
       default: Omb_Warn_impos(Omb_lit("Vcgen: found bad primop in add_constraint"));
     }
-    if (!holds) inconsistent();
-    return;
+    return holds;
   }
   if (u1) {
     unsigned c1 = u1->value;
     int s1 = static_cast<int>(c1);
     switch (rel) {
       case Omb_AssnDef_SLt:
-        if (s1 == INT_MAX) inconsistent();
+        if (s1 == INT_MAX) return false;
         ++s1;
         [[fallthrough]];
       case Omb_AssnDef_SLte:
-        if (s1 != INT_MIN) set(g, z, t2, -s1, S);
-        return;
+        return s1 == INT_MIN || set_ok(g, z, t2, -s1, S);
       case Omb_AssnDef_ULt:
-        if (c1 == 4294967295u) inconsistent();
+        if (c1 == 4294967295u) return false;
         ++c1;
         [[fallthrough]];
       case Omb_AssnDef_ULte:
-        if (static_cast<int>(c1) < 0)
-          set(g, z, t2, INT_MIN, U);
-        else
-          set(g, z, t2, -static_cast<int>(c1), U);
-        return;
+        if (static_cast<int>(c1) < 0) return set_ok(g, z, t2, INT_MIN, U);
+        return set_ok(g, z, t2, -static_cast<int>(c1), U);
       default: Omb_Warn_impos(Omb_lit("Vcgen: found bad primop in add_constraint"));
     }
   }
@@ -70,36 +68,42 @@ void Omb_PrattProver_add_constraint(prover_graph_t g, term_t t1, prim_relation_t
     unsigned c2 = u2->value;
     int s2 = static_cast<int>(c2);
     switch (rel) {
-      case Omb_AssnDef_SLte: set(g, t1, z, s2, S); return;
+      case Omb_AssnDef_SLte: return set_ok(g, t1, z, s2, S);
       case Omb_AssnDef_SLt:
-        if (s2 == INT_MIN) inconsistent();
-        set(g, t1, z, s2 - 1, S);
-        return;
+        if (s2 == INT_MIN) return false;
+        return set_ok(g, t1, z, s2 - 1, S);
       case Omb_AssnDef_ULt:
-        if (c2 == 0) inconsistent();
+        if (c2 == 0) return false;
         --c2;
         [[fallthrough]];
       case Omb_AssnDef_ULte:
-        if (static_cast<int>(c2) >= 0) set(g, t1, z, static_cast<int>(c2), U);
-        return;
+        return static_cast<int>(c2) < 0 || set_ok(g, t1, z, static_cast<int>(c2), U);
       default: Omb_Warn_impos(Omb_lit("Vcgen: found bad primop in add_constraint"));
     }
   }
   switch (rel) {
-    case Omb_AssnDef_SLte: set(g, t1, t2, 0, S); return;
-    case Omb_AssnDef_SLt: set(g, t1, t2, -1, S); return;
-    case Omb_AssnDef_ULte: set(g, t1, t2, 0, U); return;
-    case Omb_AssnDef_ULt: set(g, t1, t2, -1, U); return;
+    case Omb_AssnDef_SLte: return set_ok(g, t1, t2, 0, S);
+    case Omb_AssnDef_SLt: return set_ok(g, t1, t2, -1, S);
+    case Omb_AssnDef_ULte: return set_ok(g, t1, t2, 0, U);
+    case Omb_AssnDef_ULt: return set_ok(g, t1, t2, -1, U);
     default: Omb_Warn_impos(Omb_lit("Vcgen:found bad primop in add_constraint"));
   }
 }
 
+void Omb_PrattProver_add_constraint(prover_graph_t g, term_t t1, prim_relation_t rel, term_t t2) {
+  if (!Omb_PrattProver_add_constraint_consistent(g, t1, rel, t2)) inconsistent();
+}
+
+bool Omb_PrattProver_add_eq_consistent(prover_graph_t g, term_t t1, term_t t2) {
+  if (t1 == t2) return true;
+  return Omb_PrattProver_add_constraint_consistent(g, t1, Omb_AssnDef_ULte, t2) &&
+         Omb_PrattProver_add_constraint_consistent(g, t2, Omb_AssnDef_ULte, t1) &&
+         Omb_PrattProver_add_constraint_consistent(g, t1, Omb_AssnDef_SLte, t2) &&
+         Omb_PrattProver_add_constraint_consistent(g, t2, Omb_AssnDef_SLte, t1);
+}
+
 void Omb_PrattProver_add_eq(prover_graph_t g, term_t t1, term_t t2) {
-  if (t1 == t2) return;
-  Omb_PrattProver_add_constraint(g, t1, Omb_AssnDef_ULte, t2);
-  Omb_PrattProver_add_constraint(g, t2, Omb_AssnDef_ULte, t1);
-  Omb_PrattProver_add_constraint(g, t1, Omb_AssnDef_SLte, t2);
-  Omb_PrattProver_add_constraint(g, t2, Omb_AssnDef_SLte, t1);
+  if (!Omb_PrattProver_add_eq_consistent(g, t1, t2)) inconsistent();
 }
 
 void Omb_PrattProver_add_prim(Omb_AssnDef_Prim *p, prover_graph_t g) {
@@ -234,18 +238,20 @@ struct ChoicePoint {
   list_t<assn_t> pending;
 };
 
-// The closing steps of a complete path, in their order.
-void close_path(prover_graph_t g) {
+// The closing steps of a complete path, in their order; false when the
+// shortest paths find a negative cycle (the other steps raise Inconsistent).
+bool close_path(prover_graph_t g) {
   Omb_PrattProver_associate_ud_sd_in_graph(nullptr, g);
   Omb_PrattProver_break_term_in_graph(nullptr, g);
   Omb_PrattProver_subst_close_graph(1, g);
   Omb_PrattProver_subst_close_graph(0, g);
   Omb_PrattProver_reduce_terms(nullptr, g);
-  Omb_PrattProver_johnson(g);
+  if (!Omb_PrattProver_johnson_consistent(g)) return false;
   Omb_PrattProver_add_type_assns(g);
   Omb_PrattProver_add_numelts_info(nullptr, g);
   Omb_PrattProver_break_term_in_graph(nullptr, g);
   Omb_PrattProver_associate_ud_sd_in_graph(nullptr, g);
+  return true;
 }
 
 // Neq as the disjunctions the graph can hold.
@@ -278,18 +284,24 @@ bool Omb_PrattProver_inconsist(assn_t a) {
   list_t<ChoicePoint *> choices = nullptr;
   unsigned splits = 0;
   for (;;) {
+    // A path ends refuted by a contradiction the search meets itself (False,
+    // a fact whose edge closes a negative cycle, a negative cycle of the
+    // closing shortest paths), which ends the walk below, or by one raised
+    // from deeper steps, which the handler catches; both go on with the next
+    // choice.
     try {
-      for (;;) {
+      for (bool refuted = false; !refuted;) {
         switch (a->tag) {
           case Omb_AssnDef_True::tag_value:
             if (pending == nullptr) {
-              close_path(graph);
-              return false;  // a consistent path
+              if (close_path(graph)) return false;  // a consistent path
+              refuted = true;
+              continue;
             }
             a = pending->hd;
             pending = pending->tl;
             continue;
-          case Omb_AssnDef_False::tag_value: inconsistent();
+          case Omb_AssnDef_False::tag_value: refuted = true; continue;
           case Omb_AssnDef_And::tag_value: {
             auto *c = static_cast<Omb_AssnDef_And *>(a);
             pending = Omb_List_cons<assn_t>(c->a1, pending);
@@ -314,10 +326,12 @@ bool Omb_PrattProver_inconsist(assn_t a) {
               a = rewrite_neq(p->t1, p->t2);
               continue;
             }
-            if (p->rel == Omb_AssnDef_Eq)
-              Omb_PrattProver_add_eq(graph, p->t1, p->t2);
-            else
-              Omb_PrattProver_add_constraint(graph, p->t1, p->rel, p->t2);
+            bool holds = p->rel == Omb_AssnDef_Eq ? Omb_PrattProver_add_eq_consistent(graph, p->t1, p->t2)
+                                                  : Omb_PrattProver_add_constraint_consistent(graph, p->t1, p->rel, p->t2);
+            if (!holds) {
+              refuted = true;
+              continue;
+            }
             a = &Omb_AssnDef_true_assn;
             continue;
           }
@@ -325,12 +339,13 @@ bool Omb_PrattProver_inconsist(assn_t a) {
         }
       }
     } catch (const Omb_PrattProver_Inconsistent &) {
-      if (choices == nullptr) return true;  // every path refuted
-      graph = choices->hd->graph;
-      pending = choices->hd->pending;
-      choices = choices->tl;
-      a = &Omb_AssnDef_true_assn;
+      // refuted by a deeper step: the next choice follows, as below
     }
+    if (choices == nullptr) return true;  // every path refuted
+    graph = choices->hd->graph;
+    pending = choices->hd->pending;
+    choices = choices->tl;
+    a = &Omb_AssnDef_true_assn;
   }
 }
 

@@ -73,6 +73,12 @@ prover_edge_t Omb_PrattProver_new_distance(prover_node_t i, prover_node_t j, int
 // Records term(i) - term(j) <= dist; raises Inconsistent on a negative cycle of two edges.
 void Omb_PrattProver_set_dist(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain);
 void Omb_PrattProver_set_distance(prover_graph_t g, term_t a, term_t b, int dist, int domain);
+// The same without the exception for the contradiction found by the edge
+// itself: false where those raise Inconsistent, after the same changes to the
+// graph. (Making a node may still raise.) The search records its facts
+// through these, since most of its paths end by such a contradiction.
+bool Omb_PrattProver_set_dist_consistent(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain);
+bool Omb_PrattProver_set_distance_consistent(prover_graph_t g, term_t a, term_t b, int dist, int domain);
 bool Omb_PrattProver_eq_nodes(prover_node_t i, prover_node_t j, int domain);
 bool Omb_PrattProver_equal_nodes(prover_node_t i, prover_node_t j);
 int Omb_PrattProver_num_of_nodes(prover_graph_t g);
@@ -93,6 +99,9 @@ void Omb_PrattProver_relaxation(prover_node_t u, int domain);
 void Omb_PrattProver_set_shortest_dist_from_s(prover_graph_t g, prover_node_t s, int domain);
 void Omb_PrattProver_dijkstra(prover_node_t s, prover_graph_t g);
 void Omb_PrattProver_johnson(prover_graph_t g);
+// bellman_ford and johnson answering false where they raise Inconsistent (a negative cycle).
+bool Omb_PrattProver_bellman_ford_consistent(prover_graph_t g);
+bool Omb_PrattProver_johnson_consistent(prover_graph_t g);
 
 // A step on every graph of a list; the graphs on which it raises Inconsistent are dropped.
 using Omb_PrattProver_step_t = void (*)(void *env, prover_graph_t g);
@@ -112,6 +121,9 @@ bool Omb_PrattProver_constraint_prove(assn_t ctxt, assn_t goal);
 bool Omb_PrattProver_inconsist(assn_t a);
 void Omb_PrattProver_add_constraint(prover_graph_t g, term_t t1, prim_relation_t rel, term_t t2);
 void Omb_PrattProver_add_eq(prover_graph_t g, term_t t1, term_t t2);
+// add_constraint and add_eq answering false where they raise Inconsistent on their own facts.
+bool Omb_PrattProver_add_constraint_consistent(prover_graph_t g, term_t t1, prim_relation_t rel, term_t t2);
+bool Omb_PrattProver_add_eq_consistent(prover_graph_t g, term_t t1, term_t t2);
 void Omb_PrattProver_add_prim(Omb_AssnDef_Prim *p, prover_graph_t g);
 void Omb_PrattProver_add_type_info(prover_graph_t g, term_t t);
 exp_t Omb_PrattProver_strip_cast(exp_t e);

@@ -34,8 +34,10 @@ bool Omb_PrattProver_is_relation(primop_t p) {
 // ---------------------------------------------------------------------------
 // Signed and unsigned facts
 
-int Omb_PrattProver_range_of_term(prover_graph_t g, prover_node_t n) {
-  prover_node_t z = zero_node(g);
+namespace {
+
+// The range of n's term given the graph's node z of zero.
+int range_from_zero(prover_node_t z, prover_node_t n) {
   int d;
   if (has_dist(z, n, U, &d) && d == INT_MIN) return -1;
   if (has_dist(n, z, U, &d) && d >= 0) return 1;
@@ -44,16 +46,23 @@ int Omb_PrattProver_range_of_term(prover_graph_t g, prover_node_t n) {
   return 0;
 }
 
+}  // namespace
+
+int Omb_PrattProver_range_of_term(prover_graph_t g, prover_node_t n) { return range_from_zero(zero_node(g), n); }
+
 void Omb_PrattProver_associate_ud_sd_in_graph(void *, prover_graph_t g) {
+  // A graph with a node has the node of zero (every new node is bounded
+  // against it), and a node's own term maps to that node: z is looked up once
+  // and the edges are set between the nodes themselves.
+  if (g->nodes == nullptr) return;
+  prover_node_t z = zero_node(g);
   for (prover_node_t n = g->nodes; n; n = n->next) {
-    int r = Omb_PrattProver_range_of_term(g, n);
+    int r = range_from_zero(z, n);
     if (r == 0) continue;
     for (prover_edge_t e = n->unsigned_edges; e; e = e->next)
-      if (Omb_PrattProver_range_of_term(g, e->target) == r)
-        Omb_PrattProver_set_distance(g, n->term, e->target->term, e->dist, S);
+      if (range_from_zero(z, e->target) == r) Omb_PrattProver_set_dist(g, n, e->target, e->dist, S);
     for (prover_edge_t e = n->signed_edges; e; e = e->next)
-      if (Omb_PrattProver_range_of_term(g, e->target) == r)
-        Omb_PrattProver_set_distance(g, n->term, e->target->term, e->dist, U);
+      if (range_from_zero(z, e->target) == r) Omb_PrattProver_set_dist(g, n, e->target, e->dist, U);
   }
 }
 
@@ -231,8 +240,21 @@ bool Omb_PrattProver_better_term(term_t a, term_t b) {
 
 namespace {
 
+bool is_leaf(term_t t) {
+  switch (t->tag) {
+    case Omb_AssnDef_Uint::tag_value:
+    case Omb_AssnDef_Const::tag_value:
+    case Omb_AssnDef_LogicVar::tag_value: return true;
+    default: return false;
+  }
+}
+
 bool occurs_in(term_t needle, term_t hay, set_t<term_t> *visited) {
   if (hay == needle) return true;
+  // A term without subterms holds needle only by being it, whatever was
+  // visited; and every term equal to it is such a term too, so it need not be
+  // entered in visited either.
+  if (is_leaf(hay)) return false;
   if (Omb_Set_member(*visited, hay)) return false;
   *visited = Omb_Set_insert(*visited, hay);
   auto in = [&](term_t t) { return occurs_in(needle, t, visited); };
@@ -278,6 +300,8 @@ bool occurs_in(term_t needle, term_t hay, set_t<term_t> *visited) {
 }  // namespace
 
 bool Omb_PrattProver_occurs(term_t needle, term_t hay) {
+  if (hay == needle) return true;
+  if (is_leaf(hay)) return false;
   set_t<term_t> visited = Omb_Set_empty<term_t>(Omb_AssnDef_termcmp);
   return occurs_in(needle, hay, &visited);
 }

@@ -13,6 +13,9 @@ const Omb_PrattProver_Inconsistent Omb_PrattProver_inconsistent;
 namespace {
 
 int term_ptrcmp(term_t a, term_t b) { return Omb_Core_ptrcmp(a, b); }
+// A node is found by the very term it stands for, so the map hashes the
+// term's address, not its contents.
+int term_ptrhash(term_t a) { return Omb_AssnDef_hash_ptr(a); }
 
 // The distance of a node to itself; never written.
 int self_distance = 0;
@@ -32,7 +35,7 @@ int *potential_of(prover_node_t n, int domain) {
 // Graphs, nodes and edges
 
 hashtable_t<term_t, prover_node_t> Omb_PrattProver_empty_map(int buckets) {
-  return Omb_Hashtable_create<term_t, prover_node_t>(buckets, term_ptrcmp, Omb_AssnDef_termhash);
+  return Omb_Hashtable_create<term_t, prover_node_t>(buckets, term_ptrcmp, term_ptrhash);
 }
 
 prover_graph_t Omb_PrattProver_true_graph() {
@@ -40,7 +43,7 @@ prover_graph_t Omb_PrattProver_true_graph() {
 }
 
 prover_node_t Omb_PrattProver_term2node(prover_graph_t g, term_t t) {
-  if (prover_node_t *hit = Omb_Hashtable_lookup_opt(g->map, t)) return *hit;
+  if (prover_node_t *hit = Omb_Hashtable_lookup_ptr_opt(g->map, t)) return *hit;
   // An oversized term gets an unconstrained node of its own at every request.
   if (Omb_AssnDef_term_size(t) > static_cast<unsigned>(Omb_Flags_max_vc_term_size))
     t = Omb_AssnDef_fresh_var(nullptr, Omb_AssnDef_get_term_type(t));
@@ -77,14 +80,14 @@ prover_edge_t Omb_PrattProver_new_distance(prover_node_t i, prover_node_t j, int
   return *head;
 }
 
-void Omb_PrattProver_set_dist(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain) {
+bool Omb_PrattProver_set_dist_consistent(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain) {
   if (i == j) {
-    if (dist < 0) inconsistent();
-    if (dist > 0) return;
+    if (dist < 0) return false;
+    if (dist > 0) return true;
   } else {
     int *old = Omb_PrattProver_lookup_dist(i, j, domain);
     if (old) {
-      if (*old == INT_MIN || (dist != INT_MIN && *old < dist)) return;
+      if (*old == INT_MIN || (dist != INT_MIN && *old < dist)) return true;
       *old = dist;
     } else {
       Omb_PrattProver_new_distance(i, j, domain, dist);
@@ -93,14 +96,23 @@ void Omb_PrattProver_set_dist(prover_graph_t g, prover_node_t i, prover_node_t j
   g->changed = 1;
   if (int *rev = Omb_PrattProver_lookup_dist(j, i, domain)) {
     Omb_PrattProver_Sum s = Omb_PrattProver_is_signed_overflow(*rev, dist);
-    if (s.value < 0) inconsistent();
+    if (s.value < 0) return false;
   }
+  return true;
+}
+
+void Omb_PrattProver_set_dist(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain) {
+  if (!Omb_PrattProver_set_dist_consistent(g, i, j, dist, domain)) inconsistent();
+}
+
+bool Omb_PrattProver_set_distance_consistent(prover_graph_t g, term_t a, term_t b, int dist, int domain) {
+  prover_node_t na = Omb_PrattProver_term2node(g, a);
+  prover_node_t nb = Omb_PrattProver_term2node(g, b);
+  return Omb_PrattProver_set_dist_consistent(g, na, nb, dist, domain);
 }
 
 void Omb_PrattProver_set_distance(prover_graph_t g, term_t a, term_t b, int dist, int domain) {
-  prover_node_t na = Omb_PrattProver_term2node(g, a);
-  prover_node_t nb = Omb_PrattProver_term2node(g, b);
-  Omb_PrattProver_set_dist(g, na, nb, dist, domain);
+  if (!Omb_PrattProver_set_distance_consistent(g, a, b, dist, domain)) inconsistent();
 }
 
 bool Omb_PrattProver_eq_nodes(prover_node_t i, prover_node_t j, int domain) {
@@ -125,7 +137,8 @@ namespace {
 
 prover_edge_t copy_edges(prover_edge_t e, hashtable_t<term_t, prover_node_t> map) {
   prover_edge_t res = nullptr;  // reversed, as the copies come out
-  for (; e; e = e->next) res = Omb_new<Omb_PrattProver_Edge>(res, Omb_Hashtable_lookup(map, e->target->term), e->dist);
+  for (; e; e = e->next)
+    res = Omb_new<Omb_PrattProver_Edge>(res, *Omb_check_null(Omb_Hashtable_lookup_ptr_opt(map, e->target->term)), e->dist);
   return res;
 }
 
@@ -181,11 +194,15 @@ Omb_PrattProver_Sum Omb_PrattProver_is_signed_overflow(int a, int b) {
   return {false, s};
 }
 
-void Omb_PrattProver_bellman_ford(prover_graph_t g) {
+bool Omb_PrattProver_bellman_ford_consistent(prover_graph_t g) {
   int n = Omb_PrattProver_num_of_nodes(g);
   for (prover_node_t u = g->nodes; u; u = u->next) u->signed_potential = u->unsigned_potential = 0;
   const int domains[2] = {Omb_PrattProver_unsigned_domain, Omb_PrattProver_signed_domain};
-  for (int round = 0; round < n; ++round)
+  // A round that lowers no potential leaves the next one nothing to do, so
+  // the rounds stop there.
+  bool lowered = true;
+  for (int round = 0; round < n && lowered; ++round) {
+    lowered = false;
     for (prover_node_t u = g->nodes; u; u = u->next)
       for (int domain : domains) {
         int p = *potential_of(u, domain);
@@ -193,12 +210,16 @@ void Omb_PrattProver_bellman_ford(prover_graph_t g) {
           int *pv = potential_of(e->target, domain);
           if (*pv == INT_MIN) continue;
           Omb_PrattProver_Sum s = Omb_PrattProver_is_signed_overflow(p, e->dist);
-          if (!s.overflowed && s.value < *pv)
+          if (!s.overflowed && s.value < *pv) {
             *pv = s.value;
-          else if (s.overflowed && s.value < 0)
+            lowered = true;
+          } else if (s.overflowed && s.value < 0) {
             *pv = INT_MIN;
+            lowered = true;
+          }
         }
       }
+  }
   for (prover_node_t u = g->nodes; u; u = u->next)
     for (int domain : domains) {
       int p = *potential_of(u, domain);
@@ -206,9 +227,14 @@ void Omb_PrattProver_bellman_ford(prover_graph_t g) {
         int pv = *potential_of(e->target, domain);
         if (pv == INT_MIN) continue;
         Omb_PrattProver_Sum s = Omb_PrattProver_is_signed_overflow(p, e->dist);
-        if ((!s.overflowed && s.value < pv) || (s.overflowed && s.value < 0)) inconsistent();
+        if ((!s.overflowed && s.value < pv) || (s.overflowed && s.value < 0)) return false;
       }
     }
+  return true;
+}
+
+void Omb_PrattProver_bellman_ford(prover_graph_t g) {
+  if (!Omb_PrattProver_bellman_ford_consistent(g)) inconsistent();
 }
 
 void Omb_PrattProver_initialize_dist_set(prover_node_t s, prover_graph_t g) {
@@ -299,15 +325,20 @@ void unweight(prover_node_t u, int domain) {
 
 }  // namespace
 
-void Omb_PrattProver_johnson(prover_graph_t g) {
-  if (g->changed == 0) return;
-  Omb_PrattProver_bellman_ford(g);
+bool Omb_PrattProver_johnson_consistent(prover_graph_t g) {
+  if (g->changed == 0) return true;
+  if (!Omb_PrattProver_bellman_ford_consistent(g)) return false;
   const int domains[2] = {Omb_PrattProver_unsigned_domain, Omb_PrattProver_signed_domain};
   for (prover_node_t u = g->nodes; u; u = u->next)
     for (int domain : domains) reweight(u, domain);
   for (prover_node_t s = g->nodes; s; s = s->next) Omb_PrattProver_dijkstra(s, g);
   for (prover_node_t u = g->nodes; u; u = u->next)
     for (int domain : domains) unweight(u, domain);
+  return true;
+}
+
+void Omb_PrattProver_johnson(prover_graph_t g) {
+  if (!Omb_PrattProver_johnson_consistent(g)) inconsistent();
 }
 
 prover_graph_t Omb_PrattProver_app_graphs(Omb_PrattProver_step_t f, void *env, prover_graph_t gs) {

@@ -163,6 +163,41 @@ TEST(Unify, TwoEvarsBecomeOneWithTheSmallerKindAndCommonScope) {
   EXPECT_EQ(reason(), "kinds are incompatible");
 }
 
+// The failures answered without raising the walk's exception leave the
+// walk's own record: the pair where it stopped (the bounds' arguments, second
+// type's first, for two thin bounds; the element types for pointers whose
+// elements differ) and its reason.
+TEST(Unify, DirectAnswersLeaveTheWalksRecord) {
+  type_t b1 = Omb_Absyn_thin_bounds_int(1), b8 = Omb_Absyn_thin_bounds_int(8), b8b = Omb_Absyn_thin_bounds_int(8);
+  auto arg = [](type_t bound) { return static_cast<Omb_Absyn_AppType *>(Omb_Absyn_compress(bound))->args->hd; };
+  tvar_t a = tvar("a", Omb_Kinds_bk, 901), b = tvar("b", Omb_Kinds_bk, 902);
+  type_t va = vt(a), vb = vt(b), va2 = vt(a);
+  type_t u = Omb_Absyn_uint_type;
+  type_t p2 = ptr_b(I(), Omb_Absyn_thin_bounds_int(2)), p3 = ptr_b(I(), Omb_Absyn_thin_bounds_int(3));
+  type_t ti = thin(I()), tu = thin(u);
+  struct Case {
+    type_t a, b;
+    int want;
+    const char *why;
+    type_t f0, f1;  // the recorded pair
+  };
+  const Case cases[] = {
+      {b1, b8, 0, "cannot prove expressions are the same", arg(b8), arg(b1)},
+      {b8, b8b, 1, "<none>", arg(b8b), arg(b8)},
+      {va, vb, 0, "variable types are not the same", va, vb},
+      {va, va2, 1, "<none>", va, va2},
+      {ti, tu, 0, "different type constructors", I(), u},
+      {p2, p3, 0, "different pointer bounds", p2, p3},
+  };
+  for (auto &c : cases) {
+    Omb_Unify_failure_reason = Omb_lit("stale");
+    EXPECT_EQ(Omb_Unify_unify(c.a, c.b), c.want) << Omb_Absynpp_typ2string(c.a).curr;
+    EXPECT_EQ(reason(), c.why) << Omb_Absynpp_typ2string(c.a).curr;
+    EXPECT_EQ(Omb_Unify_ts_failure.f0, c.f0) << Omb_Absynpp_typ2string(c.a).curr;
+    EXPECT_EQ(Omb_Unify_ts_failure.f1, c.f1) << Omb_Absynpp_typ2string(c.a).curr;
+  }
+}
+
 TEST(Unify, PointerFailures) {
   type_t f = fat(I()), t = thin(I());
   EXPECT_FALSE(Omb_Unify_unify(f, t));
