@@ -28,19 +28,7 @@ const Omb_Yystack_overflow Omb_Yystack_overflow_val;
 
 void Omb_yythrowfail(string_t text) { throw Omb_Core_Failure(text); }
 
-#define OMB_YY_DEFINE(n, name, T, text)                   \
-  YYSTYPE Omb_##name(OMB_YY_TYPE(T) x) {                  \
-    YYSTYPE v;                                            \
-    v.tag = n;                                            \
-    v.u.name = x;                                         \
-    return v;                                             \
-  }                                                       \
-  OMB_YY_TYPE(T) Omb_yyget_##name(const YYSTYPE &yy) {    \
-    if (yy.tag != n) Omb_yythrowfail(Omb_lit(text));      \
-    return yy.u.name;                                     \
-  }
-OMB_YYSTYPE_VARIANTS(OMB_YY_DEFINE)
-#undef OMB_YY_DEFINE
+void Omb_yythrowfail_text(const char *text) { Omb_yythrowfail(Omb_cstring(text)); }
 
 YYLTYPE Omb_yynewloc() { return YYLTYPE{0, 0, 0, 0, 0}; }
 
@@ -155,6 +143,12 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
   YYSTYPE lval;          // the pending value and location, filled by the lexer
   YYLTYPE lloc = Omb_yynewloc();
   YYSTYPE yyval;         // the result of the reduction under way
+  // A rule without an action keeps its first symbol's value where it lies;
+  // yyval then stands for the entry yyval_slot (-1: for none) until it is
+  // needed again, so that no value is copied for such a rule. An empty rule
+  // and error recovery read yyval's contents or may overwrite that entry:
+  // they bring yyval up to date first.
+  int yyval_slot = -1;
   int errstatus = 0;     // tokens still to shift before errors are reported again
   int rule = 0;
 
@@ -208,6 +202,10 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
     }
 
     if (error) {
+      if (yyval_slot >= 0) {
+        yyval = st.values[yyval_slot];
+        yyval_slot = -1;
+      }
       if (errstatus == 0) Omb_yyerror(default_error_text(region, state), state, token);
       if (errstatus == 3) {
         if (token == 0) return 1;
@@ -241,8 +239,19 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
 
     // Reduce by rule: the right-hand side is the top len entries.
     int len = Omb_yyr2[rule];
-    if (len > 0) yyval = st.values[esp + 1 - len];
-    Omb_yyaction(rule, yyval, st.values + esp, st.locs + esp, yyr, lb);
+    const bool acts = Omb_yyhasaction[rule] != 0;
+    if (len > 0) {
+      if (acts) {
+        yyval = st.values[esp + 1 - len];
+        yyval_slot = -1;
+      } else {
+        yyval_slot = esp + 1 - len;  // the result is already in place
+      }
+    } else if (yyval_slot >= 0) {
+      yyval = st.values[yyval_slot];
+      yyval_slot = -1;
+    }
+    if (acts) Omb_yyaction(rule, yyval, st.values + esp, st.locs + esp, yyr, lb);
     YYLTYPE loc;
     if (len > 0) {
       loc = st.locs[esp + 1 - len];
@@ -260,7 +269,7 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
     esp -= len;
     ssp -= len;
     ++esp;
-    st.values[esp] = yyval;
+    if (yyval_slot < 0) st.values[esp] = yyval;
     st.locs[esp] = loc;
     state = goto_of(st.states[ssp], Omb_yyr1[rule]);
   }

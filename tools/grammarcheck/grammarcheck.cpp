@@ -1061,6 +1061,10 @@ std::string tables_source(const BisonTables &bt, const std::string &grammar) {
     else table.push_back(v);
   }
   std::vector<int> check = bt.tables.at("check");
+  // Whether a rule has an action; the driver leaves the value of the others'
+  // first symbol where it lies.
+  std::vector<int> has_action(nrules + 1, 0);
+  for (const auto &[t, text] : bt.actions) has_action.at(parser_rule(t - 1)) = 1;
 
   std::vector<std::string> tname;
   for (size_t i = 0; i < bt.tname.size(); ++i) {
@@ -1091,7 +1095,8 @@ std::string tables_source(const BisonTables &bt, const std::string &grammar) {
   o << int_array("const short Omb_yydefgoto", defgoto) << "\n";
   o << int_array("const short Omb_yypgoto", pgoto) << "\n";
   o << int_array("const short Omb_yytable", table) << "\n";
-  o << int_array("const short Omb_yycheck", check);
+  o << int_array("const short Omb_yycheck", check) << "\n";
+  o << int_array("const unsigned char Omb_yyhasaction", has_action);
   return o.str();
 }
 
