@@ -143,11 +143,12 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
   YYSTYPE lval;          // the pending value and location, filled by the lexer
   YYLTYPE lloc = Omb_yynewloc();
   YYSTYPE yyval;         // the result of the reduction under way
-  // A rule without an action keeps its first symbol's value where it lies;
-  // yyval then stands for the entry yyval_slot (-1: for none) until it is
-  // needed again, so that no value is copied for such a rule. An empty rule
-  // and error recovery read yyval's contents or may overwrite that entry:
-  // they bring yyval up to date first.
+  // A rule without an action keeps its first symbol's value where it lies,
+  // and most actions build their result there; yyval then stands for the
+  // entry yyval_slot (-1: for none) until it is needed again, so that no
+  // value is copied for such a rule. An empty rule and error recovery read
+  // yyval's contents or may overwrite that entry: they bring yyval up to
+  // date first.
   int yyval_slot = -1;
   int errstatus = 0;     // tokens still to shift before errors are reported again
   int rule = 0;
@@ -239,38 +240,36 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
 
     // Reduce by rule: the right-hand side is the top len entries.
     int len = Omb_yyr2[rule];
-    const bool acts = Omb_yyhasaction[rule] != 0;
-    if (len > 0) {
-      if (acts) {
-        yyval = st.values[esp + 1 - len];
-        yyval_slot = -1;
-      } else {
-        yyval_slot = esp + 1 - len;  // the result is already in place
-      }
-    } else if (yyval_slot >= 0) {
-      yyval = st.values[yyval_slot];
-      yyval_slot = -1;
-    }
-    if (acts) Omb_yyaction(rule, yyval, st.values + esp, st.locs + esp, yyr, lb);
-    YYLTYPE loc;
-    if (len > 0) {
-      loc = st.locs[esp + 1 - len];
-      loc.last_line = st.locs[esp].last_line;
-      loc.last_column = st.locs[esp].last_column;
+    const int kind = Omb_yyaction_kind[rule];
+    if (len > 0 && kind != 2) {
+      // The result is built in (or already is) the entry of the first symbol.
+      yyval_slot = esp + 1 - len;
+      if (kind != 0) Omb_yyaction(rule, st.values[yyval_slot], st.values + esp, st.locs + esp, yyr, lb);
     } else {
+      if (len > 0) {
+        yyval = st.values[esp + 1 - len];
+      } else if (yyval_slot >= 0) {
+        yyval = st.values[yyval_slot];
+      }
+      yyval_slot = -1;
+      if (kind != 0) Omb_yyaction(rule, yyval, st.values + esp, st.locs + esp, yyr, lb);
+    }
+    // The result's location goes to the entry of the first symbol: it keeps
+    // that symbol's start and takes the end of the last one.
+    YYLTYPE &loc = st.locs[esp + 1 - len];
+    const YYLTYPE &top = st.locs[esp];
+    if (len == 0) {
       // An empty rule: the start comes from the last token scanned, the end
       // from the entry below; timestamp keeps the slot's old contents.
-      loc = st.locs[esp + 1];
       loc.first_line = lloc.first_line;
       loc.first_column = lloc.first_column;
-      loc.last_line = st.locs[esp].last_line;
-      loc.last_column = st.locs[esp].last_column;
     }
+    loc.last_line = top.last_line;
+    loc.last_column = top.last_column;
     esp -= len;
     ssp -= len;
     ++esp;
     if (yyval_slot < 0) st.values[esp] = yyval;
-    st.locs[esp] = loc;
     state = goto_of(st.states[ssp], Omb_yyr1[rule]);
   }
 }

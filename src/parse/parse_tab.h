@@ -44,7 +44,10 @@ extern const short Omb_yydefgoto[];  // nonterminal -> default goto
 extern const short Omb_yypgoto[];    // nonterminal -> base of its gotos
 extern const short Omb_yytable[];
 extern const short Omb_yycheck[];
-extern const unsigned char Omb_yyhasaction[];  // rule -> 1 when it has an action
+// rule -> 0 without an action; 1 when its action may build the result in the
+// entry of its first symbol (it reads no right-hand-side value after storing
+// the result); 2 when the action needs the result apart.
+extern const unsigned char Omb_yyaction_kind[];
 
 // ---------------------------------------------------------------------------
 // The parser's value records: declaration specifiers, declarators and
