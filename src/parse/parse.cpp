@@ -241,6 +241,14 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
     // result goes to the entry of the first (top + 1 for an empty rule).
     const int len = Omb_yyr2[rule];
     const int kind = Omb_yyaction_kind[rule];
+    if (len == 1 && kind == 0) {
+      // A unit rule without an action (the chains of the expression grammar):
+      // the entry keeps its value and its location, only the state changes.
+      yyval_slot = top;
+      --top;
+      state = goto_of(st.states[top], Omb_yyr1[rule], ntokens, last);
+      continue;
+    }
     const int first = top + 1 - len;
     if (len > 0 && kind != 2) {
       // The result is built in (or already is) the entry of the first symbol.
