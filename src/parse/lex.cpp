@@ -52,6 +52,35 @@ int Omb_Lex_in_extern_c = 0;
 list_t<int> Omb_Lex_prev_extern_c = nullptr;
 
 
+namespace {
+// Checks of the window kept off the scanner's path: the exceptions of a
+// failed check are built in these cold functions, not set up on every call of
+// the scanning functions that inline the test.
+[[gnu::cold, gnu::noinline]] void window_failure(lexbuf_t lb, std::size_t n, std::source_location where) {
+  (void)lb->lex_buffer.check(n, where);
+}
+[[gnu::cold, gnu::noinline]] void index_failure(lexbuf_t lb, int i, std::source_location where) {
+  (void)lb->lex_buffer[Omb_Index(i, where)];
+}
+
+// The window's first n bytes, after the bound test of check().
+inline const char *window(lexbuf_t lb, std::size_t n, std::source_location where = std::source_location::current()) {
+  const string_t &b = lb->lex_buffer;
+  if (b.curr == nullptr || b.curr < b.base || b.curr > b.last_plus_one ||
+      static_cast<std::size_t>(b.last_plus_one - b.curr) < n)
+    window_failure(lb, n, where);
+  return b.curr;
+}
+
+// The byte i places after the token's start, tested like Omb_Lexing_lexeme_char.
+inline char lexeme_byte(lexbuf_t lb, int i, std::source_location where = std::source_location::current()) {
+  const string_t &b = lb->lex_buffer;
+  const int at = lb->lex_start_pos + i;
+  if (b.curr == nullptr || at < b.base - b.curr || at >= b.last_plus_one - b.curr) index_failure(lb, at, where);
+  return b.curr[at];
+}
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Error reporters
 
@@ -69,7 +98,10 @@ int Omb_Lex_int_of_char(char c) {
   throw Omb_Core_Invalid_argument(Omb_lit("string to integer conversion"));
 }
 
-cnst_t Omb_Lex_intconst(lexbuf_t lb, int front_skip, int back_skip, int base) {
+// Out of line (as are the stored string's hand-out and the line count): the
+// scanner that calls them would otherwise set up their bound failures on
+// every token.
+[[gnu::noinline]] cnst_t Omb_Lex_intconst(lexbuf_t lb, int front_skip, int back_skip, int base) {
   const int start = lb->lex_start_pos + front_skip;
   int n = lb->lex_curr_pos - lb->lex_start_pos - front_skip - back_skip;
   // The digits lie in the window: one bound test for all of them.
@@ -156,7 +188,7 @@ void Omb_Lex_store_string(string_t s) {
   for (std::size_t i = 0; i < n; ++i) Omb_Lex_store_string_char(s.curr[i]);
 }
 
-string_t Omb_Lex_get_stored_string() {
+[[gnu::noinline]] string_t Omb_Lex_get_stored_string() {
   unsigned n = static_cast<unsigned>(Omb_Lex_string_pos);
   string_t s = Omb_Core_new_string(n + 1);
   const char *from = Omb_Lex_string_buffer.check(n);
@@ -195,7 +227,7 @@ pos_info_t Omb_Lex_rnew_filepos(region_t r, string_t filename, int starting_line
   return Omb_rnew<Omb_Lex_PosInfo>(r, next, starting_line, filename, linenumpos, 1);
 }
 
-void Omb_Lex_inc_linenumber() {
+[[gnu::noinline]] void Omb_Lex_inc_linenumber() {
   pos_info_t p = Omb_Lex_pos_info;
   if (p == nullptr) Omb_Warn_impos2(Omb_lit("empty position info!"));
   std::size_t cap = p->linenumpos.size();
@@ -901,7 +933,7 @@ void skip_separators(lexbuf_t lb) {
   int p = lb->lex_curr_pos;
   const int len = lb->lex_buffer_len;
   if (p < 0 || p >= len) return;
-  const unsigned char *buf = reinterpret_cast<const unsigned char *>(lb->lex_buffer.check(static_cast<std::size_t>(len)));
+  const unsigned char *buf = reinterpret_cast<const unsigned char *>(window(lb, static_cast<std::size_t>(len)));
   for (; p < len; ++p) {
     const unsigned char kind = separator_kinds[buf[p]];
     if (kind == 0) break;
@@ -912,6 +944,16 @@ void skip_separators(lexbuf_t lb) {
   }
   lb->lex_start_pos = lb->lex_last_pos = lb->lex_curr_pos = p;
 }
+}  // namespace
+
+namespace {
+[[noreturn, gnu::cold, gnu::noinline]] void no_token_action(int rule) {
+  Omb_Warn_impos(Omb_lit("token: no action for rule %d"), Omb_Int_pa(rule));
+}
+
+// The interned text of the current lexeme. Out of line, so that the scanner's
+// loop does not set up the failures of interning on every token.
+[[gnu::noinline]] string_t lexeme_symbol(lexbuf_t lb) { return Omb_Lex_get_symbol(Omb_Lex_str_index_lbuf(lb)); }
 }  // namespace
 
 int Omb_Lex_token_rec(lexbuf_t lb, int state) {
@@ -925,10 +967,10 @@ int Omb_Lex_token_rec(lexbuf_t lb, int state) {
       case Omb_Lex_token_rule_qual_ident:
         return Omb_Lex_process_qual_id(lb);
       case Omb_Lex_token_rule_type_var:
-        Omb_Lex_token_string = Omb_Lex_get_symbol(Omb_Lex_str_index_lbuf(lb));
+        Omb_Lex_token_string = lexeme_symbol(lb);
         return TYPE_VAR;
       case Omb_Lex_token_rule_aqual_const:
-        Omb_Lex_token_string = Omb_Lex_get_symbol(Omb_Lex_str_index_lbuf(lb));
+        Omb_Lex_token_string = lexeme_symbol(lb);
         return AQUAL_SHORT_CONST;
       case Omb_Lex_token_rule_at_word:
         return Omb_Lex_do_possible_qualifier(lb);
@@ -1008,13 +1050,13 @@ int Omb_Lex_token_rec(lexbuf_t lb, int state) {
       case Omb_Lex_token_rule_char_hex:
         return char_token(hex_char_constant(lb));
       case Omb_Lex_token_rule_char_plain:
-        return char_token(Omb_Lexing_lexeme_char(lb, 1));
+        return char_token(lexeme_byte(lb, 1));
       case Omb_Lex_token_rule_end:
         return -1;
       case Omb_Lex_token_rule_any:
-        return static_cast<signed char>(Omb_Lexing_lexeme_char(lb, 0));
+        return static_cast<signed char>(lexeme_byte(lb, 0));
       default:
-        Omb_Warn_impos(Omb_lit("token: no action for rule %d"), Omb_Int_pa(rule));
+        no_token_action(rule);
     }
   }
 }

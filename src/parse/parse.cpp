@@ -28,19 +28,7 @@ const Omb_Yystack_overflow Omb_Yystack_overflow_val;
 
 void Omb_yythrowfail(string_t text) { throw Omb_Core_Failure(text); }
 
-#define OMB_YY_DEFINE(n, name, T, text)                   \
-  YYSTYPE Omb_##name(OMB_YY_TYPE(T) x) {                  \
-    YYSTYPE v;                                            \
-    v.tag = n;                                            \
-    v.u.name = x;                                         \
-    return v;                                             \
-  }                                                       \
-  OMB_YY_TYPE(T) Omb_yyget_##name(const YYSTYPE &yy) {    \
-    if (yy.tag != n) Omb_yythrowfail(Omb_lit(text));      \
-    return yy.u.name;                                     \
-  }
-OMB_YYSTYPE_VARIANTS(OMB_YY_DEFINE)
-#undef OMB_YY_DEFINE
+void Omb_yythrowfail_text(const char *text) { Omb_yythrowfail(Omb_cstring(text)); }
 
 YYLTYPE Omb_yynewloc() { return YYLTYPE{0, 0, 0, 0, 0}; }
 
@@ -68,10 +56,10 @@ int action_of(int state, int sym, bool *explicit_action) {
   return Omb_yytable[n];
 }
 
-int goto_of(int state, int nonterminal) {
-  int k = nonterminal - Omb_yyntokens;
+int goto_of(int state, int nonterminal, int ntokens, int last) {
+  int k = nonterminal - ntokens;
   int j = Omb_yypgoto[k] + state;
-  if (j >= 0 && j <= Omb_yylast && Omb_yycheck[j] == state) return Omb_yytable[j];
+  if (j >= 0 && j <= last && Omb_yycheck[j] == state) return Omb_yytable[j];
   return Omb_yydefgoto[k];
 }
 
@@ -147,67 +135,80 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
     st.locs[i] = Omb_yynewloc();
   }
 
-  int ssp = -1;  // top of the state stack
-  int esp = 0;   // top of the entry stack; entry 0 pairs with state 0
+  // The three stacks share one top index: entry top holds the state pushed
+  // last, the value and the location of the symbol that led to it (entry 0
+  // pairs with state 0).
+  int top = -1;
   int state = 0;
   int token = no_token;  // the lookahead's code
   int sym = 0;           // the lookahead's terminal
   YYSTYPE lval;          // the pending value and location, filled by the lexer
   YYLTYPE lloc = Omb_yynewloc();
   YYSTYPE yyval;         // the result of the reduction under way
+  // A rule without an action keeps its first symbol's value where it lies,
+  // and most actions build their result there; yyval then stands for the
+  // entry yyval_slot (-1: for none) until it is needed again, so that no
+  // value is copied for such a rule. An empty rule and error recovery read
+  // yyval's contents or may overwrite that entry: they bring yyval up to
+  // date first.
+  int yyval_slot = -1;
   int errstatus = 0;     // tokens still to shift before errors are reported again
   int rule = 0;
+  int grow_at = st.size - stack_margin;  // the top index that makes the stacks grow
+
+  // The automaton's sizes, held here rather than read again at every step.
+  const int last = Omb_yylast, final_state = Omb_yyfinal, maxutok = Omb_yymaxutok, ntokens = Omb_yyntokens;
 
   for (;;) {
     // A new state.
-    ++ssp;
-    st.states[ssp] = static_cast<short>(state);
-    if (ssp >= st.size - stack_margin) {
+    ++top;
+    st.states[top] = static_cast<short>(state);
+    if (top >= grow_at) [[unlikely]] {
       if (st.size >= Omb_Parse_stack_limit) {
         Omb_yyerror(Omb_lit("parser stack overflow"), state, token);
         throw Omb_Yystack_overflow();
       }
-      grow(st, ssp);
+      grow(st, top);
+      grow_at = st.size - stack_margin;
     }
 
     // Choose the action. A state with only a default reduction reduces
     // without reading a token: the actions that change how identifiers lex
     // (typedef names, namespaces, extern "C") rely on it.
-    bool explicit_action = false;
-    int action = 0;
-    if (Omb_yypact[state] != Omb_yyflag) {
+    const int base = Omb_yypact[state];
+    if (base != Omb_yyflag) {
       if (token == no_token) {
         token = lex(lb, &lval, &lloc);
         if (token <= 0) token = 0;
-        sym = token <= Omb_yymaxutok ? Omb_yytranslate[token] : -1;
+        sym = token <= maxutok ? Omb_yytranslate[token] : -1;
       }
       // A code above the highest token names no terminal: no action matches it.
-      if (sym >= 0) action = action_of(state, sym, &explicit_action);
-    }
-
-    bool error = false;
-    if (explicit_action) {
-      if (action == 0 || action == Omb_yyflag) {
-        error = true;
-      } else if (action < 0) {
-        rule = -action;
+      const int n = base + sym;
+      if (sym >= 0 && n >= 0 && n <= last && Omb_yycheck[n] == sym) {
+        const int action = Omb_yytable[n];
+        if (action > 0) {
+          // Shift.
+          if (action == final_state) return 0;
+          if (token != 0) token = no_token;
+          st.values[top + 1] = lval;
+          st.locs[top + 1] = lloc;
+          if (errstatus > 0) --errstatus;
+          state = action;
+          continue;
+        }
+        rule = action == Omb_yyflag ? 0 : -action;  // 0: an explicit error
       } else {
-        // Shift.
-        if (action == Omb_yyfinal) return 0;
-        if (token != 0) token = no_token;
-        ++esp;
-        st.values[esp] = lval;
-        st.locs[esp] = lloc;
-        if (errstatus > 0) --errstatus;
-        state = action;
-        continue;
+        rule = Omb_yydefact[state];
       }
     } else {
       rule = Omb_yydefact[state];
-      if (rule == 0) error = true;
     }
 
-    if (error) {
+    if (rule == 0) [[unlikely]] {
+      if (yyval_slot >= 0) {
+        yyval = st.values[yyval_slot];
+        yyval_slot = -1;
+      }
       if (errstatus == 0) Omb_yyerror(default_error_text(region, state), state, token);
       if (errstatus == 3) {
         if (token == 0) return 1;
@@ -215,7 +216,6 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
       }
       errstatus = 3;
       // Unwind to a state that acts on the error token.
-      rule = 0;
       for (;;) {
         bool has = false;
         int a = action_of(state, error_symbol, &has);
@@ -224,45 +224,60 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
             rule = -a;  // reduce; the lookahead stays pending
             break;
           }
-          if (a == Omb_yyfinal) return 0;
-          ++esp;
-          st.values[esp] = lval;
-          st.locs[esp] = lloc;
+          if (a == final_state) return 0;
+          st.values[top + 1] = lval;
+          st.locs[top + 1] = lloc;
           state = a;
           break;
         }
-        if (ssp == 0) return 1;
-        --ssp;
-        --esp;
-        state = st.states[ssp];
+        if (top == 0) return 1;
+        --top;
+        state = st.states[top];
       }
       if (rule == 0) continue;  // the error token was shifted
     }
 
-    // Reduce by rule: the right-hand side is the top len entries.
-    int len = Omb_yyr2[rule];
-    if (len > 0) yyval = st.values[esp + 1 - len];
-    Omb_yyaction(rule, yyval, st.values + esp, st.locs + esp, yyr, lb);
-    YYLTYPE loc;
-    if (len > 0) {
-      loc = st.locs[esp + 1 - len];
-      loc.last_line = st.locs[esp].last_line;
-      loc.last_column = st.locs[esp].last_column;
+    // Reduce by rule: the right-hand side is the top len entries, and the
+    // result goes to the entry of the first (top + 1 for an empty rule).
+    const int len = Omb_yyr2[rule];
+    const int kind = Omb_yyaction_kind[rule];
+    if (len == 1 && kind == 0) {
+      // A unit rule without an action (the chains of the expression grammar):
+      // the entry keeps its value and its location, only the state changes.
+      yyval_slot = top;
+      --top;
+      state = goto_of(st.states[top], Omb_yyr1[rule], ntokens, last);
+      continue;
+    }
+    const int first = top + 1 - len;
+    if (len > 0 && kind != 2) {
+      // The result is built in (or already is) the entry of the first symbol.
+      yyval_slot = first;
+      if (kind != 0) Omb_yyaction(rule, st.values[first], st.values + top, st.locs + top, yyr, lb);
     } else {
+      if (len > 0) {
+        yyval = st.values[first];
+      } else if (yyval_slot >= 0) {
+        yyval = st.values[yyval_slot];
+      }
+      yyval_slot = -1;
+      if (kind != 0) Omb_yyaction(rule, yyval, st.values + top, st.locs + top, yyr, lb);
+      st.values[first] = yyval;
+    }
+    // The result's location keeps the first symbol's start and takes the end
+    // of the last one.
+    YYLTYPE &loc = st.locs[first];
+    const YYLTYPE &end = st.locs[top];
+    if (len == 0) {
       // An empty rule: the start comes from the last token scanned, the end
       // from the entry below; timestamp keeps the slot's old contents.
-      loc = st.locs[esp + 1];
       loc.first_line = lloc.first_line;
       loc.first_column = lloc.first_column;
-      loc.last_line = st.locs[esp].last_line;
-      loc.last_column = st.locs[esp].last_column;
     }
-    esp -= len;
-    ssp -= len;
-    ++esp;
-    st.values[esp] = yyval;
-    st.locs[esp] = loc;
-    state = goto_of(st.states[ssp], Omb_yyr1[rule]);
+    loc.last_line = end.last_line;
+    loc.last_column = end.last_column;
+    top -= len;
+    state = goto_of(st.states[top], Omb_yyr1[rule], ntokens, last);
   }
 }
 

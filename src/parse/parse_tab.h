@@ -44,6 +44,10 @@ extern const short Omb_yydefgoto[];  // nonterminal -> default goto
 extern const short Omb_yypgoto[];    // nonterminal -> base of its gotos
 extern const short Omb_yytable[];
 extern const short Omb_yycheck[];
+// rule -> 0 without an action; 1 when its action may build the result in the
+// entry of its first symbol (it reads no right-hand-side value after storing
+// the result); 2 when the action needs the result apart.
+extern const unsigned char Omb_yyaction_kind[];
 
 // ---------------------------------------------------------------------------
 // The parser's value records: declaration specifiers, declarators and
@@ -293,15 +297,27 @@ struct YYSTYPE {
   } u;
 };
 
-// Constructors and checked getters, one pair per variant.
-#define OMB_YY_DECLARE(n, name, T, text) \
-  YYSTYPE Omb_##name(OMB_YY_TYPE(T) x);  \
-  OMB_YY_TYPE(T) Omb_yyget_##name(const YYSTYPE &yy);
-OMB_YYSTYPE_VARIANTS(OMB_YY_DECLARE)
-#undef OMB_YY_DECLARE
-
 // Raises Omb_Core_Failure carrying the text (the name of the expected value type).
 [[noreturn]] void Omb_yythrowfail(string_t text);
+// The same for the type text of a variant; kept out of line, off the path of
+// every rule action.
+[[noreturn, gnu::cold]] void Omb_yythrowfail_text(const char *text);
+
+// Constructors and checked getters, one pair per variant. They are inline:
+// every rule action calls them, and a value is built in place where it goes.
+#define OMB_YY_DEFINE(n, name, T, text)                                    \
+  inline YYSTYPE Omb_##name(OMB_YY_TYPE(T) x) {                            \
+    YYSTYPE v;                                                             \
+    v.tag = n;                                                             \
+    v.u.name = x;                                                          \
+    return v;                                                              \
+  }                                                                        \
+  inline OMB_YY_TYPE(T) Omb_yyget_##name(const YYSTYPE &yy) {              \
+    if (__builtin_expect(yy.tag != n, 0)) Omb_yythrowfail_text(text);      \
+    return yy.u.name;                                                      \
+  }
+OMB_YYSTYPE_VARIANTS(OMB_YY_DEFINE)
+#undef OMB_YY_DEFINE
 
 // A location: first_line is the start offset of the covered text in the
 // preprocessed file, last_line the offset just past its end (the fields keep

@@ -1030,6 +1030,37 @@ std::string int_array(const std::string &decl, const std::vector<int> &v) {
 
 constexpr int flag = -32768;  // the table value for "no explicit action" and "error"
 
+// Whether an action may build its result in the entry of its first symbol:
+// 1 when it never names the result, or names it once, as the target of an
+// assignment after which no right-hand-side value is read (the assignment's
+// own operands are read before it stores); 2 otherwise, when the driver runs
+// it on a copy. The test reads the action's text: string and character
+// literals are skipped, the statement ends at the first ';' outside brackets.
+int action_kind(const std::string &text) {
+  const std::string result = "(yyval)";
+  size_t at = text.find(result);
+  if (at == std::string::npos) return 1;
+  if (text.find(result, at + 1) != std::string::npos) return 2;
+  size_t i = at + result.size();
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  if (i >= text.size() || text[i] != '=' || (i + 1 < text.size() && text[i + 1] == '=')) return 2;
+  int depth = 0;
+  for (++i; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"' || c == '\'') {
+      for (++i; i < text.size() && text[i] != c; ++i)
+        if (text[i] == '\\') ++i;
+    } else if (c == '(' || c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ')' || c == ']' || c == '}') {
+      if (--depth < 0) return 2;
+    } else if (c == ';' && depth == 0) {
+      return text.find("yyvsp", i) == std::string::npos ? 1 : 2;
+    }
+  }
+  return 2;
+}
+
 std::string tables_source(const BisonTables &bt, const std::string &grammar) {
   int ntokens = bt.sizes.at("tokens");
   int nrules_bison = bt.sizes.at("rules");  // with $accept
@@ -1061,6 +1092,10 @@ std::string tables_source(const BisonTables &bt, const std::string &grammar) {
     else table.push_back(v);
   }
   std::vector<int> check = bt.tables.at("check");
+  // How a rule's action treats the result (see action_kind); 0 for a rule
+  // without an action, whose first symbol's value the driver leaves in place.
+  std::vector<int> kinds(nrules + 1, 0);
+  for (const auto &[t, text] : bt.actions) kinds.at(parser_rule(t - 1)) = action_kind(text);
 
   std::vector<std::string> tname;
   for (size_t i = 0; i < bt.tname.size(); ++i) {
@@ -1091,7 +1126,8 @@ std::string tables_source(const BisonTables &bt, const std::string &grammar) {
   o << int_array("const short Omb_yydefgoto", defgoto) << "\n";
   o << int_array("const short Omb_yypgoto", pgoto) << "\n";
   o << int_array("const short Omb_yytable", table) << "\n";
-  o << int_array("const short Omb_yycheck", check);
+  o << int_array("const short Omb_yycheck", check) << "\n";
+  o << int_array("const unsigned char Omb_yyaction_kind", kinds);
   return o.str();
 }
 

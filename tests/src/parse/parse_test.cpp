@@ -514,14 +514,16 @@ struct CheckRun {
   std::string err;
 };
 
-// Runs the check over Bison's report of the real grammar; its outputs go to dir.
+// Runs the check over Bison's report of the real grammar (and its tables, or
+// those of the file tables); its outputs go to dir.
 CheckRun run_grammarcheck(const std::string &grammar, const std::string &expect, const std::string &messages,
-                          const std::string &dir) {
+                          const std::string &dir, const std::string &tables = "") {
   std::string gen = std::string(OMB_BINARY_DIR) + "/generated/";
   ChildResult r = run_program({std::string(OMB_BINARY_DIR) + "/bin/ombgrammarcheck", "--grammar", grammar,
-                               "--report", gen + "parse.output", "--tables", gen + "parse_bison.txt", "--expect",
-                               expect, "--messages", messages, "--out-tables", dir + "/t.cpp", "--out-messages",
-                               dir + "/m.cpp", "--out-actions", dir + "/a.cpp", "--out-tokens", dir + "/k.h"});
+                               "--report", gen + "parse.output", "--tables",
+                               tables.empty() ? gen + "parse_bison.txt" : tables, "--expect", expect, "--messages",
+                               messages, "--out-tables", dir + "/t.cpp", "--out-messages", dir + "/m.cpp",
+                               "--out-actions", dir + "/a.cpp", "--out-tokens", dir + "/k.h"});
   return {r.status, r.err};
 }
 
@@ -595,6 +597,52 @@ TEST(GrammarCheck, AcceptsTheGrammarAndRefusesDrift) {
     CheckRun bad = run_grammarcheck(g, e, m, dir);
     EXPECT_EQ(bad.status, 1) << c.complaint;
     EXPECT_NE(bad.err.find(c.complaint), std::string::npos) << bad.err;
+  }
+}
+
+// The driver lets an action build its result over the first right-hand-side
+// value only when the action reads no value after storing the result; any
+// other action must be marked to run on a copy, or it would read its own
+// result in place of an operand.
+TEST(GrammarCheck, TellsWhichActionsMayBuildTheirResultInPlace) {
+  std::string src = OMB_SOURCE_DIR;
+  std::string gen = std::string(OMB_BINARY_DIR) + "/generated/";
+  std::string tables = read_file(gen + "parse_bison.txt");
+  // Rule 481 (inclusive_or_expression '|' exclusive_or_expression), Bison's table rule 480.
+  const std::string action =
+      "    { (yyval) = Omb_Exp_tok(Omb_Absyn_prim2_exp(Omb_Absyn_Bitor, Omb_yyget_Exp_tok((yyvsp[-2])), "
+      "Omb_yyget_Exp_tok((yyvsp[0])), Omb_Parse_seg((yylsp[-2])))); }\n";
+  struct Case {
+    const char *action;
+    int kind;
+  };
+  const Case cases[] = {
+      {nullptr, 1},  // the grammar's own action
+      {"{ Omb_Parse_parsing_sarquel = 1; }", 1},
+      {"{ (yyval) = f(\";\", ')', (yyvsp[-2])); g(); }", 1},
+      {"{ (yyval) = (yyvsp[0]); h(Omb_yyget_Exp_tok((yyvsp[-2]))); }", 2},
+      {"{ if (c) (yyval) = (yyvsp[0]); else (yyval) = (yyvsp[-2]); }", 2},
+      {"{ (yyval) == (yyvsp[0]); }", 2},
+  };
+  std::string dir = temp_dir();
+  int n = 0;
+  for (const Case &c : cases) {
+    std::string t = dir + "/tables" + std::to_string(n++) + ".txt";
+    write_file(t, c.action ? replaced(tables, action, std::string("    ") + c.action + "\n") : tables);
+    CheckRun run = run_grammarcheck(src + "/src/parse/parse.y", src + "/tools/grammarcheck/automaton.txt",
+                                    src + "/src/parse/parse_errors.def", dir, t);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string out = read_file(dir + "/t.cpp");
+    std::size_t at = out.find("Omb_yyaction_kind[");
+    ASSERT_NE(at, std::string::npos);
+    std::vector<int> kinds;
+    std::istringstream in(out.substr(out.find('{', at) + 1, out.find('}', at) - out.find('{', at) - 1));
+    for (std::string v; std::getline(in, v, ',');)
+      if (v.find_first_not_of(" \n") != std::string::npos) kinds.push_back(std::stoi(v));
+    ASSERT_EQ(kinds.size(), 624u);
+    EXPECT_EQ(kinds[481], c.kind) << (c.action ? c.action : "the grammar's action");
+    EXPECT_EQ(kinds[480], 0);  // inclusive_or_expression : exclusive_or_expression, no action
+    EXPECT_EQ(kinds[15], 1);   // an empty translation unit: an action that sets its result
   }
 }
 
