@@ -175,7 +175,10 @@ void push_enum_decl(decl_t d, enumdecl_t ed) {
 
 qvar_t c_name(qvar_t q) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Abs_n(nullptr, true), q->name); }
 
-void typedef_to_c(decl_t d, typedefdecl_t td) {
+// The C of an extern "C include" block is kept as written and may name the
+// block's typedefs, so those reach the C; other typedefs are expanded where
+// they are used.
+void typedef_to_c(decl_t d, typedefdecl_t td, bool c_include) {
   td->tvs = nullptr;
   if (td->defn != nullptr) {
     td->defn = Omb_Toc_typ_to_c(td->defn);
@@ -191,7 +194,7 @@ void typedef_to_c(decl_t d, typedefdecl_t td) {
     if (td->kind == nullptr) throw Omb_Null_Exception();
     td->defn = td->kind->v->kind == Omb_Absyn_BoxKind ? Omb_Toc_void_star_type() : Omb_Absyn_void_type;
   }
-  if (Omb_Flags_noexpand_r) push_decl(d);
+  if (Omb_Flags_noexpand_r || c_include) push_decl(d);
 }
 
 }  // namespace
@@ -250,7 +253,7 @@ void Omb_Toc_decls_to_c(Omb_Toc_env_t env, list_t<decl_t> ds, bool c_include) {
         push_enum_decl(d, static_cast<Omb_Absyn_Enum_d *>(r)->ed);
         break;
       case Omb_Absyn_Typedef_d::tag_value:
-        typedef_to_c(d, static_cast<Omb_Absyn_Typedef_d *>(r)->td);
+        typedef_to_c(d, static_cast<Omb_Absyn_Typedef_d *>(r)->td, c_include);
         break;
       case Omb_Absyn_Namespace_d::tag_value:
         Omb_Toc_decls_to_c(env, static_cast<Omb_Absyn_Namespace_d *>(r)->decls, c_include);
