@@ -239,13 +239,17 @@ bool Omb_Toc_atomic_type(type_t t0) {
 // ---------------------------------------------------------------------------
 // Polymorphic member access
 
-bool Omb_Toc_is_poly_field(type_t t0, var_t f) {
+namespace {
+
+aggrfield_t poly_field_lookup(type_t t0, var_t f, aggrdecl_t *owner) {
   type_t t = Omb_Absyn_compress(t0);
   list_t<aggrfield_t> fields = nullptr;
+  *owner = nullptr;
   if (auto *c = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(t); c && c->info.tag == Omb_Absyn_KnownAggr_tag) {
     aggrdecl_t ad = c->info.KnownAggr->v;
     if (ad->impl == nullptr) Omb_Toc_toc_impos("is_poly_field: type missing fields");
     fields = ad->impl->fields;
+    *owner = ad;
   } else if (auto *an = Omb_Absyn_dyn<Omb_Absyn_AnonAggrType>(t)) {
     fields = an->fields;
   } else {
@@ -253,20 +257,48 @@ bool Omb_Toc_is_poly_field(type_t t0, var_t f) {
   }
   aggrfield_t fld = Omb_Absyn_lookup_field(fields, f);
   if (fld == nullptr) Omb_Toc_toc_impos("is_poly_field: bad field ", *f);
-  return Omb_Toc_is_void_star_or_boxed_tvar(fld->type);
+  return fld;
+}
+
+// In C a member has the type its declaration translates to, whatever the
+// instance: a member of a polymorphic aggregate whose declared type mentions
+// a type variable (a pointer to an abstract one is void*, to a boxed one
+// void**) may have another C type than the member of the instance at hand.
+// Pointers and arrays that differ so are cast to the instance's C type.
+bool instance_differs_in_c(aggrdecl_t owner, aggrfield_t fld, type_t used) {
+  if (owner == nullptr || owner->tvs == nullptr) return false;
+  type_t cu = Omb_Absyn_compress(Omb_Toc_typ_to_c(used));
+  type_t cd = Omb_Absyn_compress(Omb_Toc_typ_to_c(fld->type));
+  bool pointers = Omb_Absyn_is<Omb_Absyn_PointerType>(cu) && Omb_Absyn_is<Omb_Absyn_PointerType>(cd);
+  bool arrays = Omb_Absyn_is<Omb_Absyn_ArrayType>(cu) && Omb_Absyn_is<Omb_Absyn_ArrayType>(cd);
+  return (pointers || arrays) && Omb_Tcutil_typecmp(cu, cd) != 0;
+}
+
+bool poly_member(type_t aggr, var_t f, type_t used) {
+  aggrdecl_t owner;
+  aggrfield_t fld = poly_field_lookup(aggr, f, &owner);
+  if (Omb_Toc_is_void_star_or_boxed_tvar(fld->type)) return !Omb_Toc_is_void_star_or_boxed_tvar(used);
+  return instance_differs_in_c(owner, fld, used);
+}
+
+}  // namespace
+
+bool Omb_Toc_is_poly_field(type_t t0, var_t f) {
+  aggrdecl_t owner;
+  return Omb_Toc_is_void_star_or_boxed_tvar(poly_field_lookup(t0, f, &owner)->type);
 }
 
 bool Omb_Toc_is_poly_project(exp_t e) {
   if (auto *m = Omb_Absyn_dyn<Omb_Absyn_AggrMember_e>(e->r)) {
     if (m->e->topt == nullptr || e->topt == nullptr) throw Omb_Null_Exception();
-    return Omb_Toc_is_poly_field(m->e->topt, m->field) && !Omb_Toc_is_void_star_or_boxed_tvar(e->topt);
+    return poly_member(m->e->topt, m->field, e->topt);
   }
   if (auto *a = Omb_Absyn_dyn<Omb_Absyn_AggrArrow_e>(e->r)) {
     if (a->e->topt == nullptr || e->topt == nullptr) throw Omb_Null_Exception();
     type_t pt = Omb_Absyn_compress(a->e->topt);
     auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(pt);
     if (p == nullptr) Omb_Toc_toc_impos("is_poly_project: bad type ", pt);
-    return Omb_Toc_is_poly_field(p->elt_type, a->field) && !Omb_Toc_is_void_star_or_boxed_tvar(e->topt);
+    return poly_member(p->elt_type, a->field, e->topt);
   }
   return false;
 }
