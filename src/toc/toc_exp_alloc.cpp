@@ -137,12 +137,22 @@ void aggregate_to_c(Omb_Toc_env_t env, exp_t e, type_t old_type, Omb_Absyn_Aggre
     e->r = Omb_Toc_unresolvedmem_exp_r(nullptr, Omb_List_list(Omb_Toc_make_field(f->name, inner)));
     return;
   }
+  // An instance of a polymorphic struct is a struct of its own in C, whose
+  // fields have the C types of the instance's field types.
+  Omb_Tcutil_inst_t inst = nullptr;
+  if (Omb_Absyn_qvar_cmp(ag->name, sd->name) != 0)
+    if (auto *app = Omb_Absyn_dyn<Omb_Absyn_AppType>(Omb_Absyn_compress(old_type))) {
+      list_t<type_t> t = app->args;
+      for (auto *v = sd->tvs; v && t; v = v->tl, t = t->tl)
+        inst = Omb_List_cons(Omb_new<Omb_Core_pair<tvar_t, type_t>>(v->hd, t->hd), inst);
+    }
   list_t<Omb_Absyn_dexp_t> entries = nullptr;
   for (auto *fl = fs; fl; fl = fl->tl)
     for (auto *l = pairs; l; l = l->tl) {
       if (l->hd->f0 != fl->hd) continue;
       exp_t x = l->hd->f1;
-      type_t F = Omb_Toc_typ_to_c(fl->hd->type), X = Omb_Toc_typ_to_c(x->topt);
+      type_t ft = inst != nullptr ? Omb_Tcutil_substitute(inst, fl->hd->type) : fl->hd->type;
+      type_t F = Omb_Toc_typ_to_c(ft), X = Omb_Toc_typ_to_c(x->topt);
       Omb_Toc_exp_to_c(env, x);
       exp_t v = x;
       if (!Omb_Unify_unify(F, Omb_Absyn_void_type) && !Omb_Unify_unify(F, X) &&

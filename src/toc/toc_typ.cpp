@@ -263,22 +263,47 @@ aggrfield_t poly_field_lookup(type_t t0, var_t f, aggrdecl_t *owner) {
 // In C a member has the type its declaration translates to, whatever the
 // instance: a member of a polymorphic aggregate whose declared type mentions
 // a type variable (a pointer to an abstract one is void*, to a boxed one
-// void**) may have another C type than the member of the instance at hand.
-// Pointers and arrays that differ so are cast to the instance's C type.
-bool instance_differs_in_c(aggrdecl_t owner, aggrfield_t fld, type_t used) {
-  if (owner == nullptr || owner->tvs == nullptr) return false;
-  type_t cu = Omb_Absyn_compress(Omb_Toc_typ_to_c(used));
-  type_t cd = Omb_Absyn_compress(Omb_Toc_typ_to_c(fld->type));
-  bool pointers = Omb_Absyn_is<Omb_Absyn_PointerType>(cu) && Omb_Absyn_is<Omb_Absyn_PointerType>(cd);
-  bool arrays = Omb_Absyn_is<Omb_Absyn_ArrayType>(cu) && Omb_Absyn_is<Omb_Absyn_ArrayType>(cd);
-  return (pointers || arrays) && Omb_Tcutil_typecmp(cu, cd) != 0;
+// void**, a tuple of boxed ones a struct of void*) may have another C type
+// than the member of the instance at hand. An array is compared as the
+// pointer it decays to, since a subscripted member has the pointer type.
+bool is_c_aggr(type_t t) {
+  return Omb_Absyn_app_con<Omb_Absyn_AggrCon>(t) != nullptr || Omb_Absyn_is<Omb_Absyn_AnonAggrType>(t);
 }
 
-bool poly_member(type_t aggr, var_t f, type_t used) {
-  aggrdecl_t owner;
-  aggrfield_t fld = poly_field_lookup(aggr, f, &owner);
-  if (Omb_Toc_is_void_star_or_boxed_tvar(fld->type)) return !Omb_Toc_is_void_star_or_boxed_tvar(used);
-  return instance_differs_in_c(owner, fld, used);
+enum class CDiff { same, pointer, aggregate };
+
+// An instance that is a C struct of its own (its last member has the any
+// kind) has the instance's member types already.
+bool own_c_struct(aggrdecl_t owner, type_t aggr) {
+  auto *c = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(Omb_Absyn_compress(Omb_Toc_typ_to_c(aggr)));
+  return c != nullptr && Omb_Absyn_qvar_cmp(Omb_Absyn_aggr_kinded_name(c->info).f1, owner->name) != 0;
+}
+
+CDiff instance_differs_in_c(aggrdecl_t owner, type_t aggr, aggrfield_t fld, type_t used) {
+  if (owner == nullptr || owner->tvs == nullptr || own_c_struct(owner, aggr)) return CDiff::same;
+  type_t cu = Omb_Absyn_compress(Omb_Toc_typ_to_c_array(used));
+  type_t cd = Omb_Absyn_compress(Omb_Toc_typ_to_c_array(fld->type));
+  if (Omb_Tcutil_typecmp(cu, cd) == 0) return CDiff::same;
+  if (Omb_Absyn_is<Omb_Absyn_PointerType>(cu) && Omb_Absyn_is<Omb_Absyn_PointerType>(cd)) return CDiff::pointer;
+  if (is_c_aggr(cu) && is_c_aggr(cd)) return CDiff::aggregate;
+  return CDiff::same;
+}
+
+aggrfield_t projected_field(exp_t e, aggrdecl_t *owner, type_t *aggr) {
+  if (auto *m = Omb_Absyn_dyn<Omb_Absyn_AggrMember_e>(e->r)) {
+    if (m->e->topt == nullptr || e->topt == nullptr) throw Omb_Null_Exception();
+    *aggr = m->e->topt;
+    return poly_field_lookup(m->e->topt, m->field, owner);
+  }
+  if (auto *a = Omb_Absyn_dyn<Omb_Absyn_AggrArrow_e>(e->r)) {
+    if (a->e->topt == nullptr || e->topt == nullptr) throw Omb_Null_Exception();
+    type_t pt = Omb_Absyn_compress(a->e->topt);
+    auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(pt);
+    if (p == nullptr) Omb_Toc_toc_impos("is_poly_project: bad type ", pt);
+    *aggr = p->elt_type;
+    return poly_field_lookup(p->elt_type, a->field, owner);
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -289,18 +314,19 @@ bool Omb_Toc_is_poly_field(type_t t0, var_t f) {
 }
 
 bool Omb_Toc_is_poly_project(exp_t e) {
-  if (auto *m = Omb_Absyn_dyn<Omb_Absyn_AggrMember_e>(e->r)) {
-    if (m->e->topt == nullptr || e->topt == nullptr) throw Omb_Null_Exception();
-    return poly_member(m->e->topt, m->field, e->topt);
-  }
-  if (auto *a = Omb_Absyn_dyn<Omb_Absyn_AggrArrow_e>(e->r)) {
-    if (a->e->topt == nullptr || e->topt == nullptr) throw Omb_Null_Exception();
-    type_t pt = Omb_Absyn_compress(a->e->topt);
-    auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(pt);
-    if (p == nullptr) Omb_Toc_toc_impos("is_poly_project: bad type ", pt);
-    return poly_member(p->elt_type, a->field, e->topt);
-  }
-  return false;
+  aggrdecl_t owner;
+  type_t aggr;
+  aggrfield_t fld = projected_field(e, &owner, &aggr);
+  if (fld == nullptr) return false;
+  if (Omb_Toc_is_void_star_or_boxed_tvar(fld->type)) return !Omb_Toc_is_void_star_or_boxed_tvar(e->topt);
+  return instance_differs_in_c(owner, aggr, fld, e->topt) == CDiff::pointer;
+}
+
+bool Omb_Toc_is_poly_aggr_project(exp_t e) {
+  aggrdecl_t owner;
+  type_t aggr;
+  aggrfield_t fld = projected_field(e, &owner, &aggr);
+  return fld != nullptr && instance_differs_in_c(owner, aggr, fld, e->topt) == CDiff::aggregate;
 }
 
 // ---------------------------------------------------------------------------
