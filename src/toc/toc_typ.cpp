@@ -275,8 +275,16 @@ enum class CDiff { same, pointer, aggregate };
 // An instance that is a C struct of its own (its last member has the any
 // kind) has the instance's member types already.
 bool own_c_struct(aggrdecl_t owner, type_t aggr) {
-  auto *c = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(Omb_Absyn_compress(Omb_Toc_typ_to_c(aggr)));
-  return c != nullptr && Omb_Absyn_qvar_cmp(Omb_Absyn_aggr_kinded_name(c->info).f1, owner->name) != 0;
+  if (owner->kind == Omb_Absyn_UnionA || owner->impl == nullptr || owner->impl->fields == nullptr) return false;
+  list_t<aggrfield_t> last = owner->impl->fields;
+  while (last->tl) last = last->tl;
+  type_t last_type = last->hd->type;
+  if (!Omb_Kinds_kind_leq(Omb_Kinds_ak, Omb_Tcutil_type_kind(last_type))) return false;
+  auto *app = Omb_Absyn_dyn<Omb_Absyn_AppType>(Omb_Absyn_compress(aggr));
+  if (app == nullptr) return false;
+  Omb_Region_scope r;
+  Omb_Tcutil_inst_t inst = Omb_List_rzip(r, r, owner->tvs, app->args);
+  return !Omb_Toc_is_abstract_type(Omb_Tcutil_rsubstitute(r, inst, last_type));
 }
 
 CDiff instance_differs_in_c(aggrdecl_t owner, type_t aggr, aggrfield_t fld, type_t used) {
