@@ -1715,15 +1715,12 @@ doc_t Omb_Absynpp_block(int stmtexp, doc_t d) {
 bool Omb_Absynpp_is_declaration(stmt_t s) { return is_decl_s(s); }
 bool Omb_Absynpp_is_region_decl(decl_t d) { return Omb_Absyn_is<Omb_Absyn_Region_d>(d->r); }
 
-// A function declared inside a block names an ordinary identifier of that
-// block as a variable does, so a variable or function named like it later in
-// the block opens a block of its own too.
+// A nested function takes its name in the block like a variable: in C a
+// variable and a function of one name cannot share a block either way round.
 Omb_Core_pair<int, list_t<qvar_t>> Omb_Absynpp_shadows(decl_t d, list_t<qvar_t> varsinblock) {
   qvar_t name = nullptr;
-  if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(d->r))
-    name = v->vd->name;
-  else if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(d->r))
-    name = f->fd->name;
+  if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(d->r)) name = v->vd->name;
+  else if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(d->r)) name = f->fd->name;
   if (name == nullptr) return {0, varsinblock};
   if (Omb_List_mem(&Omb_Absyn_qvar_cmp, varsinblock, name)) return {1, cons(name, static_cast<list_t<qvar_t>>(nullptr))};
   return {0, cons(name, varsinblock)};

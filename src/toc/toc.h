@@ -189,6 +189,9 @@ void Omb_Toc_enumfields_to_c(list_t<enumfield_t> fields);
 bool Omb_Toc_atomic_type(type_t t);
 bool Omb_Toc_is_poly_field(type_t t, var_t f);
 bool Omb_Toc_is_poly_project(exp_t e);
+// Whether e reads a member whose declared type is another C struct or union
+// than the member of the instance at hand (a tuple of type variables).
+bool Omb_Toc_is_poly_aggr_project(exp_t e);
 
 // Type tests.
 bool Omb_Toc_is_boxed_tvar(type_t t);

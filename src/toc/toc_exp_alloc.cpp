@@ -12,6 +12,25 @@ namespace {
 
 using namespace omb_toc_exp;
 
+bool is_c_aggr(type_t t) {
+  return Omb_Absyn_app_con<Omb_Absyn_AggrCon>(t) != nullptr || Omb_Absyn_is<Omb_Absyn_AnonAggrType>(t);
+}
+
+// A value stored into a member declared with type variables whose C struct
+// is not the value's (a tuple of type variables given an instance's tuple)
+// cannot be cast: it is copied into a temporary and read back through the
+// temporary's address as the member's struct, ({ X t = x; *(P *)&t; }).
+void store_as_member_struct(exp_t x, type_t declared, type_t x_type) {
+  type_t P = Omb_Absyn_compress(Omb_Toc_typ_to_c(declared));
+  type_t X = Omb_Absyn_compress(Omb_Toc_typ_to_c(x_type));
+  if (!is_c_aggr(P) || !is_c_aggr(X) || Omb_Tcutil_typecmp(P, X) == 0) return;
+  qvar_t t = Omb_Toc_temp_var();
+  exp_t value = Omb_Absyn_new_exp(x->r, x->loc);
+  exp_t read = Omb_Absyn_deref_exp(
+      Omb_Toc_cast_it(Omb_Absyn_cstar_type(P, Omb_Toc_mt_tq), Omb_Absyn_address_exp(Omb_Absyn_var_exp(t, 0), 0)), 0);
+  x->r = Omb_Toc_stmt_exp_r(Omb_Absyn_declare_stmt(t, X, value, Omb_Absyn_exp_stmt(read, 0), 0));
+}
+
 Omb_Absyn_dexp_t plain(exp_t e) { return Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(nullptr, e); }
 
 exp_t unsigned_temp_decl_around(qvar_t x, exp_t init, exp_t body, seg_t loc) {
@@ -98,12 +117,17 @@ void aggregate_to_c(Omb_Toc_env_t env, exp_t e, type_t old_type, Omb_Absyn_Aggre
     if (app == nullptr || Omb_Absyn_dyn<Omb_Absyn_AggrCon>(app->con) == nullptr)
       Omb_Toc_toc_impos("exp_to_c, Aggregate_e: bad struct type");
     list_t<type_t> targs = app->args;
+    // An instance that is a C struct of its own has the instance's members.
+    bool own_struct = Omb_Absyn_qvar_cmp(ag->name, sd->name) != 0;
     for (auto *l = pairs; l; l = l->tl) {
       aggrfield_t f = l->hd->f0;
       exp_t x = l->hd->f1;
+      type_t x_type = x->topt;
       Omb_Toc_exp_to_c(env, x);
       if (Omb_Toc_is_void_star_or_boxed_tvar(f->type) && !Omb_Toc_is_pointer_or_boxed_tvar(x->topt))
         x->r = Omb_Toc_cast_it_r(Omb_Toc_typ_to_c(f->type), Omb_Absyn_copy_exp(x));
+      else if (!own_struct && sd->tvs != nullptr && x_type != nullptr)
+        store_as_member_struct(x, f->type, x_type);
       if (sd->impl->tagged) {
         int i = Omb_Toc_get_member_offset(sd, f->name);
         qvar_t un = Omb_new<Omb_Absyn_Qvar>(
@@ -137,12 +161,22 @@ void aggregate_to_c(Omb_Toc_env_t env, exp_t e, type_t old_type, Omb_Absyn_Aggre
     e->r = Omb_Toc_unresolvedmem_exp_r(nullptr, Omb_List_list(Omb_Toc_make_field(f->name, inner)));
     return;
   }
+  // An instance of a polymorphic struct is a struct of its own in C, whose
+  // fields have the C types of the instance's field types.
+  Omb_Tcutil_inst_t inst = nullptr;
+  if (Omb_Absyn_qvar_cmp(ag->name, sd->name) != 0)
+    if (auto *app = Omb_Absyn_dyn<Omb_Absyn_AppType>(Omb_Absyn_compress(old_type))) {
+      list_t<type_t> t = app->args;
+      for (auto *v = sd->tvs; v && t; v = v->tl, t = t->tl)
+        inst = Omb_List_cons(Omb_new<Omb_Core_pair<tvar_t, type_t>>(v->hd, t->hd), inst);
+    }
   list_t<Omb_Absyn_dexp_t> entries = nullptr;
   for (auto *fl = fs; fl; fl = fl->tl)
     for (auto *l = pairs; l; l = l->tl) {
       if (l->hd->f0 != fl->hd) continue;
       exp_t x = l->hd->f1;
-      type_t F = Omb_Toc_typ_to_c(fl->hd->type), X = Omb_Toc_typ_to_c(x->topt);
+      type_t ft = inst != nullptr ? Omb_Tcutil_substitute(inst, fl->hd->type) : fl->hd->type;
+      type_t F = Omb_Toc_typ_to_c(ft), X = Omb_Toc_typ_to_c(x->topt);
       Omb_Toc_exp_to_c(env, x);
       exp_t v = x;
       if (!Omb_Unify_unify(F, Omb_Absyn_void_type) && !Omb_Unify_unify(F, X) &&
@@ -178,6 +212,8 @@ void datatype_to_c(Omb_Toc_env_t env, exp_t e, Omb_Absyn_Datatype_e *d) {
     type_t P = Omb_Toc_typ_to_c(ts->hd->f1);
     if (Omb_Toc_is_void_star_or_boxed_tvar(P) && !Omb_Toc_is_pointer_or_boxed_tvar(A))
       x->r = Omb_Toc_cast_it_r(P, Omb_Absyn_copy_exp(x));
+    else if (!Omb_Toc_is_toplevel(env) && A != nullptr)
+      store_as_member_struct(x, ts->hd->f1, A);
   }
   exp_t tag = d->tud->is_extensible ? Omb_Absyn_var_exp(d->tuf->name, 0) : Omb_Toc_datatype_tag(d->tud, d->tuf->name);
   if (Omb_Toc_is_toplevel(env)) {

@@ -15,6 +15,14 @@ void translate_target(Omb_Toc_env_t env, exp_t e1) {
 
 opt_t<primop_t> op_opt(primop_t p) { return Omb_new<Omb_Core_Opt<primop_t>>(p); }
 
+// The translated polymorphic member e1 as an lvalue of its instance's C type
+// t1: *(T *)&member. An update in place (x.f += n, ++x.f) works on that, so
+// that the arithmetic is the instance's and not the declared C type's.
+exp_t poly_target(exp_t e1, type_t t1) {
+  exp_t at = Omb_Absyn_is_lvalue(e1) ? Omb_Toc_cast_it(Omb_Toc_typ_to_c(t1), e1) : e1;
+  return Omb_Absyn_deref_exp(Omb_Toc_push_address_exp(at), 0);
+}
+
 }  // namespace
 
 namespace omb_toc_exp {
@@ -67,6 +75,10 @@ bool assignop_to_c(Omb_Toc_env_t env, exp_t e, bool *skip_exit_check) {
       return false;
     }
   }
+  if (poly && a->op != nullptr) {
+    e->r = Omb_Absyn_assignop_exp(poly_target(e1, t1), a->op, e2, 0)->r;
+    return false;
+  }
   if (poly) {
     exp_t old = Omb_Absyn_new_exp(e2->r, e2->loc);
     old->topt = e2->topt;
@@ -104,6 +116,7 @@ bool increment_to_c(Omb_Toc_env_t env, exp_t e, bool *skip_exit_check) {
     *skip_exit_check = true;
     return false;
   }
+  bool poly = Omb_Toc_is_poly_project(e1);
   translate_target(env, e1);
   type_t elt = Omb_Absyn_void_type;
   if (Omb_Tcutil_is_fat_pointer_type_elt(e->topt, &elt)) {
@@ -143,6 +156,10 @@ bool increment_to_c(Omb_Toc_env_t env, exp_t e, bool *skip_exit_check) {
     }
     return true;
   }
+  if (poly) {
+    e->r = Omb_Absyn_increment_exp(poly_target(e1, t1), in->inc, 0)->r;
+    return false;
+  }
   if (elt == Omb_Absyn_void_type && !Omb_Absyn_is_lvalue(e1)) {
     Omb_Toc_lvalue_assign(e1, nullptr, Omb_Toc_incr_lvalue, Omb_new<incrementor_t>(in->inc));
     *e = *e1;
@@ -152,11 +169,14 @@ bool increment_to_c(Omb_Toc_env_t env, exp_t e, bool *skip_exit_check) {
 
 void address_to_c(Omb_Toc_env_t env, exp_t e) {
   exp_t e1 = static_cast<Omb_Absyn_Address_e *>(e->r)->e;
+  // A member written through an arrow stays uncast, so its address has the
+  // C type of the declared member: it is cast to the instance's.
+  bool poly = Omb_Toc_is_poly_project(e1);
   translate_target(env, e1);
   if (!Omb_Absyn_is_lvalue(e1)) {
     Omb_Toc_lvalue_assign(e1, nullptr, Omb_Toc_address_lvalue, reinterpret_cast<void *>(1));
     e->r = Omb_Toc_cast_it_r(Omb_Toc_typ_to_c(e->topt), e1);
-  } else if (Omb_Kinds_kind_leq(Omb_Kinds_ak, Omb_Tcutil_type_kind(e1->topt))) {
+  } else if (poly || Omb_Kinds_kind_leq(Omb_Kinds_ak, Omb_Tcutil_type_kind(e1->topt))) {
     e->r = Omb_Toc_cast_it_r(Omb_Toc_typ_to_c(e->topt), e1);
   }
 }

@@ -90,6 +90,16 @@ void vararg_call_to_c(Omb_Toc_env_t env, exp_t e, Omb_Absyn_FnCall_e *c) {
   e->r = Omb_Toc_stmt_exp_r(s);
 }
 
+// A member whose C struct is not the instance's (a tuple of type variables)
+// cannot be cast as a value: the member is reached through its address as
+// the instance's struct, which keeps it an lvalue for writes.
+void relayout_member(exp_t e) {
+  if (!Omb_Absyn_is_lvalue(e)) return;
+  type_t ptr = Omb_Absyn_cstar_type(Omb_Toc_typ_to_c(e->topt), Omb_Toc_mt_tq);
+  exp_t member = Omb_Absyn_new_exp(e->r, e->loc);
+  e->r = Omb_Toc_deref_exp_r(Omb_Toc_cast_it(ptr, Omb_Absyn_address_exp(member, e->loc)));
+}
+
 }  // namespace
 
 namespace omb_toc_exp {
@@ -111,16 +121,19 @@ void throw_to_c(Omb_Toc_env_t env, exp_t e, type_t old_type) {
 void member_to_c(Omb_Toc_env_t env, exp_t e) {
   auto *m = static_cast<Omb_Absyn_AggrMember_e *>(e->r);
   bool poly = Omb_Toc_is_poly_project(e);
+  bool relayout = Omb_Toc_is_poly_aggr_project(e);
   type_t t1 = m->e->topt;
   Omb_Toc_exp_to_c(env, m->e);
   if (m->is_tagged && m->is_read)
     e->r = Omb_Toc_check_tagged_union(m->e, Omb_Toc_typ_to_c(t1), t1, m->field, Omb_Toc_in_lhs(env), Omb_Toc_member_exp);
   if (poly) e->r = Omb_Toc_array_to_ptr_cast(Omb_Toc_typ_to_c(e->topt), Omb_Absyn_new_exp(e->r, e->loc))->r;
+  if (relayout) relayout_member(e);
 }
 
 void arrow_to_c(Omb_Toc_env_t env, exp_t e) {
   auto *a = static_cast<Omb_Absyn_AggrArrow_e *>(e->r);
   bool poly = Omb_Toc_is_poly_project(e);
+  bool relayout = Omb_Toc_is_poly_aggr_project(e);
   type_t t1 = a->e->topt;
   auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(t1));
   if (p == nullptr) Omb_Toc_toc_impos("get_ptr_typ: not a pointer!");
@@ -129,6 +142,7 @@ void arrow_to_c(Omb_Toc_env_t env, exp_t e) {
   if (a->is_tagged && a->is_read)
     e->r = Omb_Toc_check_tagged_union(a->e, Omb_Toc_typ_to_c(t1), A, a->field, Omb_Toc_in_lhs(env), Omb_Absyn_aggrarrow_exp);
   if (poly && a->is_read) e->r = Omb_Toc_array_to_ptr_cast(Omb_Toc_typ_to_c(e->topt), Omb_Absyn_new_exp(e->r, e->loc))->r;
+  if (relayout) relayout_member(e);
 }
 
 void tagcheck_to_c(Omb_Toc_env_t env, exp_t e) {

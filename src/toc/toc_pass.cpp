@@ -173,8 +173,21 @@ void push_enum_decl(decl_t d, enumdecl_t ed) {
   if (Omb_Toc_use_toc_state<enumdecl_t, bool>(ed, enum_first_defn_body)) push_decl(d);
 }
 
+// An enum declared in the type of a global reaches the C with the global;
+// when an earlier declaration brought its enumerators already, the global
+// names the enum instead.
+type_t global_enum_type(type_t t) {
+  auto *tdt = Omb_Absyn_dyn<Omb_Absyn_TypeDeclType>(t);
+  auto *et = tdt ? Omb_Absyn_dyn<Omb_Absyn_Enum_td>(tdt->decl->r) : nullptr;
+  if (et == nullptr || Omb_Toc_use_toc_state<enumdecl_t, bool>(et->ed, enum_first_defn_body)) return t;
+  return Omb_Absyn_app_type(Omb_Absyn_mk<Omb_Absyn_EnumCon>(et->ed->name, et->ed), {});
+}
+
 qvar_t c_name(qvar_t q) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Abs_n(nullptr, true), q->name); }
 
+// The C of an extern "C include" block is kept as written and may name the
+// block's typedefs, so those reach the C; other typedefs are expanded where
+// they are used.
 void typedef_to_c(decl_t d, typedefdecl_t td, bool c_include) {
   td->tvs = nullptr;
   if (td->defn != nullptr) {
@@ -191,8 +204,6 @@ void typedef_to_c(decl_t d, typedefdecl_t td, bool c_include) {
     if (td->kind == nullptr) throw Omb_Null_Exception();
     td->defn = td->kind->v->kind == Omb_Absyn_BoxKind ? Omb_Toc_void_star_type() : Omb_Absyn_void_type;
   }
-  // The bodies of an extern "C include" block are kept as C and may name the
-  // block's typedefs, so those reach the C as declarations.
   if (Omb_Flags_noexpand_r || c_include) push_decl(d);
 }
 
@@ -217,7 +228,7 @@ void Omb_Toc_decls_to_c(Omb_Toc_env_t env, list_t<decl_t> ds, bool c_include) {
         }
         vd->name = name;
         vd->sc = Omb_Toc_scope_to_c(vd->sc);
-        vd->type = Omb_Toc_typ_to_c(vd->type);
+        vd->type = global_enum_type(Omb_Toc_typ_to_c(vd->type));
         push_decl(d);
         break;
       }

@@ -67,6 +67,17 @@ type_t field_struct_ptr(datatypedecl_t d, datatypefield_t f) {
 
 // The argument patterns of a datatype value reached through a pointer: the
 // value is the field's struct, whose members f1, f2, ... hold the arguments.
+bool is_c_aggr(type_t t) {
+  return Omb_Absyn_app_con<Omb_Absyn_AggrCon>(t) != nullptr || Omb_Absyn_is<Omb_Absyn_AnonAggrType>(t);
+}
+
+// Whether the declared member type is, in C, another struct or union than ct.
+bool other_c_aggr(type_t declared, type_t ct) {
+  type_t cd = Omb_Absyn_compress(Omb_Toc_typ_to_c(declared));
+  type_t c = Omb_Absyn_compress(ct);
+  return is_c_aggr(cd) && is_c_aggr(c) && Omb_Tcutil_typecmp(cd, c) != 0;
+}
+
 stmt_t datatype_under_pointer(region_t rgn, Omb_Toc_env_t env, Omb_Toc_bindings_t *bindings, Omb_Toc_varmap_t map,
                               exp_t path, Omb_Absyn_Datatype_p *dp) {
   if (dp->ps == nullptr) return nullptr;
@@ -81,6 +92,8 @@ stmt_t datatype_under_pointer(region_t rgn, Omb_Toc_env_t env, Omb_Toc_bindings_
     if (ft == nullptr) throw Omb_Null_Exception();
     if (Omb_Toc_is_void_star_or_boxed_tvar(Omb_Toc_typ_to_c(ft->hd->f1)))
       e = Omb_Toc_cast_it(Omb_Toc_typ_to_c_array(pat_type(a)), e);
+    else if (type_t ct = Omb_Toc_typ_to_c_array(pat_type(a)); other_c_aggr(ft->hd->f1, ct))
+      e = Omb_Absyn_deref_exp(Omb_Toc_cast_it(Omb_Absyn_cstar_type(ct, Omb_Toc_mt_tq), Omb_Absyn_address_exp(e, 0)), 0);
     result = Omb_Toc_seq_stmt_opt(result, Omb_Toc_extract_pattern_vars(rgn, env, bindings, map, e, a));
   }
   return result;
@@ -115,8 +128,10 @@ stmt_t aggr_pat(region_t rgn, Omb_Toc_env_t env, Omb_Toc_bindings_t *bindings, O
     type_t ftype = fd->type;
     if (Omb_Toc_is_void_star_or_boxed_tvar(ftype)) {
       e = Omb_Toc_cast_it(ct, e);
-    } else if (!Omb_Tcutil_is_array_type(ftype) && Omb_Kinds_kind_leq(Omb_Kinds_ak, Omb_Tcutil_type_kind(ftype))) {
-      // A member of any kind is an array of unknown layout in C: read it as
+    } else if (!Omb_Tcutil_is_array_type(ftype) &&
+               (Omb_Kinds_kind_leq(Omb_Kinds_ak, Omb_Tcutil_type_kind(ftype)) || other_c_aggr(ftype, ct))) {
+      // A member of any kind is an array of unknown layout in C, and a tuple
+      // of type variables another C struct than the instance's: read it as
       // the pattern's C type through its address.
       e = Omb_Absyn_deref_exp(
           Omb_Toc_cast_it(Omb_Absyn_cstar_type(ct, Omb_Toc_mt_tq), Omb_Absyn_address_exp(e, 0)), 0);

@@ -270,25 +270,15 @@ bool Omb_Toc_atomic_type(type_t t0) {
 
 namespace {
 
-// A thin pointer to a type variable of any kind is a void * in C, whatever
-// the instance points to, just as a member of type void * is.
-bool thin_pointer_to_abstract_tvar(type_t t) {
-  auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(t));
-  if (p == nullptr) return false;
-  type_t elt = Omb_Absyn_compress(p->elt_type);
-  return Omb_Absyn_is<Omb_Absyn_VarType>(elt) && Omb_Toc_is_abstract_type(elt) &&
-         Omb_Tcutil_get_bounds_exp_constrain(Omb_Absyn_bounds_one(), p->bounds, 1) != nullptr;
-}
-
-}  // namespace
-
-bool Omb_Toc_is_poly_field(type_t t0, var_t f) {
+aggrfield_t poly_field_lookup(type_t t0, var_t f, aggrdecl_t *owner) {
   type_t t = Omb_Absyn_compress(t0);
   list_t<aggrfield_t> fields = nullptr;
+  *owner = nullptr;
   if (auto *c = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(t); c && c->info.tag == Omb_Absyn_KnownAggr_tag) {
     aggrdecl_t ad = c->info.KnownAggr->v;
     if (ad->impl == nullptr) Omb_Toc_toc_impos("is_poly_field: type missing fields");
     fields = ad->impl->fields;
+    *owner = ad;
   } else if (auto *an = Omb_Absyn_dyn<Omb_Absyn_AnonAggrType>(t)) {
     fields = an->fields;
   } else {
@@ -296,22 +286,84 @@ bool Omb_Toc_is_poly_field(type_t t0, var_t f) {
   }
   aggrfield_t fld = Omb_Absyn_lookup_field(fields, f);
   if (fld == nullptr) Omb_Toc_toc_impos("is_poly_field: bad field ", *f);
-  return Omb_Toc_is_void_star_or_boxed_tvar(fld->type) || thin_pointer_to_abstract_tvar(fld->type);
+  return fld;
 }
 
-bool Omb_Toc_is_poly_project(exp_t e) {
+// In C a member has the type its declaration translates to, whatever the
+// instance: a member of a polymorphic aggregate whose declared type mentions
+// a type variable (a pointer to an abstract one is void*, to a boxed one
+// void**, a tuple of boxed ones a struct of void*) may have another C type
+// than the member of the instance at hand. An array is compared as the
+// pointer it decays to, since a subscripted member has the pointer type.
+bool is_c_aggr(type_t t) {
+  return Omb_Absyn_app_con<Omb_Absyn_AggrCon>(t) != nullptr || Omb_Absyn_is<Omb_Absyn_AnonAggrType>(t);
+}
+
+enum class CDiff { same, pointer, aggregate };
+
+// An instance that is a C struct of its own (its last member has the any
+// kind) has the instance's member types already.
+bool own_c_struct(aggrdecl_t owner, type_t aggr) {
+  if (owner->kind == Omb_Absyn_UnionA || owner->impl == nullptr || owner->impl->fields == nullptr) return false;
+  list_t<aggrfield_t> last = owner->impl->fields;
+  while (last->tl) last = last->tl;
+  type_t last_type = last->hd->type;
+  if (!Omb_Kinds_kind_leq(Omb_Kinds_ak, Omb_Tcutil_type_kind(last_type))) return false;
+  auto *app = Omb_Absyn_dyn<Omb_Absyn_AppType>(Omb_Absyn_compress(aggr));
+  if (app == nullptr) return false;
+  Omb_Region_scope r;
+  Omb_Tcutil_inst_t inst = Omb_List_rzip(r, r, owner->tvs, app->args);
+  return !Omb_Toc_is_abstract_type(Omb_Tcutil_rsubstitute(r, inst, last_type));
+}
+
+CDiff instance_differs_in_c(aggrdecl_t owner, type_t aggr, aggrfield_t fld, type_t used) {
+  if (owner == nullptr || owner->tvs == nullptr || own_c_struct(owner, aggr)) return CDiff::same;
+  type_t cu = Omb_Absyn_compress(Omb_Toc_typ_to_c_array(used));
+  type_t cd = Omb_Absyn_compress(Omb_Toc_typ_to_c_array(fld->type));
+  if (Omb_Tcutil_typecmp(cu, cd) == 0) return CDiff::same;
+  if (Omb_Absyn_is<Omb_Absyn_PointerType>(cu) && Omb_Absyn_is<Omb_Absyn_PointerType>(cd)) return CDiff::pointer;
+  if (is_c_aggr(cu) && is_c_aggr(cd)) return CDiff::aggregate;
+  return CDiff::same;
+}
+
+aggrfield_t projected_field(exp_t e, aggrdecl_t *owner, type_t *aggr) {
   if (auto *m = Omb_Absyn_dyn<Omb_Absyn_AggrMember_e>(e->r)) {
     if (m->e->topt == nullptr || e->topt == nullptr) throw Omb_Null_Exception();
-    return Omb_Toc_is_poly_field(m->e->topt, m->field) && !Omb_Toc_is_void_star_or_boxed_tvar(e->topt);
+    *aggr = m->e->topt;
+    return poly_field_lookup(m->e->topt, m->field, owner);
   }
   if (auto *a = Omb_Absyn_dyn<Omb_Absyn_AggrArrow_e>(e->r)) {
     if (a->e->topt == nullptr || e->topt == nullptr) throw Omb_Null_Exception();
     type_t pt = Omb_Absyn_compress(a->e->topt);
     auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(pt);
     if (p == nullptr) Omb_Toc_toc_impos("is_poly_project: bad type ", pt);
-    return Omb_Toc_is_poly_field(p->elt_type, a->field) && !Omb_Toc_is_void_star_or_boxed_tvar(e->topt);
+    *aggr = p->elt_type;
+    return poly_field_lookup(p->elt_type, a->field, owner);
   }
-  return false;
+  return nullptr;
+}
+
+}  // namespace
+
+bool Omb_Toc_is_poly_field(type_t t0, var_t f) {
+  aggrdecl_t owner;
+  return Omb_Toc_is_void_star_or_boxed_tvar(poly_field_lookup(t0, f, &owner)->type);
+}
+
+bool Omb_Toc_is_poly_project(exp_t e) {
+  aggrdecl_t owner;
+  type_t aggr;
+  aggrfield_t fld = projected_field(e, &owner, &aggr);
+  if (fld == nullptr) return false;
+  if (Omb_Toc_is_void_star_or_boxed_tvar(fld->type)) return !Omb_Toc_is_void_star_or_boxed_tvar(e->topt);
+  return instance_differs_in_c(owner, aggr, fld, e->topt) == CDiff::pointer;
+}
+
+bool Omb_Toc_is_poly_aggr_project(exp_t e) {
+  aggrdecl_t owner;
+  type_t aggr;
+  aggrfield_t fld = projected_field(e, &owner, &aggr);
+  return fld != nullptr && instance_differs_in_c(owner, aggr, fld, e->topt) == CDiff::aggregate;
 }
 
 // ---------------------------------------------------------------------------

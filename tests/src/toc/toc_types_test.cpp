@@ -295,11 +295,12 @@ TEST_F(TocTest, ThinPointersToAbstractTypeVariablesAreVoidStarFields) {
                         L({field("thin", thin(a)), field("fat", fat(a)), field("n", Omb_Absyn_sint_type)}), L({A}));
   type_t bt = aggr_type(box, L({Omb_Absyn_sint_type}));
   EXPECT_EQ(C(Omb_Toc_typ_to_c(thin(a))), "void *");
-  EXPECT_TRUE(Omb_Toc_is_poly_field(bt, V("thin")));
-  EXPECT_FALSE(Omb_Toc_is_poly_field(bt, V("fat"))) << "a fat pointer is the same C struct at every instance";
-  EXPECT_FALSE(Omb_Toc_is_poly_field(bt, V("n")));
   exp_t read = typed(Omb_Absyn_aggrmember_exp(var("b", bt), V("thin"), 0), thin(Omb_Absyn_sint_type));
   EXPECT_TRUE(Omb_Toc_is_poly_project(read)) << "read at int *, the void * member needs a cast";
+  exp_t fat_read = typed(Omb_Absyn_aggrmember_exp(var("b", bt), V("fat"), 0), fat(Omb_Absyn_sint_type));
+  EXPECT_FALSE(Omb_Toc_is_poly_project(fat_read)) << "a fat pointer is the same C struct at every instance";
+  exp_t n_read = typed(Omb_Absyn_aggrmember_exp(var("b", bt), V("n"), 0), Omb_Absyn_sint_type);
+  EXPECT_FALSE(Omb_Toc_is_poly_project(n_read));
 }
 
 // A struct declared inside a type is emitted as a C declaration of its own.
