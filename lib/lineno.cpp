@@ -4,6 +4,7 @@
 #include <gc/gc_allocator.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -186,6 +187,120 @@ void Omb_Lineno_poss_of_abss(string_t filename, list_t<Omb_Lineno_place_t> place
       // A marker line that holds a place gives that place the numbering in
       // force before it, and still numbers the lines after it.
       Omb_Lineno_Linedef *d = kind == Omb_Lineno_LINEDEF ? Omb_Lineno_parse_linedef(text) : nullptr;
+      if (d) {
+        source = d->fname;
+        line = d->line;
+      } else {
+        line = next_line(line);
+      }
+    }
+  } catch (...) {
+    Omb_fclose(f);
+    throw;
+  }
+  Omb_file_close(f);
+}
+
+namespace {
+
+// The lines of a stream, each with its line end, read a block at a time: a
+// line ends at a newline, a carriage return and newline, or a lone carriage
+// return, as the scanner's rules have it; the text after the last line end
+// is the last line, which the end of input closes.
+class Line_reader {
+ public:
+  explicit Line_reader(FILE *in) : in_(in), buf_(std::size_t{1} << 16) {}
+
+  // The next line: its text and length (line end included), false for the
+  // last one. The text stays valid until the next call.
+  bool next(const char **text, std::size_t *len) {
+    for (;;) {
+      const char *p = buf_.data() + at_, *end = buf_.data() + filled_;
+      const char *e = scan_end(p, end);
+      // A carriage return at the end of what was read may be the first half
+      // of a carriage return and newline.
+      if (e && !(e[-1] == '\r' && e == end && !eof_)) {
+        *text = p;
+        *len = static_cast<std::size_t>(e - p);
+        at_ += *len;
+        return true;
+      }
+      if (eof_) {
+        *text = p;
+        *len = static_cast<std::size_t>(end - p);
+        at_ = filled_;
+        return false;
+      }
+      refill();
+    }
+  }
+
+ private:
+  // The end of the first line of [p, end), its line end included, or null
+  // when no line end is there.
+  static const char *scan_end(const char *p, const char *end) {
+    // Most bytes are neither: find the next newline, then a carriage return before it.
+    const char *nl = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char *stop = nl ? nl : end;
+    const char *cr = static_cast<const char *>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
+    if (cr) return cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
+    return nl ? nl + 1 : nullptr;
+  }
+  // Keeps the unfinished line at the front, grows the buffer when that line
+  // fills it, and reads more after it.
+  void refill() {
+    std::size_t keep = filled_ - at_;
+    if (at_ > 0 && keep > 0) std::memmove(buf_.data(), buf_.data() + at_, keep);
+    at_ = 0;
+    filled_ = keep;
+    if (filled_ == buf_.size()) buf_.resize(buf_.size() * 2);
+    std::size_t got = std::fread(buf_.data() + filled_, 1, buf_.size() - filled_, in_);
+    filled_ += got;
+    if (got == 0) eof_ = true;
+  }
+
+  FILE *in_;
+  std::vector<char> buf_;  // pointer-free bytes
+  std::size_t at_ = 0, filled_ = 0;
+  bool eof_ = false;
+};
+
+// Whether a line is a marker line: a hash, blanks, a digit.
+bool marker_line(const char *p, std::size_t n) {
+  if (n == 0 || p[0] != '#') return false;
+  std::size_t i = 1;
+  while (i < n && (p[i] == ' ' || p[i] == '\t')) ++i;
+  return i < n && is_digit(p[i]);
+}
+
+}  // namespace
+
+void Omb_Lineno_lines_of_abss(string_t filename, const int *offsets, std::size_t n, Omb_Lineno_Line *out) {
+  // The offsets' indices in offset order, stable; usually already so.
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  if (!std::is_sorted(offsets, offsets + n))
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return offsets[a] < offsets[b]; });
+  std::size_t next = 0;
+  file_t f = Omb_file_open(path_to_read(filename), Omb_lit("r"));
+  try {
+    Line_reader lines(f->stream);
+    string_t source = filename;
+    int line = 1;
+    long long end = 0;
+    while (next < n) {
+      const char *text;
+      std::size_t len;
+      const bool last = !lines.next(&text, &len);
+      end += static_cast<long long>(len);
+      for (; next < n && (last || offsets[order[next]] < end); ++next) out[order[next]] = {source, line};
+      if (last) break;
+      // A marker applies after the line that holds it, whether or not a place lies in it.
+      Omb_Lineno_Linedef *d = marker_line(text, len)
+                                  ? Omb_Lineno_parse_linedef(string_t{const_cast<char *>(text),
+                                                                      const_cast<char *>(text),
+                                                                      const_cast<char *>(text) + len})
+                                  : nullptr;
       if (d) {
         source = d->fname;
         line = d->line;
