@@ -153,9 +153,12 @@ list_t<decl_t> Omb_flatten_decls(list_t<decl_t> ds) {
 void Omb_dumpdecl(decl_t d, string_t comment) {
   Omb_dump_begin();
   {
-    // The declaration's documents are dropped as soon as it is laid out.
+    // The declaration's documents are dropped as soon as it is laid out, and
+    // its text goes straight from the layout's buffer to the output: no
+    // string of it is made. A layout's texts hold no NUL, so this writes what
+    // writing the joined string would.
     Omb_PP_Doc_arena arena;
-    Omb_fputs(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(d), 50), Omb_stdout);
+    Omb_PP_file_of_doc(Omb_Absynpp_decl2doc(d), 50, Omb_stdout);
   }
   Omb_dump_middle();
   Omb_pr_comment(Omb_stdout, comment);
