@@ -108,30 +108,61 @@ V *new_doc(int w1, int w2, bool kept = false) {
   return v;
 }
 
+// Whether the chain may leave out the empty text d at a position after its
+// first, with w1 and w2 the widths of what follows it: the empty text
+// writes nothing, keeps the column, and (its widths being 0 and infinity)
+// leaves both the widths of the rest and the effective width that the
+// documents after it see unchanged, the width before it having already
+// been narrowed by the same rest. The printer's concatenations are full of
+// empty parts (no qualifier, no attribute, no region), which then cost
+// neither room nor a step of the layout.
+bool empty_part(doc_t d, int w1, int w2) {
+  return Omb_PP_nil_doc_opt != nullptr && d == Omb_PP_nil_doc_opt->v && w1 <= Omb_PP_infinity &&
+         w2 <= Omb_PP_infinity;
+}
+
 // The chain of the n documents of ds followed by last when last is not
 // null (at least two in all), its widths by the concatenation rule from the
-// right end.
+// right end; the empty texts after the first part are left out.
 doc_t make_chain(const doc_t *ds, int n, doc_t last) {
   if (last != nullptr) ++n;
-  std::size_t bytes = sizeof(Chain_doc) + sizeof(doc_t) * static_cast<std::size_t>(n) +
-                      sizeof(int) * static_cast<std::size_t>(n);
+  if (last == nullptr) last = ds[n - 1];
+  int kept = n;
+  {
+    int w1 = last->first_line_width, w2 = last->break_width;
+    for (int i = n - 2; i >= 1; --i) {
+      doc_t d = ds[i];
+      if (empty_part(d, w1, w2)) {
+        --kept;
+        continue;
+      }
+      int nw1 = Omb_PP_min(d->break_width, d->first_line_width + w1);
+      int nw2 = Omb_PP_min(d->break_width, d->first_line_width + w2);
+      w1 = nw1;
+      w2 = nw2;
+    }
+  }
+  std::size_t bytes = sizeof(Chain_doc) + sizeof(doc_t) * static_cast<std::size_t>(kept) +
+                      sizeof(int) * static_cast<std::size_t>(kept);
   auto *c = static_cast<Chain_doc *>(doc_malloc(bytes));
   c->kind = Chain_doc::tag_value;
-  c->n = n;
+  c->n = kept;
   c->ds = reinterpret_cast<doc_t *>(c + 1);
-  c->rest_w2 = reinterpret_cast<int *>(c->ds + n);
-  if (last == nullptr) last = ds[n - 1];
+  c->rest_w2 = reinterpret_cast<int *>(c->ds + kept);
   int w1 = last->first_line_width, w2 = last->break_width;
-  c->ds[n - 1] = last;
-  c->rest_w2[n - 1] = w2;
+  int j = kept - 1;
+  c->ds[j] = last;
+  c->rest_w2[j] = w2;
   for (int i = n - 2; i >= 0; --i) {
     doc_t d = ds[i];
+    if (i >= 1 && empty_part(d, w1, w2)) continue;
     int nw1 = Omb_PP_min(d->break_width, d->first_line_width + w1);
     int nw2 = Omb_PP_min(d->break_width, d->first_line_width + w2);
     w1 = nw1;
     w2 = nw2;
-    c->ds[i] = d;
-    c->rest_w2[i] = w2;
+    --j;
+    c->ds[j] = d;
+    c->rest_w2[j] = w2;
   }
   c->first_line_width = w1;
   c->break_width = w2;
