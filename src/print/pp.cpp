@@ -108,54 +108,84 @@ V *new_doc(int w1, int w2, bool kept = false) {
   return v;
 }
 
-// Whether the chain may leave out the empty text d at a position after its
-// first, with w1 and w2 the widths of what follows it: the empty text
-// writes nothing, keeps the column, and (its widths being 0 and infinity)
-// leaves both the widths of the rest and the effective width that the
-// documents after it see unchanged, the width before it having already
-// been narrowed by the same rest. The printer's concatenations are full of
-// empty parts (no qualifier, no attribute, no region), which then cost
-// neither room nor a step of the layout.
-bool empty_part(doc_t d, int w1, int w2) {
-  return Omb_PP_nil_doc_opt != nullptr && d == Omb_PP_nil_doc_opt->v && w1 <= Omb_PP_infinity &&
-         w2 <= Omb_PP_infinity;
-}
+// The chain may leave out an empty text at a position after its first: the
+// empty text writes nothing, keeps the column, and (its widths being 0 and
+// infinity, those of what follows it being at most infinity) leaves both
+// the widths of the rest and the effective width that the documents after
+// it see unchanged, the width before it having already been narrowed by the
+// same rest. The printer's concatenations are full of empty parts (no
+// qualifier, no attribute, no region), which then cost neither room nor a
+// step of the layout.
 
 // The chain of the n documents of ds followed by last when last is not
 // null (at least two in all), its widths by the concatenation rule from the
-// right end; the empty texts after the first part are left out.
+// right end; the empty texts after the first part are left out. Short
+// chains are gathered on the stack in one pass and copied out whole.
 doc_t make_chain(const doc_t *ds, int n, doc_t last) {
   if (last != nullptr) ++n;
   if (last == nullptr) last = ds[n - 1];
-  int kept = n;
-  {
-    int w1 = last->first_line_width, w2 = last->break_width;
-    for (int i = n - 2; i >= 1; --i) {
+  const doc_t nil = Omb_PP_nil_doc_opt ? Omb_PP_nil_doc_opt->v : nullptr;
+  const int inf = Omb_PP_infinity;
+  constexpr int on_stack = 32;
+  doc_t kept_ds[on_stack];
+  int kept_w2[on_stack];
+  int w1 = last->first_line_width, w2 = last->break_width;
+  if (n <= on_stack) {
+    // Filled from the right end: slot top is the leftmost kept so far.
+    int top = on_stack - 1;
+    kept_ds[top] = last;
+    kept_w2[top] = w2;
+    for (int i = n - 2; i >= 0; --i) {
       doc_t d = ds[i];
-      if (empty_part(d, w1, w2)) {
-        --kept;
-        continue;
-      }
+      if (i >= 1 && d == nil && w1 <= inf && w2 <= inf) continue;
       int nw1 = Omb_PP_min(d->break_width, d->first_line_width + w1);
       int nw2 = Omb_PP_min(d->break_width, d->first_line_width + w2);
       w1 = nw1;
       w2 = nw2;
+      --top;
+      kept_ds[top] = d;
+      kept_w2[top] = w2;
     }
+    const int kept = on_stack - top;
+    std::size_t bytes = sizeof(Chain_doc) + (sizeof(doc_t) + sizeof(int)) * static_cast<std::size_t>(kept);
+    auto *c = static_cast<Chain_doc *>(doc_malloc(bytes));
+    c->first_line_width = w1;
+    c->break_width = w2;
+    c->kind = Chain_doc::tag_value;
+    c->n = kept;
+    c->ds = reinterpret_cast<doc_t *>(c + 1);
+    c->rest_w2 = reinterpret_cast<int *>(c->ds + kept);
+    std::memcpy(c->ds, kept_ds + top, sizeof(doc_t) * static_cast<std::size_t>(kept));
+    std::memcpy(c->rest_w2, kept_w2 + top, sizeof(int) * static_cast<std::size_t>(kept));
+    return c;
   }
-  std::size_t bytes = sizeof(Chain_doc) + sizeof(doc_t) * static_cast<std::size_t>(kept) +
-                      sizeof(int) * static_cast<std::size_t>(kept);
+  // A long chain: one pass counts what is kept, the second fills it.
+  int kept = n;
+  for (int i = n - 2; i >= 1; --i) {
+    doc_t d = ds[i];
+    if (d == nil && w1 <= inf && w2 <= inf) {
+      --kept;
+      continue;
+    }
+    int nw1 = Omb_PP_min(d->break_width, d->first_line_width + w1);
+    int nw2 = Omb_PP_min(d->break_width, d->first_line_width + w2);
+    w1 = nw1;
+    w2 = nw2;
+  }
+  std::size_t bytes = sizeof(Chain_doc) + (sizeof(doc_t) + sizeof(int)) * static_cast<std::size_t>(kept);
   auto *c = static_cast<Chain_doc *>(doc_malloc(bytes));
   c->kind = Chain_doc::tag_value;
   c->n = kept;
   c->ds = reinterpret_cast<doc_t *>(c + 1);
   c->rest_w2 = reinterpret_cast<int *>(c->ds + kept);
-  int w1 = last->first_line_width, w2 = last->break_width;
+  w1 = last->first_line_width;
+  w2 = last->break_width;
   int j = kept - 1;
   c->ds[j] = last;
   c->rest_w2[j] = w2;
   for (int i = n - 2; i >= 0; --i) {
     doc_t d = ds[i];
-    if (i >= 1 && empty_part(d, w1, w2)) continue;
+    if (i >= 1 && d == nil && w1 <= inf && w2 <= inf) continue;
     int nw1 = Omb_PP_min(d->break_width, d->first_line_width + w1);
     int nw2 = Omb_PP_min(d->break_width, d->first_line_width + w2);
     w1 = nw1;
