@@ -215,11 +215,23 @@ class Line_reader {
   // last one. The text stays valid until the next call.
   bool next(const char **text, std::size_t *len) {
     for (;;) {
-      const char *p = buf_.data() + at_, *end = buf_.data() + filled_;
-      const char *e = scan_end(p, end);
-      // A carriage return at the end of what was read may be the first half
-      // of a carriage return and newline.
-      if (e && !(e[-1] == '\r' && e == end && !eof_)) {
+      const char *base = buf_.data(), *p = base + at_, *end = base + filled_;
+      // Carriage returns are rare: where the next one is, is looked up once
+      // and kept until the lines pass it.
+      if (cr_ == unknown || cr_ < at_) {
+        const void *cr = std::memchr(p, '\r', filled_ - at_);
+        cr_ = cr ? static_cast<std::size_t>(static_cast<const char *>(cr) - base) : filled_;
+      }
+      const char *cr = base + cr_;
+      const char *nl = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(cr - p)));
+      const char *e = nl ? nl + 1 : nullptr;
+      if (!nl && cr < end) {
+        e = cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
+        // A carriage return at the end of what was read may be the first
+        // half of a carriage return and newline.
+        if (e == end && !eof_) e = nullptr;
+      }
+      if (e) {
         *text = p;
         *len = static_cast<std::size_t>(e - p);
         at_ += *len;
@@ -236,16 +248,8 @@ class Line_reader {
   }
 
  private:
-  // The end of the first line of [p, end), its line end included, or null
-  // when no line end is there.
-  static const char *scan_end(const char *p, const char *end) {
-    // Most bytes are neither: find the next newline, then a carriage return before it.
-    const char *nl = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    const char *stop = nl ? nl : end;
-    const char *cr = static_cast<const char *>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
-    if (cr) return cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
-    return nl ? nl + 1 : nullptr;
-  }
+  static constexpr std::size_t unknown = ~std::size_t{0};
+
   // Keeps the unfinished line at the front, grows the buffer when that line
   // fills it, and reads more after it.
   void refill() {
@@ -253,6 +257,7 @@ class Line_reader {
     if (at_ > 0 && keep > 0) std::memmove(buf_.data(), buf_.data() + at_, keep);
     at_ = 0;
     filled_ = keep;
+    cr_ = unknown;
     if (filled_ == buf_.size()) buf_.resize(buf_.size() * 2);
     std::size_t got = std::fread(buf_.data() + filled_, 1, buf_.size() - filled_, in_);
     filled_ += got;
@@ -262,6 +267,7 @@ class Line_reader {
   FILE *in_;
   std::vector<char> buf_;  // pointer-free bytes
   std::size_t at_ = 0, filled_ = 0;
+  std::size_t cr_ = unknown;  // the first carriage return at or after at_, filled_ for none
   bool eof_ = false;
 };
 
