@@ -460,6 +460,11 @@ bool document(string_t filename, string_t shown, string_t scratch) {
       return false;
     }
     Omb_file_close(f);
+    // What the parse made and dropped (about a third of what it allocated
+    // on generated declarations) is collected once, here, so that locating,
+    // scanning and printing reuse its pages instead of touching new ones:
+    // the peak is then the parse's alone.
+    GC_gcollect();
     located = locate_decls(shown, filename, Omb_flatten_decls(decls));
   }
 
