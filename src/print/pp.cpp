@@ -45,11 +45,15 @@ int hash_indent(int i) { return Omb_Core_identity(i); }
 // The document variants. Each is one collected object: the widths, the tag
 // and the fields its layout reads.
 
+// A text is kept by the memo for the rest of the run, so it is small: the
+// characters by a plain pointer, which keeps their string alive as any
+// pointer into an object does.
 struct Text_doc : Omb_PP_Doc {  // variant 1: a text (Omb_PP_text, Omb_PP_text_width)
   static constexpr int tag_value = 1;
-  string_t shown;  // the characters written: the text, or its TeX form
-  int nbytes;      // the length of shown
+  int nbytes;         // the length of shown
+  const char *shown;  // the characters written: the text, or its TeX form
 };
+static_assert(sizeof(Text_doc) == 24, "a text fits the collector's 32-byte objects");
 struct Link_doc : Omb_PP_Doc {  // variant 2
   static constexpr int tag_value = 2;
   string_t shown;  // the short text as written
@@ -224,7 +228,7 @@ doc_t cat_of(const doc_t *ds, std::size_t n) {
 // Texts are memoised, so they always live on the heap.
 doc_t make_text(string_t shown, int width) {
   auto *t = new_doc<Text_doc>(width, Omb_PP_infinity, true);
-  t->shown = shown;
+  t->shown = shown.curr;
   t->nbytes = static_cast<int>(Omb_strlen(shown));
   return t;
 }
@@ -257,7 +261,7 @@ Place eval(doc_t d, pp_state_t st, Sink &out) {
     switch (d->kind) {
       case Text_doc::tag_value: {
         auto *t = static_cast<const Text_doc *>(d);
-        out.text->append(t->shown.curr, static_cast<std::size_t>(t->nbytes));
+        out.text->append(t->shown, static_cast<std::size_t>(t->nbytes));
         return {st.column + t->first_line_width, st.line};
       }
       case Link_doc::tag_value: {
