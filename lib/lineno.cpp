@@ -211,17 +211,40 @@ class Line_reader {
  public:
   explicit Line_reader(FILE *in) : in_(in), buf_(std::size_t{1} << 16) {}
 
+  // Passes at once the whole lines of what was read that end within the
+  // next room bytes, up to the first that starts with '#' (it may be a
+  // marker) or holds a carriage return; answers their bytes and lines.
+  std::size_t skip_plain(long long room, unsigned *lines) {
+    *lines = 0;
+    if (room <= 0 || at_ == filled_) return 0;
+    find_cr();
+    std::size_t limit = filled_ - at_;
+    if (static_cast<unsigned long long>(room) < limit) limit = static_cast<std::size_t>(room);
+    if (cr_ - at_ < limit) limit = cr_ - at_;
+    const char *p = buf_.data() + at_;
+    // A '#' that starts a line ends the stretch before its line.
+    for (const char *h = p; (h = static_cast<const char *>(std::memchr(h, '#', limit - (h - p)))) != nullptr; ++h) {
+      if (h == p || h[-1] == '\n') {
+        limit = static_cast<std::size_t>(h - p);
+        break;
+      }
+    }
+    const char *last = static_cast<const char *>(memrchr(p, '\n', limit));
+    if (last == nullptr) return 0;
+    const std::size_t n = static_cast<std::size_t>(last + 1 - p);
+    unsigned count = 0;
+    for (std::size_t i = 0; i < n; ++i) count += p[i] == '\n';
+    *lines = count;
+    at_ += n;
+    return n;
+  }
+
   // The next line: its text and length (line end included), false for the
   // last one. The text stays valid until the next call.
   bool next(const char **text, std::size_t *len) {
     for (;;) {
       const char *base = buf_.data(), *p = base + at_, *end = base + filled_;
-      // Carriage returns are rare: where the next one is, is looked up once
-      // and kept until the lines pass it.
-      if (cr_ == unknown || cr_ < at_) {
-        const void *cr = std::memchr(p, '\r', filled_ - at_);
-        cr_ = cr ? static_cast<std::size_t>(static_cast<const char *>(cr) - base) : filled_;
-      }
+      find_cr();
       const char *cr = base + cr_;
       const char *nl = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(cr - p)));
       const char *e = nl ? nl + 1 : nullptr;
@@ -249,6 +272,14 @@ class Line_reader {
 
  private:
   static constexpr std::size_t unknown = ~std::size_t{0};
+
+  // Carriage returns are rare: where the next one is, is looked up once and
+  // kept until the lines pass it.
+  void find_cr() {
+    if (cr_ != unknown && cr_ >= at_) return;
+    const void *cr = std::memchr(buf_.data() + at_, '\r', filled_ - at_);
+    cr_ = cr ? static_cast<std::size_t>(static_cast<const char *>(cr) - buf_.data()) : filled_;
+  }
 
   // Keeps the unfinished line at the front, grows the buffer when that line
   // fills it, and reads more after it.
@@ -295,6 +326,10 @@ void Omb_Lineno_lines_of_abss(string_t filename, const int *offsets, std::size_t
     int line = 1;
     long long end = 0;
     while (next < n) {
+      // The plain lines before the next offset are counted, not split.
+      unsigned plain;
+      end += static_cast<long long>(lines.skip_plain(offsets[order[next]] - end, &plain));
+      line = static_cast<int>(static_cast<unsigned>(line) + plain);
       const char *text;
       std::size_t len;
       const bool last = !lines.next(&text, &len);
