@@ -13,7 +13,8 @@ string_t inner_text(lexbuf_t lb, int open) {
   int n = end - start;
   string_t s = Omb_Core_new_string(static_cast<unsigned>(n + 1));
   // One bounds check for the whole match, then one copy.
-  if (n > 0) std::memcpy(s.curr, (lb->lex_buffer + start).check(static_cast<std::size_t>(n)), static_cast<std::size_t>(n));
+  const std::size_t len = n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (len > 0) std::memcpy(s.curr, (lb->lex_buffer + start).check(len), len);
   return s;
 }
 

@@ -204,11 +204,13 @@ list_t<line_decl_t> locate_decls(string_t out, string_t in, list_t<decl_t> decls
   bool last_kept = false;
   std::size_t i = 0;
   for (list_t<decl_t> l = decls; l; l = l->tl, ++i) {
-    if (lines[i].logical_file.curr != last_file.curr || lines[i].logical_file.last_plus_one != last_file.last_plus_one) {
-      last_file = lines[i].logical_file;
-      last_kept = Omb_strcmp(last_file, in) == 0;
+    const string_t file = lines[i].logical_file;
+    if (file.curr != last_file.curr || file.last_plus_one != last_file.last_plus_one) {
+      last_file = file;
+      last_kept = Omb_strcmp(file, in) == 0;
     }
-    if (last_kept) result = Omb_List_cons<line_decl_t>(Omb_new<Omb_Core_pair<int, decl_t>>(lines[i].line_no, l->hd), result);
+    if (last_kept)
+      result = Omb_List_cons<line_decl_t>(Omb_new<Omb_Core_pair<int, decl_t>>(lines[i].line_no, l->hd), result);
   }
   return Omb_List_imp_rev(result);
 }
