@@ -290,6 +290,7 @@ TEST(Lineno, EveryCallClosesItsFile) {
 // that the full resolution gives it, on files where line ends, markers and
 // block boundaries fall awkwardly.
 TEST(Lineno, LinesOfAbssAgreeWithFullResolution) {
+  using namespace std::string_literals;
   const std::string block(65535, 'x');  // a block less one byte: what follows lands on the boundary
   const std::string cases[] = {
       "",
@@ -298,7 +299,7 @@ TEST(Lineno, LinesOfAbssAgreeWithFullResolution) {
       "\r\r\n\n\r",
       "int a;\n# 7 \"src.omb\"\nint x;\n#line 3 \"b\"\n# 2\nz\n",
       "# 5 \"a\"\n# 9 \"b\" 1\n\n# 1 \"a\"",  // a last line that is a marker without a line end
-      std::string("ab\0cd\n# 4 \"n\0ul\"\ne\n", 22),
+      "ab\0cd\n# 4 \"n\0ul\"\ne\n"s,  // NUL bytes in a line and in a marker's name
       "#\t 12 \"t\"\r\n# \n#1\"u\"\rq",
       block + "\r\nafter\n",        // a carriage return and newline split by a refill
       block + "\rlone\n",            // a lone carriage return at the end of a block
