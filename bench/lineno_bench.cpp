@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "file.h"
 #include "lineno.h"
@@ -19,6 +20,7 @@ std::string bench_dir, bench_file;
 long long bench_bytes = 0;
 double best_mbps_scan = 0, best_mbps_resolve = 0, best_mbps_cpp = 0;
 double best_mbps_resolve_many = 0;  // the run with 100,000 places
+double best_mbps_lines_many = 0;    // the line-only resolution of 100,000 places
 
 // About 10 MB of declarations in the preprocessor's output form, with a
 // line marker every 200 lines.
@@ -84,6 +86,27 @@ void BM_LinenoPossOfAbss(benchmark::State &state) {
 }
 BENCHMARK(BM_LinenoPossOfAbss)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The line-only resolution of the same places, as the documentation tool
+// pairs declarations and comments with it.
+void BM_LinenoLinesOfAbss(benchmark::State &state) {
+  const int places = static_cast<int>(state.range(0));
+  std::vector<int> offsets;
+  for (int i = 0; i < places; ++i)
+    offsets.push_back(static_cast<int>((bench_bytes - 1) * (static_cast<long long>(i) * 7919 % places) / places));
+  offsets.push_back(static_cast<int>(bench_bytes - 1));
+  auto *lines = static_cast<Omb_Lineno_Line *>(Omb_Runtime_gc_malloc(sizeof(Omb_Lineno_Line) * offsets.size()));
+  string_t name = Omb_cstring(bench_file.c_str());
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    Omb_Lineno_lines_of_abss(name, offsets.data(), offsets.size(), lines);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double rate = mbps(static_cast<double>(bench_bytes), s);
+    if (places >= 100000) best_mbps_lines_many = std::max(best_mbps_lines_many, rate);
+  }
+  state.SetBytesProcessed(state.iterations() * bench_bytes);
+}
+BENCHMARK(BM_LinenoLinesOfAbss)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // The system C preprocessor over the same file, its output discarded.
 void BM_CppSameFile(benchmark::State &state) { benchmark_cpp_on(state, bench_file, bench_bytes, &best_mbps_cpp); }
 BENCHMARK(BM_CppSameFile)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -101,11 +124,13 @@ int main(int argc, char **argv) {
   std::printf("line scanner:          %8.1f MB/s\n", best_mbps_scan);
   std::printf("poss_of_abss:          %8.1f MB/s\n", best_mbps_resolve);
   std::printf("poss_of_abss, 100000:  %8.1f MB/s\n", best_mbps_resolve_many);
+  std::printf("lines_of_abss, 100000: %8.1f MB/s\n", best_mbps_lines_many);
   std::printf("cpp:                   %8.1f MB/s\n", best_mbps_cpp);
   if (best_mbps_cpp > 0) {
     std::printf("ratio scanner / cpp:   %8.1f\n", best_mbps_scan / best_mbps_cpp);
     std::printf("ratio resolve / cpp:   %8.1f\n", best_mbps_resolve / best_mbps_cpp);
     std::printf("ratio 100000 / cpp:    %8.1f\n", best_mbps_resolve_many / best_mbps_cpp);
+    std::printf("ratio lines / cpp:     %8.1f\n", best_mbps_lines_many / best_mbps_cpp);
   }
   remove_scratch(bench_dir, {bench_file});
   return 0;

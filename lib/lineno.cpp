@@ -4,6 +4,7 @@
 #include <gc/gc_allocator.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -186,6 +187,161 @@ void Omb_Lineno_poss_of_abss(string_t filename, list_t<Omb_Lineno_place_t> place
       // A marker line that holds a place gives that place the numbering in
       // force before it, and still numbers the lines after it.
       Omb_Lineno_Linedef *d = kind == Omb_Lineno_LINEDEF ? Omb_Lineno_parse_linedef(text) : nullptr;
+      if (d) {
+        source = d->fname;
+        line = d->line;
+      } else {
+        line = next_line(line);
+      }
+    }
+  } catch (...) {
+    Omb_fclose(f);
+    throw;
+  }
+  Omb_file_close(f);
+}
+
+namespace {
+
+// The lines of a stream, each with its line end, read a block at a time: a
+// line ends at a newline, a carriage return and newline, or a lone carriage
+// return, as the scanner's rules have it; the text after the last line end
+// is the last line, which the end of input closes.
+class Line_reader {
+ public:
+  explicit Line_reader(FILE *in) : in_(in), buf_(std::size_t{1} << 16) {}
+
+  // Passes at once the whole lines of what was read that end within the
+  // next room bytes, up to the first that starts with '#' (it may be a
+  // marker) or holds a carriage return; answers their bytes and lines.
+  std::size_t skip_plain(long long room, unsigned *lines) {
+    *lines = 0;
+    if (room <= 0 || at_ == filled_) return 0;
+    find_cr();
+    std::size_t limit = filled_ - at_;
+    if (static_cast<unsigned long long>(room) < limit) limit = static_cast<std::size_t>(room);
+    if (cr_ - at_ < limit) limit = cr_ - at_;
+    const char *p = buf_.data() + at_;
+    // A '#' that starts a line ends the stretch before its line.
+    for (const char *h = p; (h = static_cast<const char *>(std::memchr(h, '#', limit - (h - p)))) != nullptr; ++h) {
+      if (h == p || h[-1] == '\n') {
+        limit = static_cast<std::size_t>(h - p);
+        break;
+      }
+    }
+    const char *last = static_cast<const char *>(memrchr(p, '\n', limit));
+    if (last == nullptr) return 0;
+    const std::size_t n = static_cast<std::size_t>(last + 1 - p);
+    unsigned count = 0;
+    for (std::size_t i = 0; i < n; ++i) count += p[i] == '\n';
+    *lines = count;
+    at_ += n;
+    return n;
+  }
+
+  // The next line: its text and length (line end included), false for the
+  // last one. The text stays valid until the next call.
+  bool next(const char **text, std::size_t *len) {
+    for (;;) {
+      const char *base = buf_.data(), *p = base + at_, *end = base + filled_;
+      find_cr();
+      const char *cr = base + cr_;
+      const char *nl = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(cr - p)));
+      const char *e = nl ? nl + 1 : nullptr;
+      if (!nl && cr < end) {
+        e = cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
+        // A carriage return at the end of what was read may be the first
+        // half of a carriage return and newline.
+        if (e == end && !eof_) e = nullptr;
+      }
+      if (e) {
+        *text = p;
+        *len = static_cast<std::size_t>(e - p);
+        at_ += *len;
+        return true;
+      }
+      if (eof_) {
+        *text = p;
+        *len = static_cast<std::size_t>(end - p);
+        at_ = filled_;
+        return false;
+      }
+      refill();
+    }
+  }
+
+ private:
+  static constexpr std::size_t unknown = ~std::size_t{0};
+
+  // Carriage returns are rare: where the next one is, is looked up once and
+  // kept until the lines pass it.
+  void find_cr() {
+    if (cr_ != unknown && cr_ >= at_) return;
+    const void *cr = std::memchr(buf_.data() + at_, '\r', filled_ - at_);
+    cr_ = cr ? static_cast<std::size_t>(static_cast<const char *>(cr) - buf_.data()) : filled_;
+  }
+
+  // Keeps the unfinished line at the front, grows the buffer when that line
+  // fills it, and reads more after it.
+  void refill() {
+    std::size_t keep = filled_ - at_;
+    if (at_ > 0 && keep > 0) std::memmove(buf_.data(), buf_.data() + at_, keep);
+    at_ = 0;
+    filled_ = keep;
+    cr_ = unknown;
+    if (filled_ == buf_.size()) buf_.resize(buf_.size() * 2);
+    std::size_t got = std::fread(buf_.data() + filled_, 1, buf_.size() - filled_, in_);
+    filled_ += got;
+    if (got == 0) eof_ = true;
+  }
+
+  FILE *in_;
+  std::vector<char> buf_;  // pointer-free bytes
+  std::size_t at_ = 0, filled_ = 0;
+  std::size_t cr_ = unknown;  // the first carriage return at or after at_, filled_ for none
+  bool eof_ = false;
+};
+
+// Whether a line is a marker line: a hash, blanks, a digit.
+bool marker_line(const char *p, std::size_t n) {
+  if (n == 0 || p[0] != '#') return false;
+  std::size_t i = 1;
+  while (i < n && (p[i] == ' ' || p[i] == '\t')) ++i;
+  return i < n && is_digit(p[i]);
+}
+
+}  // namespace
+
+void Omb_Lineno_lines_of_abss(string_t filename, const int *offsets, std::size_t n, Omb_Lineno_Line *out) {
+  // The offsets' indices in offset order, stable; usually already so.
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  if (!std::is_sorted(offsets, offsets + n))
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return offsets[a] < offsets[b]; });
+  std::size_t next = 0;
+  file_t f = Omb_file_open(path_to_read(filename), Omb_lit("r"));
+  try {
+    Line_reader lines(f->stream);
+    string_t source = filename;
+    int line = 1;
+    long long end = 0;
+    while (next < n) {
+      // The plain lines before the next offset are counted, not split.
+      unsigned plain;
+      end += static_cast<long long>(lines.skip_plain(offsets[order[next]] - end, &plain));
+      line = static_cast<int>(static_cast<unsigned>(line) + plain);
+      const char *text;
+      std::size_t len;
+      const bool last = !lines.next(&text, &len);
+      end += static_cast<long long>(len);
+      for (; next < n && (last || offsets[order[next]] < end); ++next) out[order[next]] = {source, line};
+      if (last) break;
+      // A marker applies after the line that holds it, whether or not a place lies in it.
+      Omb_Lineno_Linedef *d = marker_line(text, len)
+                                  ? Omb_Lineno_parse_linedef(string_t{const_cast<char *>(text),
+                                                                      const_cast<char *>(text),
+                                                                      const_cast<char *>(text) + len})
+                                  : nullptr;
       if (d) {
         source = d->fname;
         line = d->line;

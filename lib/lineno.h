@@ -51,6 +51,18 @@ void Omb_Lineno_poss_of_abss(string_t filename, list_t<Omb_Lineno_place_t> place
 // The position of one offset, in a new record.
 lineno_pos_t Omb_Lineno_pos_of_abs(string_t filename, int abs);
 
+// The logical file and line of an offset, as Omb_Lineno_poss_of_abss gives
+// them, without the line's text and column.
+struct Omb_Lineno_Line {
+  string_t logical_file;  // shared by all offsets after one marker: compared, never changed
+  int line_no;
+};
+// The logical file and line of each of the n offsets, out[i] for offsets[i],
+// in one pass over the file; out is collected memory (it holds the names).
+// Nothing is copied per offset and the lines are split without the scanner,
+// so that resolving every declaration of a large file costs little.
+void Omb_Lineno_lines_of_abss(string_t filename, const int *offsets, std::size_t n, Omb_Lineno_Line *out);
+
 // A file read under another name: while set, resolving offsets in the file
 // `name` reads `path` instead, and the offsets before its first marker still
 // belong to `name`. The documentation tool keeps preprocessed text in a

@@ -57,6 +57,14 @@ constexpr std::size_t kept_pages_max = 64;
 Page *kept_pages = nullptr;
 std::size_t kept_count = 0;
 
+// Records of ended regions, linked through their outer field and kept for
+// the next scopes: the printer opens one for every type it prints, and a
+// record made and freed by the collector each time cost more than the
+// type's own work.
+constexpr std::size_t kept_regions_max = 64;
+Omb_Region *kept_regions = nullptr;
+std::size_t kept_region_count = 0;
+
 Page *new_page(std::size_t at_least) {
   if (at_least <= page_bytes && kept_pages) {
     Page *p = kept_pages;
@@ -199,8 +207,14 @@ void Omb_Region_adopt(void *p) {
 }
 
 Omb_Region_scope::Omb_Region_scope() {
-  auto *r = static_cast<Omb_Region *>(GC_MALLOC_UNCOLLECTABLE(sizeof(Omb_Region)));
-  if (!r) throw Omb_Bad_alloc();
+  Omb_Region *r = kept_regions;
+  if (r != nullptr) {
+    kept_regions = r->outer;
+    --kept_region_count;
+  } else {
+    r = static_cast<Omb_Region *>(GC_MALLOC_UNCOLLECTABLE(sizeof(Omb_Region)));
+    if (!r) throw Omb_Bad_alloc();
+  }
   r->outer = innermost;
   r->pages = nullptr;
   r->adopted = nullptr;
@@ -225,7 +239,15 @@ Omb_Region_scope::~Omb_Region_scope() {
     }
     p = next;
   }
-  GC_FREE(r_);
+  if (kept_region_count < kept_regions_max) {
+    r_->pages = nullptr;
+    r_->adopted = nullptr;
+    r_->outer = kept_regions;
+    kept_regions = r_;
+    ++kept_region_count;
+  } else {
+    GC_FREE(r_);
+  }
 }
 
 void Omb_Runtime_init() {

@@ -129,6 +129,12 @@ void hold_closed_std_descriptors() {
 int main(int argc, char **argv) {
   hold_closed_std_descriptors();
   Omb_Runtime_set_last_words("ombdoc: input nested too deeply: out of stack\n", nullptr);
+  // The collecting thread marks alone unless GC_MARKERS says otherwise: the
+  // runs are short and collect rarely, and a helper thread per processor,
+  // started when the entry's thread is, cost more than it saved (about a
+  // third of a documentation run on a 50,000-line file).
+  const char *markers = std::getenv("GC_MARKERS");
+  if (markers == nullptr || *markers == '\0') GC_set_markers_count(1);
   Omb_Runtime_init();
   Omb_File_bind_std_streams();
   MainCall call{argc, argv, 0};

@@ -831,8 +831,15 @@ namespace {
 // should cost a small frame per level, not this function's.
 [[gnu::noinline]] doc_t modifier2doc(bool is_char_ptr, type_modifier_t m, doc_t rest,
                                      list_t<type_modifier_t> tl) {
-  doc_t prest = Omb_PP_cat({Omb_PP_text("("), rest, Omb_PP_text(")")});
-  doc_t base = Omb_Absynpp_next_is_pointer(tl) ? prest : rest;
+  // The parenthesised form is made only where it is used: a pointer
+  // modifier writes what is inside it as it is.
+  const bool pointer = m->tag != Omb_Absynpp_Carray_mod::tag_value &&
+                       m->tag != Omb_Absynpp_ConstArray_mod::tag_value &&
+                       m->tag != Omb_Absynpp_Function_mod::tag_value &&
+                       m->tag != Omb_Absynpp_TypeParams_mod::tag_value &&
+                       m->tag != Omb_Absynpp_Attributes_mod::tag_value;
+  doc_t base = rest;
+  if (!pointer && Omb_Absynpp_next_is_pointer(tl)) base = Omb_PP_cat({Omb_PP_text("("), rest, Omb_PP_text(")")});
   switch (m->tag) {
     case Omb_Absynpp_Carray_mod::tag_value: {
       auto *c = static_cast<Omb_Absynpp_Carray_mod *>(m);

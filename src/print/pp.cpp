@@ -45,11 +45,15 @@ int hash_indent(int i) { return Omb_Core_identity(i); }
 // The document variants. Each is one collected object: the widths, the tag
 // and the fields its layout reads.
 
+// A text is kept by the memo for the rest of the run, so it is small: the
+// characters by a plain pointer, which keeps their string alive as any
+// pointer into an object does.
 struct Text_doc : Omb_PP_Doc {  // variant 1: a text (Omb_PP_text, Omb_PP_text_width)
   static constexpr int tag_value = 1;
-  string_t shown;  // the characters written: the text, or its TeX form
-  int nbytes;      // the length of shown
+  int nbytes;         // the length of shown
+  const char *shown;  // the characters written: the text, or its TeX form
 };
+static_assert(sizeof(Text_doc) == 24, "a text fits the collector's 32-byte objects");
 struct Link_doc : Omb_PP_Doc {  // variant 2
   static constexpr int tag_value = 2;
   string_t shown;  // the short text as written
@@ -108,30 +112,91 @@ V *new_doc(int w1, int w2, bool kept = false) {
   return v;
 }
 
+// The chain may leave out an empty text at a position after its first: the
+// empty text writes nothing, keeps the column, and (its widths being 0 and
+// infinity, those of what follows it being at most infinity) leaves both
+// the widths of the rest and the effective width that the documents after
+// it see unchanged, the width before it having already been narrowed by the
+// same rest. The printer's concatenations are full of empty parts (no
+// qualifier, no attribute, no region), which then cost neither room nor a
+// step of the layout.
+
 // The chain of the n documents of ds followed by last when last is not
 // null (at least two in all), its widths by the concatenation rule from the
-// right end.
+// right end; the empty texts after the first part are left out. Short
+// chains are gathered on the stack in one pass and copied out whole.
 doc_t make_chain(const doc_t *ds, int n, doc_t last) {
   if (last != nullptr) ++n;
-  std::size_t bytes = sizeof(Chain_doc) + sizeof(doc_t) * static_cast<std::size_t>(n) +
-                      sizeof(int) * static_cast<std::size_t>(n);
-  auto *c = static_cast<Chain_doc *>(doc_malloc(bytes));
-  c->kind = Chain_doc::tag_value;
-  c->n = n;
-  c->ds = reinterpret_cast<doc_t *>(c + 1);
-  c->rest_w2 = reinterpret_cast<int *>(c->ds + n);
   if (last == nullptr) last = ds[n - 1];
+  const doc_t nil = Omb_PP_nil_doc_opt ? Omb_PP_nil_doc_opt->v : nullptr;
+  const int inf = Omb_PP_infinity;
+  constexpr int on_stack = 32;
+  doc_t kept_ds[on_stack];
+  int kept_w2[on_stack];
   int w1 = last->first_line_width, w2 = last->break_width;
-  c->ds[n - 1] = last;
-  c->rest_w2[n - 1] = w2;
-  for (int i = n - 2; i >= 0; --i) {
+  if (n <= on_stack) {
+    // Filled from the right end: slot top is the leftmost kept so far.
+    int top = on_stack - 1;
+    kept_ds[top] = last;
+    kept_w2[top] = w2;
+    for (int i = n - 2; i >= 0; --i) {
+      doc_t d = ds[i];
+      if (i >= 1 && d == nil && w1 <= inf && w2 <= inf) continue;
+      int nw1 = Omb_PP_min(d->break_width, d->first_line_width + w1);
+      int nw2 = Omb_PP_min(d->break_width, d->first_line_width + w2);
+      w1 = nw1;
+      w2 = nw2;
+      --top;
+      kept_ds[top] = d;
+      kept_w2[top] = w2;
+    }
+    const int kept = on_stack - top;
+    std::size_t bytes = sizeof(Chain_doc) + (sizeof(doc_t) + sizeof(int)) * static_cast<std::size_t>(kept);
+    auto *c = static_cast<Chain_doc *>(doc_malloc(bytes));
+    c->first_line_width = w1;
+    c->break_width = w2;
+    c->kind = Chain_doc::tag_value;
+    c->n = kept;
+    c->ds = reinterpret_cast<doc_t *>(c + 1);
+    c->rest_w2 = reinterpret_cast<int *>(c->ds + kept);
+    std::memcpy(c->ds, kept_ds + top, sizeof(doc_t) * static_cast<std::size_t>(kept));
+    std::memcpy(c->rest_w2, kept_w2 + top, sizeof(int) * static_cast<std::size_t>(kept));
+    return c;
+  }
+  // A long chain: one pass counts what is kept, the second fills it.
+  int kept = n;
+  for (int i = n - 2; i >= 1; --i) {
     doc_t d = ds[i];
+    if (d == nil && w1 <= inf && w2 <= inf) {
+      --kept;
+      continue;
+    }
     int nw1 = Omb_PP_min(d->break_width, d->first_line_width + w1);
     int nw2 = Omb_PP_min(d->break_width, d->first_line_width + w2);
     w1 = nw1;
     w2 = nw2;
-    c->ds[i] = d;
-    c->rest_w2[i] = w2;
+  }
+  std::size_t bytes = sizeof(Chain_doc) + (sizeof(doc_t) + sizeof(int)) * static_cast<std::size_t>(kept);
+  auto *c = static_cast<Chain_doc *>(doc_malloc(bytes));
+  c->kind = Chain_doc::tag_value;
+  c->n = kept;
+  c->ds = reinterpret_cast<doc_t *>(c + 1);
+  c->rest_w2 = reinterpret_cast<int *>(c->ds + kept);
+  w1 = last->first_line_width;
+  w2 = last->break_width;
+  int j = kept - 1;
+  c->ds[j] = last;
+  c->rest_w2[j] = w2;
+  for (int i = n - 2; i >= 0; --i) {
+    doc_t d = ds[i];
+    if (i >= 1 && d == nil && w1 <= inf && w2 <= inf) continue;
+    int nw1 = Omb_PP_min(d->break_width, d->first_line_width + w1);
+    int nw2 = Omb_PP_min(d->break_width, d->first_line_width + w2);
+    w1 = nw1;
+    w2 = nw2;
+    --j;
+    c->ds[j] = d;
+    c->rest_w2[j] = w2;
   }
   c->first_line_width = w1;
   c->break_width = w2;
@@ -163,7 +228,7 @@ doc_t cat_of(const doc_t *ds, std::size_t n) {
 // Texts are memoised, so they always live on the heap.
 doc_t make_text(string_t shown, int width) {
   auto *t = new_doc<Text_doc>(width, Omb_PP_infinity, true);
-  t->shown = shown;
+  t->shown = shown.curr;
   t->nbytes = static_cast<int>(Omb_strlen(shown));
   return t;
 }
@@ -196,7 +261,7 @@ Place eval(doc_t d, pp_state_t st, Sink &out) {
     switch (d->kind) {
       case Text_doc::tag_value: {
         auto *t = static_cast<const Text_doc *>(d);
-        out.text->append(t->shown.curr, static_cast<std::size_t>(t->nbytes));
+        out.text->append(t->shown, static_cast<std::size_t>(t->nbytes));
         return {st.column + t->first_line_width, st.line};
       }
       case Link_doc::tag_value: {

@@ -286,6 +286,50 @@ TEST(Lineno, EveryCallClosesItsFile) {
   for (int i = 0; i < 1500; ++i) ASSERT_EQ(resolve(path, 2).line_no, 2) << "call " << i;
 }
 
+// The line-only resolution gives every offset the logical file and line
+// that the full resolution gives it, on files where line ends, markers and
+// block boundaries fall awkwardly.
+TEST(Lineno, LinesOfAbssAgreeWithFullResolution) {
+  using namespace std::string_literals;
+  const std::string block(65535, 'x');  // a block less one byte: what follows lands on the boundary
+  const std::string cases[] = {
+      "",
+      "a\nb\n",
+      "a\r\nb\rc\nd",
+      "\r\r\n\n\r",
+      "int a;\n# 7 \"src.omb\"\nint x;\n#line 3 \"b\"\n# 2\nz\n",
+      "# 5 \"a\"\n# 9 \"b\" 1\n\n# 1 \"a\"",  // a last line that is a marker without a line end
+      "ab\0cd\n# 4 \"n\0ul\"\ne\n"s,  // NUL bytes in a line and in a marker's name
+      "#\t 12 \"t\"\r\n# \n#1\"u\"\rq",
+      block + "\r\nafter\n",        // a carriage return and newline split by a refill
+      block + "\rlone\n",            // a lone carriage return at the end of a block
+      std::string(200000, 'y') + "\n# 3 \"long\"\nz",  // a line longer than the buffer
+  };
+  for (const std::string &text : cases) {
+    std::string path = file_with(text);
+    std::vector<int> offsets;
+    std::vector<lineno_pos_t> recs;
+    list_t<Omb_Lineno_place_t> places = nullptr;
+    // Every offset (and a few outside the file), in descending order, so that the order is restored too.
+    for (int off = static_cast<int>(text.size()) + 2; off >= -1; --off) {
+      if (text.size() > 1000 && off > 40 && off < static_cast<int>(text.size()) - 40 && off % 4099 != 0 &&
+          (off < 65520 || off > 65560))
+        continue;
+      offsets.push_back(off);
+      lineno_pos_t p = Omb_new<Omb_Lineno_Pos>();
+      recs.push_back(p);
+      places = Omb_List_cons<Omb_Lineno_place_t>(Omb_new<Omb_Core_pair<int, lineno_pos_t>>(off, p), places);
+    }
+    Omb_Lineno_poss_of_abss(cstr(path), places);
+    auto *lines = static_cast<Omb_Lineno_Line *>(Omb_Runtime_gc_malloc(sizeof(Omb_Lineno_Line) * offsets.size()));
+    Omb_Lineno_lines_of_abss(cstr(path), offsets.data(), offsets.size(), lines);
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+      ASSERT_EQ(lines[i].line_no, recs[i]->line_no) << "offset " << offsets[i] << " of a file of " << text.size();
+      ASSERT_EQ(S(lines[i].logical_file), S(recs[i]->logical_file)) << "offset " << offsets[i];
+    }
+  }
+}
+
 TEST(Lineno, TablesHaveTheSizesTheScannerPromises) {
   EXPECT_EQ(std::size(Omb_Lineno_lex_base), 10u);
   EXPECT_EQ(std::size(Omb_Lineno_lex_backtrk), 10u);

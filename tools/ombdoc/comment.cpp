@@ -12,7 +12,9 @@ string_t inner_text(lexbuf_t lb, int open) {
   int start = lb->lex_start_pos + open, end = lb->lex_curr_pos - 2;
   int n = end - start;
   string_t s = Omb_Core_new_string(static_cast<unsigned>(n + 1));
-  for (int i = 0; i < n; ++i) s[i] = lb->lex_buffer[start + i];
+  // One bounds check for the whole match, then one copy.
+  const std::size_t len = n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (len > 0) std::memcpy(s.curr, (lb->lex_buffer + start).check(len), len);
   return s;
 }
 

@@ -153,9 +153,12 @@ list_t<decl_t> Omb_flatten_decls(list_t<decl_t> ds) {
 void Omb_dumpdecl(decl_t d, string_t comment) {
   Omb_dump_begin();
   {
-    // The declaration's documents are dropped as soon as it is laid out.
+    // The declaration's documents are dropped as soon as it is laid out, and
+    // its text goes straight from the layout's buffer to the output: no
+    // string of it is made. A layout's texts hold no NUL, so this writes what
+    // writing the joined string would.
     Omb_PP_Doc_arena arena;
-    Omb_fputs(Omb_PP_string_of_doc(Omb_Absynpp_decl2doc(d), 50), Omb_stdout);
+    Omb_PP_file_of_doc(Omb_Absynpp_decl2doc(d), 50, Omb_stdout);
   }
   Omb_dump_middle();
   Omb_pr_comment(Omb_stdout, comment);
@@ -188,21 +191,27 @@ void pair_and_print(list_t<line_decl_t> decls, list_t<line_comment_t> comments) 
   }
 }
 
-// The (line, declaration) pairs of the input's own declarations, in order.
+// The (line, declaration) pairs of the input's own declarations, in order:
+// those whose logical file is the input, byte for byte.
 list_t<line_decl_t> locate_decls(string_t out, string_t in, list_t<decl_t> decls) {
-  list_t<Omb_Lineno_place_t> places = nullptr;
-  list_t<Omb_Core_pair<lineno_pos_t, decl_t> *> pds = nullptr;
-  for (list_t<decl_t> l = decls; l; l = l->tl) {
-    Omb_Lineno_place_t p = Omb_start2pos(Omb_decl2start(l->hd));
-    places = Omb_new<Omb_List_List<Omb_Lineno_place_t>>(p, places);
-    pds = Omb_new<Omb_List_List<Omb_Core_pair<lineno_pos_t, decl_t> *>>(
-        Omb_new<Omb_Core_pair<lineno_pos_t, decl_t>>(p->f1, l->hd), pds);
-  }
-  Omb_Lineno_poss_of_abss(out, Omb_List_imp_rev(places));
+  std::vector<int> starts;
+  for (list_t<decl_t> l = decls; l; l = l->tl) starts.push_back(Omb_decl2start(l->hd));
+  auto *lines = static_cast<Omb_Lineno_Line *>(Omb_Runtime_gc_malloc(sizeof(Omb_Lineno_Line) * (starts.size() + 1)));
+  Omb_Lineno_lines_of_abss(out, starts.data(), starts.size(), lines);
   list_t<line_decl_t> result = nullptr;
-  for (auto kept = Omb_this_file(in, Omb_List_imp_rev(pds)); kept; kept = kept->tl)
-    result = Omb_new<Omb_List_List<line_decl_t>>(
-        Omb_new<Omb_Core_pair<int, decl_t>>(Omb_lineno(kept->hd->f0), kept->hd->f1), result);
+  // The offsets after one marker share its name: each name is compared once.
+  string_t last_file;
+  bool last_kept = false;
+  std::size_t i = 0;
+  for (list_t<decl_t> l = decls; l; l = l->tl, ++i) {
+    const string_t file = lines[i].logical_file;
+    if (file.curr != last_file.curr || file.last_plus_one != last_file.last_plus_one) {
+      last_file = file;
+      last_kept = Omb_strcmp(file, in) == 0;
+    }
+    if (last_kept)
+      result = Omb_List_cons<line_decl_t>(Omb_new<Omb_Core_pair<int, decl_t>>(lines[i].line_no, l->hd), result);
+  }
   return Omb_List_imp_rev(result);
 }
 
@@ -213,18 +222,19 @@ bool scan_comments(string_t in, list_t<line_comment_t> *result) {
   if (f == nullptr) return false;
   lexbuf_t lb = Omb_Lexing_from_file(f);
   list_t<comment_at_t> found = nullptr;
-  while (comment_at_t c = Omb_token(lb)) found = Omb_new<Omb_List_List<comment_at_t>>(c, found);
+  std::vector<int> starts;
+  while (comment_at_t c = Omb_token(lb)) {
+    found = Omb_List_cons<comment_at_t>(c, found);
+    starts.push_back(c->f0);
+  }
   Omb_fclose(f);
   found = Omb_List_imp_rev(found);
-  list_t<Omb_Lineno_place_t> places = nullptr;
-  for (auto l = found; l; l = l->tl) places = Omb_new<Omb_List_List<Omb_Lineno_place_t>>(Omb_start2pos(l->hd->f0), places);
-  places = Omb_List_imp_rev(places);
-  Omb_Lineno_poss_of_abss(in, places);
-  list_t<line_comment_t> out = nullptr;
-  auto p = places;
-  for (auto l = found; l; l = l->tl, p = p->tl)
-    out = Omb_new<Omb_List_List<line_comment_t>>(Omb_new<Omb_Core_pair<int, comment_t>>(Omb_lineno(p->hd->f1), l->hd->f1), out);
-  *result = Omb_List_imp_rev(out);
+  auto *lines = static_cast<Omb_Lineno_Line *>(Omb_Runtime_gc_malloc(sizeof(Omb_Lineno_Line) * (starts.size() + 1)));
+  Omb_Lineno_lines_of_abss(in, starts.data(), starts.size(), lines);
+  // The scanned pairs are made for this list: each offset gives way to its line.
+  std::size_t i = 0;
+  for (auto l = found; l; l = l->tl, ++i) l->hd->f0 = lines[i].line_no;
+  *result = found;
   return true;
 }
 
@@ -452,6 +462,11 @@ bool document(string_t filename, string_t shown, string_t scratch) {
       return false;
     }
     Omb_file_close(f);
+    // What the parse made and dropped (about a third of what it allocated
+    // on generated declarations) is collected once, here, so that locating,
+    // scanning and printing reuse its pages instead of touching new ones:
+    // the peak is then the parse's alone.
+    GC_gcollect();
     located = locate_decls(shown, filename, Omb_flatten_decls(decls));
   }
 
