@@ -68,6 +68,17 @@ constexpr std::size_t prefetch_ahead = 8;
 // counting on from the largest one wraps around rather than overflowing.
 int next_line(int n) { return static_cast<int>(static_cast<unsigned>(n) + 1u); }
 
+// The numbering after a line: the one its marker d sets, else the next line
+// of the same file.
+void number_after(const Omb_Lineno_Linedef *d, string_t &source, int &line) {
+  if (d) {
+    source = d->fname;
+    line = d->line;
+  } else {
+    line = next_line(line);
+  }
+}
+
 // The places of l in offset order, stable, as (offset, record) pairs in one
 // array, so that neither sorting nor filling chases list cells or places:
 // both are read once, in list order. The array lives in the collected heap
@@ -186,13 +197,7 @@ void Omb_Lineno_poss_of_abss(string_t filename, list_t<Omb_Lineno_place_t> place
       }
       // A marker line that holds a place gives that place the numbering in
       // force before it, and still numbers the lines after it.
-      Omb_Lineno_Linedef *d = kind == Omb_Lineno_LINEDEF ? Omb_Lineno_parse_linedef(text) : nullptr;
-      if (d) {
-        source = d->fname;
-        line = d->line;
-      } else {
-        line = next_line(line);
-      }
+      number_after(kind == Omb_Lineno_LINEDEF ? Omb_Lineno_parse_linedef(text) : nullptr, source, line);
     }
   } catch (...) {
     Omb_fclose(f);
@@ -342,12 +347,7 @@ void Omb_Lineno_lines_of_abss(string_t filename, const int *offsets, std::size_t
                                                                       const_cast<char *>(text),
                                                                       const_cast<char *>(text) + len})
                                   : nullptr;
-      if (d) {
-        source = d->fname;
-        line = d->line;
-      } else {
-        line = next_line(line);
-      }
+      number_after(d, source, line);
     }
   } catch (...) {
     Omb_fclose(f);

@@ -121,6 +121,26 @@ V *new_doc(int w1, int w2, bool kept = false) {
 // qualifier, no attribute, no region), which then cost neither room nor a
 // step of the layout.
 
+// Narrows the widths (w1, w2) of what follows d to those of d followed by it,
+// by the concatenation rule.
+inline void prepend_widths(doc_t d, int &w1, int &w2) {
+  int nw1 = Omb_PP_min(d->break_width, d->first_line_width + w1);
+  int nw2 = Omb_PP_min(d->break_width, d->first_line_width + w2);
+  w1 = nw1;
+  w2 = nw2;
+}
+
+// A chain node with room for kept parts and their rest widths after it.
+Chain_doc *alloc_chain(int kept) {
+  std::size_t bytes = sizeof(Chain_doc) + (sizeof(doc_t) + sizeof(int)) * static_cast<std::size_t>(kept);
+  auto *c = static_cast<Chain_doc *>(doc_malloc(bytes));
+  c->kind = Chain_doc::tag_value;
+  c->n = kept;
+  c->ds = reinterpret_cast<doc_t *>(c + 1);
+  c->rest_w2 = reinterpret_cast<int *>(c->ds + kept);
+  return c;
+}
+
 // The chain of the n documents of ds followed by last when last is not
 // null (at least two in all), its widths by the concatenation rule from the
 // right end; the empty texts after the first part are left out. Short
@@ -142,23 +162,15 @@ doc_t make_chain(const doc_t *ds, int n, doc_t last) {
     for (int i = n - 2; i >= 0; --i) {
       doc_t d = ds[i];
       if (i >= 1 && d == nil && w1 <= inf && w2 <= inf) continue;
-      int nw1 = Omb_PP_min(d->break_width, d->first_line_width + w1);
-      int nw2 = Omb_PP_min(d->break_width, d->first_line_width + w2);
-      w1 = nw1;
-      w2 = nw2;
+      prepend_widths(d, w1, w2);
       --top;
       kept_ds[top] = d;
       kept_w2[top] = w2;
     }
     const int kept = on_stack - top;
-    std::size_t bytes = sizeof(Chain_doc) + (sizeof(doc_t) + sizeof(int)) * static_cast<std::size_t>(kept);
-    auto *c = static_cast<Chain_doc *>(doc_malloc(bytes));
+    Chain_doc *c = alloc_chain(kept);
     c->first_line_width = w1;
     c->break_width = w2;
-    c->kind = Chain_doc::tag_value;
-    c->n = kept;
-    c->ds = reinterpret_cast<doc_t *>(c + 1);
-    c->rest_w2 = reinterpret_cast<int *>(c->ds + kept);
     std::memcpy(c->ds, kept_ds + top, sizeof(doc_t) * static_cast<std::size_t>(kept));
     std::memcpy(c->rest_w2, kept_w2 + top, sizeof(int) * static_cast<std::size_t>(kept));
     return c;
@@ -171,17 +183,9 @@ doc_t make_chain(const doc_t *ds, int n, doc_t last) {
       --kept;
       continue;
     }
-    int nw1 = Omb_PP_min(d->break_width, d->first_line_width + w1);
-    int nw2 = Omb_PP_min(d->break_width, d->first_line_width + w2);
-    w1 = nw1;
-    w2 = nw2;
+    prepend_widths(d, w1, w2);
   }
-  std::size_t bytes = sizeof(Chain_doc) + (sizeof(doc_t) + sizeof(int)) * static_cast<std::size_t>(kept);
-  auto *c = static_cast<Chain_doc *>(doc_malloc(bytes));
-  c->kind = Chain_doc::tag_value;
-  c->n = kept;
-  c->ds = reinterpret_cast<doc_t *>(c + 1);
-  c->rest_w2 = reinterpret_cast<int *>(c->ds + kept);
+  Chain_doc *c = alloc_chain(kept);
   w1 = last->first_line_width;
   w2 = last->break_width;
   int j = kept - 1;
@@ -190,10 +194,7 @@ doc_t make_chain(const doc_t *ds, int n, doc_t last) {
   for (int i = n - 2; i >= 0; --i) {
     doc_t d = ds[i];
     if (i >= 1 && d == nil && w1 <= inf && w2 <= inf) continue;
-    int nw1 = Omb_PP_min(d->break_width, d->first_line_width + w1);
-    int nw2 = Omb_PP_min(d->break_width, d->first_line_width + w2);
-    w1 = nw1;
-    w2 = nw2;
+    prepend_widths(d, w1, w2);
     --j;
     c->ds[j] = d;
     c->rest_w2[j] = w2;
