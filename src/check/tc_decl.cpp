@@ -58,6 +58,21 @@ exp_opt_t count_from_initializer(exp_t e) {
   }
 }
 
+// Whether e holds a statement expression, in a sizeof operand too: one whose
+// statement is an expression counts as constant, but the C of a global's
+// initializer may hold none, since a statement expression is code.
+bool stmt_exp_f1(void *env, exp_t e) {
+  if (e->r->tag != Omb_Absyn_StmtExp_e::tag_value) return true;
+  *static_cast<bool *>(env) = true;
+  return false;
+}
+bool stmt_exp_f2(void *, stmt_t) { return false; }
+bool holds_stmt_exp(exp_t e) {
+  bool found = false;
+  Omb_Absyn_visit_exp(stmt_exp_f1, stmt_exp_f2, &found, e);
+  return found;
+}
+
 void check_initializer(Tenv *te, seg_t loc, vardecl_t vd, type_t t, exp_t e) {
   try {
     type_t t_e = Omb_Tcexp_tcExpInitializer(te, &t, e);
@@ -71,7 +86,8 @@ void check_initializer(Tenv *te, seg_t loc, vardecl_t vd, type_t t, exp_t e) {
                    Omb_String_pa(s4));
       Omb_Unify_explain_failure();
     }
-    if (!Omb_Tcutil_is_const_exp(e)) Omb_Warn_err2(loc, "initializer is not a constant expression");
+    if (!Omb_Tcutil_is_const_exp(e) || holds_stmt_exp(e))
+      Omb_Warn_err2(loc, "initializer is not a constant expression");
   } catch (const Omb_Tcenv_Env_error &) {
     // Checking the initializer needed a function environment: it is code.
     Omb_Warn_err2(loc, "initializer is not a constant expression");

@@ -166,9 +166,18 @@ vardecl_t Omb_Tcdecl_merge_vardecl(vardecl_t vd0, vardecl_t vd1, seg_t loc, stri
                                                      vd1->tq, vd1->attributes, Omb_lit("variable"),
                                                      name_text(vd0->name), loc, msg);
   if (!ok) return nullptr;
-  if (scope == vd0->sc) return vd0;
+  // A variable has one definition: a second initializer would define it twice in the C.
+  if (vd0 != vd1 && vd0->initializer != nullptr && vd1->initializer != nullptr) {
+    Omb_Tcdecl_merr(loc, msg, Omb_lit("redefinition of variable %s"), pa(name_text(vd1->name)));
+    return nullptr;
+  }
+  // The merged declaration carries the definition once one is known, so that a
+  // later definition is still found to be a second one.
+  bool takes_definition = vd0->initializer == nullptr && vd1->initializer != nullptr;
+  if (scope == vd0->sc && !takes_definition) return vd0;
   vardecl_t vd = Omb_new<Omb_Absyn_Vardecl>(*vd0);
   vd->sc = scope;
+  if (takes_definition) vd->initializer = vd1->initializer;
   return vd;
 }
 

@@ -296,7 +296,10 @@ type_t Omb_Tcexp_tcSwap(Tenv *te, seg_t loc, type_t *topt, exp_t e1, exp_t e2) {
   Omb_Tcexp_check_writable(te, e1);
   Omb_Tcexp_check_writable(te, e2);
   // No consumption check: swapping is how a unique pointer leaves a path that may not be consumed.
-  if (Omb_Subtype_coercible_exact(loc, t1, t2) == Omb_Absyn_Coerce_unknown)
+  // Each value is written into the other's place as it is: a pair that needs a
+  // conversion (a thin pointer and a fat one, two different bounds) cannot be
+  // exchanged, since the conversion would have to go both ways.
+  if (Omb_Subtype_coercible_exact(loc, t1, t2) != Omb_Absyn_Coerce_none)
     return Omb_Tcexp_expr_err(te, loc, topt, "type mismatch: ", t1, " != ", t2);
   return Omb_Absyn_void_type;
 }

@@ -22,6 +22,8 @@ void Omb_Tcutil_check_bitfield(seg_t loc, type_t t, exp_opt_t width, var_t name)
     uint_eval_t v = Omb_Evexp_eval_const_uint_exp(width);
     if (!v.known) Omb_Warn_warn2(loc, "cannot evaluate bitfield width at compile time");
     if (static_cast<int>(v.value) < 0) Omb_Warn_err2(loc, "bitfield has negative width");
+    // Only an unnamed bit-field may have width 0: the C compiler refuses a named one.
+    if (v.known && v.value == 0 && Omb_strlen(*name) != 0) Omb_Warn_err2(loc, "bitfield ", *name, " has zero width");
     w = v.value;
   } else {
     Omb_Warn_err2(loc, "bitfield ", *name, " does not have constant width");

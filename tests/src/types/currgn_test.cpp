@@ -117,6 +117,40 @@ TEST(CurRgn, GlobalsAreCheckedAndLocalsSubstituted) {
   EXPECT_TRUE(is_curr(region_of(after->type))) << "after the block the enclosing region is current again";
 }
 
+TEST(CurRgn, ArraySizesAreKeptAsWritten) {
+  // Sizes that are not type-level expressions reach the pass before type
+  // checking: sizeof of an increment (a constant), an assignment (an error
+  // that type checking reports). The element type is still substituted.
+  auto array_of_size = [](exp_t n) {
+    return Omb_Absyn_new_vardecl(0, local("a"),
+                                 Omb_Absyn_array_type(ptr_in(Omb_CurRgn_curr_rgn_type()), noq(), n,
+                                                      Omb_Absyn_false_type, 0),
+                                 nullptr, nullptr);
+  };
+  exp_t n = Omb_Absyn_var_exp(local("n"), 0);
+  exp_t sizes[] = {
+      Omb_Absyn_sizeofexp_exp(Omb_Absyn_increment_exp(n, Omb_Absyn_PostInc, 0), 0),
+      Omb_Absyn_assign_exp(Omb_Absyn_signed_int_exp(1, 0), n, 0),
+  };
+  for (exp_t size : sizes) {
+    vardecl_t before = array_of_size(size);
+    vardecl_t inside = array_of_size(size);
+    tvar_t r = region_tvar("`r");
+    stmt_t body = decl_stmt(var_decl(before),
+                            decl_stmt(region_decl(r), decl_stmt(var_decl(inside), Omb_Absyn_skip_stmt(0))));
+    int errors = Omb_Warn_num_errors;
+    Omb_CurRgn_adjust_all(L<decl_t>({fn_decl(body)}));
+    EXPECT_EQ(Omb_Warn_num_errors, errors);
+    auto *b = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(Omb_Absyn_compress(before->type));
+    auto *i = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(Omb_Absyn_compress(inside->type));
+    ASSERT_TRUE(b != nullptr && i != nullptr);
+    EXPECT_TRUE(is_curr(region_of(b->elt_type)));
+    EXPECT_TRUE(is_var(region_of(i->elt_type), r)) << "the element type is substituted in the region block";
+    EXPECT_EQ(b->num_elts, size);
+    EXPECT_EQ(i->num_elts, size);
+  }
+}
+
 TEST(CurRgn, DeclarationsMayNotBindTheSpecialVariable) {
   EXPECT_EQ(diagnostics([] {
               tvar_t c = Omb_CurRgn_curr_rgn_tvar();

@@ -81,6 +81,18 @@ TEST(TcutilChecks, BitfieldWidths) {
               c.want)
         << c.what;
 
+  // Width 0 is refused for a named member only; an unnamed one (the empty name) stays valid.
+  EXPECT_EQ(diagnostics([&] {
+              Omb_Tcutil_check_bitfield(0, Omb_Absyn_uint_type, width(0), V("verbose"));
+              return true;
+            }),
+            "\nF:1: bitfield verbose has zero width\n");
+  EXPECT_EQ(diagnostics([&] {
+              Omb_Tcutil_check_bitfield(0, Omb_Absyn_uint_type, width(0), V(""));
+              return true;
+            }),
+            "");
+
   vardecl_t n = vardecl("n", Omb_Absyn_sint_type);
   EXPECT_EQ(diagnostics([&] {
               Omb_Tcutil_check_bitfield(0, Omb_Absyn_float_type, var_of<Omb_Absyn_Global_b>(n), V("f"));
