@@ -392,6 +392,13 @@ static void tc_decl_stmt(Tenv *te, stmt_t s, Omb_Absyn_Decl_s *ds, int new_block
       return;
     }
     case Omb_Absyn_Region_d::tag_value: tc_region(te, s, static_cast<Omb_Absyn_Region_d *>(d->r), s1); return;
+    case Omb_Absyn_Datatype_d::tag_value:
+      // Binding lets a datatype be declared inside a function (it binds it
+      // like a top-level one), so this is the user's program, not a broken
+      // invariant: it is reported, and the statements in its scope, which
+      // may use its unchecked constructors, are left unchecked.
+      Omb_Warn_err2(d->loc, "nested type definitions are not yet supported");
+      return;
     default: Omb_Warn_impos2("tcStmt: nested ", nested_decl_word(d->r), " declarations not allowed");
   }
 }
