@@ -71,11 +71,28 @@ namespace {
 Omb_CurRgn_env_t below(Omb_CurRgn_env_t env) { return {env.inst, false}; }
 Omb_CurRgn_env_t top(Omb_CurRgn_env_t env) { return {env.inst, true}; }
 
+// A type held inside another (the type of a sizeof in an array bound) is
+// met twice, so the last expression reported is kept and not reported again.
+exp_t last_non_type_level = nullptr;
+
+// Below the top level, whether the type t held by a node may be substituted;
+// when it holds an expression that is not type-level, that is reported and
+// the type is left as written.
+
+bool substitutable(Omb_CurRgn_env_t env, type_t t) {
+  if (env.toplevel) return false;
+  exp_t bad = Omb_Tcutil_non_type_level_in_type(t);
+  if (bad == nullptr) return true;
+  if (bad != last_non_type_level) Omb_Warn_err2(bad->loc, "expression inside type is not type-level: ", bad);
+  last_non_type_level = bad;
+  return false;
+}
+
 // Visits a type held by a node and gives back what the node should hold.
 type_t subst_type(seg_t loc, Omb_CurRgn_env_t env, type_t t) {
   if (t == nullptr) return t;
   Omb_CurRgn_rgnsubtype(loc, env, t);
-  return env.toplevel ? t : Omb_Tcutil_substitute_nofun(env.inst, t);
+  return substitutable(env, t) ? Omb_Tcutil_substitute_nofun(env.inst, t) : t;
 }
 
 void subst_types(seg_t loc, Omb_CurRgn_env_t env, types_t ts) {
@@ -371,7 +388,7 @@ void Omb_CurRgn_rgnsubexp(Omb_CurRgn_env_t env, exp_t e) {
     case Omb_Absyn_Valueof_e::tag_value: {
       auto *x = static_cast<Omb_Absyn_Valueof_e *>(r);
       Omb_CurRgn_rgnsubtype(loc, env, x->t);
-      if (!env.toplevel) {
+      if (substitutable(env, x->t)) {
         type_t s = Omb_Tcutil_substitute_nofun(env.inst, x->t);
         auto *vt = s != x->t ? Omb_Absyn_dyn<Omb_Absyn_ValueofType>(Omb_Absyn_compress(s)) : nullptr;
         if (vt != nullptr) {
