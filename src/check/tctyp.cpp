@@ -71,6 +71,23 @@ bool check_type_exp(TctypEnv &env, exp_t e) {
   }
 }
 
+// An expression inside a type must be one that the substitution of type
+// variables can rewrite; another form (an assignment, an increment, a
+// block, ...) is reported. True when it was.
+bool report_non_type_level(exp_t e) {
+  exp_t bad = Omb_Tcutil_non_type_level_exp(e);
+  if (bad == nullptr) return false;
+  Omb_Warn_err2(bad->loc, "expression inside type is not type-level: ", bad);
+  return true;
+}
+
+// The types inside a type-level expression are checked; one that is not
+// type-level is reported and not walked.
+TctypEnv check_type_level(TctypEnv env, exp_t e) {
+  if (report_non_type_level(e)) return env;
+  return Omb_Tctyp_i_check_type_level_exp(env, e);
+}
+
 TctypEnv check_var(TctypEnv env, kind_t expected, tvar_t tv, bool put_in_effect) {
   if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Unknown_kb>(Omb_Kinds_compress_kb(tv->kind))) u->ref = some_kb(less_kb(expected));
   env.kind_env = Omb_Tctyp_add_free_tvar(env.loc, env.kind_env, tv, env.allow_aqual_bounds);
@@ -166,7 +183,7 @@ TctypEnv check_array(TctypEnv env, Omb_Absyn_ArrayType *a, bool allow_abs_aggr) 
   exp_t size = a->num_elts;
   if (!check_type_exp(env, size)) return env;
   if (!Omb_Tcutil_coerce_uint_type(size)) Omb_Warn_err2(env.loc, "array bounds expression is not an unsigned int");
-  env = Omb_Tctyp_i_check_type_level_exp(env, size);
+  env = check_type_level(env, size);
   uint_eval_t n = Omb_Evexp_eval_const_uint_exp(size);
   if (is_zt && n.known && n.value == 0) Omb_Warn_warn2(env.loc, "zero terminated array cannot have zero elements");
   if (n.known && n.value == 0 && Omb_Flags_tovc_r) {
@@ -194,7 +211,7 @@ TctypEnv check_anon_aggr(TctypEnv env, Omb_Absyn_AnonAggrType *aa) {
       if (!check_type_exp(env, r)) continue;
       if (!Omb_Tcutil_is_integral(r))
         Omb_Warn_err2(env.loc, "@requires clause has type ", Omb_Warn_typeopt_wa(r->topt), " instead of integral type");
-      env = Omb_Tctyp_i_check_type_level_exp(env, r);
+      env = check_type_level(env, r);
     }
   }
   return env;
@@ -278,12 +295,14 @@ TctypEnv Omb_Tctyp_i_check_type(TctypEnv env, kind_t expected, type_t t, bool pu
       exp_t e = static_cast<Omb_Absyn_ValueofType *>(c)->e;
       if (!check_type_exp(env, e)) break;
       if (!Omb_Tcutil_coerce_uint_type(e)) Omb_Warn_err2(env.loc, "valueof_t requires an int expression");
-      env = Omb_Tctyp_i_check_type_level_exp(env, e);
+      env = check_type_level(env, e);
       break;
     }
-    case Omb_Absyn_TypeofType::tag_value:
-      check_type_exp(env, static_cast<Omb_Absyn_TypeofType *>(c)->e);
+    case Omb_Absyn_TypeofType::tag_value: {
+      exp_t e = static_cast<Omb_Absyn_TypeofType *>(c)->e;
+      if (check_type_exp(env, e)) report_non_type_level(e);
       break;
+    }
     default:
       Omb_Absyn_bad_variant(c->tag, Omb_Absyn_AppType::tag_value);
   }

@@ -71,98 +71,28 @@ namespace {
 Omb_CurRgn_env_t below(Omb_CurRgn_env_t env) { return {env.inst, false}; }
 Omb_CurRgn_env_t top(Omb_CurRgn_env_t env) { return {env.inst, true}; }
 
-type_t subst_shape(Omb_CurRgn_inst_t inst, type_t t0);
+// A type held inside another (the type of a sizeof in an array bound) is
+// met twice, so the last expression reported is kept and not reported again.
+exp_t last_non_type_level = nullptr;
 
-list_t<type_t> subst_shapes(Omb_CurRgn_inst_t inst, list_t<type_t> ts) {
-  if (ts == nullptr) return nullptr;
-  list_t<type_t> tl = subst_shapes(inst, ts->tl);
-  type_t hd = subst_shape(inst, ts->hd);
-  if (hd == ts->hd && tl == ts->tl) return ts;
-  return Omb_new<Omb_List_List<type_t>>(hd, tl);
-}
+// Below the top level, whether the type t held by a node may be substituted;
+// when it holds an expression that is not type-level, that is reported and
+// the type is left as written.
 
-list_t<aggrfield_t> subst_field_shapes(Omb_CurRgn_inst_t inst, list_t<aggrfield_t> fs) {
-  if (fs == nullptr) return nullptr;
-  list_t<aggrfield_t> tl = subst_field_shapes(inst, fs->tl);
-  aggrfield_t f = fs->hd;
-  type_t t = subst_shape(inst, f->type);
-  if (t == f->type && tl == fs->tl) return fs;
-  aggrfield_t g = t == f->type ? f : Omb_new<Omb_Absyn_Aggrfield>(f->name, f->tq, t, f->width, f->attributes,
-                                                                  f->requires_clause);
-  return Omb_new<Omb_List_List<aggrfield_t>>(g, tl);
-}
-
-// The substitution stored back by the walk: the substitution of types that
-// leaves function types alone, with its sharing (a type whose parts all come
-// back the same is returned itself), except that the expressions a type holds
-// (array sizes, valueof and typeof operands, @requires clauses) are kept. The
-// walk has already substituted inside them in place, and they are not checked
-// yet: an array of sizeof(n++) elements, or one whose size has an error that
-// type checking reports, holds an expression that is not type-level, which the
-// substitution of expressions refuses.
-type_t subst_shape(Omb_CurRgn_inst_t inst, type_t t0) {
-  if (t0 == nullptr) return t0;
-  type_t t = Omb_Absyn_compress(t0);
-  switch (t->tag) {
-    case Omb_Absyn_AppType::tag_value: {
-      auto *a = static_cast<Omb_Absyn_AppType *>(t);
-      list_t<type_t> ts = subst_shapes(inst, a->args);
-      return ts == a->args ? t0 : Omb_Absyn_mk<Omb_Absyn_AppType>(a->con, ts);
-    }
-    case Omb_Absyn_Evar::tag_value: {
-      auto *ev = static_cast<Omb_Absyn_Evar *>(t);
-      return ev->ref ? subst_shape(inst, ev->ref) : t0;
-    }
-    case Omb_Absyn_Cvar::tag_value: {
-      auto *cv = static_cast<Omb_Absyn_Cvar *>(t);
-      return cv->ref ? subst_shape(inst, cv->ref) : t0;
-    }
-    case Omb_Absyn_VarType::tag_value: {
-      tvar_t tv = static_cast<Omb_Absyn_VarType *>(t)->tv;
-      for (Omb_CurRgn_inst_t p = inst; p; p = p->tl)
-        if (Omb_Absyn_tvar_cmp(p->hd->f0, tv) == 0) return p->hd->f1;
-      return t0;
-    }
-    case Omb_Absyn_PointerType::tag_value: {
-      auto *p = static_cast<Omb_Absyn_PointerType *>(t);
-      type_t elt = subst_shape(inst, p->elt_type);
-      type_t rgn = subst_shape(inst, p->rgn);
-      type_t bnd = subst_shape(inst, p->bounds);
-      type_t zt = subst_shape(inst, p->zero_term);
-      type_t rel = subst_shape(inst, p->autoreleased);
-      type_t aq = subst_shape(inst, p->aqual);
-      if (elt == p->elt_type && rgn == p->rgn && bnd == p->bounds && zt == p->zero_term && rel == p->autoreleased &&
-          aq == p->aqual)
-        return t0;
-      return Omb_Absyn_pointer_type(elt, p->elt_tq, rgn, p->nullable, bnd, zt, nullptr, rel, aq);
-    }
-    case Omb_Absyn_ArrayType::tag_value: {
-      auto *a = static_cast<Omb_Absyn_ArrayType *>(t);
-      type_t elt = subst_shape(inst, a->elt_type);
-      type_t zt = subst_shape(inst, a->zero_term);
-      if (elt == a->elt_type && zt == a->zero_term) return t0;
-      return Omb_Absyn_array_type(elt, a->tq, a->num_elts, zt, a->zt_loc);
-    }
-    case Omb_Absyn_AnonAggrType::tag_value: {
-      auto *a = static_cast<Omb_Absyn_AnonAggrType *>(t);
-      list_t<aggrfield_t> fs = subst_field_shapes(inst, a->fields);
-      return fs == a->fields ? t0 : Omb_Absyn_mk<Omb_Absyn_AnonAggrType>(a->kind, a->is_tuple, fs);
-    }
-    case Omb_Absyn_TypedefType::tag_value: {
-      auto *td = static_cast<Omb_Absyn_TypedefType *>(t);
-      list_t<type_t> ts = subst_shapes(inst, td->args);
-      return ts == td->args ? t0 : Omb_Absyn_typedef_type(td->name, ts, td->decl, td->expansion);
-    }
-    default:  // function types, valueof and typeof types, type declarations
-      return t0;
-  }
+bool substitutable(Omb_CurRgn_env_t env, type_t t) {
+  if (env.toplevel) return false;
+  exp_t bad = Omb_Tcutil_non_type_level_in_type(t);
+  if (bad == nullptr) return true;
+  if (bad != last_non_type_level) Omb_Warn_err2(bad->loc, "expression inside type is not type-level: ", bad);
+  last_non_type_level = bad;
+  return false;
 }
 
 // Visits a type held by a node and gives back what the node should hold.
 type_t subst_type(seg_t loc, Omb_CurRgn_env_t env, type_t t) {
   if (t == nullptr) return t;
   Omb_CurRgn_rgnsubtype(loc, env, t);
-  return env.toplevel ? t : subst_shape(env.inst, t);
+  return substitutable(env, t) ? Omb_Tcutil_substitute_nofun(env.inst, t) : t;
 }
 
 void subst_types(seg_t loc, Omb_CurRgn_env_t env, types_t ts) {
@@ -458,8 +388,8 @@ void Omb_CurRgn_rgnsubexp(Omb_CurRgn_env_t env, exp_t e) {
     case Omb_Absyn_Valueof_e::tag_value: {
       auto *x = static_cast<Omb_Absyn_Valueof_e *>(r);
       Omb_CurRgn_rgnsubtype(loc, env, x->t);
-      if (!env.toplevel) {
-        type_t s = subst_shape(env.inst, x->t);
+      if (substitutable(env, x->t)) {
+        type_t s = Omb_Tcutil_substitute_nofun(env.inst, x->t);
         auto *vt = s != x->t ? Omb_Absyn_dyn<Omb_Absyn_ValueofType>(Omb_Absyn_compress(s)) : nullptr;
         if (vt != nullptr) {
           // valueof(valueof_t(e')) is e' itself.

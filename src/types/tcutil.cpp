@@ -2,6 +2,7 @@
 #include "tcutil.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "assndef.h"
 #include "atts.h"
@@ -664,6 +665,146 @@ exp_t Omb_Tcutil_rsubsexp(region_t r, Omb_Tcutil_inst_t inst, exp_t e) {
     }
     default:
       Omb_Warn_impos2("non-type-level-expression in Tcutil::rsubsexp");
+  }
+}
+
+// The forms rsubsexp rewrites are the type-level ones; these walks go where
+// the substitution that leaves function types alone goes.
+exp_t Omb_Tcutil_non_type_level_in_type(type_t t) {
+  if (t == nullptr) return nullptr;
+  t = Omb_Absyn_compress(t);
+  auto in_types = [](types_t ts) -> exp_t {
+    for (; ts; ts = ts->tl)
+      if (exp_t bad = Omb_Tcutil_non_type_level_in_type(ts->hd)) return bad;
+    return nullptr;
+  };
+  switch (t->tag) {
+    case Omb_Absyn_AppType::tag_value:
+      return in_types(static_cast<Omb_Absyn_AppType *>(t)->args);
+    case Omb_Absyn_TypedefType::tag_value:
+      return in_types(static_cast<Omb_Absyn_TypedefType *>(t)->args);
+    case Omb_Absyn_Evar::tag_value:
+      return Omb_Tcutil_non_type_level_in_type(static_cast<Omb_Absyn_Evar *>(t)->ref);
+    case Omb_Absyn_Cvar::tag_value:
+      return Omb_Tcutil_non_type_level_in_type(static_cast<Omb_Absyn_Cvar *>(t)->ref);
+    case Omb_Absyn_PointerType::tag_value: {
+      auto *p = static_cast<Omb_Absyn_PointerType *>(t);
+      for (type_t part : {p->elt_type, p->rgn, p->bounds, p->zero_term, p->autoreleased, p->aqual})
+        if (exp_t bad = Omb_Tcutil_non_type_level_in_type(part)) return bad;
+      return nullptr;
+    }
+    case Omb_Absyn_ArrayType::tag_value: {
+      auto *a = static_cast<Omb_Absyn_ArrayType *>(t);
+      if (exp_t bad = Omb_Tcutil_non_type_level_in_type(a->elt_type)) return bad;
+      if (a->num_elts != nullptr)
+        if (exp_t bad = Omb_Tcutil_non_type_level_exp(a->num_elts)) return bad;
+      return Omb_Tcutil_non_type_level_in_type(a->zero_term);
+    }
+    case Omb_Absyn_AnonAggrType::tag_value:
+      for (auto fs = static_cast<Omb_Absyn_AnonAggrType *>(t)->fields; fs; fs = fs->tl) {
+        if (exp_t bad = Omb_Tcutil_non_type_level_in_type(fs->hd->type)) return bad;
+        if (fs->hd->requires_clause != nullptr)
+          if (exp_t bad = Omb_Tcutil_non_type_level_exp(fs->hd->requires_clause)) return bad;
+      }
+      return nullptr;
+    case Omb_Absyn_ValueofType::tag_value:
+      return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_ValueofType *>(t)->e);
+    case Omb_Absyn_TypeofType::tag_value:
+      return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_TypeofType *>(t)->e);
+    default:  // variables, function types and the rest are left alone
+      return nullptr;
+  }
+}
+
+exp_t Omb_Tcutil_non_type_level_exp(exp_t e) {
+  auto in_exps = [](list_t<exp_t> es) -> exp_t {
+    for (; es; es = es->tl)
+      if (exp_t bad = Omb_Tcutil_non_type_level_exp(es->hd)) return bad;
+    return nullptr;
+  };
+  auto in_parts = [](std::initializer_list<exp_t> es) -> exp_t {
+    for (exp_t x : es)
+      if (exp_t bad = Omb_Tcutil_non_type_level_exp(x)) return bad;
+    return nullptr;
+  };
+  raw_exp_t r = e->r;
+  switch (r->tag) {
+    case Omb_Absyn_Const_e::tag_value:
+    case Omb_Absyn_Var_e::tag_value:
+    case Omb_Absyn_Pragma_e::tag_value:
+    case Omb_Absyn_Enum_e::tag_value:
+    case Omb_Absyn_AnonEnum_e::tag_value:
+      return nullptr;
+    case Omb_Absyn_Primop_e::tag_value: {
+      list_t<exp_t> es = static_cast<Omb_Absyn_Primop_e *>(r)->es;
+      if (es == nullptr || (es->tl && es->tl->tl)) return e;
+      return in_exps(es);
+    }
+    case Omb_Absyn_Conditional_e::tag_value: {
+      auto *x = static_cast<Omb_Absyn_Conditional_e *>(r);
+      return in_parts({x->e1, x->e2, x->e3});
+    }
+    case Omb_Absyn_And_e::tag_value: {
+      auto *x = static_cast<Omb_Absyn_And_e *>(r);
+      return in_parts({x->e1, x->e2});
+    }
+    case Omb_Absyn_Or_e::tag_value: {
+      auto *x = static_cast<Omb_Absyn_Or_e *>(r);
+      return in_parts({x->e1, x->e2});
+    }
+    case Omb_Absyn_SeqExp_e::tag_value: {
+      auto *x = static_cast<Omb_Absyn_SeqExp_e *>(r);
+      return in_parts({x->e1, x->e2});
+    }
+    case Omb_Absyn_Subscript_e::tag_value: {
+      auto *x = static_cast<Omb_Absyn_Subscript_e *>(r);
+      return in_parts({x->e1, x->e2});
+    }
+    case Omb_Absyn_FnCall_e::tag_value: {
+      auto *x = static_cast<Omb_Absyn_FnCall_e *>(r);
+      if (exp_t bad = Omb_Tcutil_non_type_level_exp(x->f)) return bad;
+      return in_exps(x->args);
+    }
+    case Omb_Absyn_NoInstantiate_e::tag_value:
+      return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_NoInstantiate_e *>(r)->e);
+    case Omb_Absyn_Address_e::tag_value:
+      return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_Address_e *>(r)->e);
+    case Omb_Absyn_Sizeofexp_e::tag_value:
+      return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_Sizeofexp_e *>(r)->e);
+    case Omb_Absyn_Deref_e::tag_value:
+      return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_Deref_e *>(r)->e);
+    case Omb_Absyn_Extension_e::tag_value:
+      return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_Extension_e *>(r)->e);
+    case Omb_Absyn_Assert_false_e::tag_value:
+      return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_Assert_false_e *>(r)->e);
+    case Omb_Absyn_AggrMember_e::tag_value:
+      return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_AggrMember_e *>(r)->e);
+    case Omb_Absyn_AggrArrow_e::tag_value:
+      return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_AggrArrow_e *>(r)->e);
+    case Omb_Absyn_TagCheck_e::tag_value:
+      return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_TagCheck_e *>(r)->e);
+    case Omb_Absyn_Assert_e::tag_value:
+      return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_Assert_e *>(r)->e);
+    case Omb_Absyn_Instantiate_e::tag_value: {
+      auto *x = static_cast<Omb_Absyn_Instantiate_e *>(r);
+      if (exp_t bad = Omb_Tcutil_non_type_level_exp(x->e)) return bad;
+      for (types_t ts = x->ts; ts; ts = ts->tl)
+        if (exp_t bad = Omb_Tcutil_non_type_level_in_type(ts->hd)) return bad;
+      return nullptr;
+    }
+    case Omb_Absyn_Cast_e::tag_value: {
+      auto *x = static_cast<Omb_Absyn_Cast_e *>(r);
+      if (exp_t bad = Omb_Tcutil_non_type_level_in_type(x->t)) return bad;
+      return Omb_Tcutil_non_type_level_exp(x->e);
+    }
+    case Omb_Absyn_Sizeoftype_e::tag_value:
+      return Omb_Tcutil_non_type_level_in_type(static_cast<Omb_Absyn_Sizeoftype_e *>(r)->t);
+    case Omb_Absyn_Offsetof_e::tag_value:
+      return Omb_Tcutil_non_type_level_in_type(static_cast<Omb_Absyn_Offsetof_e *>(r)->t);
+    case Omb_Absyn_Valueof_e::tag_value:
+      return Omb_Tcutil_non_type_level_in_type(static_cast<Omb_Absyn_Valueof_e *>(r)->t);
+    default:
+      return e;
   }
 }
 

@@ -85,6 +85,11 @@ type_t Omb_Tcutil_substitute(Omb_Tcutil_inst_t inst, type_t t);
 type_t Omb_Tcutil_substitute_nofun(Omb_Tcutil_inst_t inst, type_t t);
 list_t<type_t> Omb_Tcutil_substs(region_t r, Omb_Tcutil_inst_t inst, region_t r2, list_t<type_t> ts);
 exp_t Omb_Tcutil_rsubsexp(region_t r, Omb_Tcutil_inst_t inst, exp_t e);
+// The first expression inside e (or inside type t) that is not type-level, so
+// that rsubsexp cannot rewrite it (an assignment, an increment, an
+// allocation, an initializer, a block, ...); null when there is none.
+exp_t Omb_Tcutil_non_type_level_exp(exp_t e);
+exp_t Omb_Tcutil_non_type_level_in_type(type_t t);
 list_t<exp_t> Omb_Tcutil_substs_exps(region_t r, Omb_Tcutil_inst_t inst, list_t<exp_t> es);
 exp_opt_t Omb_Tcutil_rsubs_exp_opt(region_t r, Omb_Tcutil_inst_t inst, exp_opt_t e);
 aggrfield_t Omb_Tcutil_subst_aggrfield(region_t r, Omb_Tcutil_inst_t inst, aggrfield_t f);

@@ -117,10 +117,10 @@ TEST(CurRgn, GlobalsAreCheckedAndLocalsSubstituted) {
   EXPECT_TRUE(is_curr(region_of(after->type))) << "after the block the enclosing region is current again";
 }
 
-TEST(CurRgn, ArraySizesAreKeptAsWritten) {
+TEST(CurRgn, NonTypeLevelArraySizesAreReportedAndKept) {
   // Sizes that are not type-level expressions reach the pass before type
-  // checking: sizeof of an increment (a constant), an assignment (an error
-  // that type checking reports). The element type is still substituted.
+  // checking (sizeof of an increment, an assignment): each is reported, the
+  // type is left as written, and the pass goes on to the next declaration.
   auto array_of_size = [](exp_t n) {
     return Omb_Absyn_new_vardecl(0, local("a"),
                                  Omb_Absyn_array_type(ptr_in(Omb_CurRgn_curr_rgn_type()), noq(), n,
@@ -132,22 +132,21 @@ TEST(CurRgn, ArraySizesAreKeptAsWritten) {
       Omb_Absyn_sizeofexp_exp(Omb_Absyn_increment_exp(n, Omb_Absyn_PostInc, 0), 0),
       Omb_Absyn_assign_exp(Omb_Absyn_signed_int_exp(1, 0), n, 0),
   };
-  for (exp_t size : sizes) {
-    vardecl_t before = array_of_size(size);
-    vardecl_t inside = array_of_size(size);
-    tvar_t r = region_tvar("`r");
-    stmt_t body = decl_stmt(var_decl(before),
-                            decl_stmt(region_decl(r), decl_stmt(var_decl(inside), Omb_Absyn_skip_stmt(0))));
-    int errors = Omb_Warn_num_errors;
-    Omb_CurRgn_adjust_all(L<decl_t>({fn_decl(body)}));
-    EXPECT_EQ(Omb_Warn_num_errors, errors);
-    auto *b = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(Omb_Absyn_compress(before->type));
-    auto *i = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(Omb_Absyn_compress(inside->type));
-    ASSERT_TRUE(b != nullptr && i != nullptr);
-    EXPECT_TRUE(is_curr(region_of(b->elt_type)));
-    EXPECT_TRUE(is_var(region_of(i->elt_type), r)) << "the element type is substituted in the region block";
-    EXPECT_EQ(b->num_elts, size);
-    EXPECT_EQ(i->num_elts, size);
+  const char *expected[] = {"\nF:1: expression inside type is not type-level: n++\n",
+                            "\nF:1: expression inside type is not type-level: 1 = n\n"};
+  for (int k = 0; k < 2; ++k) {
+    exp_t size = sizes[k];
+    EXPECT_EQ(diagnostics([&] {
+                vardecl_t before = array_of_size(size);
+                vardecl_t after =
+                    Omb_Absyn_new_vardecl(0, local("p"), ptr_in(Omb_CurRgn_curr_rgn_type()), nullptr, nullptr);
+                type_t written = before->type;
+                stmt_t body = decl_stmt(var_decl(before), decl_stmt(var_decl(after), Omb_Absyn_skip_stmt(0)));
+                Omb_CurRgn_adjust_all(L<decl_t>({fn_decl(body)}));
+                // The type as written, and the next declaration still instantiated.
+                return before->type == written && is_curr(region_of(after->type));
+              }),
+              expected[k]);
   }
 }
 

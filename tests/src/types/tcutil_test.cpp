@@ -288,6 +288,63 @@ TEST(Tcutil, SubstitutionReplacesVariables) {
   EXPECT_EQ(an2->fields->tl->hd->type, Omb_Absyn_sint_type);
 }
 
+// The forms that substitution inside a type can rewrite are exactly those
+// the type-level predicate accepts: for each expression the predicate names
+// the part that is not type-level, and substitution stops on it with an
+// internal error; where the predicate finds nothing, substitution goes
+// through. The substitution maps a variable that occurs in none of them.
+TEST(Tcutil, TypeLevelExpressionsAreThoseSubstitutionRewrites) {
+  tvar_t a = tvar("`a", Omb_Kinds_bk);
+  Omb_Tcutil_inst_t inst = Omb_List_list(Omb_new<Omb_Core_pair<tvar_t, type_t>>(a, Omb_Absyn_sint_type));
+  exp_t inc = Omb_Absyn_increment_exp(var("x"), Omb_Absyn_PostInc, 0);
+  exp_t assign = Omb_Absyn_assign_exp(var("x"), sn(2), 0);
+  exp_t block = Omb_Absyn_stmt_exp(Omb_Absyn_exp_stmt(sn(1), 0), 0);
+  exp_t alloc = Omb_Absyn_New_exp(nullptr, sn(3), nullptr, 0);
+  exp_t swap = Omb_Absyn_swap_exp(var("x"), var("y"), 0);
+  exp_t raise = Omb_Absyn_throw_exp(var("x"), 0);
+  type_t int_t = Omb_Absyn_sint_type;
+  struct Case {
+    const char *what;
+    exp_t e;
+    exp_t bad;  // the part that is not type-level, or null
+  } cases[] = {
+      {"a constant", sn(1), nullptr},
+      {"a sum of a variable", Omb_Absyn_add_exp(var("x"), sn(1), 0), nullptr},
+      {"a call", Omb_Absyn_fncall_exp(var("f"), Omb_List_list(var("x")), 0), nullptr},
+      {"a conditional", Omb_Absyn_conditional_exp(var("b"), sn(1), sn(2), 0), nullptr},
+      {"sizeof an array of variable size", Omb_Absyn_sizeoftype_exp(arr(int_t, var("n")), 0), nullptr},
+      {"a cast to a pointer to a type variable",
+       Omb_Absyn_cast_exp(ptr(Omb_Absyn_var_type(a)), var("p"), true, Omb_Absyn_Coerce_unknown, 0), nullptr},
+      {"a member of a subscript", Omb_Absyn_aggrmember_exp(Omb_Absyn_subscript_exp(var("s"), sn(0), 0), V("f"), 0),
+       nullptr},
+      {"valueof of valueof_t", Omb_Absyn_valueof_exp(Omb_Absyn_valueof_type(var("n")), 0), nullptr},
+      {"an increment", inc, inc},
+      {"an assignment under an operator", Omb_Absyn_add_exp(sn(1), assign, 0), assign},
+      {"a block as a call argument", Omb_Absyn_fncall_exp(var("f"), Omb_List_list(block), 0), block},
+      {"an allocation under a dereference", Omb_Absyn_deref_exp(alloc, 0), alloc},
+      {"a swap in a conditional", Omb_Absyn_conditional_exp(var("b"), swap, sn(2), 0), swap},
+      {"a throw in sizeof of an array", Omb_Absyn_sizeoftype_exp(arr(int_t, raise), 0), raise},
+      {"an increment in the type of a cast", Omb_Absyn_cast_exp(arr(int_t, inc), var("p"), true, Omb_Absyn_Coerce_unknown, 0),
+       inc},
+      {"a block in the bound of valueof_t", Omb_Absyn_valueof_exp(Omb_Absyn_valueof_type(block), 0), block},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Omb_Tcutil_non_type_level_exp(c.e), c.bad);
+    if (c.bad == nullptr)
+      EXPECT_NO_THROW(Omb_Tcutil_rsubsexp(Omb_Core_heap_region, inst, c.e));
+    else
+      EXPECT_THROW(Omb_Tcutil_rsubsexp(Omb_Core_heap_region, inst, c.e), Omb_Core_Impossible);
+  }
+  // In a type, the expressions inside function types are left alone, as the
+  // substitution that skips function types leaves them.
+  EXPECT_EQ(Omb_Tcutil_non_type_level_in_type(ptr(arr(int_t, inc))), inc);
+  EXPECT_EQ(Omb_Tcutil_non_type_level_in_type(Omb_Absyn_typeof_type(assign)), assign);
+  type_t f = fn(nullptr, int_t, Omb_List_list(arg("a", arr(int_t, inc))));
+  EXPECT_EQ(Omb_Tcutil_non_type_level_in_type(ptr(f)), nullptr);
+  EXPECT_NO_THROW(Omb_Tcutil_substitute_nofun(inst, ptr(f)));
+}
+
 TEST(Tcutil, ClauseRelationsSpeakOfParameters) {
   vardecl_t rv = Omb_Absyn_new_vardecl(0, local("return_value"), Omb_Absyn_sint_type, nullptr, nullptr);
   vardecl_t y = Omb_Absyn_new_vardecl(0, local("y"), Omb_Absyn_sint_type, nullptr, nullptr);
