@@ -30,6 +30,8 @@ bool Omb_Tc_export_member(qvar_t name, list_t<Omb_Absyn_export_t> exports);
 // ---------------------------------------------------------------------------
 // Checkers of one declaration, each entering it into te's global environment
 
+// Reports a variable that would hold an object of type void.
+void Omb_Tc_check_not_void_object(seg_t loc, vardecl_t vd, type_t t);
 void Omb_Tc_tcVardecl(Tenv *te, seg_t loc, vardecl_t vd, bool check_var_init, bool in_cinclude,
                       list_t<Omb_Absyn_export_t> *exports);
 void Omb_Tc_tcFndecl(Tenv *te, seg_t loc, fndecl_t fd, list_t<Omb_Absyn_export_t> *exports);

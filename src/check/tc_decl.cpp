@@ -138,6 +138,13 @@ void check_main(seg_t loc, fndecl_t fd) {
 
 }  // namespace
 
+// A variable defined with storage holds an object, which C gives no void
+// type: such a program would translate to C that no compiler takes. Only a
+// declaration of an object defined elsewhere (extern) may name void.
+void Omb_Tc_check_not_void_object(seg_t loc, vardecl_t vd, type_t t) {
+  if (Omb_Tcutil_is_void_type(t)) Omb_Warn_err2(loc, "variable ", vd, " cannot have type void");
+}
+
 void Omb_Tc_tcVardecl(Tenv *te, seg_t loc, vardecl_t vd, bool check_var_init, bool in_cinclude,
                       list_t<Omb_Absyn_export_t> *exports) {
   type_t t = vd->type;
@@ -170,6 +177,7 @@ void Omb_Tc_tcVardecl(Tenv *te, seg_t loc, vardecl_t vd, bool check_var_init, bo
     Omb_Atts_check_fndecl_atts(loc, atts, false);
   } else {
     Omb_Atts_check_variable_atts(loc, vd, atts);
+    if (!in_cinclude) Omb_Tc_check_not_void_object(loc, vd, t);
     if (init == nullptr || in_cinclude) {
       if (check_var_init && !in_cinclude && type_ok && !Omb_Tcutil_zeroable_type(t))
         Omb_Warn_err2(loc, "initializer required for variable ", vd, " of type ", t);

@@ -6,6 +6,7 @@
 #include "printf.h"
 #include "string.h"
 #include "subtype.h"
+#include "tc.h"
 #include "tcexp.h"
 #include "tcpat.h"
 #include "tctyp.h"
@@ -254,6 +255,8 @@ static void tc_local_var(Tenv *te, decl_t d, stmt_t s, vardecl_t vd, stmt_t s1) 
   vd->tq.real_const = Omb_Tcutil_extract_const_from_typedef(s->loc, vd->tq.print_const, t);
   if (sc == Omb_Absyn_Extern || sc == Omb_Absyn_ExternC)
     Omb_Warn_err2(d->loc, "extern declarations are not yet supported within functions");
+  else
+    Omb_Tc_check_not_void_object(d->loc, vd, t);
   if (init != nullptr) {
     Omb_Tcexp_tcExpInitializer(te, &t, init);
     if (!local && !Omb_Tcutil_is_const_exp(init))
