@@ -648,7 +648,12 @@ void Omb_CurRgn_rgnsubdecl(Omb_CurRgn_env_t env, decl_t d) {
       Omb_CurRgn_rgnsubdecls(env, static_cast<Omb_Absyn_Using_d *>(r)->decls);
       return;
     case Omb_Absyn_Region_d::tag_value:
-      Omb_Warn_impos(Omb_lit("internal compiler error: region or pool at toplevel"));
+      // The grammar takes a region declaration at top level and binding
+      // passes it on; type checking, which comes after this pass, is where
+      // it is refused, so this pass reports it in the same words instead of
+      // ending on an internal error.
+      Omb_Warn_err2(loc, "top level region declarations are not implemented");
+      return;
     default:
       return;  // enums, extern "C" blocks and the porting markers
   }

@@ -184,7 +184,10 @@ TEST(CurRgn, TopLevelPatternsAndNestedTypesDoNotEndTheProcess) {
             "");
 }
 
-TEST(CurRgn, ARegionDeclarationAtTopLevelIsAnInternalError) {
-  tvar_t r = region_tvar("`r");
-  EXPECT_THROW(Omb_CurRgn_adjust_all(L<decl_t>({region_decl(r)})), Omb_Core_Impossible);
+TEST(CurRgn, ARegionDeclarationAtTopLevelIsReported) {
+  EXPECT_EQ(diagnostics([] {
+              Omb_CurRgn_adjust_all(L<decl_t>({region_decl(region_tvar("`r"))}));
+              return true;
+            }),
+            "\nF:1: top level region declarations are not implemented\n");
 }
