@@ -57,7 +57,10 @@ void Omb_Tcexp_check_injected_varargs(Tenv *te, seg_t loc, type_t vt, list_t<exp
   for (list_t<exp_t> as = args; as; as = as->tl) {
     exp_t a = as->hd;
     ++vci->vararg_count;
-    if (!format_checked) {
+    // A format checks the arguments from its own first position on; one
+    // before it (or every one, when that position lies past the call's
+    // arguments) has no type yet and is checked here.
+    if (!format_checked || a->topt == nullptr) {
       Omb_Tcexp_tcExp(te, nullptr, a);
       Omb_Tcexp_check_consume(a->loc, Omb_Tcenv_curr_aquals_bounds(te), Omb_check_null(a->topt), a);
     }
