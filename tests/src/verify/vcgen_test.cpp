@@ -6,6 +6,14 @@
 
 namespace {
 
+// Caps the loop fixed point for one test and puts the cap back however the
+// test ends.
+struct IterationCap {
+  int saved = Omb_Vcgen_max_loop_iterations;
+  explicit IterationCap(int n) { Omb_Vcgen_max_loop_iterations = n; }
+  ~IterationCap() { Omb_Vcgen_max_loop_iterations = saved; }
+};
+
 using namespace vcgen_test;
 
 // Logic variables are numbered by a process-wide counter; their names are what matter.
@@ -280,8 +288,7 @@ TEST(VcgenLoops, PastTheIterationLimitTheHeadFallsBackToTheWeakestState) {
   const char *src =
       "int c(int *@notnull @fat a) { if (numelts(a) < 8) return 0; unsigned i = 0; while (i < 4) { a[i]; i++; } return 0; }\n";
   EXPECT_EQ(verdicts_of(src, "c").out, "a:B-");
-  int saved = Omb_Vcgen_max_loop_iterations;
-  Omb_Vcgen_max_loop_iterations = 1;
+  IterationCap cap(1);
   EXPECT_EQ(verdicts_of(src, "c").out, "a:--") << "the last pass starts from no fact at all";
   Omb_Vcgen_max_loop_iterations = 0;
   Outcome nested = verdicts_of(
@@ -290,7 +297,6 @@ TEST(VcgenLoops, PastTheIterationLimitTheHeadFallsBackToTheWeakestState) {
       "c");
   EXPECT_EQ(nested.out, "a:--");
   EXPECT_EQ(nested.err, "");
-  Omb_Vcgen_max_loop_iterations = saved;
 }
 
 TEST(VcgenLoops, BreaksReachTheStatementAfterTheLoop) {
@@ -618,10 +624,8 @@ TEST(VcgenComprehension, PastTheIterationLimitTheIndexLoopKnowsOnlyItsTestAndThe
   const char *src =
       "int c(int *@notnull @fat a) { if (numelts(a) < 8) return 0; int ?p = new {for j < 4 : a[j]}; return a[1]; }\n";
   EXPECT_EQ(verdicts_of(src, "c").out, "a:B- a:B-");
-  int saved = Omb_Vcgen_max_loop_iterations;
-  Omb_Vcgen_max_loop_iterations = 0;
+  IterationCap cap(0);
   Outcome capped = verdicts_of(src, "c");
-  Omb_Vcgen_max_loop_iterations = saved;
   EXPECT_EQ(capped.out, "a:-- a:--") << "the last pass starts from no fact but the index test";
   EXPECT_EQ(capped.err, "");
 }
@@ -641,10 +645,8 @@ TEST(VcgenComprehension, TheIndexLoopEndsAndPastTheLimitKnowsOnlyTheExitTest) {
            Omb_Vcgen_implies(r.f1.assn, Omb_AssnDef_eq(Omb_AssnDef_numelts_term(r.f0), Omb_AssnDef_uint(4)));
   };
   EXPECT_TRUE(run()) << "the exit state knows the index reached the bound and the array's count";
-  int saved = Omb_Vcgen_max_loop_iterations;
-  Omb_Vcgen_max_loop_iterations = 0;
+  IterationCap cap(0);
   EXPECT_TRUE(run()) << "past the limit the same facts hold";
-  Omb_Vcgen_max_loop_iterations = saved;
 }
 
 }  // namespace
