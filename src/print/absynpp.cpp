@@ -1,9 +1,11 @@
 // Tree printer: syntax-tree values as layout documents and strings, under the printing parameters.
 #include "absynpp.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "evexp.h"
 #include "list.h"
@@ -1352,12 +1354,137 @@ string_t Omb_Absynpp_longlong2string(unsigned long long v) {
   return s + (i + 1);
 }
 
+namespace {
+// The length of the well-formed UTF-8 sequence at s[i] (n bytes in all), or 0
+// when the bytes there are not one: a stray continuation byte, a sequence cut
+// short, an overlong form, a surrogate or a code point above U+10FFFF.
+std::size_t utf8_length(const unsigned char *s, std::size_t i, std::size_t n) {
+  const unsigned c = s[i];
+  std::size_t len;
+  unsigned lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) len = 2;
+  else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + len > n) return 0;
+  if (s[i + 1] < lo || s[i + 1] > hi) return 0;
+  for (std::size_t k = 2; k < len; ++k)
+    if (s[i + k] < 0x80 || s[i + k] > 0xBF) return 0;
+  return len;
+}
+
+// The text of a wide string as written, for C, whose literal starts with
+// prefix and a double quote. The C compiler converts the text from UTF-8, so
+// each byte that is not part of a well-formed sequence becomes a three-digit
+// octal escape, the element of that value (an octal escape ends after three
+// digits, whatever follows). Escapes are kept as written; the joints of
+// adjacent pieces (a double quote, a blank, L and a double quote) take the
+// prefix, as C joins only pieces of one kind.
+string_t wide_string_for_c(string_t s, char prefix) {
+  const std::size_t n = Omb_strlen(s);
+  const auto *b = reinterpret_cast<const unsigned char *>(s.curr);
+  std::string out;
+  bool changed = false;
+  for (std::size_t i = 0; i < n;) {
+    if (b[i] == '\\' && i + 1 < n && b[i + 1] < 0x80) {
+      out.append(reinterpret_cast<const char *>(b + i), 2);
+      i += 2;
+      continue;
+    }
+    if (b[i] == '"' && i + 3 < n && b[i + 1] == ' ' && b[i + 2] == 'L' && b[i + 3] == '"') {
+      out += "\" ";
+      out += prefix;
+      out += '"';
+      changed = changed || prefix != 'L';
+      i += 4;
+      continue;
+    }
+    const std::size_t len = utf8_length(b, i, n);
+    if (len == 0) {
+      const unsigned c = b[i++];
+      out += '\\';
+      out += static_cast<char>('0' + ((c >> 6) & 3));
+      out += static_cast<char>('0' + ((c >> 3) & 7));
+      out += static_cast<char>('0' + (c & 7));
+      changed = true;
+      continue;
+    }
+    out.append(reinterpret_cast<const char *>(b + i), len);
+    i += len;
+  }
+  if (!changed) return s;
+  string_t t = Omb_Core_new_string(static_cast<unsigned>(out.size() + 1));
+  std::memcpy(t.curr, out.data(), out.size());
+  return t;
+}
+
+// The text of a wide character constant, for C. The scanner stores a simple
+// escape as the character it stands for and an octal or hexadecimal escape
+// as written: a backslash that starts such an escape is kept with it, and a
+// backslash, a quote, a control byte or a byte outside a well-formed UTF-8
+// sequence becomes an escape.
+string_t wide_char_for_c(string_t s) {
+  const std::size_t n = Omb_strlen(s);
+  const auto *b = reinterpret_cast<const unsigned char *>(s.curr);
+  const auto octal = [](unsigned char c) { return c >= '0' && c <= '7'; };
+  std::string out;
+  bool changed = false;
+  for (std::size_t i = 0; i < n;) {
+    const unsigned c = b[i];
+    if (c == '\\' && i + 1 < n && (octal(b[i + 1]) || (b[i + 1] == 'x' && i + 2 < n && std::isxdigit(b[i + 2])))) {
+      std::size_t j = i + 1;
+      if (b[j] == 'x') {
+        for (++j; j < n && std::isxdigit(b[j]); ++j) {
+        }
+      } else {
+        for (std::size_t k = 0; k < 3 && j < n && octal(b[j]); ++k) ++j;
+      }
+      out.append(reinterpret_cast<const char *>(b + i), j - i);
+      i = j;
+      continue;
+    }
+    const std::size_t len = utf8_length(b, i, n);
+    if (c == '\\' || c == '\'') {
+      out += '\\';
+      out += static_cast<char>(c);
+      changed = true;
+      ++i;
+    } else if (len == 0 || c < 32 || c == 127) {
+      out += '\\';
+      out += static_cast<char>('0' + ((c >> 6) & 3));
+      out += static_cast<char>('0' + ((c >> 3) & 7));
+      out += static_cast<char>('0' + (c & 7));
+      changed = true;
+      ++i;
+    } else {
+      out.append(reinterpret_cast<const char *>(b + i), len);
+      i += len;
+    }
+  }
+  if (!changed) return s;
+  string_t t = Omb_Core_new_string(static_cast<unsigned>(out.size() + 1));
+  std::memcpy(t.curr, out.data(), out.size());
+  return t;
+}
+}  // namespace
+
 doc_t Omb_Absynpp_cnst2doc(cnst_t c) {
   switch (c.tag) {
     case Omb_Absyn_Null_c_tag: return Omb_PP_text("NULL");
     case Omb_Absyn_Char_c_tag:
       return Omb_PP_text(Omb_aprintf(Omb_lit("'%s'"), Omb_String_pa(Omb_Absynpp_char_escape(c.c))));
-    case Omb_Absyn_Wchar_c_tag: return Omb_PP_text(Omb_aprintf(Omb_lit("L'%s'"), Omb_String_pa(c.str)));
+    case Omb_Absyn_Wchar_c_tag:
+      return Omb_PP_text(Omb_aprintf(
+          Omb_lit("L'%s'"), Omb_String_pa(Omb_Absynpp_qvar_to_Cids ? wide_char_for_c(c.str) : c.str)));
     case Omb_Absyn_Short_c_tag: return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(static_cast<int>(c.s))));
     case Omb_Absyn_Int_c_tag:
       if (c.sign == Omb_Absyn_Unsigned) return Omb_PP_text(Omb_aprintf(Omb_lit("%uU"), Omb_Int_pa(c.i)));
@@ -1367,10 +1494,13 @@ doc_t Omb_Absynpp_cnst2doc(cnst_t c) {
     case Omb_Absyn_Float_c_tag: return Omb_PP_text(c.str);
     case Omb_Absyn_String_c_tag:
       return Omb_PP_cat({Omb_PP_text("\""), Omb_PP_text(Omb_Absynpp_string_escape(c.str)), Omb_PP_text("\"")});
-    default:
+    default: {
+      if (!Omb_Absynpp_qvar_to_Cids) return Omb_PP_cat({Omb_PP_text("L\""), Omb_PP_text(c.str), Omb_PP_text("\"")});
       // A wide character is 16 bits wide, which in C is the element of a u"" string.
-      return Omb_PP_cat(
-          {Omb_Absynpp_qvar_to_Cids && Sizeof_wchar_t == 2 ? Omb_PP_text("u\"") : Omb_PP_text("L\""), Omb_PP_text(c.str), Omb_PP_text("\"")});
+      const char prefix = Sizeof_wchar_t == 2 ? 'u' : 'L';
+      return Omb_PP_cat({Omb_PP_text(prefix == 'u' ? "u\"" : "L\""), Omb_PP_text(wide_string_for_c(c.str, prefix)),
+                         Omb_PP_text("\"")});
+    }
   }
 }
 

@@ -148,12 +148,21 @@ exp_t Omb_Toc_make_toplevel_dyn_arr(type_t, exp_t n, exp_t e) {
   auto *c = Omb_Absyn_dyn<Omb_Absyn_Const_e>(e->r);
   if (c && (c->c.tag == Omb_Absyn_String_c_tag || c->c.tag == Omb_Absyn_Wstring_c_tag)) {
     qvar_t x = Omb_Toc_temp_var();
-    type_t t = Omb_Absyn_array_type(Omb_Absyn_char_type, Omb_Toc_mt_tq, n, Omb_Absyn_false_type, 0);
+    // A wide string's elements are wide characters: C does not let a wide
+    // literal initialize an array of char.
+    type_t elt = c->c.tag == Omb_Absyn_Wstring_c_tag ? Omb_Absyn_wchar_type() : Omb_Absyn_char_type;
+    type_t t = Omb_Absyn_array_type(elt, Omb_Toc_mt_tq, n, Omb_Absyn_false_type, 0);
     vardecl_t vd = Omb_Absyn_static_vardecl(x, t, e);
     Omb_Toc_result_decls = Omb_new<Omb_List_List<decl_t>>(
         Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Var_d>(vd), 0), Omb_Toc_result_decls);
     a = Omb_Absyn_var_exp(x, 0);
     b = Omb_Absyn_add_exp(Omb_Absyn_var_exp(x, 0), n, 0);
+    if (c->c.tag == Omb_Absyn_Wstring_c_tag) {
+      // The fat pointer's fields point to bytes, and C takes a char array
+      // for them as it is, but not a wide-character one.
+      a = Omb_Toc_cast_it(Omb_Toc_void_star_type(), a);
+      b = Omb_Toc_cast_it(Omb_Toc_void_star_type(), b);
+    }
   } else {
     a = Omb_Toc_cast_it(Omb_Toc_void_star_type(), e);
     b = Omb_Toc_cast_it(Omb_Toc_void_star_type(), Omb_Absyn_add_exp(e, n, 0));
