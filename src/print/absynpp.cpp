@@ -1477,6 +1477,22 @@ string_t wide_char_for_c(string_t s) {
 }
 }  // namespace
 
+namespace {
+// A floating constant as C reads it: the scanner takes digits with an f
+// suffix ("7f") for one, which C takes only with a point ("7.f").
+string_t float_for_c(string_t s) {
+  const std::size_t n = Omb_strlen(s);
+  if (n < 2 || (s[n - 1] != 'f' && s[n - 1] != 'F')) return s;
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    if (s[i] < '0' || s[i] > '9') return s;
+  string_t t = Omb_Core_new_string(static_cast<unsigned>(n + 2));
+  std::memcpy(t.curr, s.curr, n - 1);
+  t[n - 1] = '.';
+  t[n] = s[n - 1];
+  return t;
+}
+}  // namespace
+
 doc_t Omb_Absynpp_cnst2doc(cnst_t c) {
   switch (c.tag) {
     case Omb_Absyn_Null_c_tag: return Omb_PP_text("NULL");
@@ -1491,7 +1507,7 @@ doc_t Omb_Absynpp_cnst2doc(cnst_t c) {
       return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(c.i)));
     case Omb_Absyn_LongLong_c_tag:
       return Omb_PP_text(Omb_Absynpp_longlong2string(static_cast<unsigned long long>(c.ll)));
-    case Omb_Absyn_Float_c_tag: return Omb_PP_text(c.str);
+    case Omb_Absyn_Float_c_tag: return Omb_PP_text(Omb_Absynpp_qvar_to_Cids ? float_for_c(c.str) : c.str);
     case Omb_Absyn_String_c_tag:
       return Omb_PP_cat({Omb_PP_text("\""), Omb_PP_text(Omb_Absynpp_string_escape(c.str)), Omb_PP_text("\"")});
     default: {

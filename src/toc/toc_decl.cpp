@@ -147,6 +147,9 @@ void Omb_Toc_aggrdecl_to_c_body(region_t r, Omb_Toc_TocStateWrap<aggrdecl_t> *w)
     list_t<aggrfield_t> fields = nullptr, *tail = &fields;
     for (auto *l = ad->impl->fields; l; l = l->tl) {
       aggrfield_t f = l->hd;
+      // A member without a name or a width declares nothing, as in C, which
+      // refuses it when its type is written with a declarator (void *;).
+      if (f->width == nullptr && Omb_strlen(*f->name) == 0) continue;
       type_t t = f->type;
       attributes_t atts = f->attributes;
       // A member of any kind has no C size: the last member of a struct, or

@@ -1,4 +1,7 @@
 // Translation to C of pattern matching: decision trees as if/else chains and C switches, switch statements and let with patterns.
+#include <vector>
+
+#include "evexp.h"
 #include "list.h"
 #include "toc.h"
 
@@ -180,7 +183,21 @@ exp_t Omb_Toc_compile_pat_test(exp_t e, pat_test_t test) {
   }
 }
 
+namespace {
+// The value an enum or constant test compares with, when it is known.
+uint_eval_t case_value(pat_test_t t) {
+  enumfield_t ef = nullptr;
+  if (t->tag == Omb_Tcpat_EqConst::tag_value)
+    return {static_cast<unsigned>(static_cast<Omb_Tcpat_EqConst *>(t)->i), true};
+  if (t->tag == Omb_Tcpat_EqEnum::tag_value) ef = static_cast<Omb_Tcpat_EqEnum *>(t)->ef;
+  else ef = static_cast<Omb_Tcpat_EqAnonEnum *>(t)->ef;
+  if (ef->tag == nullptr) return {0, false};
+  return Omb_Evexp_eval_const_uint_exp(ef->tag);
+}
+}  // namespace
+
 Omb_Core_pair<int, Omb_Toc_TestKind *> Omb_Toc_admits_switch(list_t<dec_case_t> cases) {
+  std::vector<unsigned> values;
   int count = 0;
   Omb_Toc_TestKind *kind = &Omb_Toc_OtherTest_val;
   for (; cases; cases = cases->tl) {
@@ -198,9 +215,19 @@ Omb_Core_pair<int, Omb_Toc_TestKind *> Omb_Toc_admits_switch(list_t<dec_case_t> 
         return {0, kind};
       case Omb_Tcpat_EqEnum::tag_value:
       case Omb_Tcpat_EqAnonEnum::tag_value:
-      case Omb_Tcpat_EqConst::tag_value:
+      case Omb_Tcpat_EqConst::tag_value: {
+        // Two tests of one value (enum tags declared equal, a constant equal
+        // to a tag) are two cases in a C switch, which C refuses; tested in
+        // turn, the first one wins, as a match does.
+        uint_eval_t v = case_value(t);
+        if (v.known) {
+          for (unsigned seen : values)
+            if (seen == v.value) return {0, kind};
+          values.push_back(v.value);
+        }
         ++count;
         break;
+      }
       case Omb_Tcpat_EqDatatypeTag::tag_value:
         kind = &Omb_Toc_DatatypeTagTest_val;
         ++count;
