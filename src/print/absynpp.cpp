@@ -1382,6 +1382,21 @@ std::size_t utf8_length(const unsigned char *s, std::size_t i, std::size_t n) {
   return len;
 }
 
+// Byte c as a three-digit octal escape.
+void append_octal(std::string &out, unsigned c) {
+  out += '\\';
+  out += static_cast<char>('0' + ((c >> 6) & 3));
+  out += static_cast<char>('0' + ((c >> 3) & 7));
+  out += static_cast<char>('0' + (c & 7));
+}
+
+// The bytes of out as a heap string.
+string_t heap_text(const std::string &out) {
+  string_t t = Omb_Core_new_string(static_cast<unsigned>(out.size() + 1));
+  std::memcpy(t.curr, out.data(), out.size());
+  return t;
+}
+
 // The text of a wide string as written, for C, whose literal starts with
 // prefix and a double quote. The C compiler converts the text from UTF-8, so
 // each byte that is not part of a well-formed sequence becomes a three-digit
@@ -1411,20 +1426,14 @@ string_t wide_string_for_c(string_t s, char prefix) {
     const std::size_t len = utf8_length(b, i, n);
     if (len == 0) {
       const unsigned c = b[i++];
-      out += '\\';
-      out += static_cast<char>('0' + ((c >> 6) & 3));
-      out += static_cast<char>('0' + ((c >> 3) & 7));
-      out += static_cast<char>('0' + (c & 7));
+      append_octal(out, c);
       changed = true;
       continue;
     }
     out.append(reinterpret_cast<const char *>(b + i), len);
     i += len;
   }
-  if (!changed) return s;
-  string_t t = Omb_Core_new_string(static_cast<unsigned>(out.size() + 1));
-  std::memcpy(t.curr, out.data(), out.size());
-  return t;
+  return changed ? heap_text(out) : s;
 }
 
 // The text of a wide character constant, for C. The scanner stores a simple
@@ -1459,10 +1468,7 @@ string_t wide_char_for_c(string_t s) {
       changed = true;
       ++i;
     } else if (len == 0 || c < 32 || c == 127) {
-      out += '\\';
-      out += static_cast<char>('0' + ((c >> 6) & 3));
-      out += static_cast<char>('0' + ((c >> 3) & 7));
-      out += static_cast<char>('0' + (c & 7));
+      append_octal(out, c);
       changed = true;
       ++i;
     } else {
@@ -1470,10 +1476,7 @@ string_t wide_char_for_c(string_t s) {
       i += len;
     }
   }
-  if (!changed) return s;
-  string_t t = Omb_Core_new_string(static_cast<unsigned>(out.size() + 1));
-  std::memcpy(t.curr, out.data(), out.size());
-  return t;
+  return changed ? heap_text(out) : s;
 }
 }  // namespace
 
