@@ -278,7 +278,9 @@ assn_t rewrite_neq(term_t t1, term_t t2) {
 
 }  // namespace
 
-bool Omb_PrattProver_inconsist(assn_t a) {
+namespace {
+// Whether every path of a is refuted: the search of Omb_PrattProver_inconsist.
+bool search_inconsistency(assn_t a) {
   prover_graph_t graph = Omb_PrattProver_true_graph();
   list_t<assn_t> pending = nullptr;
   list_t<ChoicePoint *> choices = nullptr;
@@ -346,6 +348,16 @@ bool Omb_PrattProver_inconsist(assn_t a) {
     pending = choices->hd->pending;
     choices = choices->tl;
     a = &Omb_AssnDef_true_assn;
+  }
+}
+
+}  // namespace
+
+bool Omb_PrattProver_inconsist(assn_t a) {
+  try {
+    return search_inconsistency(a);
+  } catch (const Omb_PrattProver_Too_large &) {
+    return false;  // a graph too large to close: not refuted
   }
 }
 

@@ -50,12 +50,21 @@ struct Omb_PrattProver_Graph {
   prover_node_t nodes;
   hashtable_t<term_t, prover_node_t> map;
   unsigned changed;  // set by every edge insertion, never cleared
+  unsigned size;     // the number of nodes
 };
 using prover_graph_t = Omb_PrattProver_Graph *;
 
 // The facts are contradictory.
 OMB_EXN_NOPAYLOAD(Omb_PrattProver_Inconsistent, "Inconsistent");
 extern const Omb_PrattProver_Inconsistent Omb_PrattProver_inconsistent;
+
+// The most nodes a graph may have. The closure costs the cube of the node
+// count and a search closes many graphs, so a refutation that needs more
+// nodes (a clause nesting hundreds of operators, say) is given up: the
+// implication is then not proved, which every caller takes as the safe
+// answer. The checking and run cases need fewer than a hundred.
+inline constexpr unsigned Omb_PrattProver_max_nodes = 128;
+OMB_EXN_NOPAYLOAD(Omb_PrattProver_Too_large, "Too_large");
 
 // Domains of edges.
 inline constexpr int Omb_PrattProver_unsigned_domain = 0;

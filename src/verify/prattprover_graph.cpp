@@ -39,7 +39,7 @@ hashtable_t<term_t, prover_node_t> Omb_PrattProver_empty_map(int buckets) {
 }
 
 prover_graph_t Omb_PrattProver_true_graph() {
-  return Omb_new<Omb_PrattProver_Graph>(nullptr, nullptr, Omb_PrattProver_empty_map(17), 0u);
+  return Omb_new<Omb_PrattProver_Graph>(nullptr, nullptr, Omb_PrattProver_empty_map(17), 0u, 0u);
 }
 
 prover_node_t Omb_PrattProver_term2node(prover_graph_t g, term_t t) {
@@ -57,6 +57,8 @@ prover_node_t Omb_PrattProver_term2node(prover_graph_t g, term_t t) {
     if (c >= 2) break;
     link = &n->next;
   }
+  if (g->size >= Omb_PrattProver_max_nodes) throw Omb_PrattProver_Too_large();
+  ++g->size;
   unsigned char broken = 3;
   if (auto *b = Omb_Absyn_dyn<Omb_AssnDef_Binop>(t))
     if (b->op == Omb_Absyn_Plus && b->right->tag == Omb_AssnDef_Uint::tag_value) broken = 0;
@@ -143,7 +145,8 @@ prover_edge_t copy_edges(prover_edge_t e, hashtable_t<term_t, prover_node_t> map
 }
 
 prover_graph_t copy_graph(prover_graph_t g) {
-  prover_graph_t c = Omb_new<Omb_PrattProver_Graph>(nullptr, nullptr, Omb_PrattProver_empty_map(17), g->changed);
+  prover_graph_t c =
+      Omb_new<Omb_PrattProver_Graph>(nullptr, nullptr, Omb_PrattProver_empty_map(17), g->changed, g->size);
   prover_node_t *link = &c->nodes;
   for (prover_node_t n = g->nodes; n; n = n->next) {
     auto *m = Omb_new<Omb_PrattProver_Node>(nullptr, n->term, n->broken, nullptr, nullptr, 0, 0,

@@ -219,6 +219,21 @@ TEST(PrattProverProve, SplitsUpToThePathLimitThenWidens) {
   EXPECT_TRUE(Omb_PrattProver_inconsist(conj(many, slt(var(139), n(0))))) << "its first split refutes both sides";
 }
 
+TEST(PrattProverProve, GivesUpOnAGraphOfTooManyNodes) {
+  // x0 < x1 < ... < xk, so x0 < xk: one node a variable (and one for 0).
+  const auto chain = [](int k) {
+    assn_t a = tt();
+    for (int i = 0; i < k; ++i) a = conj(a, slt(var(200 + i), var(201 + i)));
+    return a;
+  };
+  const int fits = static_cast<int>(Omb_PrattProver_max_nodes) - 8;
+  EXPECT_TRUE(Omb_PrattProver_constraint_prove(chain(fits), slt(var(200), var(200 + fits))));
+  const int too_many = static_cast<int>(Omb_PrattProver_max_nodes) + 8;
+  EXPECT_FALSE(Omb_PrattProver_constraint_prove(chain(too_many), slt(var(200), var(200 + too_many))))
+      << "not proved, and no exception leaves the prover";
+  EXPECT_FALSE(Omb_PrattProver_inconsist(conj(chain(too_many), slt(var(200 + too_many), var(200)))));
+}
+
 type_t int_ptr(unsigned bound, bool nullable) {
   return Omb_Absyn_pointer_type(Omb_Absyn_sint_type, Omb_Absyn_empty_tqual(0), Omb_Absyn_heap_rgn_type,
                                 nullable ? Omb_Absyn_true_type : Omb_Absyn_false_type, Omb_Absyn_thin_bounds_int(bound),
