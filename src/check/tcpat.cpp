@@ -368,7 +368,14 @@ Omb_Tcpat_TcPatResult Omb_Tcpat_tcPatRec(Tenv *te, pat_t p, type_t *topt, type_t
       res = Omb_Tcpat_tcPatRec(te, rp->p, topt, rgn, allow_ref, access);
       t = rp->p->topt;
       if (allow_ref == 0 || rgn == nullptr) {
+        // Reported; the variable is still bound, a pointer into a region
+        // left open, so that the clause's body can be checked.
         Omb_Warn_err2(p->loc, "* pattern would point into an unknown/unallowed region");
+        PtrInfo pi = Omb_Tcexp_fresh_pointer_type(te);
+        pi.elt_type = t;
+        pi.rgn = new_evar(Omb_Kinds_eko, te);
+        pi.nullable = Omb_Absyn_false_type;
+        Omb_Tcpat_set_vd(cell(rp->vd), nullptr, &res.patvars, ptr_of(pi));
         break;
       }
       if (Omb_Tcutil_is_noalias_pointer_or_aggr(Omb_Tcenv_curr_aquals_bounds(te), t))
@@ -430,6 +437,11 @@ Omb_Tcpat_TcPatResult Omb_Tcpat_tcPatRec(Tenv *te, pat_t p, type_t *topt, type_t
     case Omb_Absyn_Aggr_p::tag_value: {
       auto *ap = static_cast<Omb_Absyn_Aggr_p *>(p->r);
       if (ap->aggr_type == nullptr) {
+        // Its type could not be determined (reported): the sub-patterns are
+        // still checked, with no expected type, so that their variables get
+        // a type and a region like those of any other pattern.
+        for (list_t<Omb_Absyn_dpat_t> d = ap->dlps; d; d = d->tl)
+          res = Omb_Tcpat_combine_results(res, Omb_Tcpat_tcPatRec(te, d->hd->f1, nullptr, rgn, allow_ref, nullptr));
         t = Omb_Absyn_wildtyp(Omb_Tcenv_lookup_opt_type_vars(te));
         break;
       }
