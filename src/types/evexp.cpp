@@ -151,6 +151,10 @@ const_eval_t Omb_Evexp_eval_const_binprimop(primop_t p, exp_t e1, exp_t e2) {
     Omb_Warn_err2(e2->loc, "division by zero in constant expression");
     return known(c1);
   }
+  // The operator says whether a division, a remainder or a comparison is
+  // signed: type checking chose it from the operands' types, which can
+  // differ from the constants' marks (~ marks its result unsigned, where the
+  // type of ~8 is int).
   bool u = c1.sign == Omb_Absyn_Unsigned || c2.sign == Omb_Absyn_Unsigned;
   auto ua = static_cast<unsigned>(a), ub = static_cast<unsigned>(b);
   auto arith = [&](unsigned v) { return known_int(u ? Omb_Absyn_Unsigned : Omb_Absyn_Signed, wrap(v)); };
@@ -160,25 +164,19 @@ const_eval_t Omb_Evexp_eval_const_binprimop(primop_t p, exp_t e1, exp_t e2) {
     case Omb_Absyn_Times: return arith(ua * ub);
     case Omb_Absyn_Minus: return arith(ua - ub);
     case Omb_Absyn_Div:
-      if (u) Omb_Warn_impos(Omb_lit("evexp: signed division on unsigned args!"));
       // The most negative int divided by -1 wraps to itself.
       return known_int(Omb_Absyn_Signed, b == -1 ? wrap(0u - ua) : a / b);
     case Omb_Absyn_Mod:
-      if (u) Omb_Warn_impos(Omb_lit("evexp: signed mod on unsigned args!"));
       return known_int(Omb_Absyn_Signed, b == -1 ? 0 : a % b);
     case Omb_Absyn_UDiv:
-      if (!u) Omb_Warn_impos(Omb_lit("evexp: unsigned division on signed args!"));
       return known_int(Omb_Absyn_Unsigned, wrap(ua / ub));
     case Omb_Absyn_UMod:
-      if (!u) Omb_Warn_impos(Omb_lit("evexp: unsigned mod on signed args!"));
       return known_int(Omb_Absyn_Unsigned, wrap(ua % ub));
     case Omb_Absyn_Eq: return truth(a == b);
     case Omb_Absyn_Neq: return truth(a != b);
     case Omb_Absyn_Gt: case Omb_Absyn_Lt: case Omb_Absyn_Gte: case Omb_Absyn_Lte:
-      if (u) Omb_Warn_impos(Omb_lit("evexp: signed comparison on unsigned args!"));
       return truth(p == Omb_Absyn_Gt ? a > b : p == Omb_Absyn_Lt ? a < b : p == Omb_Absyn_Gte ? a >= b : a <= b);
     case Omb_Absyn_UGt: case Omb_Absyn_ULt: case Omb_Absyn_UGte: case Omb_Absyn_ULte:
-      if (!u) Omb_Warn_impos(Omb_lit("evexp: unsigned comparison on signed args!"));
       return truth(p == Omb_Absyn_UGt ? ua > ub : p == Omb_Absyn_ULt ? ua < ub : p == Omb_Absyn_UGte ? ua >= ub : ua <= ub);
     case Omb_Absyn_Bitand: return known_int(Omb_Absyn_Unsigned, wrap(ua & ub));
     case Omb_Absyn_Bitor: return known_int(Omb_Absyn_Unsigned, wrap(ua | ub));

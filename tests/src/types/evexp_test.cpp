@@ -215,17 +215,19 @@ TEST(Evexp, DiagnosedConstantsStillEvaluate) {
     EXPECT_NE(r.err.find(m), std::string::npos) << m << "\n" << r.err;
 }
 
-TEST(Evexp, SignednessMismatchIsAnInternalError) {
-  ChildResult r = run_in_child([] {
-    try {
-      Omb_Evexp_eval_const_exp(bin(Omb_Absyn_Lt, sn(3), un(4)));
-    } catch (const Omb_Core_Impossible &) {
-      return 0;
-    }
-    return 1;
-  });
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("evexp: signed comparison on unsigned args!"), std::string::npos) << r.err;
+TEST(Evexp, TheOperatorDecidesSignednessWhereTheMarksDiffer) {
+  // ~8 is marked unsigned, but type checking gives it type int and keeps
+  // the signed operators: they compute on the signed values, as C does.
+  struct Case { exp_t e; sign_t s; int v; };
+  const Case cases[] = {
+    {bin(Omb_Absyn_Mod, un1(Omb_Absyn_Bitnot, sn(8)), sn(4)), Omb_Absyn_Signed, -1},
+    {bin(Omb_Absyn_Div, un1(Omb_Absyn_Bitnot, sn(8)), sn(3)), Omb_Absyn_Signed, -3},
+    {bin(Omb_Absyn_Lt, un1(Omb_Absyn_Bitnot, sn(8)), sn(3)), Omb_Absyn_Signed, 1},
+    {bin(Omb_Absyn_Lt, sn(3), un(4)), Omb_Absyn_Signed, 1},
+    {bin(Omb_Absyn_ULt, sn(-1), sn(0)), Omb_Absyn_Signed, 0},
+    {bin(Omb_Absyn_UDiv, sn(-2), sn(2)), Omb_Absyn_Unsigned, 0x7fffffff},
+  };
+  for (auto &c : cases) EXPECT_TRUE(is_int(Omb_Evexp_eval_const_exp(c.e), c.s, c.v)) << c.v;
 }
 
 TEST(Evexp, CCanEval) {
