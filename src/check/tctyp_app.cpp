@@ -231,6 +231,7 @@ TctypEnv Omb_Tctyp_check_type_inst(TctypEnv env, types_t *targs, list_t<tvar_t> 
   bool saved = env.aliasable_aqual_evars;
   env.aliasable_aqual_evars = env.generalize_free_evars;
   types_t ts = *targs;
+  const int params = Omb_List_length(tvs);
   for (; ts && tvs; ts = ts->tl, tvs = tvs->tl) {
     type_t t = ts->hd;
     tvar_t tv = tvs->hd;
@@ -250,7 +251,18 @@ TctypEnv Omb_Tctyp_check_type_inst(TctypEnv env, types_t *targs, list_t<tvar_t> 
       Omb_Tcutil_check_no_qual(env.loc, t);
     }
   }
-  if (ts != nullptr) Omb_Warn_err2(env.loc, "too many type arguments for ", name);
+  if (ts != nullptr) {
+    Omb_Warn_err2(env.loc, "too many type arguments for ", name);
+    // The extra arguments are dropped: the type then has as many as its
+    // declaration has parameters, which later stages pair one to one.
+    types_t kept = nullptr, *tail = &kept;
+    types_t l = *targs;
+    for (int i = 0; i < params; ++i, l = l->tl) {
+      *tail = Omb_List_cons(l->hd, static_cast<types_t>(nullptr));
+      tail = &(*tail)->tl;
+    }
+    *targs = kept;
+  }
   // Missing arguments are left to inference.
   types_t fresh = nullptr;
   types_t *tail = &fresh;
