@@ -63,6 +63,14 @@ int goto_of(int state, int nonterminal, int ntokens, int last) {
   return Omb_yydefgoto[k];
 }
 
+// Whether the message table has an entry for state, whose message then
+// replaces the default text.
+bool has_table_message(int state) {
+  for (int i = 0; i < Omb_ParseErrors_msg_count; ++i)
+    if (Omb_ParseErrors_msg_table[i].state == state) return true;
+  return false;
+}
+
 // The text of a syntax error before the message table is consulted: "parse
 // error", followed by the expected tokens when the state has one to four
 // explicit actions. Built in the driver's region r.
@@ -87,30 +95,46 @@ string_t default_error_text(region_t r, int state) {
 
 // ---------------------------------------------------------------------------
 // The stacks: states, values and locations, with equal top indices whenever
-// a state has been pushed. They live in the driver's region.
+// a state has been pushed. They belong to the driver's call: the stacks a
+// growth replaces are released at once, and the last ones when the call
+// ends, normally or by an exception. A right-recursive rule keeps one entry
+// per item (a file's top-level declarations), so the copies would otherwise
+// add up to as much again as the stacks.
 
 struct Stacks {
-  region_t r;
-  int size;
-  short *states;
-  YYSTYPE *values;
-  YYLTYPE *locs;
-};
+  int size = 0;
+  short *states = nullptr;
+  YYSTYPE *values = nullptr;
+  YYLTYPE *locs = nullptr;
 
-void allocate(Stacks &s, int size) {
-  s.size = size;
-  s.states = static_cast<short *>(Omb_Region_malloc_atomic(s.r, sizeof(short) * size));
-  s.values = static_cast<YYSTYPE *>(Omb_Region_malloc(s.r, sizeof(YYSTYPE) * size));
-  s.locs = static_cast<YYLTYPE *>(Omb_Region_malloc_atomic(s.r, sizeof(YYLTYPE) * size));
-}
+  Stacks() = default;
+  Stacks(const Stacks &) = delete;
+  Stacks &operator=(const Stacks &) = delete;
+  ~Stacks() { release(); }
+
+  void allocate(int n) {
+    size = n;
+    states = static_cast<short *>(Omb_Runtime_gc_malloc_atomic(sizeof(short) * n));
+    values = static_cast<YYSTYPE *>(Omb_Runtime_gc_malloc(sizeof(YYSTYPE) * n));
+    locs = static_cast<YYLTYPE *>(Omb_Runtime_gc_malloc_atomic(sizeof(YYLTYPE) * n));
+  }
+  void release() {
+    GC_FREE(states);
+    GC_FREE(values);
+    GC_FREE(locs);
+    states = nullptr;
+    values = nullptr;
+    locs = nullptr;
+  }
+};
 
 // New stacks of twice the size (at most the limit), holding the elements up
 // to top; the new elements above it are state 0 and copies of the bottom entry.
 void grow(Stacks &s, int top) {
   int limit = Omb_Parse_stack_limit;
   int size = s.size > limit / 2 ? limit : s.size * 2;
-  Stacks n{s.r, 0, nullptr, nullptr, nullptr};
-  allocate(n, size);
+  Stacks n;
+  n.allocate(size);
   std::memcpy(n.states, s.states, sizeof(short) * (top + 1));
   std::memcpy(n.locs, s.locs, sizeof(YYLTYPE) * (top + 1));
   for (int i = 0; i <= top; ++i) n.values[i] = s.values[i];
@@ -118,7 +142,10 @@ void grow(Stacks &s, int top) {
     n.values[i] = s.values[0];
     n.locs[i] = s.locs[0];
   }
-  s = n;
+  std::swap(s.size, n.size);
+  std::swap(s.states, n.states);
+  std::swap(s.values, n.values);
+  std::swap(s.locs, n.locs);
 }
 
 }  // namespace
@@ -128,8 +155,8 @@ void grow(Stacks &s, int top) {
 
 int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
   Omb_Region_scope region;
-  Stacks st{region, 0, nullptr, nullptr, nullptr};
-  allocate(st, initial_stack_size);
+  Stacks st;
+  st.allocate(initial_stack_size);
   for (int i = 0; i < st.size; ++i) {
     st.values[i] = YYSTYPE{};
     st.locs[i] = Omb_yynewloc();
@@ -209,7 +236,8 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
         yyval = st.values[yyval_slot];
         yyval_slot = -1;
       }
-      if (errstatus == 0) Omb_yyerror(default_error_text(region, state), state, token);
+      if (errstatus == 0)
+        Omb_yyerror(has_table_message(state) ? string_t() : default_error_text(region, state), state, token);
       if (errstatus == 3) {
         if (token == 0) return 1;
         token = no_token;

@@ -139,12 +139,20 @@ void Omb_Warn_post_error(err_t err) {
   ++Omb_Warn_num_errors;
 }
 
+namespace {
+// Whether the next error posted is printed: past the limit an error is only
+// counted, and its text need not be built.
+bool next_error_shown() { return Omb_Warn_print_warnings && Omb_Warn_num_errors <= Omb_Warn_max_errors; }
+}  // namespace
+
 void Omb_Warn_verr(seg_t loc, string_t fmt, Omb_pargs args) {
-  Omb_Warn_post_error(Omb_Position_mk_err(loc, Omb_vrprintf(nullptr, fmt, args)));
+  string_t desc = next_error_shown() ? Omb_vrprintf(nullptr, fmt, args) : string_t();
+  Omb_Warn_post_error(Omb_Position_mk_err(loc, desc));
 }
 
 void Omb_Warn_verr2(seg_t loc, Omb_Warn_args args) {
-  Omb_Warn_post_error(Omb_Position_mk_err(loc, Omb_Warn_args2string(args)));
+  string_t desc = next_error_shown() ? Omb_Warn_args2string(args) : string_t();
+  Omb_Warn_post_error(Omb_Position_mk_err(loc, desc));
 }
 
 namespace {
