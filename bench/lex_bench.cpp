@@ -1,4 +1,4 @@
-// Lexer benchmark: every token of a generated 10 MB preprocessed file, against the C preprocessor on the same file.
+// Lexer benchmark: every token of a generated 10 MB preprocessed file, beside the C preprocessor on the same file, round by round; the medians and their ratio.
 #include <benchmark/benchmark.h>
 
 #include "reference_tool.h"
@@ -19,7 +19,7 @@ namespace {
 std::string bench_dir, bench_file;
 long long bench_bytes = 0;
 long long bench_tokens = 0;
-double best_mbps_lex = 0, best_mbps_cpp = 0;
+Side_by_side timings;
 
 // About 10 MB of preprocessed declarations: a line marker every few
 // functions, comments, strings that join, numbers of every base, character
@@ -58,30 +58,29 @@ qvar_t name(const char *s) {
   return Omb_new<Omb_Absyn_Qvar>(nmspace_t{Omb_Absyn_Rel_n_tag, nullptr}, Omb_new<string_t>(Omb_cstring(s)));
 }
 
-void BM_LexWholeFile(benchmark::State &state) {
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    file_t f = Omb_file_open(Omb_cstring(bench_file.c_str()), Omb_lit("r"));
-    Omb_Lex_lex_init(1);
-    Omb_Lex_register_typedef(name("counter_t"));
-    Omb_Lex_register_typedef(name("string_t"));
-    lexbuf_t lb = Omb_Lexing_from_file(f);
-    YYSTYPE value;
-    YYLTYPE loc = {};
-    long long tokens = 0;
-    while (Omb_yylex(lb, &value, &loc) > 0) ++tokens;
-    Omb_file_close(f);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    bench_tokens = tokens;
-    best_mbps_lex = std::max(best_mbps_lex, mbps(static_cast<double>(bench_bytes), s));
-  }
+// Every token of the file, in seconds.
+double lex_whole_file() {
+  auto t0 = std::chrono::steady_clock::now();
+  file_t f = Omb_file_open(Omb_cstring(bench_file.c_str()), Omb_lit("r"));
+  Omb_Lex_lex_init(1);
+  Omb_Lex_register_typedef(name("counter_t"));
+  Omb_Lex_register_typedef(name("string_t"));
+  lexbuf_t lb = Omb_Lexing_from_file(f);
+  YYSTYPE value;
+  YYLTYPE loc = {};
+  long long tokens = 0;
+  while (Omb_yylex(lb, &value, &loc) > 0) ++tokens;
+  Omb_file_close(f);
+  bench_tokens = tokens;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The lexer over the file, then the system C preprocessor over it, in turn.
+void BM_LexerBesideCpp(benchmark::State &state) {
+  timings = time_side_by_side(state, lex_whole_file, cpp_command(bench_file), "cpp failed");
   state.SetBytesProcessed(state.iterations() * bench_bytes);
 }
-BENCHMARK(BM_LexWholeFile)->Unit(benchmark::kMillisecond);
-
-// The system C preprocessor over the same file, its output discarded.
-void BM_CppSameFile(benchmark::State &state) { benchmark_cpp_on(state, bench_file, bench_bytes, &best_mbps_cpp); }
-BENCHMARK(BM_CppSameFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LexerBesideCpp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
@@ -93,10 +92,15 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("\nfile: %.1f MB, %lld tokens\n", static_cast<double>(bench_bytes) / 1e6, bench_tokens);
-  std::printf("lexer:               %8.1f MB/s\n", best_mbps_lex);
-  std::printf("cpp:                 %8.1f MB/s\n", best_mbps_cpp);
-  if (best_mbps_cpp > 0) std::printf("ratio lexer / cpp:   %8.1f\n", best_mbps_lex / best_mbps_cpp);
+  if (!timings.ours.empty()) {
+    const double lex = mbps(static_cast<double>(bench_bytes), timings.ours_median());
+    const double cpp = timings.ok ? mbps(static_cast<double>(bench_bytes), timings.reference_median()) : 0;
+    std::printf("\nfile: %.1f MB, %lld tokens (medians of %zu rounds side by side)\n",
+                static_cast<double>(bench_bytes) / 1e6, bench_tokens, timings.ours.size());
+    std::printf("lexer:               %8.1f MB/s\n", lex);
+    std::printf("cpp:                 %8.1f MB/s\n", cpp);
+    if (cpp > 0) std::printf("ratio lexer / cpp:   %8.1f\n", lex / cpp);
+  }
   remove_scratch(bench_dir, {bench_file});
   return 0;
 }

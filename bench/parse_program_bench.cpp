@@ -1,4 +1,4 @@
-// Parser benchmark: a generated program of over 100,000 lines using every kind of expression, statement, pattern and declaration, parsed whole, against gcc -fsyntax-only on a C version of the same text.
+// Parser benchmark: a generated program of over 100,000 lines using every kind of expression, statement, pattern and declaration, parsed whole, beside gcc -fsyntax-only on a C version of the same text, round by round; the medians and their ratio.
 #include <benchmark/benchmark.h>
 
 #include "reference_tool.h"
@@ -22,7 +22,7 @@ namespace {
 std::string dir, omb_file, c_file;
 long long lines = 0;
 long long decls = 0;
-double best_lps_parse = 0, best_lps_gcc = 0;
+Side_by_side timings;
 
 // One unit of the program as pairs of lines: the Ombrane text and its C
 // counterpart, line for line, so that both files have the same number of
@@ -121,38 +121,33 @@ void make_files() {
   std::fclose(fc);
 }
 
-double per_second(double n, double seconds) { return n / seconds; }
-
-void BM_ParseProgram(benchmark::State &state) {
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    string_t name = Omb_cstring(omb_file.c_str());
-    Omb_Warn_reset(name);
-    Omb_Lex_lex_init(1);
-    file_t f = Omb_fopen(name, Omb_lit("r"));
-    list_t<decl_t> ds = Omb_Parse_parse_file(f);
-    Omb_fclose(f);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (Omb_Warn_error_p()) {
-      state.SkipWithError("the generated program has parse errors");
-      return;
-    }
-    decls = Omb_List_length(ds);
-    best_lps_parse = std::max(best_lps_parse, per_second(static_cast<double>(lines), s));
-  }
-  state.counters["lines"] = static_cast<double>(lines);
+// The whole program parsed, in seconds; negative when it has parse errors.
+double parse_program() {
+  auto t0 = std::chrono::steady_clock::now();
+  string_t name = Omb_cstring(omb_file.c_str());
+  Omb_Warn_reset(name);
+  Omb_Lex_lex_init(1);
+  file_t f = Omb_fopen(name, Omb_lit("r"));
+  list_t<decl_t> ds = Omb_Parse_parse_file(f);
+  Omb_fclose(f);
+  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (Omb_Warn_error_p()) return -1;
+  decls = Omb_List_length(ds);
+  return s;
 }
-BENCHMARK(BM_ParseProgram)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// gcc checking the C version of the same text.
-void BM_GccSyntaxOnly(benchmark::State &state) {
-  auto rate = [](double s) { return per_second(static_cast<double>(lines), s); };
-  if (!time_reference_tool_runs(state, {"gcc", "-fsyntax-only", "-w", "-x", "c", c_file.c_str()}, rate, &best_lps_gcc,
-                                "gcc -fsyntax-only failed on the C version"))
+// The parser over the program, then gcc checking the C version of the same
+// text, in turn.
+void BM_ParserBesideGcc(benchmark::State &state) {
+  if (parse_program() < 0) {
+    state.SkipWithError("the generated program has parse errors");
     return;
+  }
+  timings = time_side_by_side(state, parse_program, {"gcc", "-fsyntax-only", "-w", "-x", "c", c_file.c_str()},
+                              "gcc -fsyntax-only failed on the C version");
   state.counters["lines"] = static_cast<double>(lines);
 }
-BENCHMARK(BM_GccSyntaxOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ParserBesideGcc)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
@@ -163,10 +158,15 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("\nprogram: %lld lines, %lld top-level declarations\n", lines, decls);
-  std::printf("parser:              %12.0f lines/s\n", best_lps_parse);
-  std::printf("gcc -fsyntax-only:   %12.0f lines/s\n", best_lps_gcc);
-  if (best_lps_gcc > 0) std::printf("ratio parser / gcc:  %12.1f\n", best_lps_parse / best_lps_gcc);
+  if (!timings.ours.empty()) {
+    const double parse = static_cast<double>(lines) / timings.ours_median();
+    const double gcc = timings.ok ? static_cast<double>(lines) / timings.reference_median() : 0;
+    std::printf("\nprogram: %lld lines, %lld top-level declarations (medians of %zu rounds side by side)\n", lines,
+                decls, timings.ours.size());
+    std::printf("parser:              %12.0f lines/s\n", parse);
+    std::printf("gcc -fsyntax-only:   %12.0f lines/s\n", gcc);
+    if (gcc > 0) std::printf("ratio parser / gcc:  %12.1f\n", parse / gcc);
+  }
   remove_scratch(dir, {omb_file, c_file});
   return 0;
 }

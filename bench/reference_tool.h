@@ -1,4 +1,4 @@
-// Benchmarks: scratch input files, rates, and timing a reference tool (the system C preprocessor, gcc) run on the same input in the same process.
+// Benchmarks: scratch input files, rates, medians, and timing a reference tool (the system C preprocessor, gcc) run on the same input beside a pass of ours.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -47,28 +47,47 @@ inline double time_reference_tool(std::vector<const char *> argv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
 }
 
-// The body of a reference tool's benchmark: runs argv once per iteration and
-// keeps in *best the best rate(seconds). A failed run skips the benchmark with
-// the message failed and gives false.
-template <class Rate>
-bool time_reference_tool_runs(benchmark::State &state, const std::vector<const char *> &argv, Rate rate,
-                              double *best, const char *failed) {
+// The median of the samples (of an even count, the mean of the middle two);
+// 0 for none.
+inline double median_of(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The seconds of each round of a pass of ours and of a reference tool run
+// side by side.
+struct Side_by_side {
+  std::vector<double> ours, reference;
+  bool ok = true;
+
+  double ours_median() const { return median_of(ours); }
+  double reference_median() const { return median_of(reference); }
+};
+
+// The body of a side-by-side benchmark: every iteration times ours() (which
+// returns its seconds), then one run of the reference tool argv, so that a
+// change in the machine's load falls on both. A failed tool run skips the
+// benchmark with the message failed, and the result is not ok.
+template <class Ours>
+Side_by_side time_side_by_side(benchmark::State &state, Ours ours, const std::vector<const char *> &argv,
+                               const char *failed) {
+  Side_by_side r;
   for (auto _ : state) {
+    r.ours.push_back(ours());
     double s = time_reference_tool(argv);
     if (s < 0) {
       state.SkipWithError(failed);
-      return false;
+      r.ok = false;
+      return r;
     }
-    *best = std::max(*best, rate(s));
+    r.reference.push_back(s);
   }
-  return true;
+  return r;
 }
 
-// The system C preprocessor over file of the given size, its output discarded;
-// *best keeps its best rate in MB/s.
-inline void benchmark_cpp_on(benchmark::State &state, const std::string &file, long long bytes, double *best) {
-  auto rate = [bytes](double s) { return mbps(static_cast<double>(bytes), s); };
-  if (!time_reference_tool_runs(state, {"cpp", "-P", file.c_str(), "-o", "/dev/null"}, rate, best, "cpp failed"))
-    return;
-  state.SetBytesProcessed(state.iterations() * bytes);
+// The system C preprocessor's command over file, its output discarded.
+inline std::vector<const char *> cpp_command(const std::string &file) {
+  return {"cpp", "-P", file.c_str(), "-o", "/dev/null"};
 }
