@@ -78,6 +78,23 @@ void numelts_to_c(exp_t e, exp_t e1, type_t t1) {
   }
 }
 
+// The right operand of a difference of thin pointers whose element types
+// differ in C (they are coercible, as int and int *, or char and int): C
+// subtracts only pointers to compatible types, so it is taken as a pointer of
+// the left operand's type, and the difference counts the left one's elements.
+void thin_difference_to_c(exp_t e2, type_t t1, type_t t2) {
+  if (e2 == nullptr) return;  // a negation
+  auto *p1 = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(t1));
+  auto *p2 = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(t2));
+  if (p1 == nullptr || p2 == nullptr) return;
+  if (Omb_Tcutil_typecmp(Omb_Toc_typ_to_c(p1->elt_type), Omb_Toc_typ_to_c(p2->elt_type)) == 0) return;
+  type_t c1 = Omb_Toc_typ_to_c(t1);
+  exp_t old = Omb_Absyn_new_exp(e2->r, e2->loc);
+  old->topt = e2->topt;
+  e2->r = Omb_Toc_cast_it_r(c1, old);
+  e2->topt = c1;
+}
+
 void primop_to_c(Omb_Toc_env_t env, exp_t e, Omb_Absyn_Primop_e *p) {
   list_t<type_t> types = Omb_List_map(Omb_Toc_get_omb_type, p->es);
   for (auto *l = p->es; l; l = l->tl) Omb_Toc_exp_to_c(env, l->hd);
@@ -105,7 +122,10 @@ void primop_to_c(Omb_Toc_env_t env, exp_t e, Omb_Absyn_Primop_e *p) {
     }
     case Omb_Absyn_Minus: {
       type_t elt = Omb_Absyn_void_type;
-      if (!Omb_Tcutil_is_fat_pointer_type_elt(t1, &elt)) return;
+      if (!Omb_Tcutil_is_fat_pointer_type_elt(t1, &elt)) {
+        thin_difference_to_c(e2, t1, t2);
+        return;
+      }
       exp_t size = sizeof_exp(Omb_Toc_typ_to_c(elt));
       if (Omb_Tcutil_is_fat_ptr(t2)) {
         // The difference of the current positions counts bytes, and is signed;
