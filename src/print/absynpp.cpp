@@ -1401,7 +1401,8 @@ string_t heap_text(const std::string &out) {
 // prefix and a double quote. The C compiler converts the text from UTF-8, so
 // each byte that is not part of a well-formed sequence becomes a three-digit
 // octal escape, the element of that value (an octal escape ends after three
-// digits, whatever follows). Escapes are kept as written; the joints of
+// digits, whatever follows); so does a control byte, which C may read as a
+// line end (a carriage return) or not at all. Escapes are kept as written; the joints of
 // adjacent pieces (a double quote, a blank, L and a double quote) take the
 // prefix, as C joins only pieces of one kind.
 string_t wide_string_for_c(string_t s, char prefix) {
@@ -1424,7 +1425,7 @@ string_t wide_string_for_c(string_t s, char prefix) {
       continue;
     }
     const std::size_t len = utf8_length(b, i, n);
-    if (len == 0) {
+    if (len == 0 || b[i] < 32 || b[i] == 127) {
       const unsigned c = b[i++];
       append_octal(out, c);
       changed = true;
@@ -1442,8 +1443,16 @@ string_t wide_string_for_c(string_t s, char prefix) {
 // backslash, a quote, a control byte or a byte outside a well-formed UTF-8
 // sequence becomes an escape.
 string_t wide_char_for_c(string_t s) {
-  const std::size_t n = Omb_strlen(s);
   const auto *b = reinterpret_cast<const unsigned char *>(s.curr);
+  // The text holds the source's bytes as they stand, NUL bytes too: all of
+  // it is written, up to its last byte that is not NUL (a text of NULs only
+  // is one NUL), so that C does not read an empty constant.
+  std::size_t n = Omb_strlen(s);
+  if (s.size() > n + 1) {
+    std::size_t last = s.size() - 1;
+    while (last > n && b[last - 1] == 0) --last;
+    n = std::max<std::size_t>(last, 1);
+  }
   const auto octal = [](unsigned char c) { return c >= '0' && c <= '7'; };
   std::string out;
   bool changed = false;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "absynpp.h"
 #include "atts.h"
@@ -492,6 +494,29 @@ TEST_F(Printer, Constants) {
   EXPECT_EQ(S(Omb_Absynpp_longlong2string(0)), "0ULL");
   EXPECT_EQ(S(Omb_Absynpp_longlong2string(18446744073709551615ull)), "18446744073709551615ULL");
   EXPECT_EQ(S(Omb_Absynpp_prim2string(Omb_Absyn_ULte)), "<=");
+}
+
+// The source's bytes as they stand, NUL bytes included.
+string_t bytes(std::string_view b) {
+  string_t s = Omb_Core_new_string(static_cast<unsigned>(b.size() + 1));
+  std::memcpy(s.curr, b.data(), b.size());
+  return s;
+}
+
+TEST_F(Printer, WideLiteralsInCEscapeControlAndNulBytes) {
+  using namespace std::string_view_literals;
+  Omb_Absynpp_qvar_to_Cids = 1;
+  struct Case { exp_t e; const char *want; };
+  const Case cases[] = {
+    // A carriage return would end the line of the literal for C.
+    {Omb_Absyn_wstring_exp(bytes("a\rb\x7f\tc\\n"sv), 0), "u\"a\\015b\\177\\011c\\n\""},
+    // A NUL byte first is no longer an empty constant.
+    {Omb_Absyn_wchar_exp(bytes("\0"sv), 0), "L'\\000'"},
+    {Omb_Absyn_wchar_exp(bytes("\0xy"sv), 0), "L'\\000xy'"},
+    {Omb_Absyn_wchar_exp(bytes("x"sv), 0), "L'x'"},
+  };
+  for (auto &c : cases) EXPECT_EQ(ex(c.e), c.want);
+  reset();
 }
 
 TEST_F(Printer, ModuloUnderTheDocumentationTool) {
