@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "absynpp.h"
 #include "flags.h"
@@ -118,6 +119,12 @@ struct Stacks {
     values = static_cast<YYSTYPE *>(Omb_Runtime_gc_malloc(sizeof(YYSTYPE) * n));
     locs = static_cast<YYLTYPE *>(Omb_Runtime_gc_malloc_atomic(sizeof(YYLTYPE) * n));
   }
+  void swap(Stacks &o) {
+    std::swap(size, o.size);
+    std::swap(states, o.states);
+    std::swap(values, o.values);
+    std::swap(locs, o.locs);
+  }
   void release() {
     GC_FREE(states);
     GC_FREE(values);
@@ -142,10 +149,7 @@ void grow(Stacks &s, int top) {
     n.values[i] = s.values[0];
     n.locs[i] = s.locs[0];
   }
-  std::swap(s.size, n.size);
-  std::swap(s.states, n.states);
-  std::swap(s.values, n.values);
-  std::swap(s.locs, n.locs);
+  s.swap(n);  // n releases the old stacks
 }
 
 }  // namespace

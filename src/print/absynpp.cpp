@@ -1,6 +1,7 @@
 // Tree printer: syntax-tree values as layout documents and strings, under the printing parameters.
 #include "absynpp.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -1402,7 +1403,7 @@ string_t heap_text(const std::string &out) {
 // each byte that is not part of a well-formed sequence becomes a three-digit
 // octal escape, the element of that value (an octal escape ends after three
 // digits, whatever follows); so does a control byte, which C may read as a
-// line end (a carriage return) or not at all. Escapes are kept as written; the joints of
+// line end (a carriage return). Escapes are kept as written; the joints of
 // adjacent pieces (a double quote, a blank, L and a double quote) take the
 // prefix, as C joins only pieces of one kind.
 string_t wide_string_for_c(string_t s, char prefix) {
