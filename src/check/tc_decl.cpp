@@ -34,6 +34,20 @@ void enter_ordinary(Tenv *te, seg_t loc, qvar_t n, binding_t b, list_t<Omb_Absyn
   ge->ordinaries = Omb_Dict_insert(ge->ordinaries, n, Omb_new<Omb_Core_pair<binding_t, bool>>(merged, (*entry)->f1));
 }
 
+// A name of C code declared in two namespaces is one name in the C, so its
+// declarations must agree as two declarations of one name do.
+void enter_c_ordinary(Tenv *te, seg_t loc, qvar_t n, binding_t b, list_t<Omb_Absyn_export_t> *exports) {
+  if (n->ns.tag != Omb_Absyn_C_n_tag || (exports != nullptr && !Omb_Tc_export_member(n, *exports))) return;
+  Genv *ge = te->genv;
+  binding_t *seen = Omb_Dict_lookup_opt(ge->c_ordinaries, n->name);
+  if (seen != nullptr && Omb_Absyn_qvar_cmp(Omb_Absyn_binding2qvar(*seen), n) != 0) {
+    b = Omb_Tcdecl_merge_binding(*seen, b, loc, Omb_Tc_tc_msg);
+  } else if (auto **entry = Omb_Dict_lookup_opt(ge->ordinaries, n)) {
+    b = (*entry)->f0;  // the declarations of n merged so far
+  }
+  if (b != nullptr) ge->c_ordinaries = Omb_Dict_insert(ge->c_ordinaries, n->name, b);
+}
+
 // The element count an initializer gives an array declared without one, or
 // NULL when the initializer's kind gives none.
 exp_opt_t count_from_initializer(exp_t e) {
@@ -185,7 +199,9 @@ void Omb_Tc_tcVardecl(Tenv *te, seg_t loc, vardecl_t vd, bool check_var_init, bo
       check_initializer(te, loc, vd, t, init);
     }
   }
-  enter_ordinary(te, loc, vd->name, Omb_Absyn_mk<Omb_Absyn_Global_b>(vd), exports);
+  binding_t b = Omb_Absyn_mk<Omb_Absyn_Global_b>(vd);
+  enter_ordinary(te, loc, vd->name, b, exports);
+  enter_c_ordinary(te, loc, vd->name, b, exports);
 }
 
 void Omb_Tc_tcFndecl(Tenv *te, seg_t loc, fndecl_t fd, list_t<Omb_Absyn_export_t> *exports) {
@@ -202,7 +218,9 @@ void Omb_Tc_tcFndecl(Tenv *te, seg_t loc, fndecl_t fd, list_t<Omb_Absyn_export_t
                                static_cast<attribute_t>(&Omb_Atts_No_throw_att_val));
   fd->i.attributes = Omb_Atts_transfer_fn_type_atts(t, fd->i.attributes);
   Omb_Atts_fnTypeAttsOK(loc, t);
-  enter_ordinary(te, loc, n, Omb_Absyn_mk<Omb_Absyn_Funname_b>(fd), exports);
+  binding_t b = Omb_Absyn_mk<Omb_Absyn_Funname_b>(fd);
+  enter_ordinary(te, loc, n, b, exports);
+  enter_c_ordinary(te, loc, n, b, exports);
   if (te->in_extern_c_include || c_body) return;  // C functions have no body to check
 
   Tenv *te2 = Omb_new<Tenv>(*te);

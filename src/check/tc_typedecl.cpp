@@ -60,6 +60,8 @@ void check_impl(Tenv *te, seg_t loc, aggrdecl_t ad) {
   add(ad->tvs, false);
   add(impl->exist_vars, true);
   Omb_Tc_tcAggrImpl(te, loc, ad->kind, pairs, impl->effconstr, &impl->qual_bnd, impl->fields);
+  if (Omb_Tctyp_least_fields_size(ad->kind, impl->fields) > Omb_Tctyp_c_object_limit)
+    Omb_Warn_err2(loc, "type ", ad->name, " is too large: a C object holds at most 2147483647 bytes");
 }
 
 // Whether a value of type t holds a value of the aggregate in cell c, itself
@@ -175,7 +177,27 @@ void Omb_Tc_tcOneTypedef(Tenv *te, seg_t loc, typedefdecl_t td) {
 // ---------------------------------------------------------------------------
 // Structs and unions
 
-void Omb_Tc_tcAggrdecl(Tenv *te, seg_t loc, aggrdecl_t ad) {
+namespace {
+
+// A struct of C code declared in two namespaces is one struct in the C, so
+// its declarations must agree as two declarations of one struct do. Called
+// once ad has been checked, so that its fields' types are settled.
+void check_c_aggrdecl(Genv *ge, seg_t loc, aggrdecl_t ad) {
+  qvar_t q = ad->name;
+  if (q->ns.tag != Omb_Absyn_C_n_tag) return;
+  aggrdecl_t *seen = Omb_Dict_lookup_opt(ge->c_aggrdecls, q->name);
+  if (seen != nullptr && Omb_Absyn_qvar_cmp((*seen)->name, q) != 0) {
+    if ((*seen)->kind != ad->kind) {
+      Omb_Warn_err2(loc, "cannot reuse struct names for unions and vice-versa");
+    } else if (aggrdecl_t merged = Omb_Tcdecl_merge_aggrdecl(*seen, ad, loc, Omb_Tc_tc_msg)) {
+      ge->c_aggrdecls = Omb_Dict_insert(ge->c_aggrdecls, q->name, merged);
+    }
+    return;
+  }
+  if (seen == nullptr || ad->impl != nullptr) ge->c_aggrdecls = Omb_Dict_insert(ge->c_aggrdecls, q->name, ad);
+}
+
+void check_aggrdecl(Tenv *te, seg_t loc, aggrdecl_t ad) {
   qvar_t q = ad->name;
   Genv *ge = te->genv;
   Omb_Atts_check_field_atts(loc, q->name, ad->attributes);
@@ -214,6 +236,13 @@ void Omb_Tc_tcAggrdecl(Tenv *te, seg_t loc, aggrdecl_t ad) {
     Omb_Tc_rule_out_memkind(loc, q, ad->tvs);
     c->v = merged;
   }
+}
+
+}  // namespace
+
+void Omb_Tc_tcAggrdecl(Tenv *te, seg_t loc, aggrdecl_t ad) {
+  check_aggrdecl(te, loc, ad);
+  check_c_aggrdecl(te->genv, loc, ad);
 }
 
 void Omb_Tc_tcAggrImpl(Tenv *te, seg_t loc, aggr_kind_t kind, list_t<Omb_Core_pair<tvar_t, bool> *> tvar_pairs,

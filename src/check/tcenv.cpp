@@ -108,7 +108,9 @@ Tenv *Omb_Tcenv_tc_init() {
                            Omb_Dict_empty<qvar_t, opt_t<datatypedecl_t>>(Omb_Absyn_qvar_cmp),
                            Omb_Dict_empty<qvar_t, opt_t<enumdecl_t>>(Omb_Absyn_qvar_cmp),
                            Omb_Dict_empty<qvar_t, typedefdecl_t>(Omb_Absyn_qvar_cmp),
-                           Omb_Dict_empty<qvar_t, Omb_Core_pair<binding_t, bool> *>(Omb_Absyn_qvar_cmp));
+                           Omb_Dict_empty<qvar_t, Omb_Core_pair<binding_t, bool> *>(Omb_Absyn_qvar_cmp),
+                           Omb_Dict_empty<var_t, binding_t>(Omb_zstrptrcmp),
+                           Omb_Dict_empty<var_t, aggrdecl_t>(Omb_zstrptrcmp));
   ge->datatypedecls = Omb_Dict_insert(ge->datatypedecls, Omb_Absyn_exn_name,
                                       Omb_new<Omb_Core_Opt<datatypedecl_t>>(Omb_Absyn_exn_tud()));
   return Omb_new<Tenv>(static_cast<list_t<var_t>>(nullptr), ge, static_cast<Fenv *>(nullptr), false, false, false,
@@ -455,7 +457,8 @@ Fenv *Omb_Tcenv_bogus_fenv(type_t ret, list_t<Omb_Absyn_funarg_t>) {
 Tenv *Omb_Tcenv_copy_tenv_dicts(Tenv *te) {
   Genv *g = te->genv;
   Genv *ge = Omb_new<Genv>(Omb_Dict_copy(g->aggrdecls), Omb_Dict_copy(g->datatypedecls), Omb_Dict_copy(g->enumdecls),
-                           Omb_Dict_copy(g->typedefs), Omb_Dict_copy(g->ordinaries));
+                           Omb_Dict_copy(g->typedefs), Omb_Dict_copy(g->ordinaries),
+                           Omb_Dict_copy(g->c_ordinaries), Omb_Dict_copy(g->c_aggrdecls));
   Tenv *out = copy_tenv(te);
   out->genv = ge;
   out->fenv = nullptr;

@@ -21,6 +21,10 @@ struct Genv {
   dict_t<qvar_t, opt_t<enumdecl_t>> enumdecls;
   dict_t<qvar_t, typedefdecl_t> typedefs;
   dict_t<qvar_t, Omb_Core_pair<binding_t, bool> *> ordinaries;  // (binding, used flag)
+  // The ordinaries of C code by their unqualified name, the one name they
+  // have in the C whatever namespace declared them.
+  dict_t<var_t, binding_t> c_ordinaries;
+  dict_t<var_t, aggrdecl_t> c_aggrdecls;  // the same for the structs and unions of C code
 };
 
 struct Tenv {

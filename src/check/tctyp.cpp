@@ -1,6 +1,8 @@
 // Well-formedness of types: kinds, bounds, regions and defaults of one type and of function types, settled in place, and the free type variables found on the way.
 #include "tctyp.h"
 
+#include <algorithm>
+
 #include "atts.h"
 #include "evexp.h"
 #include "flags.h"
@@ -170,6 +172,100 @@ TctypEnv check_pointer(TctypEnv env, kind_t expected, type_t t, Omb_Absyn_Pointe
   return env;
 }
 
+// The length of an array as the C compiler takes it, 0 when not known.
+// Evaluation leaves a long long constant cast to the length's unsigned int
+// unknown, but C truncates it to its low 32 bits.
+unsigned long long array_length(exp_t n) {
+  uint_eval_t v = Omb_Evexp_eval_const_uint_exp(n);
+  if (v.known) return v.value;
+  auto *cast = Omb_Absyn_dyn<Omb_Absyn_Cast_e>(n->r);
+  if (cast == nullptr || !Omb_Tcutil_is_integral_type(cast->t)) return 0;
+  const_eval_t inner = Omb_Evexp_eval_const_exp(cast->e);
+  if (!inner.known || inner.cnst.tag != Omb_Absyn_LongLong_c_tag) return 0;
+  return static_cast<unsigned>(inner.cnst.ll);
+}
+
+// The walk of least_c_size below: budget counts the types it may still visit.
+unsigned long long least_c_size_within(type_t t, int &budget);
+
+unsigned long long least_fields_size(aggr_kind_t kind, list_t<aggrfield_t> fs, int &budget) {
+  unsigned long long size = 0, field_bits = 0;
+  for (; fs; fs = fs->tl) {
+    unsigned long long f;
+    if (fs->hd->width != nullptr) {
+      // Bit-fields share bytes: each counts its bits, the sum is rounded up.
+      uint_eval_t bits = Omb_Evexp_eval_const_uint_exp(fs->hd->width);
+      if (!bits.known) continue;
+      f = kind == Omb_Absyn_UnionA ? (bits.value + 7ull) / 8 : bits.value;
+      if (kind != Omb_Absyn_UnionA) {
+        field_bits += f;
+        continue;
+      }
+    } else {
+      f = least_c_size_within(fs->hd->type, budget);
+    }
+    size = kind == Omb_Absyn_UnionA ? std::max(size, f) : std::min(size + f, Omb_Tctyp_c_object_limit + 1);
+  }
+  return std::min(size + (field_bits + 7) / 8, Omb_Tctyp_c_object_limit + 1);
+}
+
+unsigned long long least_c_size_within(type_t t, int &budget) {
+  if (--budget < 0) return 0;
+  type_t c = Omb_Absyn_compress(t);
+  switch (c->tag) {
+    case Omb_Absyn_AppType::tag_value: {
+      tycon_t con = static_cast<Omb_Absyn_AppType *>(c)->con;
+      switch (con->tag) {
+        case Omb_Absyn_IntCon::tag_value:
+          switch (static_cast<Omb_Absyn_IntCon *>(con)->size) {
+            case Omb_Absyn_Char_sz: return 1;
+            case Omb_Absyn_Short_sz: return 2;
+            case Omb_Absyn_LongLong_sz: return 8;
+            default: return 4;
+          }
+        case Omb_Absyn_FloatCon::tag_value: {
+          int kind = static_cast<Omb_Absyn_FloatCon *>(con)->kind;
+          return kind == 0 ? 4 : kind == 1 ? 8 : 12;
+        }
+        case Omb_Absyn_EnumCon::tag_value: case Omb_Absyn_AnonEnumCon::tag_value:
+          return 4;
+        case Omb_Absyn_AggrCon::tag_value: {
+          aggr_info_t &info = static_cast<Omb_Absyn_AggrCon *>(con)->info;
+          if (info.tag == Omb_Absyn_UnknownAggr_tag) return 0;
+          aggrdecl_t ad = info.KnownAggr->v;
+          return ad->impl ? least_fields_size(ad->kind, ad->impl->fields, budget) : 0;
+        }
+        default:
+          return 0;
+      }
+    }
+    case Omb_Absyn_PointerType::tag_value:
+      return 4;
+    case Omb_Absyn_ArrayType::tag_value: {
+      auto *a = static_cast<Omb_Absyn_ArrayType *>(c);
+      if (a->num_elts == nullptr) return 0;
+      unsigned long long n = array_length(a->num_elts);
+      // C refuses more elements than the limit whatever their size, even none.
+      if (n > Omb_Tctyp_c_object_limit) return Omb_Tctyp_c_object_limit + 1;
+      if (n == 0) return 0;
+      unsigned long long elt = least_c_size_within(a->elt_type, budget);
+      // Both factors are at most 2^32, so the product does not overflow.
+      return std::min(n * elt, Omb_Tctyp_c_object_limit + 1);
+    }
+    case Omb_Absyn_AnonAggrType::tag_value: {
+      auto *aa = static_cast<Omb_Absyn_AnonAggrType *>(c);
+      return least_fields_size(aa->kind, aa->fields, budget);
+    }
+    default:
+      return 0;
+  }
+}
+
+void check_c_size(seg_t loc, type_t t) {
+  if (Omb_Tctyp_least_c_size(t) > Omb_Tctyp_c_object_limit)
+    Omb_Warn_err2(loc, "type ", t, " is too large: a C object holds at most 2147483647 bytes");
+}
+
 TctypEnv check_array(TctypEnv env, Omb_Absyn_ArrayType *a, bool allow_abs_aggr) {
   env = Omb_Tctyp_i_check_type(env, Omb_Kinds_mk, a->elt_type, true, allow_abs_aggr);
   fix_const(env.loc, a->tq, a->elt_type);
@@ -190,6 +286,7 @@ TctypEnv check_array(TctypEnv env, Omb_Absyn_ArrayType *a, bool allow_abs_aggr) 
     Omb_Warn_warn2(env.loc, "0-element arrays are supported only with gcc, changing to 1");
     a->num_elts = Omb_Absyn_uint_exp(1, 0);
   }
+  check_c_size(env.loc, a);
   return env;
 }
 
@@ -214,10 +311,21 @@ TctypEnv check_anon_aggr(TctypEnv env, Omb_Absyn_AnonAggrType *aa) {
       env = check_type_level(env, r);
     }
   }
+  check_c_size(env.loc, aa);
   return env;
 }
 
 }  // namespace
+
+unsigned long long Omb_Tctyp_least_c_size(type_t t) {
+  int budget = 100000;
+  return least_c_size_within(t, budget);
+}
+
+unsigned long long Omb_Tctyp_least_fields_size(aggr_kind_t k, list_t<aggrfield_t> fs) {
+  int budget = 100000;
+  return least_fields_size(k, fs, budget);
+}
 
 TctypEnv Omb_Tctyp_i_check_type(TctypEnv env, kind_t expected, type_t t, bool put_in_effect, bool allow_abs_aggr) {
   type_t c = Omb_Absyn_compress(t);

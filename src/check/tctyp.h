@@ -28,6 +28,16 @@ struct TctypEnv {
 
 TctypEnv Omb_Tctyp_i_check_type(TctypEnv env, kind_t expected, type_t t, bool put_in_effect, bool allow_abs_aggr);
 
+// The most bytes an object of the C that translation emits may take.
+constexpr unsigned long long Omb_Tctyp_c_object_limit = 2147483647;
+// A lower bound of the bytes t takes in that C, at most the limit plus one.
+// What is not known counts as nothing: type variables, abstract and undefined
+// aggregates, arrays of unknown length, padding, bit-fields, and what lies
+// past a bound on the types visited.
+unsigned long long Omb_Tctyp_least_c_size(type_t t);
+// The same bound for an aggregate of kind k with fields fs.
+unsigned long long Omb_Tctyp_least_fields_size(aggr_kind_t k, list_t<aggrfield_t> fs);
+
 namespace Omb_Tctyp_detail {
 // The function-type case of the check above, without its final kind check.
 TctypEnv check_fn_type(TctypEnv env, Omb_Absyn_FnType *t);

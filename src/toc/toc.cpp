@@ -66,6 +66,14 @@ list_t<T> rcons(region_t r, T x, list_t<T> l) {
 
 void emit(raw_decl_t d) { Omb_Toc_result_decls = cons(Omb_Absyn_new_decl(d, 0), Omb_Toc_result_decls); }
 
+// The order of the structs known so far. A struct of C code is one struct
+// per unqualified name, whatever namespace declared it (checking has found
+// its declarations to agree), so that it is defined once in the C.
+int aggr_name_cmp(qvar_t a, qvar_t b) {
+  if (a->ns.tag == Omb_Absyn_C_n_tag && b->ns.tag == Omb_Absyn_C_n_tag) return Omb_strptrcmp(a->name, b->name);
+  return Omb_Absyn_qvar_cmp(a, b);
+}
+
 }  // namespace
 
 Omb_Toc_TocState *Omb_Toc_empty_toc_state(region_t r) {
@@ -73,7 +81,7 @@ Omb_Toc_TocState *Omb_Toc_empty_toc_state(region_t r) {
   s->tuple_structs = Omb_rnew<list_t<Omb_Toc_TupleEntry *>>(r, nullptr);
   s->anon_structs = Omb_rnew<list_t<Omb_Toc_AnonAggrEntry *>>(r, nullptr);
   s->known_aggrs = Omb_rnew<dict_t<qvar_t, Omb_Toc_KnownAggr *>>(
-      r, Omb_Dict_rempty<qvar_t, Omb_Toc_KnownAggr *>(r, Omb_Absyn_qvar_cmp));
+      r, Omb_Dict_rempty<qvar_t, Omb_Toc_KnownAggr *>(r, aggr_name_cmp));
   s->struct_instances = Omb_rnew<list_t<Omb_Toc_StructInstEntry *>>(r, nullptr);
   s->declared_datatypes = Omb_rnew<set_t<qvar_t>>(r, Omb_Set_rempty<qvar_t>(r, Omb_Absyn_qvar_cmp));
   s->declared_enums = Omb_rnew<set_t<qvar_t>>(r, Omb_Set_rempty<qvar_t>(r, Omb_Absyn_qvar_cmp));
