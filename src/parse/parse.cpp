@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
+#include <type_traits>
 
 #include "absynpp.h"
 #include "flags.h"
@@ -96,11 +96,12 @@ string_t default_error_text(region_t r, int state) {
 
 // ---------------------------------------------------------------------------
 // The stacks: states, values and locations, with equal top indices whenever
-// a state has been pushed. They belong to the driver's call: the stacks a
-// growth replaces are released at once, and the last ones when the call
-// ends, normally or by an exception. A right-recursive rule keeps one entry
-// per item (a file's top-level declarations), so the copies would otherwise
-// add up to as much again as the stacks.
+// a state has been pushed. They belong to the driver's call and are
+// released when it ends, normally or by an exception. They live outside the
+// collected heap (the values as a root of the collector), so that what a
+// growth leaves behind goes back to the system instead of staying in the
+// heap: a right-recursive rule keeps one entry per item (a file's top-level
+// declarations), and the stacks grow with the file.
 
 struct Stacks {
   int size = 0;
@@ -114,42 +115,58 @@ struct Stacks {
   ~Stacks() { release(); }
 
   void allocate(int n) {
+    states = static_cast<short *>(std::malloc(sizeof(short) * n));
+    values = static_cast<YYSTYPE *>(std::calloc(n, sizeof(YYSTYPE)));
+    locs = static_cast<YYLTYPE *>(std::malloc(sizeof(YYLTYPE) * n));
+    if (states == nullptr || values == nullptr || locs == nullptr) {
+      release();
+      throw Omb_Bad_alloc();
+    }
     size = n;
-    states = static_cast<short *>(Omb_Runtime_gc_malloc_atomic(sizeof(short) * n));
-    values = static_cast<YYSTYPE *>(Omb_Runtime_gc_malloc(sizeof(YYSTYPE) * n));
-    locs = static_cast<YYLTYPE *>(Omb_Runtime_gc_malloc_atomic(sizeof(YYLTYPE) * n));
+    GC_add_roots(values, values + n);
   }
-  void swap(Stacks &o) {
-    std::swap(size, o.size);
-    std::swap(states, o.states);
-    std::swap(values, o.values);
-    std::swap(locs, o.locs);
+  // The stacks at n entries, the first ones kept. Large stacks are moved by
+  // the system's page mapping rather than copied, so that the old and the
+  // new ones never take room together.
+  void resize(int n) {
+    static_assert(std::is_trivially_copyable_v<YYSTYPE> && std::is_trivially_copyable_v<YYLTYPE>);
+    if (auto *p = static_cast<short *>(std::realloc(states, sizeof(short) * n))) states = p;
+    else throw Omb_Bad_alloc();
+    if (auto *p = static_cast<YYLTYPE *>(std::realloc(locs, sizeof(YYLTYPE) * n))) locs = p;
+    else throw Omb_Bad_alloc();
+    GC_remove_roots(values, values + size);
+    auto *p = static_cast<YYSTYPE *>(std::realloc(values, sizeof(YYSTYPE) * n));
+    if (p != nullptr) {
+      values = p;
+      size = n;
+    }
+    GC_add_roots(values, values + size);
+    if (p == nullptr) throw Omb_Bad_alloc();
   }
   void release() {
-    GC_FREE(states);
-    GC_FREE(values);
-    GC_FREE(locs);
+    if (size > 0) GC_remove_roots(values, values + size);
+    std::free(states);
+    std::free(values);
+    std::free(locs);
+    size = 0;
     states = nullptr;
     values = nullptr;
     locs = nullptr;
   }
 };
 
-// New stacks of twice the size (at most the limit), holding the elements up
-// to top; the new elements above it are state 0 and copies of the bottom entry.
+// The stacks at twice the size (at most the limit), keeping the elements up
+// to top; the elements above it are state 0 and copies of the bottom entry,
+// so that no value popped keeps what it points to alive.
 void grow(Stacks &s, int top) {
   int limit = Omb_Parse_stack_limit;
   int size = s.size > limit / 2 ? limit : s.size * 2;
-  Stacks n;
-  n.allocate(size);
-  std::memcpy(n.states, s.states, sizeof(short) * (top + 1));
-  std::memcpy(n.locs, s.locs, sizeof(YYLTYPE) * (top + 1));
-  for (int i = 0; i <= top; ++i) n.values[i] = s.values[i];
+  s.resize(size);
   for (int i = top + 1; i < size; ++i) {
-    n.values[i] = s.values[0];
-    n.locs[i] = s.locs[0];
+    s.states[i] = 0;
+    s.values[i] = s.values[0];
+    s.locs[i] = s.locs[0];
   }
-  s.swap(n);  // n releases the old stacks
 }
 
 }  // namespace

@@ -141,18 +141,22 @@ void Omb_Warn_post_error(err_t err) {
 
 namespace {
 // Whether the next error posted is printed: past the limit an error is only
-// counted, and its text need not be built.
+// counted, and neither its text nor its record need be built.
 bool next_error_shown() { return Omb_Warn_print_warnings && Omb_Warn_num_errors <= Omb_Warn_max_errors; }
+
+// The one record that stands for every error only counted.
+err_t unshown_error() {
+  static err_t e = Omb_Position_mk_err(0, string_t());
+  return e;
+}
 }  // namespace
 
 void Omb_Warn_verr(seg_t loc, string_t fmt, Omb_pargs args) {
-  string_t desc = next_error_shown() ? Omb_vrprintf(nullptr, fmt, args) : string_t();
-  Omb_Warn_post_error(Omb_Position_mk_err(loc, desc));
+  Omb_Warn_post_error(next_error_shown() ? Omb_Position_mk_err(loc, Omb_vrprintf(nullptr, fmt, args)) : unshown_error());
 }
 
 void Omb_Warn_verr2(seg_t loc, Omb_Warn_args args) {
-  string_t desc = next_error_shown() ? Omb_Warn_args2string(args) : string_t();
-  Omb_Warn_post_error(Omb_Position_mk_err(loc, desc));
+  Omb_Warn_post_error(next_error_shown() ? Omb_Position_mk_err(loc, Omb_Warn_args2string(args)) : unshown_error());
 }
 
 namespace {
