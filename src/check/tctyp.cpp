@@ -249,7 +249,7 @@ unsigned long long least_c_size_within(type_t t, int &budget) {
       if (n > Omb_Tctyp_c_object_limit) return Omb_Tctyp_c_object_limit + 1;
       if (n == 0) return 0;
       unsigned long long elt = least_c_size_within(a->elt_type, budget);
-      // Both factors are at most 2^32, so the product does not overflow.
+      // Both factors are at most 2^31, so the product does not overflow.
       return std::min(n * elt, Omb_Tctyp_c_object_limit + 1);
     }
     case Omb_Absyn_AnonAggrType::tag_value: {

@@ -32,8 +32,8 @@ TctypEnv Omb_Tctyp_i_check_type(TctypEnv env, kind_t expected, type_t t, bool pu
 constexpr unsigned long long Omb_Tctyp_c_object_limit = 2147483647;
 // A lower bound of the bytes t takes in that C, at most the limit plus one.
 // What is not known counts as nothing: type variables, abstract and undefined
-// aggregates, arrays of unknown length, padding, bit-fields, and what lies
-// past a bound on the types visited.
+// aggregates, arrays of unknown length, padding and alignment, and what lies
+// past a bound on the types visited. Bit-fields count their bits.
 unsigned long long Omb_Tctyp_least_c_size(type_t t);
 // The same bound for an aggregate of kind k with fields fs.
 unsigned long long Omb_Tctyp_least_fields_size(aggr_kind_t k, list_t<aggrfield_t> fs);
