@@ -3,6 +3,7 @@
 #include "list.h"
 #include "toc.h"
 #include "toc_exp_forms.h"
+#include "tcutil.h"
 
 scope_t Omb_Toc_scope_to_c(scope_t sc) {
   switch (sc) {
@@ -141,6 +142,69 @@ void lower_news(list_t<decl_t> ds) {
       Omb_Absyn_visit_stmt(lower_exp, lower_in_stmt, nullptr, f->fd->body);
 }
 
+// Whether C takes two translated types as the same type. The type order
+// does not tell apart what the 32-bit target does not (int and long), which
+// C does.
+bool same_c_type(type_t t1, type_t t2) {
+  t1 = Omb_Absyn_compress(t1);
+  t2 = Omb_Absyn_compress(t2);
+  if (t1 == t2) return true;
+  if (Omb_Tcutil_typecmp(t1, t2) != 0 || t1->tag != t2->tag) return false;
+  auto same_list = [](types_t a, types_t b) {
+    for (; a && b; a = a->tl, b = b->tl)
+      if (!same_c_type(a->hd, b->hd)) return false;
+    return a == b;
+  };
+  switch (t1->tag) {
+    case Omb_Absyn_AppType::tag_value: {
+      auto *a1 = static_cast<Omb_Absyn_AppType *>(t1), *a2 = static_cast<Omb_Absyn_AppType *>(t2);
+      auto *i1 = Omb_Absyn_dyn<Omb_Absyn_IntCon>(a1->con);
+      auto *i2 = Omb_Absyn_dyn<Omb_Absyn_IntCon>(a2->con);
+      if (i1 && i2 && (i1->size != i2->size || i1->sign != i2->sign)) return false;
+      return same_list(a1->args, a2->args);
+    }
+    case Omb_Absyn_PointerType::tag_value: {
+      auto *p1 = static_cast<Omb_Absyn_PointerType *>(t1), *p2 = static_cast<Omb_Absyn_PointerType *>(t2);
+      return Omb_Absyn_equal_tqual(p1->elt_tq, p2->elt_tq) && same_c_type(p1->elt_type, p2->elt_type);
+    }
+    case Omb_Absyn_ArrayType::tag_value: {
+      auto *r1 = static_cast<Omb_Absyn_ArrayType *>(t1), *r2 = static_cast<Omb_Absyn_ArrayType *>(t2);
+      return Omb_Absyn_equal_tqual(r1->tq, r2->tq) && same_c_type(r1->elt_type, r2->elt_type);
+    }
+    case Omb_Absyn_FnType::tag_value: {
+      const fn_info_t &f1 = static_cast<Omb_Absyn_FnType *>(t1)->i, &f2 = static_cast<Omb_Absyn_FnType *>(t2)->i;
+      if (f1.c_varargs != f2.c_varargs || !same_c_type(f1.ret_type, f2.ret_type)) return false;
+      auto a1 = f1.args, a2 = f2.args;
+      for (; a1 && a2; a1 = a1->tl, a2 = a2->tl)
+        if (!Omb_Absyn_equal_tqual(a1->hd->f1, a2->hd->f1) || !same_c_type(a1->hd->f2, a2->hd->f2)) return false;
+      return a1 == a2;
+    }
+    default:
+      return true;
+  }
+}
+
+// Checking takes declarations of one global whose types differ only where
+// the 32-bit target does not tell them apart (int and long, say) as the same
+// global, and C calls their types conflicting. Every declaration other than
+// a function's definition takes the type of the definition, or else of the
+// first declaration, so that the C declares each global with one type.
+void agree_global_types(list_t<decl_t> ds) {
+  Omb_Region_scope r;
+  dict_t<qvar_t, type_t> types = Omb_Dict_rempty<qvar_t, type_t>(r, Omb_Absyn_qvar_cmp);
+  // The definitions first: their types stand.
+  for (auto *l = ds; l; l = l->tl)
+    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(l->hd->r))
+      if (!Omb_Dict_member(types, f->fd->name)) types = Omb_Dict_insert(types, f->fd->name, f->fd->cached_type);
+  for (auto *l = ds; l; l = l->tl) {
+    auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(l->hd->r);
+    if (v == nullptr) continue;
+    type_t *first = Omb_Dict_lookup_opt(types, v->vd->name);
+    if (first == nullptr) types = Omb_Dict_insert(types, v->vd->name, v->vd->type);
+    else if (!same_c_type(*first, v->vd->type)) v->vd->type = *first;
+  }
+}
+
 }  // namespace
 
 list_t<decl_t> Omb_Toc_toc(hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> pop_tables, list_t<decl_t> ds) {
@@ -151,6 +215,7 @@ list_t<decl_t> Omb_Toc_toc(hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> pop_t
   Omb_Toc_decls_to_c(env, ds, false);
   list_t<decl_t> result = Omb_List_imp_rev(Omb_Toc_result_decls);
   lower_news(result);
+  agree_global_types(result);
   return result;
 }
 
