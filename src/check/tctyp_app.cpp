@@ -167,6 +167,9 @@ TctypEnv Omb_Tctyp_i_check_aggr(TctypEnv env, kind_t k, aggr_info_t *info, types
       *info = Omb_Absyn_KnownAggr(Omb_Tcenv_lookup_aggrdecl(env.te, env.loc, n));
       if (*targs != nullptr) {
         Omb_Warn_err2(env.loc, "declare parameterized type ", n, " before using");
+        // The arguments are dropped unchecked, as the declaration made here
+        // has no parameters: no later stage meets what they left unsettled.
+        *targs = nullptr;
         return env;
       }
       ad = info->KnownAggr->v;
@@ -197,6 +200,7 @@ TctypEnv Omb_Tctyp_i_check_datatype(TctypEnv env, kind_t k, datatype_info_t *inf
       cell = Omb_Tcenv_lookup_datatypedecl(env.te, env.loc, n);
       if (*targs != nullptr) {
         Omb_Warn_err2(env.loc, "declare parameterized datatype ", n, " before using");
+        *targs = nullptr;  // dropped unchecked, as for an aggregate
         return env;
       }
     }

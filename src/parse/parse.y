@@ -776,7 +776,7 @@ pointer_qual:
 aqual_specifier:
     aqual_const                                                     /* 221 */
   | type_var                                                        /* 222 */
-      { $$ = Omb_YY58(Omb_Absyn_aqual_var_type(Omb_yyget_YY45($1), Omb_Absyn_al_qual_type)); }
+      { $$ = Omb_YY58(Omb_Parse_aqual_of_var(Omb_yyget_YY45($1), Omb_Parse_seg(@1))); }
   | AQUALS '(' any_type_name ')'                                    /* 223 */
       { $$ = Omb_YY58(Omb_Absyn_aqual_var_type(Omb_Absyn_aqualsof_type(Omb_yyget_YY45($3)), Omb_Absyn_al_qual_type)); }
   ;

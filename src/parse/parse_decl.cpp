@@ -672,6 +672,17 @@ void Omb_Parse_tvar_ok(string_t s, seg_t loc) {
     Omb_Warn_err(loc, Omb_lit("bad occurrence of \"current\" region"));
 }
 
+aqualtype_t Omb_Parse_aqual_of_var(type_t v, seg_t loc) {
+  // A region constant in the place of the variable would reach type
+  // checking as a qualifier variable that is neither a variable nor a
+  // qualifier, which no later stage can take apart.
+  if (Omb_Absyn_is<Omb_Absyn_AppType>(v)) {
+    Omb_Warn_err(loc, Omb_lit("a region is not an alias qualifier variable"));
+    return Omb_Absyn_al_qual_type;
+  }
+  return Omb_Absyn_aqual_var_type(v, Omb_Absyn_al_qual_type);
+}
+
 tvar_t Omb_Parse_typ2tvar(seg_t loc, type_t t) {
   if (auto *v = Omb_Absyn_dyn<Omb_Absyn_VarType>(t)) return v->tv;
   Omb_Parse_parse_abort(loc, Omb_lit("expecting a list of type variables, not types"));

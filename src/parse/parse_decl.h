@@ -154,6 +154,9 @@ list_t<type_modifier_t> Omb_Parse_oldstyle2newstyle(region_t r, list_t<type_modi
 type_t Omb_Parse_id2type(string_t s, kindbound_t k, type_opt_t aqb, seg_t loc);
 // Reports a reserved region name where a new type variable is introduced.
 void Omb_Parse_tvar_ok(string_t s, seg_t loc);
+// The alias qualifier @aqual(v) of a type variable v; a region name there
+// (`H, `U, `RC) is reported and the qualifier is aliasable.
+aqualtype_t Omb_Parse_aqual_of_var(type_t v, seg_t loc);
 // The type variable of a VarType; any other type aborts the parse.
 tvar_t Omb_Parse_typ2tvar(seg_t loc, type_t t);
 // The type variables of a list of VarTypes, in order; anything else aborts at loc.
