@@ -116,4 +116,47 @@ INSTANTIATE_TEST_SUITE_P(Check, OmbfrontCases, testing::ValuesIn(all_cases()), c
 // The folder holds cases: a runner that finds none would pass silently.
 TEST(OmbfrontCasesFolder, HoldsCases) { EXPECT_FALSE(all_cases().empty()) << "no cases under " << cases_root; }
 
+// Standard error less the collector's warnings and the sanitizers' notices.
+std::string own_lines(const std::string &err) {
+  std::string kept;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("GC Warning: ", 0) != 0 && line.find("ASan is ignoring") == std::string::npos &&
+        line != "False positive error reports may follow" && line.find("sanitizers/issues/189") == std::string::npos)
+      kept += line + "\n";
+  return kept;
+}
+
+// Memory runs out in a different stage at each bound on the heap: wherever it
+// does, the run ends with one line naming the file, never with the exception
+// uncaught, even though reporting has no memory left to take.
+TEST(OmbfrontMemory, ExhaustedInAnyStageIsReportedWithTheFileName) {
+  std::string program;
+  for (int i = 0; i < 4000; ++i) program += "int v" + std::to_string(i) + " = 1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1;\n";
+  std::string dir = temp_dir();
+  write_file(dir + "/big.omb", program);
+  const std::string path = "PATH=" OMB_BINARY_DIR "/tests:" OMB_BINARY_DIR "/bin:/usr/bin:/bin";
+  std::vector<std::string> stopped;
+  for (int mb = 4; mb <= 44; mb += 2) {
+    SCOPED_TRACE("heap bound " + std::to_string(mb) + " MB");
+    ChildResult r = run_program({ombfront, "big.omb"}, "", dir,
+                                {path, "GC_MAXIMUM_HEAP_SIZE=" + std::to_string(mb * 1000000)});
+    std::string err = own_lines(r.err);
+    if (r.status == 0) {
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string head = "ombfront: big.omb: ", tail = "out of memory\n";
+    EXPECT_TRUE(err.size() > head.size() + tail.size() && err.rfind(head, 0) == 0 &&
+                err.compare(err.size() - tail.size(), tail.size(), tail) == 0 &&
+                err.find('\n') == err.size() - 1)
+        << err;
+    if (std::find(stopped.begin(), stopped.end(), err) == stopped.end()) stopped.push_back(err);
+  }
+  run_program({"rm", "-rf", dir});
+  // The bounds reach past parsing, so that a stage after it runs out too.
+  EXPECT_GE(stopped.size(), 2u) << "only: " << (stopped.empty() ? "" : stopped[0]);
+}
+
 }  // namespace

@@ -46,10 +46,16 @@ bool any_failed = false;
 bool output_lost = false;
 
 // Reports a file that could not be documented, in the form "ombdoc: NAME: WHY".
+// It takes nothing of the collected heap, which may be the very thing the
+// file exhausted.
 void fail_file(string_t name, const std::string &why) {
   any_failed = true;
   Omb_fflush(Omb_stdout);
-  Omb_fprintf(Omb_stderr, Omb_lit("ombdoc: %s: %s\n"), Omb_String_pa(name), Omb_String_pa(why.c_str()));
+  Omb_fputs("ombdoc: ", Omb_stderr);
+  Omb_fputs(name, Omb_stderr);
+  Omb_fputs(": ", Omb_stderr);
+  Omb_fputs(why.c_str(), Omb_stderr);
+  Omb_fputs("\n", Omb_stderr);
   Omb_fflush(Omb_stderr);
 }
 

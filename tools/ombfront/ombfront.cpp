@@ -66,18 +66,33 @@ void set_stop_after(int n) { Omb_Flags_stop_after_pass = n; }
 void set_checks_pass_flags(int n) { checks_pass_flags = n; }
 bool no_other(string_t) { return false; }
 
-// Reports a run that cannot go on, in the form "ombfront: NAME: WHY".
-void fail_file(string_t name, const char *why) {
+// Reports a run that cannot go on, in the form "ombfront: NAME: WHY", or
+// "ombfront: NAME: STAGE stopped by WHY" when a stage is named. It takes
+// nothing of the collected heap, which may be the very thing the run exhausted.
+void fail_file(string_t name, const char *why, const char *stage = nullptr) {
   Omb_fflush(Omb_stdout);
-  Omb_fprintf(Omb_stderr, Omb_lit("ombfront: %s: %s\n"), Omb_String_pa(name), Omb_String_pa(why));
+  Omb_fputs("ombfront: ", Omb_stderr);
+  Omb_fputs(name, Omb_stderr);
+  Omb_fputs(": ", Omb_stderr);
+  if (stage) {
+    Omb_fputs(stage, Omb_stderr);
+    Omb_fputs(" stopped by ", Omb_stderr);
+  }
+  Omb_fputs(why, Omb_stderr);
+  Omb_fputs("\n", Omb_stderr);
   Omb_fflush(Omb_stderr);
 }
 
-// Reports a stage stopped by what it raised, after the warnings queued so far:
-// "ombfront: NAME: STAGE stopped by WHY".
+// Reports a stage stopped by what it raised, after the warnings queued so far.
+// Warnings that memory no longer suffices to print are dropped, so that the
+// stop itself is still reported.
 void stage_failed(string_t name, const char *stage, const char *why) {
-  Omb_Warn_flush_warnings();
-  fail_file(name, Omb_aprintf(Omb_lit("%s stopped by %s"), Omb_String_pa(stage), Omb_String_pa(why)).curr);
+  try {
+    Omb_Warn_flush_warnings();
+  } catch (const Omb_Bad_alloc &) {
+  } catch (const std::bad_alloc &) {
+  }
+  fail_file(name, why, stage);
 }
 
 // "exception NAME thrown from around FILE:LINE".
@@ -291,9 +306,11 @@ int check(string_t filename, string_t shown, string_t path) {
       Omb_fflush(Omb_stderr);
       return not_built(e.msg) ? 3 : 1;
     } catch (const Omb_Bad_alloc &) {
+      decls = nullptr;  // what the collector may take back to print the report
       stage_failed(filename, s.name, "out of memory");
       return 1;
     } catch (const std::bad_alloc &) {
+      decls = nullptr;
       stage_failed(filename, s.name, "out of memory");
       return 1;
     } catch (const Omb_Exn &e) {
