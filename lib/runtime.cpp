@@ -206,7 +206,10 @@ void Omb_Region_adopt(void *p) {
   innermost->adopted = a;
 }
 
-Omb_Region_scope::Omb_Region_scope() {
+namespace {
+
+// A region record, from those kept or new.
+Omb_Region *new_record() {
   Omb_Region *r = kept_regions;
   if (r != nullptr) {
     kept_regions = r->outer;
@@ -215,18 +218,16 @@ Omb_Region_scope::Omb_Region_scope() {
     r = static_cast<Omb_Region *>(GC_MALLOC_UNCOLLECTABLE(sizeof(Omb_Region)));
     if (!r) throw Omb_Bad_alloc();
   }
-  r->outer = innermost;
+  r->outer = nullptr;
   r->pages = nullptr;
   r->adopted = nullptr;
-  innermost = r;
-  r_ = r;
+  return r;
 }
 
-Omb_Region_scope::~Omb_Region_scope() {
-  // Scopes nest, so the region ending is the innermost one.
-  innermost = r_->outer;
-  for (Adopted *a = r_->adopted; a; a = a->next) GC_FREE(a->object);
-  for (Page *p = r_->pages; p;) {
+// Frees everything a region holds and was handed, then its record.
+void free_region(Omb_Region *r) {
+  for (Adopted *a = r->adopted; a; a = a->next) GC_FREE(a->object);
+  for (Page *p = r->pages; p;) {
     Page *next = p->next;
     if (p->size == page_bytes && kept_count < kept_pages_max) {
       std::memset(p->data, 0, p->used);
@@ -240,15 +241,38 @@ Omb_Region_scope::~Omb_Region_scope() {
     p = next;
   }
   if (kept_region_count < kept_regions_max) {
-    r_->pages = nullptr;
-    r_->adopted = nullptr;
-    r_->outer = kept_regions;
-    kept_regions = r_;
+    r->pages = nullptr;
+    r->adopted = nullptr;
+    r->outer = kept_regions;
+    kept_regions = r;
     ++kept_region_count;
   } else {
-    GC_FREE(r_);
+    GC_FREE(r);
   }
 }
+
+}  // namespace
+
+Omb_Region_scope::Omb_Region_scope() {
+  Omb_Region *r = new_record();
+  r->outer = innermost;
+  innermost = r;
+  r_ = r;
+}
+
+Omb_Region_scope::~Omb_Region_scope() {
+  // Scopes nest, so the region ending is the innermost one.
+  innermost = r_->outer;
+  free_region(r_);
+}
+
+region_t Omb_Region_open() { return new_record(); }
+
+void Omb_Region_release(region_t r) {
+  if (r != nullptr) free_region(r);
+}
+
+void Omb_Runtime_gc_free(void *p) { GC_FREE(p); }
 
 void Omb_Runtime_init() {
   static bool started = false;

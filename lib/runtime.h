@@ -99,6 +99,8 @@ inline void *Omb_Runtime_gc_malloc(std::size_t n) {
 }
 // n bytes of zeroed collected memory that holds no pointers.
 void *Omb_Runtime_gc_malloc_atomic(std::size_t n);
+// Frees collected memory at once, for an object that its owner alone points to.
+void Omb_Runtime_gc_free(void *p);
 
 // A new collected object of type T, constructed from args.
 template <class T, class... A>
@@ -204,9 +206,10 @@ string_t Omb_cstring(const char *s);
 // ---------------------------------------------------------------------------
 // Regions
 //
-// A region handle is null for the collected heap, or a live scoped region: an
-// arena whose pages are scanned by the collector and freed, with everything
-// handed to it, when its scope ends (also when an exception leaves the scope).
+// A region handle is null for the collected heap, or a live region: an arena
+// whose pages are scanned by the collector and freed, with everything handed
+// to it, when its scope ends (also when an exception leaves the scope), or,
+// for an open region, when it is released.
 
 struct Omb_Region;
 using region_t = Omb_Region *;
@@ -233,6 +236,13 @@ class Omb_Region_scope {
  private:
   region_t r_;
 };
+
+// An arena that lives until it is released, not tied to a scope: the nodes of
+// a table that drops them all at once when it is replaced. Its pages are
+// scanned like a scoped region's; it is never the innermost region.
+region_t Omb_Region_open();
+// Frees everything in r (nothing for the heap); r is not used again.
+void Omb_Region_release(region_t r);
 
 // A new object of type T in region r.
 template <class T, class... A>

@@ -439,8 +439,11 @@ void typedefs_changed() {
 
 constexpr std::uint32_t cache_initial = 1024;
 
+// A cache's slots are its own: replaced ones are freed at once.
 void cache_reset(Omb_Lex_DynTrieSymbols *owner) {
-  cache.slots = static_cast<sym_entry *>(Omb_Runtime_gc_malloc_atomic(cache_initial * sizeof(sym_entry)));
+  auto *slots = static_cast<sym_entry *>(Omb_Runtime_gc_malloc_atomic(cache_initial * sizeof(sym_entry)));
+  if (cache.slots != nullptr) Omb_Runtime_gc_free(cache.slots);
+  cache.slots = slots;
   cache.mask = cache_initial - 1;
   cache.count = 0;
   cache.owner = owner;
@@ -505,6 +508,7 @@ void cache_grow() {
   }
   cache.slots = slots;
   cache.mask = cap - 1;
+  Omb_Runtime_gc_free(old);
 }
 
 // The cache entry of n bytes at p, interning them through the trie when the
@@ -748,7 +752,18 @@ bool Omb_Lex_is_typedef(list_t<var_t> path, var_t name) {
 void Omb_Lex_recompute_typedefs() {
   Omb_Lex_DynTrie *td = Omb_Lex_typedefs_trie;
   if (td == nullptr) throw Omb_Null_Exception();
-  td->t = Omb_Lex_empty_trie(td->region);
+  // The new trie has an arena of its own, and the old one goes whole.
+  const region_t r = Omb_Region_open();
+  trie_t t;
+  try {
+    t = Omb_Lex_empty_trie(r);
+  } catch (...) {
+    Omb_Region_release(r);
+    throw;
+  }
+  Omb_Region_release(td->region);
+  td->region = r;
+  td->t = t;
   typedefs_changed();
   for (list_t<nsdirective_t> d = ctx()->availables; d != nullptr; d = d->tl) insert_all(ns_data(d->hd->path));
 }
@@ -1279,13 +1294,26 @@ void Omb_Lex_lex_init(int include_ombrane_keywords) {
   Omb_Lex_in_extern_c = 0;
   Omb_Lex_prev_extern_c = nullptr;
 
-  // New tables in the collected heap; the old ones are left to the collector.
-  // The symbol array's storage goes at once; the symbols' texts stay, the tree
-  // may hold them.
-  if (Omb_Lex_ids_trie != nullptr) Omb_Xarray_reuse(Omb_Lex_ids_trie->symbols);
-  const region_t r = Omb_Core_heap_region;
-  Omb_Lex_ids_trie = Omb_new<Omb_Lex_DynTrieSymbols>(r, Omb_Lex_empty_trie(r), Omb_Lex_empty_xarray(r, 101));
-  Omb_Lex_typedefs_trie = Omb_new<Omb_Lex_DynTrie>(r, Omb_Lex_empty_trie(r));
+  // New tables, each trie in an arena of its own. The old tables' arenas and
+  // the symbol array's storage go at once; the symbols' texts are heap
+  // strings and stay, since the tree may hold them.
+  Omb_Lex_DynTrieSymbols *old_ids = Omb_Lex_ids_trie;
+  Omb_Lex_DynTrie *old_typedefs = Omb_Lex_typedefs_trie;
+  const region_t ids_region = Omb_Region_open(), typedefs_region = Omb_Region_open();
+  Omb_Lex_ids_trie = Omb_new<Omb_Lex_DynTrieSymbols>(ids_region, Omb_Lex_empty_trie(ids_region),
+                                                      Omb_Lex_empty_xarray(Omb_Core_heap_region, 101));
+  Omb_Lex_typedefs_trie = Omb_new<Omb_Lex_DynTrie>(typedefs_region, Omb_Lex_empty_trie(typedefs_region));
+  if (old_ids != nullptr) {
+    Omb_Xarray_reuse(old_ids->symbols);
+    Omb_Region_release(old_ids->region);
+    old_ids->region = nullptr;
+    old_ids->t = nullptr;
+  }
+  if (old_typedefs != nullptr) {
+    Omb_Region_release(old_typedefs->region);
+    old_typedefs->region = nullptr;
+    old_typedefs->t = nullptr;
+  }
   cache_reset(Omb_Lex_ids_trie);
   typedefs_changed();
 

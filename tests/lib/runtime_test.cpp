@@ -171,6 +171,46 @@ TEST(Regions, EndWhenAnExceptionLeavesTheScope) {
   EXPECT_EQ(Omb_Region_innermost(), nullptr);
 }
 
+// An open region outlives the scopes it was made in and is released whole,
+// in any order with other open regions; meanwhile it keeps alive what it
+// points to, and its pages come back zeroed to later regions.
+TEST(Regions, AnOpenRegionLivesUntilReleasedAndKeepsWhatItPointsTo) {
+  constexpr int objects = 2000, bytes = 48;
+  region_t a = nullptr, b = nullptr;
+  {
+    Omb_Region_scope scoped;
+    a = Omb_Region_open();
+    b = Omb_Region_open();
+    EXPECT_EQ(Omb_Region_innermost(), scoped.handle());
+  }
+  EXPECT_EQ(Omb_Region_innermost(), nullptr);
+  // Heap objects whose only pointers lie in region a.
+  auto **slots = static_cast<unsigned char **>(Omb_Region_malloc(a, objects * sizeof(void *)));
+  for (int i = 0; i < objects; ++i) {
+    auto *p = static_cast<unsigned char *>(Omb_Runtime_gc_malloc(bytes));
+    std::memset(p, i & 0xff, bytes);
+    slots[i] = p;
+  }
+  std::memset(Omb_Region_malloc(b, 100000), 0xcd, 100000);
+  GC_gcollect();
+  for (int i = 0; i < 3 * objects; ++i) std::memset(Omb_Runtime_gc_malloc(bytes), 0xee, bytes);
+  for (int i = 0; i < objects; ++i)
+    for (int j = 0; j < bytes; ++j) ASSERT_EQ(slots[i][j], i & 0xff) << "object " << i << " was collected";
+  Omb_Region_release(b);
+  std::memset(Omb_Region_malloc(a, 3000), 0xab, 3000);
+  Omb_Region_release(a);
+  Omb_Region_release(Omb_Core_heap_region);  // the heap: nothing to release
+  for (int round = 0; round < 50; ++round) {
+    region_t r = Omb_Region_open();
+    for (int i = 0; i < 40; ++i) {
+      auto *p = static_cast<unsigned char *>(Omb_Region_malloc(r, 3000));
+      for (int j = 0; j < 3000; ++j) ASSERT_EQ(p[j], 0) << "round " << round;
+      std::memset(p, 0xab, 3000);
+    }
+    Omb_Region_release(r);
+  }
+}
+
 TEST(Regions, HeapHandleAllocatesInTheCollectedHeap) {
   void *p = Omb_Region_malloc(Omb_Core_heap_region, 16);
   EXPECT_NE(GC_base(p), nullptr);

@@ -407,11 +407,13 @@ std::string describe(const Omb_Exn &e) {
 }
 
 // The parse keeps nearly all that it allocates until the file is printed,
-// so a collection during it finds little to free and costs a mark of all
-// parsed so far. Before it the heap is grown to what the parse of this much
-// preprocessed text allocates (on generated declarations, about 55 bytes a
-// byte), which it would have grown to anyway: pages are touched only when
-// used. A capped heap is simply not grown.
+// and most of what it drops, the lexer's tables, is released whole when they
+// are replaced after it, for the printing to reuse. A collection would find
+// little to free and cost a mark of all parsed so far. Before the parse the
+// heap is grown to what the parse of this much preprocessed text allocates
+// (on generated declarations, about 50 bytes a byte), which it would have
+// grown to anyway: pages are touched only when used. A capped heap is simply
+// not grown.
 void make_room_for_parse(file_t f) {
   struct stat st{};
   if (fstat(fileno(f->stream), &st) != 0 || st.st_size <= 0) return;
@@ -468,11 +470,6 @@ bool document(string_t filename, string_t shown, string_t scratch) {
       return false;
     }
     Omb_file_close(f);
-    // What the parse made and dropped (about a third of what it allocated
-    // on generated declarations) is collected once, here, so that locating,
-    // scanning and printing reuse its pages instead of touching new ones:
-    // the peak is then the parse's alone.
-    GC_gcollect();
     located = locate_decls(shown, filename, Omb_flatten_decls(decls));
   }
 
