@@ -142,9 +142,9 @@ Omb_Core_pair<string_t, int> Omb_Lex_xlate_pos(int offset);
 void Omb_Lex_pos_init();
 
 // ---------------------------------------------------------------------------
-// The symbol table: a byte trie whose nodes lie in one region. The lexer's
-// own tables are in the collected heap, and a replaced table goes whole to
-// the collector.
+// The symbol table: a byte trie whose nodes lie in one region. Each of the
+// lexer's own tries has an open region of its own, released whole when the
+// trie is replaced.
 
 struct Omb_Lex_Trie;
 using trie_t = Omb_Lex_Trie *;
