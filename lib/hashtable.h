@@ -1,6 +1,8 @@
 // Hash tables: mutable chained maps with caller-given hash and compare; newest entry first, growth to 2n+1 buckets.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -146,14 +148,21 @@ void Omb_Hashtable_resize(hashtable_t<K, V> t) {
 // ---------------------------------------------------------------------------
 // Insertion, lookup and removal
 
-// Prepends an entry; an earlier entry for the same key stays behind it.
+// Prepends an entry, for a caller that knows the key's hash already: h must
+// be the table's hash of key. An earlier entry for the same key stays behind it.
 template <class K, class V>
-void Omb_Hashtable_insert(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key, Omb_Hashtable_nd<V> value) {
-  std::size_t i = Omb_Hashtable_detail::bucket_of(t->hash(key), t->buckets.size());
+void Omb_Hashtable_insert_hashed(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key, Omb_Hashtable_nd<V> value, int h) {
+  std::size_t i = Omb_Hashtable_detail::bucket_of(h, t->buckets.size());
   auto &b = t->buckets[i];
   b.cells = Omb_rnew<Omb_Hashtable_Cell<K, V>>(t->region, key, value, b.cells);
   b.length++;
   if (b.length > t->max_len) Omb_Hashtable_resize(t);
+}
+
+// Prepends an entry; an earlier entry for the same key stays behind it.
+template <class K, class V>
+void Omb_Hashtable_insert(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key, Omb_Hashtable_nd<V> value) {
+  Omb_Hashtable_insert_hashed(t, key, value, t->hash(key));
 }
 
 template <class K, class V>
@@ -167,6 +176,15 @@ V Omb_Hashtable_lookup(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key) {
 template <class K, class V>
 V *Omb_Hashtable_lookup_opt(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key) {
   auto *c = Omb_Hashtable_detail::find_key(t, key);
+  return c ? &c->value : nullptr;
+}
+
+// As lookup_opt, for a caller that knows the key's hash already: h must be
+// the table's hash of key.
+template <class K, class V>
+V *Omb_Hashtable_lookup_hashed_opt(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key, int h) {
+  std::size_t i = Omb_Hashtable_detail::bucket_of(h, t->buckets.size());
+  auto *c = Omb_Hashtable_detail::find(t, i, [&](Omb_Hashtable_Cell<K, V> *c) { return t->compare(c->key, key) == 0; });
   return c ? &c->value : nullptr;
 }
 
@@ -217,6 +235,60 @@ void Omb_Hashtable_remove(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key) {
 // Every byte up to the bound, sign-extended, XORed in at shifts 0, 8, 16, 24, 0, ...
 int Omb_Hashtable_hash_string(string_t s);
 int Omb_Hashtable_hash_stringptr(string_t *s);
+
+// ---------------------------------------------------------------------------
+// Byte hashing for the caches that key texts by their content
+
+namespace Omb_Hashtable_detail {
+inline std::uint64_t load64(const char *p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline std::uint32_t load32(const char *p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+// The two halves of the 128-bit product, folded: every input bit reaches
+// every output bit.
+inline std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+  return static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
+}
+}  // namespace Omb_Hashtable_detail
+
+// A hash of n bytes at p that reads only those bytes, a word at a time, and
+// mixes every byte into every bit of the result.
+inline std::uint32_t Omb_Hashtable_hash_bytes(const char *p, std::size_t n) {
+  using namespace Omb_Hashtable_detail;
+  constexpr std::uint64_t k0 = 0x9E3779B97F4A7C15ull, k1 = 0xC2B2AE3D27D4EB4Full;
+  std::uint64_t h = static_cast<std::uint64_t>(n);
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) h = mix(h ^ load64(p + i), k0);
+    h = mix(h ^ load64(p + n - 8), k1);
+  } else if (n >= 4) {
+    h = mix(h ^ ((static_cast<std::uint64_t>(load32(p)) << 32) | load32(p + n - 4)), k0);
+  } else if (n > 0) {
+    const auto b = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
+    h = mix(h ^ (b(0) << 16 | b(n >> 1) << 8 | b(n - 1)), k0);
+  }
+  return static_cast<std::uint32_t>(h);
+}
+
+// Whether n bytes at a and b agree, compared a word at a time.
+inline bool Omb_Hashtable_same_bytes(const char *a, const char *b, std::size_t n) {
+  using namespace Omb_Hashtable_detail;
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (load64(a + i) != load64(b + i)) return false;
+    return load64(a + n - 8) == load64(b + n - 8);
+  }
+  if (n >= 4) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Walks: buckets in index order, each newest first. f must not change the table.

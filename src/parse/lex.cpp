@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "flags.h"
+#include "hashtable.h"
 #include "lex_lex.h"
 #include "list.h"
 #include "parse.h"
@@ -449,53 +450,6 @@ void cache_reset(Omb_Lex_DynTrieSymbols *owner) {
   cache.owner = owner;
 }
 
-std::uint64_t load64(const char *p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-std::uint32_t load32(const char *p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-// The two halves of the 128-bit product, folded: every input bit reaches
-// every output bit.
-std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
-  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
-  return static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
-}
-
-// A hash of n bytes at p that reads only those bytes, a word at a time.
-std::uint32_t hash_bytes(const char *p, int n) {
-  constexpr std::uint64_t k0 = 0x9E3779B97F4A7C15ull, k1 = 0xC2B2AE3D27D4EB4Full;
-  std::uint64_t h = static_cast<std::uint64_t>(n);
-  if (n >= 8) {
-    for (int i = 0; i + 8 < n; i += 8) h = mix(h ^ load64(p + i), k0);
-    h = mix(h ^ load64(p + n - 8), k1);
-  } else if (n >= 4) {
-    h = mix(h ^ ((static_cast<std::uint64_t>(load32(p)) << 32) | load32(p + n - 4)), k0);
-  } else if (n > 0) {
-    const auto b = [&](int i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
-    h = mix(h ^ (b(0) << 16 | b(n >> 1) << 8 | b(n - 1)), k0);
-  }
-  return static_cast<std::uint32_t>(h);
-}
-
-// Whether n bytes at a and b agree.
-bool same_bytes(const char *a, const char *b, int n) {
-  if (n >= 8) {
-    for (int i = 0; i + 8 < n; i += 8)
-      if (load64(a + i) != load64(b + i)) return false;
-    return load64(a + n - 8) == load64(b + n - 8);
-  }
-  if (n >= 4) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
-  for (int i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 void cache_grow() {
   sym_entry *old = cache.slots;
   const std::uint32_t old_cap = cache.mask + 1, cap = 2 * old_cap;
@@ -517,12 +471,14 @@ sym_entry *intern_entry(const char *p, int n) {
   Omb_Lex_DynTrieSymbols *ids = Omb_Lex_ids_trie;
   if (ids == nullptr) throw Omb_Null_Exception();
   if (cache.owner != ids) cache_reset(ids);
-  const std::uint32_t h = hash_bytes(p, n);
+  const std::uint32_t h = Omb_Hashtable_hash_bytes(p, static_cast<std::size_t>(n));
   std::uint32_t i = h & cache.mask;
   for (;; i = (i + 1) & cache.mask) {
     sym_entry &e = cache.slots[i];
     if (e.sym == 0) break;
-    if (e.hash == h && e.len == n && same_bytes(ids->symbols->elements.curr[e.sym].curr, p, n)) return &e;
+    if (e.hash == h && e.len == n &&
+        Omb_Hashtable_same_bytes(ids->symbols->elements.curr[e.sym].curr, p, static_cast<std::size_t>(n)))
+      return &e;
   }
   trie_t t = trie_walk_make(ids->region, ids->t, p, n);
   int k = t->shared_str;

@@ -37,8 +37,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Strings
 
-string_t *box_string(string_t s) { return Omb_new<string_t>(s); }
-
 int hash_indent(int i) { return Omb_Core_identity(i); }
 
 // ---------------------------------------------------------------------------
@@ -450,19 +448,12 @@ namespace {
 // same bound. The hash mixes every byte into every bit of the word, so that
 // the printer's many names that differ in a digit or two spread over the
 // buckets.
-int text_hash(string_t *s) {
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(s->curr);
-  std::size_t n = s->size();
-  std::uint32_t h = 2166136261u;
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
-  h ^= h >> 15;
-  return static_cast<int>(h);
-}
+int text_hash(string_t *s) { return static_cast<int>(Omb_Hashtable_hash_bytes(s->curr, s->size())); }
 
 int text_differs(string_t *a, string_t *b) {
   if (a == b) return 0;
   std::size_t n = a->size();
-  return n != b->size() || (n != 0 && std::memcmp(a->curr, b->curr, n) != 0);
+  return n != b->size() || (n != 0 && !Omb_Hashtable_same_bytes(a->curr, b->curr, n));
 }
 
 // Which texts a memo table surely does not hold: one bit per hash value
@@ -513,12 +504,12 @@ doc_t memo_text(opt_t<hashtable_t<string_t *, doc_t>> &slot, Absent_filter &filt
         Omb_Hashtable_create<string_t *, doc_t>(buckets, &text_differs, &text_hash));
   hashtable_t<string_t *, doc_t> t = slot->v;
   if (filter.table != t) filter_reset(filter, t, std::size_t{1} << 16);
+  // The text is hashed once, for the filter, the lookup and the insertion.
   const int h = text_hash(&s);
   if (filter_may_hold(filter, h))
-    if (doc_t *found = Omb_Hashtable_lookup_opt(t, &s)) return *found;
-  string_t *key = box_string(s);
+    if (doc_t *found = Omb_Hashtable_lookup_hashed_opt(t, &s, h)) return *found;
   doc_t d = make_text(tex_form ? Omb_PP_tex_escape(s) : s, w);
-  Omb_Hashtable_insert(t, key, d);
+  Omb_Hashtable_insert_hashed(t, Omb_new<string_t>(s), d, h);
   if (16 * (filter.count + 1) > filter.nbits) filter_reset(filter, t, 8 * filter.nbits);
   else filter_note(filter, h);
   return d;

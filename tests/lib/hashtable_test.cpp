@@ -154,6 +154,44 @@ TEST(Hashtable, SlotsIdentityAndOtherFunctions) {
   EXPECT_EQ(calls[0].first, &twin);
 }
 
+// The hashed forms agree with the plain ones, growth included: an entry put
+// in with its hash is found by either lookup, and one put in plainly by the
+// hashed lookup.
+TEST(Hashtable, HashedFormsAgreeWithThePlainOnes) {
+  IntTable t = Omb_Hashtable_create<int, int>(1, Omb_Core_intcmp, ident);
+  for (int k = 0; k < 100; ++k) {
+    if (k % 2) Omb_Hashtable_insert_hashed(t, k, k * 10, ident(k));
+    else Omb_Hashtable_insert(t, k, k * 10);
+  }
+  EXPECT_GT(Omb_Hashtable_num_buckets(t), 1) << "the table grew";
+  for (int k = 0; k < 100; ++k) {
+    int *plain = Omb_Hashtable_lookup_opt(t, k), *hashed = Omb_Hashtable_lookup_hashed_opt(t, k, ident(k));
+    ASSERT_NE(hashed, nullptr) << k;
+    EXPECT_EQ(hashed, plain) << k;
+    EXPECT_EQ(*hashed, k * 10);
+  }
+  EXPECT_EQ(Omb_Hashtable_lookup_hashed_opt(t, 100, ident(100)), nullptr);
+}
+
+// The byte hash and comparison read exactly n bytes, whatever n is against
+// the word size: bytes past n change nothing, and every byte before it counts.
+TEST(Hashtable, ByteHashAndComparisonReadExactlyTheirBytes) {
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::string a(n + 8, 'x'), b(n + 8, 'y');
+    for (std::size_t i = 0; i < n; ++i) a[i] = b[i] = static_cast<char>('a' + i % 26);
+    EXPECT_EQ(Omb_Hashtable_hash_bytes(a.data(), n), Omb_Hashtable_hash_bytes(b.data(), n)) << n;
+    EXPECT_TRUE(Omb_Hashtable_same_bytes(a.data(), b.data(), n)) << n;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::string c = a;
+      c[i] ^= 1;
+      EXPECT_FALSE(Omb_Hashtable_same_bytes(a.data(), c.data(), n)) << n << " at " << i;
+      EXPECT_NE(Omb_Hashtable_hash_bytes(a.data(), n), Omb_Hashtable_hash_bytes(c.data(), n))
+          << n << " at " << i;
+    }
+  }
+  EXPECT_NE(Omb_Hashtable_hash_bytes("ab", 1), Omb_Hashtable_hash_bytes("ab", 2)) << "the length counts";
+}
+
 TEST(Hashtable, WalksGoBucketByBucketNewestFirst) {
   IntTable t = Omb_Hashtable_create<int, int>(4, Omb_Core_intcmp, ident);
   for (int k : {1, 5, 2, 9, 0}) Omb_Hashtable_insert(t, k, k * 10);
