@@ -43,6 +43,7 @@ struct Omb_Region {
   Omb_Region *outer;  // the region live before this one
   Page *pages;
   Adopted *adopted;
+  bool scanned;       // false: its pages point only into themselves
 };
 
 namespace {
@@ -65,7 +66,17 @@ constexpr std::size_t kept_regions_max = 64;
 Omb_Region *kept_regions = nullptr;
 std::size_t kept_region_count = 0;
 
-Page *new_page(std::size_t at_least) {
+Page *new_page(std::size_t at_least, bool scanned) {
+  if (!scanned) {
+    // Never kept: a kept page goes to any region, and must be scanned.
+    std::size_t size = at_least > page_bytes ? at_least : page_bytes;
+    const std::size_t bytes = offsetof(Page, data) + size;
+    auto *p = static_cast<Page *>(GC_MALLOC_ATOMIC_UNCOLLECTABLE(bytes));
+    if (!p) throw Omb_Bad_alloc();
+    std::memset(p, 0, bytes);
+    p->size = size;
+    return p;
+  }
   if (at_least <= page_bytes && kept_pages) {
     Page *p = kept_pages;
     kept_pages = p->next;
@@ -88,7 +99,7 @@ void *arena_alloc(Omb_Region *r, std::size_t n) {
   if (n == 0) n = align;
   Page *p = r->pages;
   if (!p || p->size - p->used < n) {
-    Page *fresh = new_page(n);
+    Page *fresh = new_page(n, r->scanned);
     fresh->next = p;
     r->pages = fresh;
     p = fresh;
@@ -221,6 +232,7 @@ Omb_Region *new_record() {
   r->outer = nullptr;
   r->pages = nullptr;
   r->adopted = nullptr;
+  r->scanned = true;
   return r;
 }
 
@@ -229,7 +241,7 @@ void free_region(Omb_Region *r) {
   for (Adopted *a = r->adopted; a; a = a->next) GC_FREE(a->object);
   for (Page *p = r->pages; p;) {
     Page *next = p->next;
-    if (p->size == page_bytes && kept_count < kept_pages_max) {
+    if (r->scanned && p->size == page_bytes && kept_count < kept_pages_max) {
       std::memset(p->data, 0, p->used);
       p->used = 0;
       p->next = kept_pages;
@@ -267,6 +279,12 @@ Omb_Region_scope::~Omb_Region_scope() {
 }
 
 region_t Omb_Region_open() { return new_record(); }
+
+region_t Omb_Region_open_unscanned() {
+  Omb_Region *r = new_record();
+  r->scanned = false;
+  return r;
+}
 
 void Omb_Region_release(region_t r) {
   if (r != nullptr) free_region(r);

@@ -241,6 +241,10 @@ class Omb_Region_scope {
 // a table that drops them all at once when it is replaced. Its pages are
 // scanned like a scoped region's; it is never the innermost region.
 region_t Omb_Region_open();
+// An open region whose pages the collector neither scans nor counts as
+// roots, for data that points only into the region itself (or outside the
+// collected heap): nothing in it keeps a collected object alive.
+region_t Omb_Region_open_unscanned();
 // Frees everything in r (nothing for the heap); r is not used again.
 void Omb_Region_release(region_t r);
 

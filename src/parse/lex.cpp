@@ -709,7 +709,7 @@ void Omb_Lex_recompute_typedefs() {
   Omb_Lex_DynTrie *td = Omb_Lex_typedefs_trie;
   if (td == nullptr) throw Omb_Null_Exception();
   // The new trie has an arena of its own, and the old one goes whole.
-  const region_t r = Omb_Region_open();
+  const region_t r = Omb_Region_open_unscanned();
   trie_t t;
   try {
     t = Omb_Lex_empty_trie(r);
@@ -1250,12 +1250,13 @@ void Omb_Lex_lex_init(int include_ombrane_keywords) {
   Omb_Lex_in_extern_c = 0;
   Omb_Lex_prev_extern_c = nullptr;
 
-  // New tables, each trie in an arena of its own. The old tables' arenas and
-  // the symbol array's storage go at once; the symbols' texts are heap
-  // strings and stay, since the tree may hold them.
+  // New tables, each trie in an arena of its own, which the collector need
+  // not scan: a trie's nodes point only to one another. The old tables'
+  // arenas and the symbol array's storage go at once; the symbols' texts are
+  // heap strings and stay, since the tree may hold them.
   Omb_Lex_DynTrieSymbols *old_ids = Omb_Lex_ids_trie;
   Omb_Lex_DynTrie *old_typedefs = Omb_Lex_typedefs_trie;
-  const region_t ids_region = Omb_Region_open(), typedefs_region = Omb_Region_open();
+  const region_t ids_region = Omb_Region_open_unscanned(), typedefs_region = Omb_Region_open_unscanned();
   Omb_Lex_ids_trie = Omb_new<Omb_Lex_DynTrieSymbols>(ids_region, Omb_Lex_empty_trie(ids_region),
                                                       Omb_Lex_empty_xarray(Omb_Core_heap_region, 101));
   Omb_Lex_typedefs_trie = Omb_new<Omb_Lex_DynTrie>(typedefs_region, Omb_Lex_empty_trie(typedefs_region));

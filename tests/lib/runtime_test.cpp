@@ -172,8 +172,9 @@ TEST(Regions, EndWhenAnExceptionLeavesTheScope) {
 }
 
 // An open region outlives the scopes it was made in and is released whole,
-// in any order with other open regions; meanwhile it keeps alive what it
-// points to, and its pages come back zeroed to later regions.
+// in any order with other open regions; meanwhile a scanned one keeps alive
+// what it points to, and the pages of either kind come back zeroed to later
+// regions.
 TEST(Regions, AnOpenRegionLivesUntilReleasedAndKeepsWhatItPointsTo) {
   constexpr int objects = 2000, bytes = 48;
   region_t a = nullptr, b = nullptr;
@@ -200,8 +201,14 @@ TEST(Regions, AnOpenRegionLivesUntilReleasedAndKeepsWhatItPointsTo) {
   std::memset(Omb_Region_malloc(a, 3000), 0xab, 3000);
   Omb_Region_release(a);
   Omb_Region_release(Omb_Core_heap_region);  // the heap: nothing to release
+  // Scanned and unscanned ones alike, each page large or small.
   for (int round = 0; round < 50; ++round) {
-    region_t r = Omb_Region_open();
+    region_t r = round % 2 ? Omb_Region_open_unscanned() : Omb_Region_open();
+    if (round % 5 == 0) {
+      auto *big = static_cast<unsigned char *>(Omb_Region_malloc(r, 200000));
+      for (int j = 0; j < 200000; j += 997) ASSERT_EQ(big[j], 0) << "round " << round;
+      std::memset(big, 0xab, 200000);
+    }
     for (int i = 0; i < 40; ++i) {
       auto *p = static_cast<unsigned char *>(Omb_Region_malloc(r, 3000));
       for (int j = 0; j < 3000; ++j) ASSERT_EQ(p[j], 0) << "round " << round;
