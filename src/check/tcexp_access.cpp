@@ -130,13 +130,18 @@ type_t Omb_Tcexp_tcSubscript(Tenv *te, seg_t loc, type_t *topt, exp_t e0, exp_t 
   if (auto *aa = Omb_Absyn_dyn<Omb_Absyn_AnonAggrType>(t1); aa != nullptr && aa->kind == Omb_Absyn_StructA && aa->is_tuple) {
     uint_eval_t v = Omb_Evexp_eval_const_uint_exp(e2);
     if (!v.known) return Omb_Tcexp_expr_err(te, loc, nullptr, "tuple projection cannot use sizeof or offsetof");
-    var_t name = Omb_Absyn_as<Omb_Absyn_FieldName>(Omb_Absyn_tuple_field_designator(static_cast<int>(v.value)))->name;
+    // An index past the fields gets a name of its own rather than the shared
+    // one, whose table would grow to the index (or fail below zero).
+    const int count = Omb_List_length(aa->fields);
+    const int index = static_cast<int>(v.value);
+    var_t name = v.value < static_cast<unsigned>(count)
+                     ? Omb_Absyn_as<Omb_Absyn_FieldName>(Omb_Absyn_tuple_field_designator(index))->name
+                     : Omb_new<string_t>(Omb_aprintf(Omb_lit("f%d"), Omb_Int_pa(index)));
     auto *m = Omb_Absyn_mk<Omb_Absyn_AggrMember_e>(e1, name, false, !Omb_Tcenv_in_notreadctxt(te1));
     e0->r = m;
     aggrfield_t fld = Omb_Absyn_lookup_field(aa->fields, name);
     if (fld == nullptr)
-      return Omb_Tcexp_expr_err(te, loc, nullptr, "index is ", static_cast<int>(v.value), " but tuple has only ",
-                                Omb_List_length(aa->fields), " fields");
+      return Omb_Tcexp_expr_err(te, loc, nullptr, "index is ", index, " but tuple has only ", count, " fields");
     return fld->type;
   }
   return Omb_Tcexp_expr_err(te, loc, topt, "subscript applied to ", t1);
