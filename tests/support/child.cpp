@@ -135,3 +135,21 @@ std::string temp_dir() {
   if (!mkdtemp(name.data())) std::abort();
   return name.data();
 }
+
+// Standard error without the words of the run-time libraries: the
+// collector's warnings (heap exhausted), when asked, and the notice that a
+// sanitizer build's run time gives as a process ends on a very large stack.
+std::string without_foreign_notices(const std::string &err, bool collector_warnings) {
+  std::string kept;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) {
+    if (collector_warnings && line.rfind("GC Warning: ", 0) == 0) continue;
+    if (line.find("WARNING: ASan is ignoring requested __asan_handle_no_return") != std::string::npos ||
+        line == "False positive error reports may follow" ||
+        line == "For details see https://github.com/google/sanitizers/issues/189")
+      continue;
+    kept += line + "\n";
+  }
+  if (!err.empty() && err.back() != '\n' && !kept.empty()) kept.pop_back();
+  return kept;
+}

@@ -25,3 +25,6 @@ std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &text);
 // A fresh empty directory for the current test.
 std::string temp_dir();
+// Standard error without the words of the run-time libraries: the collector's
+// warnings (heap exhausted), when asked, and the sanitizers' notices.
+std::string without_foreign_notices(const std::string &err, bool collector_warnings);

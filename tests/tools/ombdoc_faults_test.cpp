@@ -154,24 +154,6 @@ bool matches(const std::string &text, const std::string &want) {
   return t == text.size();
 }
 
-// Standard error without the words of the run-time libraries: the
-// collector's warnings (heap exhausted), when asked, and the notice that a
-// sanitizer build's run time gives as a process ends on a very large stack.
-std::string without_foreign_notices(const std::string &err, bool collector_warnings) {
-  std::string kept;
-  std::istringstream in(err);
-  for (std::string line; std::getline(in, line);) {
-    if (collector_warnings && line.rfind("GC Warning: ", 0) == 0) continue;
-    if (line.find("WARNING: ASan is ignoring requested __asan_handle_no_return") != std::string::npos ||
-        line == "False positive error reports may follow" ||
-        line == "For details see https://github.com/google/sanitizers/issues/189")
-      continue;
-    kept += line + "\n";
-  }
-  if (!err.empty() && err.back() != '\n' && !kept.empty()) kept.pop_back();
-  return kept;
-}
-
 int boxes(const std::string &out) {
   int n = 0;
   for (std::size_t at = out.find("\\begin{tabbing}"); at != std::string::npos; at = out.find("\\begin{tabbing}", at + 1))

@@ -116,17 +116,6 @@ INSTANTIATE_TEST_SUITE_P(Check, OmbfrontCases, testing::ValuesIn(all_cases()), c
 // The folder holds cases: a runner that finds none would pass silently.
 TEST(OmbfrontCasesFolder, HoldsCases) { EXPECT_FALSE(all_cases().empty()) << "no cases under " << cases_root; }
 
-// Standard error less the collector's warnings and the sanitizers' notices.
-std::string own_lines(const std::string &err) {
-  std::string kept;
-  std::istringstream in(err);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("GC Warning: ", 0) != 0 && line.find("ASan is ignoring") == std::string::npos &&
-        line != "False positive error reports may follow" && line.find("sanitizers/issues/189") == std::string::npos)
-      kept += line + "\n";
-  return kept;
-}
-
 // Memory runs out in a different stage at each bound on the heap: wherever it
 // does, the run ends with one line naming the file, never with the exception
 // uncaught, even though reporting has no memory left to take.
@@ -141,7 +130,7 @@ TEST(OmbfrontMemory, ExhaustedInAnyStageIsReportedWithTheFileName) {
     SCOPED_TRACE("heap bound " + std::to_string(mb) + " MB");
     ChildResult r = run_program({ombfront, "big.omb"}, "", dir,
                                 {path, "GC_MAXIMUM_HEAP_SIZE=" + std::to_string(mb * 1000000)});
-    std::string err = own_lines(r.err);
+    std::string err = without_foreign_notices(r.err, true);
     if (r.status == 0) {
       EXPECT_EQ(err, "");
       continue;
