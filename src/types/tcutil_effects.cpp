@@ -201,12 +201,16 @@ type_t Omb_Tcutil_dummy_fntype(type_t e) {
 // ---------------------------------------------------------------------------
 // Membership and inclusion
 
-int Omb_Tcutil_type_in_effect(int constrain, type_t r, type_t e) {
+// `within_own_regions` is set while searching rgns_of(r) itself. That search
+// can meet regions(a) again only when r is no region (a pointer, say, after
+// a kind error), and then it would look for r in rgns_of(r) once more, without
+// end: the second look can find nothing the first does not, so it answers 0.
+static int type_in_effect(int constrain, type_t r, type_t e, bool within_own_regions) {
   r = Omb_Absyn_compress(r);
   type_t n = Omb_Tcutil_normalize_effect(Omb_Absyn_compress(e));
   if (auto *j = as_join(n)) {
     for (auto l = j->args; l; l = l->tl)
-      if (Omb_Tcutil_type_in_effect(constrain, r, l->hd)) return 1;
+      if (type_in_effect(constrain, r, l->hd, within_own_regions)) return 1;
     return 0;
   }
   if (is_heap(n)) return constrain ? Omb_Unify_unify(r, Omb_Absyn_heap_rgn_type) : Omb_Tcutil_typecmp(r, n) == 0;
@@ -220,7 +224,8 @@ int Omb_Tcutil_type_in_effect(int constrain, type_t r, type_t e) {
         return Omb_Unify_unify(r, a);
       return b == a;
     }
-    return Omb_Tcutil_type_in_effect(0, r, rr);
+    if (within_own_regions) return 0;
+    return type_in_effect(0, r, rr, true);
   }
   if (Omb_Absyn_is<Omb_Absyn_Evar>(n)) {
     Omb_Absyn_Evar *ev = effect_evar(n);
@@ -231,6 +236,10 @@ int Omb_Tcutil_type_in_effect(int constrain, type_t r, type_t e) {
     return 1;
   }
   return Omb_Tcutil_typecmp(r, n) == 0;
+}
+
+int Omb_Tcutil_type_in_effect(int constrain, type_t r, type_t e) {
+  return type_in_effect(constrain, r, e, false);
 }
 
 int Omb_Tcutil_variable_in_effect(int constrain, tvar_t tv, type_t e) {
