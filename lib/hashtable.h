@@ -188,6 +188,15 @@ V *Omb_Hashtable_lookup_hashed_opt(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key,
   return c ? &c->value : nullptr;
 }
 
+// The value slot of the newest entry in the bucket of hash h whose stored key
+// satisfies matches, or null: for callers whose test is cheaper than compare.
+template <class K, class V, class M>
+V *Omb_Hashtable_lookup_matching_opt(hashtable_t<K, V> t, int h, M matches) {
+  std::size_t i = Omb_Hashtable_detail::bucket_of(h, t->buckets.size());
+  auto *c = Omb_Hashtable_detail::find(t, i, [&](Omb_Hashtable_Cell<K, V> *c) { return matches(c->key); });
+  return c ? &c->value : nullptr;
+}
+
 // As lookup_opt, matching the very same key word; compare is not called.
 template <class K, class V>
 V *Omb_Hashtable_lookup_ptr_opt(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "absyn.h"
+#include "hashtable.h"
 #include "relations.h"
 #include "warn.h"
 
@@ -118,6 +119,10 @@ exp_opt_t Omb_Tcutil_get_bounds_exp(type_t def, ptrbound_t b);
 exp_opt_t Omb_Tcutil_get_type_bound(type_t t);
 // Whether e can be evaluated at compile or link time.
 int Omb_Tcutil_is_const_exp(exp_t e);
+// Omb_Tcutil_is_const_exp, remembering in answers what it finds of e and of
+// its operands, so that asking again of them is one lookup. answers is keyed
+// by expression identity, and valid while the expressions do not change.
+int Omb_Tcutil_is_const_exp_in(hashtable_t<exp_t, int> answers, exp_t e);
 // The pointer type an array decays to; other types are returned as passed.
 type_t Omb_Tcutil_promote_array(type_t t, type_t rgn, type_t aqual, int convert_tag);
 

@@ -421,20 +421,20 @@ bool array_or_fn(vardecl_t vd) {
   return Omb_Absyn_is<Omb_Absyn_ArrayType>(t) || Omb_Absyn_is<Omb_Absyn_FnType>(t);
 }
 
-bool all_cnst(list_t<exp_t> es, int valueof_okay) {
-  for (; es; es = es->tl)
-    if (!Omb_Tcutil_cnst_exp(0, valueof_okay, es->hd)) return false;
-  return true;
-}
-
-bool all_cnst_dles(Omb_Absyn_dexps_t dles, int valueof_okay) {
-  for (; dles; dles = dles->tl)
-    if (!Omb_Tcutil_cnst_exp(0, valueof_okay, dles->hd->f1)) return false;
-  return true;
-}
-}  // namespace
-
-int Omb_Tcutil_cnst_exp(int var_okay, int valueof_okay, exp_t e) {
+// Whether e can be evaluated at compile or link time, given sub(var_okay, x),
+// the same question of an operand x.
+template <class Sub>
+int cnst_exp_by(int var_okay, int valueof_okay, exp_t e, Sub sub) {
+  auto all = [&](list_t<exp_t> es) {
+    for (; es; es = es->tl)
+      if (!sub(0, es->hd)) return 0;
+    return 1;
+  };
+  auto all_dles = [&](Omb_Absyn_dexps_t dles) {
+    for (; dles; dles = dles->tl)
+      if (!sub(0, dles->hd->f1)) return 0;
+    return 1;
+  };
   raw_exp_t r = e->r;
   switch (r->tag) {
     case Omb_Absyn_Const_e::tag_value:
@@ -463,50 +463,64 @@ int Omb_Tcutil_cnst_exp(int var_okay, int valueof_okay, exp_t e) {
       }
     }
     case Omb_Absyn_Address_e::tag_value:
-      return Omb_Tcutil_cnst_exp(1, valueof_okay, static_cast<Omb_Absyn_Address_e *>(r)->e);
+      return sub(1, static_cast<Omb_Absyn_Address_e *>(r)->e);
     case Omb_Absyn_NoInstantiate_e::tag_value:
-      return Omb_Tcutil_cnst_exp(var_okay, valueof_okay, static_cast<Omb_Absyn_NoInstantiate_e *>(r)->e);
+      return sub(var_okay, static_cast<Omb_Absyn_NoInstantiate_e *>(r)->e);
     case Omb_Absyn_Instantiate_e::tag_value:
-      return Omb_Tcutil_cnst_exp(var_okay, valueof_okay, static_cast<Omb_Absyn_Instantiate_e *>(r)->e);
+      return sub(var_okay, static_cast<Omb_Absyn_Instantiate_e *>(r)->e);
     case Omb_Absyn_Extension_e::tag_value:
-      return Omb_Tcutil_cnst_exp(var_okay, valueof_okay, static_cast<Omb_Absyn_Extension_e *>(r)->e);
+      return sub(var_okay, static_cast<Omb_Absyn_Extension_e *>(r)->e);
     case Omb_Absyn_Cast_e::tag_value:
-      return Omb_Tcutil_cnst_exp(var_okay, valueof_okay, static_cast<Omb_Absyn_Cast_e *>(r)->e);
+      return sub(var_okay, static_cast<Omb_Absyn_Cast_e *>(r)->e);
     case Omb_Absyn_StmtExp_e::tag_value: {
       stmt_t s = static_cast<Omb_Absyn_StmtExp_e *>(r)->s;
-      if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Exp_s>(s->r)) return Omb_Tcutil_cnst_exp(var_okay, valueof_okay, x->e);
+      if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Exp_s>(s->r)) return sub(var_okay, x->e);
       return 0;
     }
     case Omb_Absyn_Primop_e::tag_value:
-      return all_cnst(static_cast<Omb_Absyn_Primop_e *>(r)->es, valueof_okay);
+      return all(static_cast<Omb_Absyn_Primop_e *>(r)->es);
     case Omb_Absyn_Conditional_e::tag_value: {
       auto *c = static_cast<Omb_Absyn_Conditional_e *>(r);
-      return Omb_Tcutil_cnst_exp(0, valueof_okay, c->e1) && Omb_Tcutil_cnst_exp(0, valueof_okay, c->e2) &&
-             Omb_Tcutil_cnst_exp(0, valueof_okay, c->e3);
+      return sub(0, c->e1) && sub(0, c->e2) && sub(0, c->e3);
     }
     case Omb_Absyn_SeqExp_e::tag_value: {
       auto *q = static_cast<Omb_Absyn_SeqExp_e *>(r);
-      return Omb_Tcutil_cnst_exp(0, valueof_okay, q->e1) && Omb_Tcutil_cnst_exp(0, valueof_okay, q->e2);
+      return sub(0, q->e1) && sub(0, q->e2);
     }
     case Omb_Absyn_Array_e::tag_value:
-      return all_cnst_dles(static_cast<Omb_Absyn_Array_e *>(r)->dles, valueof_okay);
+      return all_dles(static_cast<Omb_Absyn_Array_e *>(r)->dles);
     case Omb_Absyn_Comprehension_e::tag_value: {
       auto *c = static_cast<Omb_Absyn_Comprehension_e *>(r);
-      return Omb_Tcutil_cnst_exp(0, valueof_okay, c->bound) && Omb_Tcutil_cnst_exp(0, valueof_okay, c->body);
+      return sub(0, c->bound) && sub(0, c->body);
     }
     case Omb_Absyn_ComprehensionNoinit_e::tag_value:
-      return Omb_Tcutil_cnst_exp(0, valueof_okay, static_cast<Omb_Absyn_ComprehensionNoinit_e *>(r)->bound);
+      return sub(0, static_cast<Omb_Absyn_ComprehensionNoinit_e *>(r)->bound);
     case Omb_Absyn_Aggregate_e::tag_value:
-      return all_cnst_dles(static_cast<Omb_Absyn_Aggregate_e *>(r)->dles, valueof_okay);
+      return all_dles(static_cast<Omb_Absyn_Aggregate_e *>(r)->dles);
     case Omb_Absyn_AnonStruct_e::tag_value:
-      return all_cnst_dles(static_cast<Omb_Absyn_AnonStruct_e *>(r)->dles, valueof_okay);
+      return all_dles(static_cast<Omb_Absyn_AnonStruct_e *>(r)->dles);
     case Omb_Absyn_Datatype_e::tag_value:
-      return all_cnst(static_cast<Omb_Absyn_Datatype_e *>(r)->es, valueof_okay);
+      return all(static_cast<Omb_Absyn_Datatype_e *>(r)->es);
     case Omb_Absyn_Valueof_e::tag_value:
       return valueof_okay;
     default:
       return 0;
   }
+}
+}  // namespace
+
+int Omb_Tcutil_cnst_exp(int var_okay, int valueof_okay, exp_t e) {
+  return cnst_exp_by(var_okay, valueof_okay, e,
+                     [valueof_okay](int v, exp_t x) { return Omb_Tcutil_cnst_exp(v, valueof_okay, x); });
+}
+
+int Omb_Tcutil_is_const_exp_in(hashtable_t<exp_t, int> answers, exp_t e) {
+  if (int *known = Omb_Hashtable_lookup_opt(answers, e)) return *known;
+  int c = cnst_exp_by(0, 0, e, [answers](int v, exp_t x) {
+    return v ? Omb_Tcutil_cnst_exp(v, 0, x) : Omb_Tcutil_is_const_exp_in(answers, x);
+  });
+  Omb_Hashtable_insert(answers, e, c);
+  return c;
 }
 
 int Omb_Tcutil_is_pure_exp(exp_t e) { return Omb_Tcutil_cnst_exp(0, 1, e); }

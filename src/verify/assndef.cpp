@@ -93,13 +93,25 @@ term_t copy_as(term_t c) {
   return Omb_new<V>(*static_cast<V *>(c));
 }
 
+// The table's entry of a term equal to t, or null. A stored term can equal t
+// only when its hash is t's: children are canonical, so the hash stands for
+// structure, and it is cheap to take. Testing it first keeps the search from
+// walking deep into terms that only share t's bucket, such as two long chains
+// of the same operator, which the order would descend to their ends.
+Omb_AssnDef_TermEntry **find_entry(hashtable_t<term_t, Omb_AssnDef_TermEntry *> tab, term_t t) {
+  int h = Omb_AssnDef_termhash(t);
+  return Omb_Hashtable_lookup_matching_opt(tab, h, [&](term_t k) {
+    return k->tag == t->tag && Omb_AssnDef_termhash(k) == h && Omb_AssnDef_termcmp(t, k) == 0;
+  });
+}
+
 // The entry of t, entering t first when it is missing.
 Omb_AssnDef_TermEntry *entry_of(term_t t) {
   auto tab = Omb_AssnDef_get_term_hash_cons_table();
-  auto *e = Omb_Hashtable_lookup_other_opt(tab, t, Omb_AssnDef_termcmp, Omb_AssnDef_termhash);
+  auto *e = find_entry(tab, t);
   if (e == nullptr) {
     term_t c = Omb_AssnDef_hash_cons_term(t);
-    e = Omb_Hashtable_lookup_other_opt(tab, c, Omb_AssnDef_termcmp, Omb_AssnDef_termhash);
+    e = find_entry(Omb_AssnDef_get_term_hash_cons_table(), c);
   }
   return *Omb_check_null(e);
 }
@@ -175,7 +187,7 @@ term_t Omb_AssnDef_copy_term(term_t c) {
 
 term_t Omb_AssnDef_hash_cons_term(term_t c) {
   auto tab = Omb_AssnDef_get_term_hash_cons_table();
-  if (auto *e = Omb_Hashtable_lookup_other_opt(tab, c, Omb_AssnDef_termcmp, Omb_AssnDef_termhash)) return (*e)->term;
+  if (auto *e = find_entry(tab, c)) return (*e)->term;
   term_t copy = Omb_AssnDef_copy_term(c);
   unsigned size = size_of_new(copy);
   // Sizing a child may have entered it, and so grown the table; look it up again.

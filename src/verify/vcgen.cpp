@@ -102,6 +102,11 @@ vcgen_env_t Omb_Vcgen_bogus_env() {
   return env;
 }
 
+int Omb_Vcgen_is_const_exp(vcgen_env_t env, exp_t e) {
+  if (env->const_exps == nullptr) env->const_exps = ptr_table<exp_t, int>(57);
+  return Omb_Tcutil_is_const_exp_in(env->const_exps, e);
+}
+
 // ---------------------------------------------------------------------------
 // Addresses, reads, writes and joins
 

@@ -53,6 +53,7 @@ struct Omb_Vcgen_Env {
   int widen_paths;   // every join of paths is widened
   int in_assertion;  // no checks recorded, no exceptional paths added
   term_t frame;      // names this activation in address and allocation terms
+  hashtable_t<exp_t, int> const_exps;  // which expressions are constant, as found so far; null at first
 };
 using vcgen_env_t = Omb_Vcgen_Env *;
 
@@ -79,6 +80,10 @@ vcgen_env_t Omb_Vcgen_initial_env(jump_tables_t tables, fndecl_t fd, exp_checks_
                                   precond_table_t precond, Omb_Vcgen_assnmap_cell_t return_map,
                                   Omb_Vcgen_assnmap_cell_t handler_map, vardecl_t result_var);
 vcgen_env_t Omb_Vcgen_bogus_env();
+// Omb_Tcutil_is_const_exp (e), each expression asked of once per environment:
+// the generator asks it of every node, which would walk deep operand chains
+// again at every level.
+int Omb_Vcgen_is_const_exp(vcgen_env_t env, exp_t e);
 int Omb_Vcgen_hash_ptr(const void *p);
 
 // Addresses, reads and writes, joins, implication.

@@ -24,7 +24,7 @@ exp_opt_t thin_bound(Omb_Absyn_PointerType *p) {
 }
 
 result_t cast(vcgen_env_t env, exp_t e, Omb_Absyn_Cast_e *c, assnmap_t m) {
-  if (Omb_Tcutil_is_const_exp(c->e)) {
+  if (Omb_Vcgen_is_const_exp(env, c->e)) {
     uint_eval_t v = Omb_Evexp_eval_const_uint_exp(e);
     if (v.known) return {Omb_AssnDef_uint(v.value), m};
   }

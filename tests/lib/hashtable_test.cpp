@@ -173,6 +173,24 @@ TEST(Hashtable, HashedFormsAgreeWithThePlainOnes) {
   EXPECT_EQ(Omb_Hashtable_lookup_hashed_opt(t, 100, ident(100)), nullptr);
 }
 
+// A matching lookup searches only the bucket of the hash it is given, newest
+// entry first, and leaves compare aside.
+TEST(Hashtable, MatchingLookupSearchesOneBucketNewestFirst) {
+  IntTable t = Omb_Hashtable_create<int, int>(101, [](int, int) -> int { throw Omb_Core_Impossible(Omb_lit("compare")); },
+                                              ident);
+  for (int key : {5, 106, 207, 7}) Omb_Hashtable_insert(t, key, key * 10);
+  auto odd = [](int key) { return key % 2 != 0; };
+  int *v = Omb_Hashtable_lookup_matching_opt(t, 5, odd);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(*v, 2070) << "the newest odd key of bucket 5";
+  EXPECT_EQ(Omb_Hashtable_lookup_matching_opt(t, 5, [](int key) { return key > 300; }), nullptr);
+  EXPECT_EQ(Omb_Hashtable_lookup_matching_opt(t, 5, [](int key) { return key == 7; }), nullptr)
+      << "a key of another bucket is not seen";
+  v = Omb_Hashtable_lookup_matching_opt(t, 7, odd);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(*v, 70);
+}
+
 // The byte hash and comparison read exactly n bytes, whatever n is against
 // the word size: bytes past n change nothing, and every byte before it counts.
 TEST(Hashtable, ByteHashAndComparisonReadExactlyTheirBytes) {

@@ -1,6 +1,7 @@
 // Declaration checks, designators, aliasing, l-values, bound checks, constant and zeroable tests, constraint-variable passes and type dumps.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "child.h"
@@ -397,6 +398,12 @@ TEST(TcutilChecks, StaticBoundChecks) {
 // ---------------------------------------------------------------------------
 // Constant and zeroable
 
+namespace {
+int exp_identity_cmp(exp_t a, exp_t b) { return Omb_Core_ptrcmp(a, b); }
+int exp_identity_hash(exp_t e) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(e) >> 4); }
+hashtable_t<exp_t, int> answer_table() { return Omb_Hashtable_create<exp_t, int>(7, exp_identity_cmp, exp_identity_hash); }
+}  // namespace
+
 TEST(TcutilChecks, ConstantExpressions) {
   vardecl_t x = vardecl("x", Omb_Absyn_sint_type);
   exp_t lx = var_of<Omb_Absyn_Local_b>(x);
@@ -418,11 +425,38 @@ TEST(TcutilChecks, ConstantExpressions) {
       {Omb_Absyn_add_exp(num(1), num(2), 0), 1, 1, "1 + 2"},
       {Omb_Absyn_cast_exp(Omb_Absyn_slong_type, num(1), true, Omb_Absyn_Coerce_none, 0), 1, 1, "a cast"},
   };
+  hashtable_t<exp_t, int> shared = answer_table();
   for (const Case &c : cases) {
     EXPECT_EQ(Omb_Tcutil_is_const_exp(c.e), c.cnst) << c.what;
     EXPECT_EQ(Omb_Tcutil_is_pure_exp(c.e), c.pure) << c.what;
+    EXPECT_EQ(Omb_Tcutil_is_const_exp_in(answer_table(), c.e), c.cnst) << c.what;
+    EXPECT_EQ(Omb_Tcutil_is_const_exp_in(shared, c.e), c.cnst) << c.what << ", answers shared";
   }
   EXPECT_TRUE(Omb_Tcutil_cnst_exp(1, 0, lx)) << "a variable under &";
+}
+
+// The remembering form records the operands' answers on the way, and answers
+// what it has recorded without looking again.
+TEST(TcutilChecks, ConstantExpressionsRemembered) {
+  exp_t lx = var_of<Omb_Absyn_Local_b>(vardecl("x", Omb_Absyn_sint_type));
+  exp_t inner = Omb_Absyn_prim1_exp(Omb_Absyn_Bitnot, lx, 0), outer = Omb_Absyn_prim1_exp(Omb_Absyn_Bitnot, inner, 0);
+  exp_t one = num(1), two = num(2), sum = Omb_Absyn_add_exp(one, two, 0);
+  hashtable_t<exp_t, int> answers = answer_table();
+  EXPECT_EQ(Omb_Tcutil_is_const_exp_in(answers, outer), 0);
+  EXPECT_EQ(Omb_Tcutil_is_const_exp_in(answers, sum), 1);
+  struct Recorded {
+    exp_t e;
+    int want;
+    const char *what;
+  };
+  for (const Recorded &r : {Recorded{inner, 0, "~x"}, {lx, 0, "x"}, {one, 1, "1"}, {two, 1, "2"}}) {
+    int *known = Omb_Hashtable_lookup_opt(answers, r.e);
+    ASSERT_NE(known, nullptr) << r.what;
+    EXPECT_EQ(*known, r.want) << r.what;
+  }
+  Omb_Hashtable_insert(answers, lx, 1);
+  EXPECT_EQ(Omb_Tcutil_is_const_exp_in(answers, lx), 1) << "a recorded answer stands";
+  EXPECT_EQ(Omb_Tcutil_is_const_exp(lx), 0);
 }
 
 TEST(TcutilChecks, ZeroableTypes) {
