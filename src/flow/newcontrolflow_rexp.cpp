@@ -14,12 +14,15 @@ absRval_t rename(list_t<vardecl_t> names, absRval_t v) {
   return v;
 }
 
+// Nonzero while refined_lval evaluates an l-value.
+int finding_refined_place = 0;
+
 // The l-value of a pointer being refined, looked up again in the flow in which
 // it was just evaluated: what that lookup finds wrong was already reported.
 absLval_t refined_lval(anal_env_t env, FlowInfo inflow, exp_t e) {
   struct Quiet {
-    Quiet() { ++Omb_CfFlowInfo_quiet_errors; }
-    ~Quiet() { --Omb_CfFlowInfo_quiet_errors; }
+    Quiet() { ++Omb_CfFlowInfo_quiet_errors, ++finding_refined_place; }
+    ~Quiet() { --Omb_CfFlowInfo_quiet_errors, --finding_refined_place; }
   } quiet;
   return Omb_NewControlFlow_anal_Lexp(env, inflow, 0, 0, e).f1;
 }
@@ -47,6 +50,13 @@ absRval_t Omb_NewControlFlow_consume_zero_rval(anal_env_t env, flowdict_t d, pla
 FlowInfo Omb_NewControlFlow_notzero(anal_env_t env, FlowInfo inflow, FlowInfo outflow, exp_t e, InitLevel il,
                                     list_t<vardecl_t> names) {
   if (outflow.tag == Omb_CfFlowInfo_BottomFL_tag) return outflow;
+  // Looking up a refined pointer's place evaluates the pointer again, and so
+  // would refine every pointer dereferenced inside it, each by evaluating it
+  // again: twice the work for each level of a chain such as ***p. The flow of
+  // that lookup is dropped, and a refinement only ever stores a non-null
+  // value where an unknown one was, never an address, so it cannot change the
+  // place found: inside the lookup, refining is left out.
+  if (finding_refined_place > 0) return outflow;
   absLval_t lv = refined_lval(env, inflow, e);
   if (lv.tag == Omb_CfFlowInfo_UnknownL_tag) return outflow;
   flow_env_t fe = env->flow_env;
