@@ -1,8 +1,11 @@
 // Relations: comparisons between simple integer terms, read as conjunctions, with their translation from tests and their consistency.
 #include "relations.h"
 
+#include <cstdint>
+
 #include "absynpp.h"
 #include "evexp.h"
+#include "hashtable.h"
 #include "kinds.h"
 #include "list.h"
 #include "printf.h"
@@ -28,6 +31,56 @@ int mem_reln(reln_t x, list_t<reln_t> l) {
   for (; l; l = l->tl)
     if (same_reln(x, l->hd)) return 1;
   return 0;
+}
+
+// Relation lists are usually short and searched linearly; a long one that is
+// searched once per relation of another list (a join, an inclusion test) is
+// indexed first, so that a long chain of tests costs linear time per join.
+// The index is exact for a relation without a type operand: comparing such a
+// relation with another only compares words, and one with a type operand
+// never equals it. A relation with a type operand is searched linearly, in
+// list order, since comparing types unifies them.
+constexpr int indexed_length = 16;
+
+bool has_type_operand(reln_t x) {
+  return x->rop1.tag == Omb_Relations_RType_tag || x->rop2.tag == Omb_Relations_RType_tag;
+}
+
+unsigned rop_word(reln_op_t r) {
+  switch (r.tag) {
+    case Omb_Relations_RConst_tag: return r.c;
+    case Omb_Relations_RVar_tag:
+    case Omb_Relations_RNumelts_tag:
+      return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(r.vd) >> 4);
+    case Omb_Relations_RParam_tag:
+    case Omb_Relations_RParamNumelts_tag: return static_cast<unsigned>(r.i);
+    default: return 0;
+  }
+}
+
+int reln_hash(reln_t x) {
+  unsigned h = static_cast<unsigned>(x->rop1.tag) * 31u + rop_word(x->rop1);
+  h = h * 31u + static_cast<unsigned>(x->relation);
+  h = h * 31u + static_cast<unsigned>(x->rop2.tag) * 7u + rop_word(x->rop2);
+  return static_cast<int>(h);
+}
+
+int reln_cmp(reln_t a, reln_t b) { return same_reln(a, b) ? 0 : 1; }
+
+// The relations of l without a type operand, for mem_indexed; null when l is short.
+hashtable_t<reln_t, int> index_of(list_t<reln_t> l) {
+  int n = Omb_List_length(l);
+  if (n < indexed_length) return nullptr;
+  auto t = Omb_Hashtable_create<reln_t, int>(2 * n + 1, reln_cmp, reln_hash);
+  for (; l; l = l->tl)
+    if (!has_type_operand(l->hd)) Omb_Hashtable_insert(t, l->hd, 1);
+  return t;
+}
+
+// mem_reln (x, l), l indexed by index_of.
+int mem_indexed(reln_t x, list_t<reln_t> l, hashtable_t<reln_t, int> index) {
+  if (index == nullptr || has_type_operand(x)) return mem_reln(x, l);
+  return Omb_Hashtable_lookup_opt(index, x) != nullptr;
 }
 
 reln_t mk_reln(region_t r, reln_op_t a, relation_t rel, reln_op_t b) {
@@ -211,17 +264,19 @@ list_t<reln_t> Omb_Relations_duplicate_relation(region_t r, exp_t e_old, exp_t e
 
 int Omb_Relations_relns_approx(list_t<reln_t> a, list_t<reln_t> b) {
   if (a == b) return 1;
+  hashtable_t<reln_t, int> index = b && b->tl ? index_of(a) : nullptr;
   for (; b; b = b->tl)
-    if (!mem_reln(b->hd, a)) return 0;
+    if (!mem_indexed(b->hd, a, index)) return 0;
   return 1;
 }
 
 list_t<reln_t> Omb_Relations_join_relns(region_t r, list_t<reln_t> a, list_t<reln_t> b) {
   if (a == b) return a;
+  hashtable_t<reln_t, int> index = a && a->tl ? index_of(b) : nullptr;
   list_t<reln_t> res = nullptr;
   bool dropped = false;
   for (list_t<reln_t> p = a; p; p = p->tl) {
-    if (mem_reln(p->hd, b)) res = Omb_List_rcons(r, p->hd, res);
+    if (mem_indexed(p->hd, b, index)) res = Omb_List_rcons(r, p->hd, res);
     else dropped = true;
   }
   return dropped ? res : a;

@@ -7,6 +7,7 @@
 #include "absynpp.h"
 #include "core.h"
 #include "flow_support.h"
+#include "kinds.h"
 #include "relations.h"
 #include "string.h"
 #include "warn.h"
@@ -183,6 +184,32 @@ TEST(Relations, AddingJoiningAndApproximatingKeepIdentity) {
   list_t<reln_t> copy = Omb_Relations_copy_relns(nullptr, l);
   EXPECT_NE(copy->hd, l->hd);
   EXPECT_TRUE(Omb_Relations_same_relns(copy, l));
+}
+
+// Lists long enough to be searched through an index join and compare as
+// short ones do: the common relations in the reverse of the first list's
+// order, the first list itself when nothing is dropped, and a relation over a
+// type matched by unification.
+TEST(Relations, LongListsJoinAndApproximateAsShortOnesDo) {
+  Terms t;
+  std::string all, evens_backwards;
+  for (int i = 0; i < 40; ++i) all += (i ? ", x != " : "x != ") + std::to_string(i);
+  for (int i = 38; i >= 0; i -= 2) evens_backwards += (i != 38 ? ", x != " : "x != ") + std::to_string(i);
+  list_t<reln_t> a = t.parse(all + ", y < z"), b = t.parse(evens_backwards + ", y < z");
+  type_t ev = Omb_Absyn_new_evar(Omb_Kinds_mko, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(nullptr));
+  a = Omb_List_cons(rel(Omb_Relations_RType(ev), Omb_Relations_Rlte, C(1)), a);
+  b = Omb_List_cons(rel(Omb_Relations_RType(Omb_Absyn_uint_type), Omb_Relations_Rlte, C(1)), b);
+
+  list_t<reln_t> j = Omb_Relations_join_relns(nullptr, a, b);
+  ASSERT_EQ(Omb_List_length(j), 22);
+  EXPECT_EQ(texts(j).substr(0, 7 + evens_backwards.size()), "y < z, " + evens_backwards);
+  EXPECT_EQ(Omb_List_nth(j, 21), a->hd) << "the relation over a type is kept, last";
+  EXPECT_EQ(Omb_Absyn_compress(ev), Omb_Absyn_uint_type) << "the type relation matched by unifying";
+
+  EXPECT_EQ(Omb_Relations_join_relns(nullptr, b, a), b) << "every relation of b is in a";
+  EXPECT_TRUE(Omb_Relations_relns_approx(a, b));
+  EXPECT_FALSE(Omb_Relations_relns_approx(b, a)) << "x != 1 is missing from b";
+  EXPECT_FALSE(Omb_Relations_relns_approx(a, t.parse(evens_backwards + ", x < z")));
 }
 
 TEST(Relations, DuplicationCopiesTheRelationsOfTheOldOperand) {
