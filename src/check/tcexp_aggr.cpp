@@ -13,6 +13,27 @@
 
 namespace {
 
+// Whether e takes the address of the variable vd anywhere.
+bool takes_address_of(exp_t e, vardecl_t vd) {
+  struct Search {
+    vardecl_t vd;
+    bool found;
+  } search{vd, false};
+  Omb_Absyn_visit_exp(
+      [](void *p, exp_t x) {
+        auto *s = static_cast<Search *>(p);
+        if (auto *a = Omb_Absyn_dyn<Omb_Absyn_Address_e>(x->r)) {
+          exp_t operand = a->e;
+          while (auto *c = Omb_Absyn_dyn<Omb_Absyn_Cast_e>(operand->r)) operand = c->e;
+          if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(operand->r))
+            if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Local_b>(v->b); l != nullptr && l->vd == s->vd) s->found = true;
+        }
+        return !s->found;
+      },
+      [](void *, stmt_t) { return true; }, &search, e);
+  return search.found;
+}
+
 opt_t<list_t<tvar_t>> scope_of(Tenv *te) { return Omb_Tcenv_lookup_opt_type_vars(te); }
 
 // The bound of a comprehension, checked; inside a new expression, a bound of
@@ -158,12 +179,16 @@ type_t Omb_Tcexp_tcComprehension(Tenv *te, seg_t loc, type_t *topt, vardecl_t vd
   bound = tc_bound(te, bound);
   if (!vd->tq.real_const) Omb_Warn_impos2("comprehension index variable is not declared const!");
   if (te->fenv != nullptr) te = Omb_Tcenv_new_block(loc, te);
+  // Inside a function the index variable lives where a local of the body's
+  // block would, and the body may take its address. Outside functions it
+  // has no storage: an initializer that takes its address is not constant.
+  if (vd->rgn == nullptr) vd->rgn = te->fenv != nullptr ? Omb_Tcenv_curr_rgn(te) : Omb_Absyn_heap_rgn_type;
   Omb_Tcexp_EltAtts atts = Omb_Tcexp_ptrEltAtts(topt);
   type_t t = Omb_Tcexp_tcExp(te, atts.elt_type != nullptr ? &atts.elt_type->v : nullptr, body);
   Omb_Tcexp_check_consume(body->loc, Omb_Tcenv_curr_aquals_bounds(te), t, body);
   if (te->fenv == nullptr) {
     if (!Omb_Tcutil_is_const_exp(bound)) Omb_Warn_err2(bound->loc, "bound is not constant");
-    if (!Omb_Tcutil_is_const_exp(body)) Omb_Warn_err2(body->loc, "body is not constant");
+    if (!Omb_Tcutil_is_const_exp(body) || takes_address_of(body, vd)) Omb_Warn_err2(body->loc, "body is not constant");
   }
   // A zero-terminated array holds one element more than the bound, the zero;
   // the node keeps its bound and records the termination in its flag.
