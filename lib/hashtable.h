@@ -179,15 +179,6 @@ V *Omb_Hashtable_lookup_opt(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key) {
   return c ? &c->value : nullptr;
 }
 
-// As lookup_opt, for a caller that knows the key's hash already: h must be
-// the table's hash of key.
-template <class K, class V>
-V *Omb_Hashtable_lookup_hashed_opt(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key, int h) {
-  std::size_t i = Omb_Hashtable_detail::bucket_of(h, t->buckets.size());
-  auto *c = Omb_Hashtable_detail::find(t, i, [&](Omb_Hashtable_Cell<K, V> *c) { return t->compare(c->key, key) == 0; });
-  return c ? &c->value : nullptr;
-}
-
 // The value slot of the newest entry in the bucket of hash h whose stored key
 // satisfies matches, or null: for callers whose test is cheaper than compare.
 template <class K, class V, class M>
@@ -197,13 +188,18 @@ V *Omb_Hashtable_lookup_matching_opt(hashtable_t<K, V> t, int h, M matches) {
   return c ? &c->value : nullptr;
 }
 
+// As lookup_opt, for a caller that knows the key's hash already: h must be
+// the table's hash of key.
+template <class K, class V>
+V *Omb_Hashtable_lookup_hashed_opt(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key, int h) {
+  return Omb_Hashtable_lookup_matching_opt(t, h, [&](K stored) { return t->compare(stored, key) == 0; });
+}
+
 // As lookup_opt, matching the very same key word; compare is not called.
 template <class K, class V>
 V *Omb_Hashtable_lookup_ptr_opt(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key) {
-  std::size_t i = Omb_Hashtable_detail::bucket_of(t->hash(key), t->buckets.size());
-  auto *c = Omb_Hashtable_detail::find(
-      t, i, [&](Omb_Hashtable_Cell<K, V> *c) { return std::memcmp(&c->key, &key, sizeof(K)) == 0; });
-  return c ? &c->value : nullptr;
+  return Omb_Hashtable_lookup_matching_opt(t, t->hash(key),
+                                           [&](const K &stored) { return std::memcmp(&stored, &key, sizeof(K)) == 0; });
 }
 
 // As lookup_opt with the caller's functions: the bucket of hash(key) and a
@@ -211,9 +207,7 @@ V *Omb_Hashtable_lookup_ptr_opt(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key) {
 template <class K, class V>
 V *Omb_Hashtable_lookup_other_opt(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key, Omb_Hashtable_nd<int (*)(K, K)> compare,
                                   Omb_Hashtable_nd<int (*)(K)> hash) {
-  std::size_t i = Omb_Hashtable_detail::bucket_of(hash(key), t->buckets.size());
-  auto *c = Omb_Hashtable_detail::find(t, i, [&](Omb_Hashtable_Cell<K, V> *c) { return compare(key, c->key) == 0; });
-  return c ? &c->value : nullptr;
+  return Omb_Hashtable_lookup_matching_opt(t, hash(key), [&](K stored) { return compare(key, stored) == 0; });
 }
 
 template <class K, class V>
