@@ -106,11 +106,13 @@ const char *_exn_thrown_file(void);
 int _exn_thrown_line(void);
 
 /* ------------------------------------------------------------------------
-   Null and bounds checks; each failure names the file and line of the call */
+   Null and bounds checks; each failure names the file and line of the call.
+   A macro names its argument once: checks nest as deep as the expressions
+   they guard, and an argument written twice doubles the text at each level. */
 
 #define _check_null(p)                                         \
   ({                                                           \
-    __typeof__(p) _omb_cn = (p);                               \
+    __auto_type _omb_cn = (p);                                 \
     if (!_omb_cn) _throw_null_fn(__FILE__, __LINE__);          \
     _omb_cn;                                                   \
   })
@@ -151,8 +153,11 @@ unsigned _get_zero_arr_size_other(unsigned size, const void *p, unsigned n);
 void *_zero_arr_plus_char_fn(const void *p, unsigned n, int delta, const char *file, int line);
 void *_zero_arr_plus_other_fn(unsigned size, const void *p, unsigned n, int delta, const char *file, int line);
 /* The char forms keep the pointer's own type. */
-#define _zero_arr_plus_char(p, n, delta) \
-  ((__typeof__(&(p)[0]))_zero_arr_plus_char_fn((p), (n), (delta), __FILE__, __LINE__))
+#define _zero_arr_plus_char(p, n, delta)                                                   \
+  ({                                                                                       \
+    __auto_type _omb_za = (p);                                                             \
+    (__typeof__(_omb_za))_zero_arr_plus_char_fn(_omb_za, (n), (delta), __FILE__, __LINE__); \
+  })
 #define _zero_arr_plus_other(size, p, n, delta) \
   _zero_arr_plus_other_fn((size), (p), (n), (delta), __FILE__, __LINE__)
 #define _zero_arr_inplace_plus_char(pp, delta)                                                           \

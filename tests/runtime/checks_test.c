@@ -146,6 +146,11 @@ static void test_zero_terminated(void) {
   CHECK_RAISES(Omb_Array_bounds, zplus_other, &d[1]);
   /* Known elements are not read again: three known, move by one. */
   CHECK(_zero_arr_plus_char(text + 2, 3, 1) == text + 3);
+  /* The char form keeps the pointer's type, of an array its element's, and nests. */
+  const char *cp = text;
+  _Static_assert(__builtin_types_compatible_p(__typeof__(_zero_arr_plus_char(cp, 1, 1)), const char *), "");
+  _Static_assert(__builtin_types_compatible_p(__typeof__(_zero_arr_plus_char(text, 1, 1)), char *), "");
+  CHECK(_zero_arr_plus_char(_zero_arr_plus_char(cp, 1, 1), 1, 1) == text + 2);
 
   char *p = text;
   CHECK(_zero_arr_inplace_plus_char(&p, 2) == text + 2 && p == text + 2);
