@@ -101,11 +101,12 @@ type_t Omb_Tcpat_any_type(list_t<tvar_t> tvs, type_t *topt) {
   return Omb_Absyn_new_evar(Omb_Kinds_mko, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(tvs));
 }
 
+// An arithmetic expected type takes the constant. An enum constant does not
+// take any other expected type: against a tuple or a pointer it keeps its own
+// type, so that the mismatch is reported rather than a switch on a value C
+// cannot switch on.
 type_t Omb_Tcpat_num_type(type_t *topt, type_t t) {
   if (topt != nullptr && Omb_Tcutil_is_arithmetic_type(*topt)) return *topt;
-  type_t c = Omb_Absyn_compress(t);
-  if (topt != nullptr && (Omb_Absyn_app_con<Omb_Absyn_EnumCon>(c) || Omb_Absyn_app_con<Omb_Absyn_AnonEnumCon>(c)))
-    return *topt;
   return t;
 }
 
