@@ -479,6 +479,9 @@ void Omb_Tc_tcEnumdecl(Tenv *te, seg_t loc, enumdecl_t ed) {
       // Checking the tag needed a function environment: it is code.
       is_const = false;
     }
-    if (!is_const) Omb_Warn_err2(loc, "enum ", n, ", field ", f->name, ": expression is not constant");
+    if (!is_const)
+      Omb_Warn_err2(loc, "enum ", n, ", field ", f->name, ": expression is not constant");
+    else if (!Omb_Tcutil_is_integral_type(Omb_check_null(f->tag->topt)))
+      Omb_Warn_err2(loc, "enum ", n, ", field ", f->name, ": expression is not an integer");
   }
 }

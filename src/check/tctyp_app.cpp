@@ -53,6 +53,19 @@ TctypEnv check_enum(TctypEnv env, Omb_Absyn_EnumCon *c, types_t ts) {
   return env;
 }
 
+// A written tag of an anonymous enum is typed only to see that it is an
+// integer, as the C enum it becomes requires.
+bool integral_tag(TctypEnv env, exp_t tag) {
+  if (tag->topt == nullptr) {
+    try {
+      Omb_Tcexp_tcExp(env.te, nullptr, tag);
+    } catch (const Omb_Tcenv_Env_error &) {
+      return true;  // code, which the constant test has refused already
+    }
+  }
+  return Omb_Tcutil_is_integral_type(Omb_check_null(tag->topt));
+}
+
 // The fields of an anonymous enum take their tags in order from 0; a written
 // tag moves the count on from its own value.
 TctypEnv check_anon_enum(TctypEnv env, Omb_Absyn_AnonEnumCon *c, types_t ts) {
@@ -69,6 +82,8 @@ TctypEnv check_anon_enum(TctypEnv env, Omb_Absyn_AnonEnumCon *c, types_t ts) {
       f->tag = Omb_Absyn_uint_exp(tag, f->loc);
     else if (!Omb_Tcutil_is_const_exp(f->tag))
       Omb_Warn_err2(env.loc, "enum field ", f->name, ": expression is not constant");
+    else if (!integral_tag(env, f->tag))
+      Omb_Warn_err2(env.loc, "enum field ", f->name, ": expression is not an integer");
     tag = Omb_Evexp_eval_const_uint_exp(f->tag).value + 1;
   }
   return env;
