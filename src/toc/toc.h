@@ -183,6 +183,9 @@ template <class... A>
 
 type_t Omb_Toc_typ_to_c(type_t t);
 type_t Omb_Toc_typ_to_c_array(type_t t);
+// The enum that a type declaring one declares, named without its body; any
+// other type as it is.
+type_t Omb_Toc_enum_without_body(type_t t);
 Omb_Absyn_funarg_t Omb_Toc_arg_to_c(Omb_Absyn_funarg_t a);
 aggrfield_t Omb_Toc_aggrfield_to_c(aggrfield_t f, type_t ctype);
 void Omb_Toc_enumfields_to_c(list_t<enumfield_t> fields);

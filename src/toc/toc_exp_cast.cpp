@@ -84,6 +84,10 @@ bool cast_to_c(Omb_Toc_env_t env, exp_t e) {
   type_t t = c->t, t2 = e1->topt;
   if (t2 == nullptr) Omb_Warn_impos_loc2(e1->loc, "exp_to_c: no type for ", e1);
   type_t ct2 = Omb_Toc_typ_to_c(t2), ct = Omb_Toc_typ_to_c(t);
+  // A cast the checker inserted converts to a type written elsewhere, a
+  // variable's or a parameter's: an enum declared there is named here, since
+  // C refuses a second body.
+  if (!c->user_cast) ct = Omb_Toc_enum_without_body(ct);
   c->t = ct;
   Omb_Toc_exp_to_c(env, e1);
   PtrFacts o = ptr_facts(t2), n = ptr_facts(t);

@@ -245,7 +245,7 @@ type_t global_enum_type(type_t t) {
   auto *tdt = Omb_Absyn_dyn<Omb_Absyn_TypeDeclType>(t);
   auto *et = tdt ? Omb_Absyn_dyn<Omb_Absyn_Enum_td>(tdt->decl->r) : nullptr;
   if (et == nullptr || Omb_Toc_use_toc_state<enumdecl_t, bool>(et->ed, enum_first_defn_body)) return t;
-  return Omb_Absyn_app_type(Omb_Absyn_mk<Omb_Absyn_EnumCon>(et->ed->name, et->ed), {});
+  return Omb_Toc_enum_without_body(t);
 }
 
 qvar_t c_name(qvar_t q) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Abs_n(nullptr, true), q->name); }
@@ -262,7 +262,7 @@ void typedef_to_c(decl_t d, typedefdecl_t td, bool c_include) {
       if (auto *et = Omb_Absyn_dyn<Omb_Absyn_Enum_td>(tdt->decl->r)) {
         enumdecl_t ed = et->ed;
         push_enum_decl(Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed), tdt->decl->loc), ed);
-        td->defn = Omb_Absyn_app_type(Omb_Absyn_mk<Omb_Absyn_EnumCon>(ed->name, ed), {});
+        td->defn = Omb_Toc_enum_without_body(td->defn);
       }
     }
   } else {

@@ -193,6 +193,13 @@ type_t Omb_Toc_typ_to_c(type_t t) {
   }
 }
 
+type_t Omb_Toc_enum_without_body(type_t t) {
+  auto *tdt = Omb_Absyn_dyn<Omb_Absyn_TypeDeclType>(t);
+  auto *et = tdt ? Omb_Absyn_dyn<Omb_Absyn_Enum_td>(tdt->decl->r) : nullptr;
+  if (et == nullptr) return t;
+  return Omb_Absyn_app_type(Omb_Absyn_mk<Omb_Absyn_EnumCon>(et->ed->name, et->ed), {});
+}
+
 type_t Omb_Toc_typ_to_c_array(type_t t) {
   if (auto *a = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(Omb_Absyn_compress(t)))
     return Omb_Absyn_cstar_type(Omb_Toc_typ_to_c_array(a->elt_type), a->tq);
