@@ -118,6 +118,19 @@ void bind_comprehension(bindingenv_t env, exp_t e, Omb_Absyn_Comprehension_e *c)
 
 }  // namespace
 
+namespace {
+
+// The visit of an initializer goes through its elements only; the index
+// expressions of its designators are bound here.
+bool bind_designators(bindingenv_t env, Omb_Absyn_dexps_t dles) {
+  for (; dles; dles = dles->tl)
+    for (list_t<designator_t> ds = dles->hd->f0; ds; ds = ds->tl)
+      if (auto *a = Omb_Absyn_dyn<Omb_Absyn_ArrayElement>(ds->hd)) Omb_Binding_resolve_exp(env, a->e);
+  return true;
+}
+
+}  // namespace
+
 bool Omb_Binding_resolve_visit_f1(void *envp, exp_t e) {
   auto env = static_cast<bindingenv_t>(envp);
   raw_exp_t r = e->r;
@@ -134,8 +147,11 @@ bool Omb_Binding_resolve_visit_f1(void *envp, exp_t e) {
       } catch (const Omb_Binding_BindingError &) {
         Omb_Warn_err2(e->loc, "unbound struct/union name ", x->name);
       }
-      return true;
+      return bind_designators(env, x->dles);
     }
+    case Omb_Absyn_Array_e::tag_value: return bind_designators(env, static_cast<Omb_Absyn_Array_e *>(r)->dles);
+    case Omb_Absyn_UnresolvedMem_e::tag_value:
+      return bind_designators(env, static_cast<Omb_Absyn_UnresolvedMem_e *>(r)->dles);
     case Omb_Absyn_Comprehension_e::tag_value:
       bind_comprehension(env, e, static_cast<Omb_Absyn_Comprehension_e *>(r));
       return false;
@@ -147,13 +163,19 @@ bool Omb_Binding_resolve_visit_f1(void *envp, exp_t e) {
     case Omb_Absyn_Offsetof_e::tag_value: type(static_cast<Omb_Absyn_Offsetof_e *>(r)->t); return true;
     case Omb_Absyn_Valueof_e::tag_value: type(static_cast<Omb_Absyn_Valueof_e *>(r)->t); return true;
     case Omb_Absyn_AnonEnum_e::tag_value: type(static_cast<Omb_Absyn_AnonEnum_e *>(r)->t); return true;
-    case Omb_Absyn_CompoundLit_e::tag_value: type(static_cast<Omb_Absyn_CompoundLit_e *>(r)->info->f2); return true;
+    case Omb_Absyn_CompoundLit_e::tag_value: {
+      auto *x = static_cast<Omb_Absyn_CompoundLit_e *>(r);
+      type(x->info->f2);
+      return bind_designators(env, x->dles);
+    }
     case Omb_Absyn_ComprehensionNoinit_e::tag_value:
       type(static_cast<Omb_Absyn_ComprehensionNoinit_e *>(r)->t);
       return true;
-    case Omb_Absyn_AnonStruct_e::tag_value:
-      if (type_t t = static_cast<Omb_Absyn_AnonStruct_e *>(r)->t) type(t);
-      return true;
+    case Omb_Absyn_AnonStruct_e::tag_value: {
+      auto *x = static_cast<Omb_Absyn_AnonStruct_e *>(r);
+      if (x->t != nullptr) type(x->t);
+      return bind_designators(env, x->dles);
+    }
     case Omb_Absyn_Malloc_e::tag_value:
       if (auto *cell = static_cast<Omb_Absyn_Malloc_e *>(r)->mi.elt_type) type(cell->v);
       return true;
