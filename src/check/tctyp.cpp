@@ -2,6 +2,7 @@
 #include "tctyp.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "atts.h"
 #include "evexp.h"
@@ -172,45 +173,214 @@ TctypEnv check_pointer(TctypEnv env, kind_t expected, type_t t, Omb_Absyn_Pointe
   return env;
 }
 
+// An integer constant as the C compiler computes it: its value in two's
+// complement, whether its type is long long and whether it is unsigned. The
+// value of a narrower type is kept sign- or zero-extended from its 32 bits.
+struct CInt {
+  unsigned long long bits;
+  bool wide;
+  bool uns;
+};
+
+CInt c_int(unsigned long long bits, bool wide, bool uns) {
+  if (!wide) bits = uns ? static_cast<unsigned>(bits) : static_cast<unsigned long long>(static_cast<int>(bits));
+  return {bits, wide, uns};
+}
+
+CInt c_truth(bool b) { return c_int(b ? 1 : 0, false, false); }
+
+// The value C gives an integer constant expression, where the evaluation of
+// type checking, which folds only int arithmetic, knows none: long long
+// arithmetic and its casts to narrower types. Sizes, offsets and what is not
+// an integer constant have no value here; nor has an operation whose result C
+// leaves undefined (a division by zero, a shift by the width or more).
+std::optional<CInt> c_int_value(exp_t e, int depth) {
+  if (depth > 10000) return std::nullopt;
+  raw_exp_t r = e->r;
+  switch (r->tag) {
+    case Omb_Absyn_Const_e::tag_value: {
+      const cnst_t &c = static_cast<Omb_Absyn_Const_e *>(r)->c;
+      switch (c.tag) {
+        case Omb_Absyn_Char_c_tag:
+          return c_int(c.sign == Omb_Absyn_Unsigned ? static_cast<unsigned char>(c.c)
+                                                    : static_cast<unsigned long long>(static_cast<signed char>(c.c)),
+                       false, false);
+        case Omb_Absyn_Short_c_tag:
+          return c_int(c.sign == Omb_Absyn_Unsigned ? static_cast<unsigned short>(c.s)
+                                                    : static_cast<unsigned long long>(c.s),
+                       false, false);
+        case Omb_Absyn_Int_c_tag: return c_int(static_cast<unsigned>(c.i), false, c.sign == Omb_Absyn_Unsigned);
+        case Omb_Absyn_LongLong_c_tag:
+          return c_int(static_cast<unsigned long long>(c.ll), true, c.sign == Omb_Absyn_Unsigned);
+        case Omb_Absyn_Null_c_tag: return c_int(0, false, false);
+        default: return std::nullopt;
+      }
+    }
+    case Omb_Absyn_Cast_e::tag_value: {
+      auto *cast = static_cast<Omb_Absyn_Cast_e *>(r);
+      auto *app = Omb_Absyn_dyn<Omb_Absyn_AppType>(Omb_Absyn_compress(cast->t));
+      auto *ic = app == nullptr ? nullptr : Omb_Absyn_dyn<Omb_Absyn_IntCon>(app->con);
+      if (ic == nullptr) return std::nullopt;
+      std::optional<CInt> v = c_int_value(cast->e, depth + 1);
+      if (!v) return v;
+      bool uns = ic->sign == Omb_Absyn_Unsigned;
+      switch (ic->size) {
+        case Omb_Absyn_Char_sz:
+          return c_int(uns ? static_cast<unsigned char>(v->bits)
+                           : static_cast<unsigned long long>(static_cast<signed char>(v->bits)),
+                       false, false);
+        case Omb_Absyn_Short_sz:
+          return c_int(uns ? static_cast<unsigned short>(v->bits)
+                           : static_cast<unsigned long long>(static_cast<short>(v->bits)),
+                       false, false);
+        case Omb_Absyn_LongLong_sz: return c_int(v->bits, true, uns);
+        default: return c_int(v->bits, false, uns);
+      }
+    }
+    case Omb_Absyn_Enum_e::tag_value:
+    case Omb_Absyn_AnonEnum_e::tag_value: {
+      enumfield_t f = r->tag == Omb_Absyn_Enum_e::tag_value ? static_cast<Omb_Absyn_Enum_e *>(r)->ef
+                                                            : static_cast<Omb_Absyn_AnonEnum_e *>(r)->ef;
+      if (f == nullptr || f->tag == nullptr) return std::nullopt;
+      return c_int_value(f->tag, depth + 1);
+    }
+    case Omb_Absyn_Conditional_e::tag_value: {
+      auto *c = static_cast<Omb_Absyn_Conditional_e *>(r);
+      std::optional<CInt> b = c_int_value(c->e1, depth + 1);
+      if (!b) return b;
+      return c_int_value(b->bits != 0 ? c->e2 : c->e3, depth + 1);
+    }
+    case Omb_Absyn_Primop_e::tag_value: break;
+    default: return std::nullopt;
+  }
+  auto *p = static_cast<Omb_Absyn_Primop_e *>(r);
+  if (p->es == nullptr || (p->es->tl != nullptr && p->es->tl->tl != nullptr)) return std::nullopt;
+  std::optional<CInt> a = c_int_value(p->es->hd, depth + 1);
+  if (!a) return a;
+  if (p->es->tl == nullptr) {
+    switch (p->op) {
+      case Omb_Absyn_Plus: return a;
+      case Omb_Absyn_Minus: return c_int(0ull - a->bits, a->wide, a->uns);
+      case Omb_Absyn_Bitnot: return c_int(~a->bits, a->wide, a->uns);
+      case Omb_Absyn_Not: return c_truth(a->bits == 0);
+      default: return std::nullopt;
+    }
+  }
+  std::optional<CInt> b = c_int_value(p->es->tl->hd, depth + 1);
+  if (!b) return b;
+  if (p->op == Omb_Absyn_Bitlshift || p->op == Omb_Absyn_Bitlrshift) {
+    // A shift has the type of its left operand.
+    unsigned width = a->wide ? 64 : 32;
+    if ((!b->uns && static_cast<long long>(b->bits) < 0) || b->bits >= width) return std::nullopt;
+    if (p->op == Omb_Absyn_Bitlshift) return c_int(a->bits << b->bits, a->wide, a->uns);
+    unsigned long long v = a->uns ? (a->wide ? a->bits : static_cast<unsigned>(a->bits)) >> b->bits
+                                  : static_cast<unsigned long long>(static_cast<long long>(a->bits) >> b->bits);
+    return c_int(v, a->wide, a->uns);
+  }
+  // The usual arithmetic conversions: long long wins over int, and an
+  // unsigned type over the signed type of its own rank.
+  bool wide = a->wide || b->wide;
+  bool uns = wide ? (a->wide && a->uns) || (b->wide && b->uns) : a->uns || b->uns;
+  unsigned long long x = a->bits, y = b->bits;
+  if (!wide && uns) x = static_cast<unsigned>(x), y = static_cast<unsigned>(y);
+  auto sx = static_cast<long long>(x), sy = static_cast<long long>(y);
+  switch (p->op) {
+    case Omb_Absyn_Plus: return c_int(x + y, wide, uns);
+    case Omb_Absyn_Minus: return c_int(x - y, wide, uns);
+    case Omb_Absyn_Times: return c_int(x * y, wide, uns);
+    case Omb_Absyn_Div: case Omb_Absyn_UDiv: case Omb_Absyn_Mod: case Omb_Absyn_UMod: {
+      if (y == 0) return std::nullopt;
+      bool div = p->op == Omb_Absyn_Div || p->op == Omb_Absyn_UDiv;
+      if (uns) return c_int(div ? x / y : x % y, wide, uns);
+      // The most negative value divided by -1 wraps to itself.
+      if (sy == -1) return c_int(div ? 0ull - x : 0, wide, uns);
+      return c_int(static_cast<unsigned long long>(div ? sx / sy : sx % sy), wide, uns);
+    }
+    case Omb_Absyn_Bitand: return c_int(x & y, wide, uns);
+    case Omb_Absyn_Bitor: return c_int(x | y, wide, uns);
+    case Omb_Absyn_Bitxor: return c_int(x ^ y, wide, uns);
+    case Omb_Absyn_Eq: return c_truth(x == y);
+    case Omb_Absyn_Neq: return c_truth(x != y);
+    case Omb_Absyn_Gt: case Omb_Absyn_UGt: return c_truth(uns ? x > y : sx > sy);
+    case Omb_Absyn_Lt: case Omb_Absyn_ULt: return c_truth(uns ? x < y : sx < sy);
+    case Omb_Absyn_Gte: case Omb_Absyn_UGte: return c_truth(uns ? x >= y : sx >= sy);
+    case Omb_Absyn_Lte: case Omb_Absyn_ULte: return c_truth(uns ? x <= y : sx <= sy);
+    default: return std::nullopt;
+  }
+}
+
 // The length of an array as the C compiler takes it, 0 when not known.
-// Evaluation leaves a long long constant cast to the length's unsigned int
-// unknown, but C truncates it to its low 32 bits.
 unsigned long long array_length(exp_t n) {
   uint_eval_t v = Omb_Evexp_eval_const_uint_exp(n);
   if (v.known) return v.value;
-  auto *cast = Omb_Absyn_dyn<Omb_Absyn_Cast_e>(n->r);
-  if (cast == nullptr || !Omb_Tcutil_is_integral_type(cast->t)) return 0;
-  const_eval_t inner = Omb_Evexp_eval_const_exp(cast->e);
-  if (!inner.known || inner.cnst.tag != Omb_Absyn_LongLong_c_tag) return 0;
-  return static_cast<unsigned>(inner.cnst.ll);
+  std::optional<CInt> c = c_int_value(n, 0);
+  if (!c) return 0;
+  // A long long length past 32 bits, or a negative one, is past the limit.
+  return c->wide ? c->bits : static_cast<unsigned>(c->bits);
+}
+
+// What the walk below knows of a type's layout in the C: a lower bound of its
+// bytes, at most the limit plus one, and of its alignment, as the 32-bit
+// target lays it out (long long, double and long double aligned to 4 in
+// aggregates).
+struct CLayout {
+  unsigned long long size;
+  unsigned long long align;
+};
+
+unsigned long long align_up(unsigned long long n, unsigned long long align) {
+  return std::min((n + align - 1) / align * align, Omb_Tctyp_c_object_limit + 1);
+}
+
+bool packed(attributes_t atts) {
+  for (; atts; atts = atts->tl)
+    if (atts->hd->tag == Omb_Atts_Packed_att::tag_value) return true;
+  return false;
 }
 
 // The walk of least_c_size below: budget counts the types it may still visit.
-unsigned long long least_c_size_within(type_t t, int &budget);
+CLayout least_c_layout_within(type_t t, int &budget);
 
-unsigned long long least_fields_size(aggr_kind_t kind, list_t<aggrfield_t> fs, int &budget) {
-  unsigned long long size = 0, field_bits = 0;
+// Fields are laid out in order, each at the next offset of its alignment; the
+// aggregate is padded to the largest alignment of a field. Bit-fields share
+// bytes: each counts its bits, and a named one aligns the aggregate as its
+// type does. Packing drops the alignment of what it covers.
+CLayout least_fields_layout(aggr_kind_t kind, list_t<aggrfield_t> fs, bool is_packed, int &budget) {
+  const unsigned long long past = Omb_Tctyp_c_object_limit + 1;
+  bool is_union = kind == Omb_Absyn_UnionA;
+  unsigned long long size = 0, field_bits = 0, align = 1;
   for (; fs; fs = fs->tl) {
-    unsigned long long f;
-    if (fs->hd->width != nullptr) {
-      // Bit-fields share bytes: each counts its bits, the sum is rounded up.
-      uint_eval_t bits = Omb_Evexp_eval_const_uint_exp(fs->hd->width);
+    aggrfield_t f = fs->hd;
+    bool field_packed = is_packed || packed(f->attributes);
+    if (f->width != nullptr) {
+      uint_eval_t bits = Omb_Evexp_eval_const_uint_exp(f->width);
       if (!bits.known) continue;
-      f = kind == Omb_Absyn_UnionA ? (bits.value + 7ull) / 8 : bits.value;
-      if (kind != Omb_Absyn_UnionA) {
-        field_bits += f;
-        continue;
-      }
-    } else {
-      f = least_c_size_within(fs->hd->type, budget);
+      if (!field_packed && Omb_strlen(*f->name) > 0)
+        align = std::max(align, least_c_layout_within(f->type, budget).align);
+      if (is_union)
+        size = std::max(size, (bits.value + 7ull) / 8);
+      else
+        field_bits += bits.value;
+      continue;
     }
-    size = kind == Omb_Absyn_UnionA ? std::max(size, f) : std::min(size + f, Omb_Tctyp_c_object_limit + 1);
+    CLayout l = least_c_layout_within(f->type, budget);
+    unsigned long long a = field_packed ? 1 : l.align;
+    align = std::max(align, a);
+    if (is_union) {
+      size = std::max(size, l.size);
+    } else {
+      size = align_up(std::min(size + (field_bits + 7) / 8, past), a);
+      field_bits = 0;
+      size = std::min(size + l.size, past);
+    }
   }
-  return std::min(size + (field_bits + 7) / 8, Omb_Tctyp_c_object_limit + 1);
+  size = std::min(size + (field_bits + 7) / 8, past);
+  return {align_up(size, align), align};
 }
 
-unsigned long long least_c_size_within(type_t t, int &budget) {
-  if (--budget < 0) return 0;
+CLayout least_c_layout_within(type_t t, int &budget) {
+  const CLayout nothing = {0, 1};
+  if (--budget < 0) return nothing;
   type_t c = Omb_Absyn_compress(t);
   switch (c->tag) {
     case Omb_Absyn_AppType::tag_value: {
@@ -218,46 +388,46 @@ unsigned long long least_c_size_within(type_t t, int &budget) {
       switch (con->tag) {
         case Omb_Absyn_IntCon::tag_value:
           switch (static_cast<Omb_Absyn_IntCon *>(con)->size) {
-            case Omb_Absyn_Char_sz: return 1;
-            case Omb_Absyn_Short_sz: return 2;
-            case Omb_Absyn_LongLong_sz: return 8;
-            default: return 4;
+            case Omb_Absyn_Char_sz: return {1, 1};
+            case Omb_Absyn_Short_sz: return {2, 2};
+            case Omb_Absyn_LongLong_sz: return {8, 4};
+            default: return {4, 4};
           }
         case Omb_Absyn_FloatCon::tag_value: {
           int kind = static_cast<Omb_Absyn_FloatCon *>(con)->kind;
-          return kind == 0 ? 4 : kind == 1 ? 8 : 12;
+          return {kind == 0 ? 4ull : kind == 1 ? 8ull : 12ull, 4};
         }
         case Omb_Absyn_EnumCon::tag_value: case Omb_Absyn_AnonEnumCon::tag_value:
-          return 4;
+          return {4, 4};
         case Omb_Absyn_AggrCon::tag_value: {
           aggr_info_t &info = static_cast<Omb_Absyn_AggrCon *>(con)->info;
-          if (info.tag == Omb_Absyn_UnknownAggr_tag) return 0;
+          if (info.tag == Omb_Absyn_UnknownAggr_tag) return nothing;
           aggrdecl_t ad = info.KnownAggr->v;
-          return ad->impl ? least_fields_size(ad->kind, ad->impl->fields, budget) : 0;
+          return ad->impl ? least_fields_layout(ad->kind, ad->impl->fields, packed(ad->attributes), budget) : nothing;
         }
         default:
-          return 0;
+          return nothing;
       }
     }
     case Omb_Absyn_PointerType::tag_value:
-      return 4;
+      return {4, 4};
     case Omb_Absyn_ArrayType::tag_value: {
       auto *a = static_cast<Omb_Absyn_ArrayType *>(c);
-      if (a->num_elts == nullptr) return 0;
+      if (a->num_elts == nullptr) return nothing;
       unsigned long long n = array_length(a->num_elts);
       // C refuses more elements than the limit whatever their size, even none.
-      if (n > Omb_Tctyp_c_object_limit) return Omb_Tctyp_c_object_limit + 1;
-      if (n == 0) return 0;
-      unsigned long long elt = least_c_size_within(a->elt_type, budget);
+      if (n > Omb_Tctyp_c_object_limit) return {Omb_Tctyp_c_object_limit + 1, 1};
+      if (n == 0) return nothing;
+      CLayout elt = least_c_layout_within(a->elt_type, budget);
       // Both factors are at most 2^31, so the product does not overflow.
-      return std::min(n * elt, Omb_Tctyp_c_object_limit + 1);
+      return {std::min(n * elt.size, Omb_Tctyp_c_object_limit + 1), elt.align};
     }
     case Omb_Absyn_AnonAggrType::tag_value: {
       auto *aa = static_cast<Omb_Absyn_AnonAggrType *>(c);
-      return least_fields_size(aa->kind, aa->fields, budget);
+      return least_fields_layout(aa->kind, aa->fields, false, budget);
     }
     default:
-      return 0;
+      return nothing;
   }
 }
 
@@ -319,12 +489,12 @@ TctypEnv check_anon_aggr(TctypEnv env, Omb_Absyn_AnonAggrType *aa) {
 
 unsigned long long Omb_Tctyp_least_c_size(type_t t) {
   int budget = 100000;
-  return least_c_size_within(t, budget);
+  return least_c_layout_within(t, budget).size;
 }
 
-unsigned long long Omb_Tctyp_least_fields_size(aggr_kind_t k, list_t<aggrfield_t> fs) {
+unsigned long long Omb_Tctyp_least_aggr_size(aggrdecl_t ad) {
   int budget = 100000;
-  return least_fields_size(k, fs, budget);
+  return ad->impl ? least_fields_layout(ad->kind, ad->impl->fields, packed(ad->attributes), budget).size : 0;
 }
 
 TctypEnv Omb_Tctyp_i_check_type(TctypEnv env, kind_t expected, type_t t, bool put_in_effect, bool allow_abs_aggr) {

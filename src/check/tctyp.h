@@ -30,13 +30,15 @@ TctypEnv Omb_Tctyp_i_check_type(TctypEnv env, kind_t expected, type_t t, bool pu
 
 // The most bytes an object of the C that translation emits may take.
 constexpr unsigned long long Omb_Tctyp_c_object_limit = 2147483647;
-// A lower bound of the bytes t takes in that C, at most the limit plus one.
-// What is not known counts as nothing: type variables, abstract and undefined
-// aggregates, arrays of unknown length, padding and alignment, and what lies
-// past a bound on the types visited. Bit-fields count their bits.
+// A lower bound of the bytes t takes in that C, at most the limit plus one:
+// its fields laid out at their alignments on the 32-bit target, packing
+// heeded. What is not known counts as nothing: type variables, abstract and
+// undefined aggregates, arrays of unknown length, alignments asked by
+// attributes, and what lies past a bound on the types visited. Bit-fields
+// count their bits.
 unsigned long long Omb_Tctyp_least_c_size(type_t t);
-// The same bound for an aggregate of kind k with fields fs.
-unsigned long long Omb_Tctyp_least_fields_size(aggr_kind_t k, list_t<aggrfield_t> fs);
+// The same bound for the aggregate ad, nothing when it is abstract.
+unsigned long long Omb_Tctyp_least_aggr_size(aggrdecl_t ad);
 
 namespace Omb_Tctyp_detail {
 // The function-type case of the check above, without its final kind check.
