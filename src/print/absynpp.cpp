@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <string>
 
 #include "evexp.h"
@@ -1519,6 +1520,15 @@ doc_t Omb_Absynpp_cnst2doc(cnst_t c) {
       if (c.sign == Omb_Absyn_Unsigned) return Omb_PP_text(Omb_aprintf(Omb_lit("%uU"), Omb_Int_pa(c.i)));
       return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(c.i)));
     case Omb_Absyn_LongLong_c_tag:
+      // In C, a ULL suffix makes the arithmetic around a signed constant
+      // unsigned (-5LL / 2 would be huge), so there a signed one keeps its
+      // sign, and the most negative value, which has no literal, is made.
+      if (Omb_Absynpp_qvar_to_Cids && c.sign != Omb_Absyn_Unsigned) {
+        if (c.ll == std::numeric_limits<long long>::min()) return Omb_PP_text("(-9223372036854775807LL - 1)");
+        char digits[32];
+        std::snprintf(digits, sizeof digits, c.ll < 0 ? "(%lldLL)" : "%lldLL", c.ll);
+        return Omb_PP_text(Omb_aprintf(Omb_lit("%s"), Omb_String_pa(digits)));
+      }
       return Omb_PP_text(Omb_Absynpp_longlong2string(static_cast<unsigned long long>(c.ll)));
     case Omb_Absyn_Float_c_tag: return Omb_PP_text(Omb_Absynpp_qvar_to_Cids ? float_for_c(c.str) : c.str);
     case Omb_Absyn_String_c_tag:
