@@ -116,10 +116,6 @@ void bind_comprehension(bindingenv_t env, exp_t e, Omb_Absyn_Comprehension_e *c)
   Omb_Binding_resolve_exp(env, c->body);
 }
 
-}  // namespace
-
-namespace {
-
 // The visit of an initializer goes through its elements only; the index
 // expressions of its designators are bound here.
 bool bind_designators(bindingenv_t env, Omb_Absyn_dexps_t dles) {

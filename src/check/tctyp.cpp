@@ -189,6 +189,21 @@ CInt c_int(unsigned long long bits, bool wide, bool uns) {
 
 CInt c_truth(bool b) { return c_int(b ? 1 : 0, false, false); }
 
+// A value cut to an integer type of the given size and sign; a char or a
+// short is then promoted to int.
+CInt c_int_sized(unsigned long long bits, int size, bool uns) {
+  switch (size) {
+    case Omb_Absyn_Char_sz:
+      return c_int(uns ? static_cast<unsigned char>(bits) : static_cast<unsigned long long>(static_cast<signed char>(bits)),
+                   false, false);
+    case Omb_Absyn_Short_sz:
+      return c_int(uns ? static_cast<unsigned short>(bits) : static_cast<unsigned long long>(static_cast<short>(bits)),
+                   false, false);
+    case Omb_Absyn_LongLong_sz: return c_int(bits, true, uns);
+    default: return c_int(bits, false, uns);
+  }
+}
+
 // The value C gives an integer constant expression, where the evaluation of
 // type checking, which folds only int arithmetic, knows none: long long
 // arithmetic and its casts to narrower types. Sizes, offsets and what is not
@@ -200,18 +215,13 @@ std::optional<CInt> c_int_value(exp_t e, int depth) {
   switch (r->tag) {
     case Omb_Absyn_Const_e::tag_value: {
       const cnst_t &c = static_cast<Omb_Absyn_Const_e *>(r)->c;
+      bool uns = c.sign == Omb_Absyn_Unsigned;
       switch (c.tag) {
-        case Omb_Absyn_Char_c_tag:
-          return c_int(c.sign == Omb_Absyn_Unsigned ? static_cast<unsigned char>(c.c)
-                                                    : static_cast<unsigned long long>(static_cast<signed char>(c.c)),
-                       false, false);
-        case Omb_Absyn_Short_c_tag:
-          return c_int(c.sign == Omb_Absyn_Unsigned ? static_cast<unsigned short>(c.s)
-                                                    : static_cast<unsigned long long>(c.s),
-                       false, false);
-        case Omb_Absyn_Int_c_tag: return c_int(static_cast<unsigned>(c.i), false, c.sign == Omb_Absyn_Unsigned);
+        case Omb_Absyn_Char_c_tag: return c_int_sized(static_cast<unsigned char>(c.c), Omb_Absyn_Char_sz, uns);
+        case Omb_Absyn_Short_c_tag: return c_int_sized(static_cast<unsigned short>(c.s), Omb_Absyn_Short_sz, uns);
+        case Omb_Absyn_Int_c_tag: return c_int_sized(static_cast<unsigned>(c.i), Omb_Absyn_Int_sz, uns);
         case Omb_Absyn_LongLong_c_tag:
-          return c_int(static_cast<unsigned long long>(c.ll), true, c.sign == Omb_Absyn_Unsigned);
+          return c_int_sized(static_cast<unsigned long long>(c.ll), Omb_Absyn_LongLong_sz, uns);
         case Omb_Absyn_Null_c_tag: return c_int(0, false, false);
         default: return std::nullopt;
       }
@@ -223,19 +233,7 @@ std::optional<CInt> c_int_value(exp_t e, int depth) {
       if (ic == nullptr) return std::nullopt;
       std::optional<CInt> v = c_int_value(cast->e, depth + 1);
       if (!v) return v;
-      bool uns = ic->sign == Omb_Absyn_Unsigned;
-      switch (ic->size) {
-        case Omb_Absyn_Char_sz:
-          return c_int(uns ? static_cast<unsigned char>(v->bits)
-                           : static_cast<unsigned long long>(static_cast<signed char>(v->bits)),
-                       false, false);
-        case Omb_Absyn_Short_sz:
-          return c_int(uns ? static_cast<unsigned short>(v->bits)
-                           : static_cast<unsigned long long>(static_cast<short>(v->bits)),
-                       false, false);
-        case Omb_Absyn_LongLong_sz: return c_int(v->bits, true, uns);
-        default: return c_int(v->bits, false, uns);
-      }
+      return c_int_sized(v->bits, ic->size, ic->sign == Omb_Absyn_Unsigned);
     }
     case Omb_Absyn_Enum_e::tag_value:
     case Omb_Absyn_AnonEnum_e::tag_value: {
@@ -273,7 +271,8 @@ std::optional<CInt> c_int_value(exp_t e, int depth) {
     unsigned width = a->wide ? 64 : 32;
     if ((!b->uns && static_cast<long long>(b->bits) < 0) || b->bits >= width) return std::nullopt;
     if (p->op == Omb_Absyn_Bitlshift) return c_int(a->bits << b->bits, a->wide, a->uns);
-    unsigned long long v = a->uns ? (a->wide ? a->bits : static_cast<unsigned>(a->bits)) >> b->bits
+    // An unsigned int's bits are kept zero-extended, so one shift serves both widths.
+    unsigned long long v = a->uns ? a->bits >> b->bits
                                   : static_cast<unsigned long long>(static_cast<long long>(a->bits) >> b->bits);
     return c_int(v, a->wide, a->uns);
   }
