@@ -332,9 +332,7 @@ unsigned long long align_up(unsigned long long n, unsigned long long align) {
 }
 
 bool packed(attributes_t atts) {
-  for (; atts; atts = atts->tl)
-    if (atts->hd->tag == Omb_Atts_Packed_att::tag_value) return true;
-  return false;
+  return Omb_List_exists([](attribute_t a) { return a->tag == Omb_Atts_Packed_att::tag_value; }, atts);
 }
 
 // The walk of least_c_size below: budget counts the types it may still visit.
@@ -377,6 +375,12 @@ CLayout least_fields_layout(aggr_kind_t kind, list_t<aggrfield_t> fs, bool is_pa
   return {align_up(size, align), align};
 }
 
+// The layout of a declared aggregate; an abstract one counts as nothing.
+CLayout aggr_layout(aggrdecl_t ad, int &budget) {
+  if (ad->impl == nullptr) return {0, 1};
+  return least_fields_layout(ad->kind, ad->impl->fields, packed(ad->attributes), budget);
+}
+
 CLayout least_c_layout_within(type_t t, int &budget) {
   const CLayout nothing = {0, 1};
   if (--budget < 0) return nothing;
@@ -401,8 +405,7 @@ CLayout least_c_layout_within(type_t t, int &budget) {
         case Omb_Absyn_AggrCon::tag_value: {
           aggr_info_t &info = static_cast<Omb_Absyn_AggrCon *>(con)->info;
           if (info.tag == Omb_Absyn_UnknownAggr_tag) return nothing;
-          aggrdecl_t ad = info.KnownAggr->v;
-          return ad->impl ? least_fields_layout(ad->kind, ad->impl->fields, packed(ad->attributes), budget) : nothing;
+          return aggr_layout(info.KnownAggr->v, budget);
         }
         default:
           return nothing;
@@ -493,7 +496,7 @@ unsigned long long Omb_Tctyp_least_c_size(type_t t) {
 
 unsigned long long Omb_Tctyp_least_aggr_size(aggrdecl_t ad) {
   int budget = 100000;
-  return ad->impl ? least_fields_layout(ad->kind, ad->impl->fields, packed(ad->attributes), budget).size : 0;
+  return aggr_layout(ad, budget).size;
 }
 
 TctypEnv Omb_Tctyp_i_check_type(TctypEnv env, kind_t expected, type_t t, bool put_in_effect, bool allow_abs_aggr) {
