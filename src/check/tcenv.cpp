@@ -431,7 +431,11 @@ Fenv *Omb_Tcenv_nested_fenv(seg_t loc, Fenv *old, fndecl_t fd) {
   fe.type_vars = tvs;
   fe.aquals_bounds = old->aquals_bounds;
   fe.fallthru = nullptr;
-  fe.capability = join2(param_rgn, eff);
+  // The function's value lives in the region of the block that declares it
+  // (no copy of it outlives that block), so while it runs every region the
+  // block can reach is live: it may use them as the block does, which lets
+  // it call itself and the nested functions declared before it.
+  fe.capability = Omb_Absyn_join_eff(Omb_List_list<type_t>(param_rgn, eff, old->capability));
   fe.curr_rgn = param_rgn;
   fe.curr_lifo_rgn = Omb_CurRgn_curr_rgn_type();
   fe.new_status = 0;

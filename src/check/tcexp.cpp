@@ -246,9 +246,22 @@ type_t Omb_Tcexp_tcExpInitializer(Tenv *te, type_t *topt, exp_t e) {
   return promote(e, t);
 }
 
+// A function type becomes a never-null pointer to the function: into the
+// heap for a top-level function, into the region of the enclosing block for a
+// nested one, whose code refers to the frame it was declared in, so that its
+// value cannot outlive that frame any more than the address of a local can.
+type_t Omb_Tcexp_expand_function(exp_t e, type_t t) {
+  if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r))
+    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(v->b))
+      if (f->fd->fn_vardecl != nullptr && Omb_Tcutil_is_function_type(t))
+        return Omb_Absyn_at_type(t, f->fd->fn_vardecl->rgn, Omb_Absyn_al_qual_type, Omb_Absyn_empty_tqual(0),
+                                 Omb_Absyn_false_type, Omb_Absyn_false_type);
+  return Omb_Absyn_pointer_expand(t, false);
+}
+
 type_t Omb_Tcexp_tcExpNoPromote(Tenv *te, type_t *topt, exp_t e) {
   Omb_Tcexp_tcExpNoInst(te, topt, e);
-  type_t t = Omb_Absyn_compress(Omb_Absyn_pointer_expand(Omb_check_null(e->topt), false));
+  type_t t = Omb_Absyn_compress(Omb_Tcexp_expand_function(e, Omb_check_null(e->topt)));
   e->topt = t;
   if (Omb_Absyn_is<Omb_Absyn_NoInstantiate_e>(e->r)) return t;
   auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(t);

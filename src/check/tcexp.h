@@ -38,6 +38,9 @@ type_t Omb_Tcexp_tcExpInitializer(Tenv *te, type_t *topt, exp_t e);
 type_t Omb_Tcexp_tcExpNoPromote(Tenv *te, type_t *topt, exp_t e);
 // The type of e as its kind's checker gives it.
 type_t Omb_Tcexp_tcExpNoInst(Tenv *te, type_t *topt, exp_t e);
+// The type t of e with a function type expanded to a pointer to the function,
+// in the region where the function's frame lives.
+type_t Omb_Tcexp_expand_function(exp_t e, type_t t);
 // Rewrites the checked call e into alias declarations around copy, its
 // unchecked copy, for the argument positions given in increasing order;
 // false (e unchanged) when an alias was refused.

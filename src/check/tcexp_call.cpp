@@ -291,7 +291,7 @@ type_t Omb_Tcexp_tcThrow(Tenv *te, seg_t loc, type_t *topt, exp_t e) {
 
 type_t Omb_Tcexp_tcInstantiate(Tenv *te, seg_t loc, type_t *topt, exp_t e, types_t ts) {
   Omb_Tcexp_tcExpNoInst(te, nullptr, e);
-  e->topt = Omb_Absyn_pointer_expand(Omb_check_null(e->topt), false);
+  e->topt = Omb_Tcexp_expand_function(e, Omb_check_null(e->topt));
   return Omb_Tcexp_doInstantiate(te, loc, topt, e, ts);
 }
 

@@ -346,6 +346,11 @@ Omb_Core_pair<int, type_t> Omb_Tcutil_addressof_props(exp_t e) {
           vd->escapes = true;
           return {vd->tq.real_const, region_of(vd)};
         }
+        case Omb_Absyn_Funname_b::tag_value: {
+          // A nested function lives as long as the frame it was declared in.
+          vardecl_t vd = static_cast<Omb_Absyn_Funname_b *>(b)->fd->fn_vardecl;
+          return vd == nullptr ? dflt : Omb_Core_pair<int, type_t>{0, vd->rgn};
+        }
         default:
           return dflt;
       }

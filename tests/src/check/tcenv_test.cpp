@@ -499,8 +499,13 @@ TEST(Tcenv, NestedAndPlaceholderEnvironments) {
   ASSERT_EQ(Omb_List_length(fe->effect_constraints), 2);
   EXPECT_EQ(fe->effect_constraints->hd, ic);
   EXPECT_EQ(fe->effect_constraints->tl->hd, oc);
-  EXPECT_FALSE(Omb_Tcutil_type_in_effect(false, Omb_CurRgn_curr_rgn_type(), fe->capability))
-      << "a nested function's capability does not add the current region";
+  // It runs only while the enclosing frame lives (its value is kept in that
+  // frame's region), so it reaches whatever the enclosing function reaches.
+  EXPECT_TRUE(Omb_Tcutil_type_in_effect(false, old->curr_rgn, fe->capability))
+      << "a nested function's capability holds the enclosing function's region";
+  EXPECT_TRUE(Omb_Tcutil_type_in_effect(false, Omb_CurRgn_curr_rgn_type(), fe->capability))
+      << "a nested function's capability holds the enclosing function's capability";
+  EXPECT_TRUE(Omb_Tcutil_type_in_effect(false, fe->curr_rgn, fe->capability));
   EXPECT_NE(fe->shared, old->shared);
   // Its initial store: its own effect variables, then the outer store.
   EXPECT_EQ(Omb_List_length(Omb_Absyn_as<InitStoreRegions>(fe->init_store_constraint)->regions), 4 + 3);

@@ -4,7 +4,7 @@
 #include <ombrane/platform.h>
 extern "C" {
 typedef __omb_t_sig_atomic_t sig_atomic_t;
-void (*signal(int, void (*)(int)))(int);
+void (*`H signal(int, void (*`H)(int)))(int);
 int raise(int);
 }
 #define SIG_DFL ((void (*)(int))__omb_v_SIG_DFL)

@@ -46,7 +46,7 @@ void *realloc(void *, size_t);
 
 /* The environment. */
 void abort(void) __attribute__((noreturn));
-int atexit(void (@)(void));
+int atexit(void (@`H)(void));
 void exit(int) __attribute__((noreturn));
 void _Exit(int) __attribute__((noreturn));
 char *getenv(const char @);
