@@ -292,18 +292,15 @@ int check(string_t filename, string_t shown, string_t path) {
     if (Omb_Warn_error_p() || s.pass > Omb_Flags_stop_after_pass) break;
     if (s.run == nullptr) {
       Omb_fflush(Omb_stdout);
-      Omb_fprintf(Omb_stderr, Omb_lit("ombfront: %s is not built yet\n"), Omb_String_pa(s.name));
+      Omb_fprintf(Omb_stderr, Omb_lit("ombfront: %s: %s is not built yet\n"), Omb_String_pa(filename),
+                  Omb_String_pa(s.name));
       Omb_fflush(Omb_stderr);
       return 3;
     }
     try {
       s.run(&decls);
     } catch (const Omb_Core_Impossible &e) {
-      Omb_Warn_flush_warnings();
-      Omb_fflush(Omb_stdout);
-      Omb_fprintf(Omb_stderr, Omb_lit("ombfront: %s stopped by an internal error: %s\n"), Omb_String_pa(s.name),
-                  Omb_String_pa(e.msg));
-      Omb_fflush(Omb_stderr);
+      stage_failed(filename, s.name, Omb_aprintf(Omb_lit("an internal error: %s"), Omb_String_pa(e.msg)).curr);
       return not_built(e.msg) ? 3 : 1;
     } catch (const Omb_Bad_alloc &) {
       decls = nullptr;  // what the collector may take back to print the report
