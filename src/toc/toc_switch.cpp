@@ -332,6 +332,16 @@ stmt_t Omb_Toc_compile_decision_tree(region_t rgn, Omb_Toc_env_t env, Omb_Toc_va
   stmt_t dflt = Omb_Toc_compile_decision_tree(rgn, env, map, bodies, sd->dflt, lscs, v);
   exp_t p = Omb_Toc_compile_path(Omb_List_rev(sd->path), Omb_Absyn_var_exp(v, 0));
   list_t<dec_case_t> ss = Omb_List_rev(sd->cases);
+  // Tests of earlier clauses on the same path join the node that a where
+  // clause starts, so its where test comes last: it is placed first, as the
+  // default of the tests that precede it.
+  if (ss != nullptr && ss->tl != nullptr) {
+    auto *w = Omb_Absyn_dyn<Omb_Tcpat_WhereClause>(ss->hd->f0);
+    if (w != nullptr && w->e != nullptr) {
+      dflt = where_node(rgn, env, map, bodies, Omb_List_list(ss->hd), w->e, dflt, lscs, v);
+      ss = ss->tl;
+    }
+  }
   auto [count, kind] = Omb_Toc_admits_switch(ss);
   if (count > 1) {
     auto *def = Omb_new<Omb_Absyn_SwitchClause>(Omb_Absyn_new_pat(&Omb_Absyn_Wild_p_val, 0),
