@@ -271,6 +271,37 @@ static void tc_local_var(Tenv *te, decl_t d, stmt_t s, vardecl_t vd, stmt_t s1) 
   Omb_Tcstmt_tcStmt(te, s1, 0);
 }
 
+// The variables of the enclosing function that a nested function names: they
+// live in a region of the enclosing function, which the nested function's own
+// variables never do.
+struct Captured {
+  list_t<tvar_t> outer;  // the region variables in scope where it is declared
+};
+
+static bool in_outer_region(const Captured *c, vardecl_t vd) {
+  if (vd->rgn == nullptr) return true;
+  auto *v = Omb_Absyn_dyn<Omb_Absyn_VarType>(Omb_Absyn_compress(vd->rgn));
+  if (v == nullptr) return false;
+  for (list_t<tvar_t> tvs = c->outer; tvs; tvs = tvs->tl)
+    if (Omb_Absyn_tvar_cmp(tvs->hd, v->tv) == 0) return true;
+  return false;
+}
+
+// A variable that a nested function reads or writes escapes: the function may
+// run at any call the enclosing function makes after it, so nothing that flow
+// analysis or verification learns about the variable survives such a call.
+static bool escape_captured(void *env, exp_t e) {
+  auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
+  if (v == nullptr) return true;
+  vardecl_t vd = nullptr;
+  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Local_b>(v->b)) vd = b->vd;
+  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Param_b>(v->b)) vd = b->vd;
+  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Pat_b>(v->b)) vd = b->vd;
+  if (vd != nullptr && in_outer_region(static_cast<Captured *>(env), vd)) vd->escapes = true;
+  return true;
+}
+static bool walk_all(void *, stmt_t) { return true; }
+
 static void tc_nested_fn(Tenv *te, decl_t d, fndecl_t fd, stmt_t s1) {
   if (fd->sc != Omb_Absyn_Public) Omb_Warn_err2(d->loc, "bad storage class for inner function");
   Omb_Atts_check_fndecl_atts(d->loc, fd->i.attributes, true);
@@ -291,6 +322,8 @@ static void tc_nested_fn(Tenv *te, decl_t d, fndecl_t fd, stmt_t s1) {
   Omb_Tcenv_check_delayed_effects(te);
   Omb_Tcenv_check_delayed_constraints(te);
   te->fenv = old;
+  Captured captured{old->type_vars};
+  Omb_Absyn_visit_stmt(escape_captured, walk_all, &captured, fd->body);
   Omb_Tcstmt_tcStmt(te, s1, 0);
 }
 

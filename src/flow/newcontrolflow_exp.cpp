@@ -82,6 +82,12 @@ result_t Eval::copy_of_local(exp_t e, FlowInfo inflow, bool *done) const {
     aerr(e->loc, "expression attempts to copy a consumed alias-free value");
     return {Omb_CfFlowInfo_BottomFL(), fe->unknown_all};
   }
+  // An escaped path (one a nested function names, or whose address was
+  // passed on) may be read elsewhere after the copy: it cannot be consumed.
+  if (Omb_Absyn_is<Omb_CfFlowInfo_Esc>(Omb_CfFlowInfo_unname_rval(old).f0)) {
+    aerr(e->loc, "cannot consume an escaped alias-free value; do swap instead");
+    return {Omb_CfFlowInfo_BottomFL(), fe->unknown_all};
+  }
   // Evaluated again in the same pass (as a comprehension body is): already ours.
   if (needs_unconsume) return {f, Omb_CfFlowInfo_make_unique_unconsumed(fe, old)};
   absRval_t consumed = Omb_CfFlowInfo_make_unique_consumed(fe, env->aquals_bounds, e->topt, e, env->iteration_num,

@@ -36,6 +36,39 @@ void push_scope(anal_env_t env, int is_open_region, stmt_t s, list_t<place_t> pl
       Omb_new<Omb_NewControlFlow_unique_pat_vars>(is_open_region, s, places, exps), env->unique_pat_vars);
 }
 
+// The places of the enclosing function's variables that a nested function
+// names (type checking marked them escaped), at its declaration.
+struct CapturedPlaces {
+  flowdict_t d;
+  list_t<place_t> places;
+};
+bool note_captured(void *env, exp_t e) {
+  auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
+  if (v == nullptr) return true;
+  vardecl_t vd = nullptr;
+  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Local_b>(v->b)) vd = b->vd;
+  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Param_b>(v->b)) vd = b->vd;
+  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Pat_b>(v->b)) vd = b->vd;
+  if (vd == nullptr || !vd->escapes) return true;
+  auto *c = static_cast<CapturedPlaces *>(env);
+  root_t r = Omb_Absyn_mk<Omb_CfFlowInfo_VarRoot>(vd);
+  if (Omb_Dict_member(c->d, r)) c->places = Omb_List_cons(Omb_new<Omb_CfFlowInfo_Place>(r, nullptr), c->places);
+  return true;
+}
+bool walk_all(void *, stmt_t) { return true; }
+
+// From a nested function's declaration on, the enclosing function's
+// variables that it names, and all they point to, are escaped: any later call
+// may run it and change them, so no test on them is believed across a call,
+// and the nested function itself starts from no belief about them.
+FlowInfo escape_captured(flow_env_t fenv, FlowInfo f, fndecl_t fd) {
+  if (!reachable(f)) return f;
+  CapturedPlaces c{f.d, nullptr};
+  Omb_Absyn_visit_stmt(note_captured, walk_all, &c, fd->body);
+  if (c.places == nullptr) return f;
+  return Omb_CfFlowInfo_ReachableFL(Omb_CfFlowInfo_escape_these(fenv, &c.places, f.d), f.relns);
+}
+
 FlowInfo anal_fallthru(anal_env_t env, FlowInfo f, stmt_t s, Omb_Absyn_Fallthru_s *q) {
   switch_clause_t c = q->target;
   if (c == nullptr) Omb_Warn_impos(Omb_lit("anal_stmt: bad stmt syntax or unimplemented stmt form"));
@@ -266,8 +299,9 @@ FlowInfo Omb_NewControlFlow_anal_decl(anal_env_t env, FlowInfo inflow, decl_t d)
     }
     case Omb_Absyn_Fn_d::tag_value: {
       fndecl_t fd = static_cast<Omb_Absyn_Fn_d *>(d->r)->fd;
-      Omb_NewControlFlow_check_nested_fun(env->tables, fenv, inflow, fd);
-      return Omb_NewControlFlow_add_vars(fenv, inflow, one(fd->fn_vardecl), fenv->unknown_all, d->loc, 0);
+      FlowInfo f = escape_captured(fenv, inflow, fd);
+      Omb_NewControlFlow_check_nested_fun(env->tables, fenv, f, fd);
+      return Omb_NewControlFlow_add_vars(fenv, f, one(fd->fn_vardecl), fenv->unknown_all, d->loc, 0);
     }
     case Omb_Absyn_Letv_d::tag_value:
       return Omb_NewControlFlow_add_vars(fenv, inflow, static_cast<Omb_Absyn_Letv_d *>(d->r)->vds, fenv->unknown_none,
