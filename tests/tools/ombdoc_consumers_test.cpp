@@ -296,6 +296,151 @@ TEST_F(HostileInput, HtmlShowsEveryDeclarationAndSpanAsWritten) {
 }
 
 // ---------------------------------------------------------------------------
+// What the PDF shows, measured on the page: pdftotext's words with their
+// boxes, and the page rendered by pdftoppm
+
+// A word of the PDF and its box, in points from the page's top left corner.
+struct Word {
+  double x0, y0, x1, y1;
+  std::string text;
+};
+
+double attribute(const std::string &tag, const std::string &name) {
+  std::size_t at = tag.find(name + "=\"");
+  return at == std::string::npos ? 0 : std::stod(tag.substr(at + name.size() + 2));
+}
+
+// The words of each page, in reading order (pdftotext -bbox).
+std::vector<std::vector<Word>> pdf_words(const std::string &dir) {
+  ChildResult r = run_program({"pdftotext", "-bbox", "doc.pdf", "-"}, "", dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::vector<Word>> pages;
+  for (std::size_t at = r.out.find('<'); at != std::string::npos; at = r.out.find('<', at + 1)) {
+    std::size_t end = r.out.find('>', at);
+    std::string tag = r.out.substr(at, end - at);
+    if (tag.rfind("<page ", 0) == 0) pages.emplace_back();
+    if (tag.rfind("<word ", 0) != 0 || pages.empty()) continue;
+    std::size_t close = r.out.find("</word>", end);
+    pages.back().push_back({attribute(tag, "xMin"), attribute(tag, "yMin"), attribute(tag, "xMax"),
+                            attribute(tag, "yMax"), html_text(r.out.substr(end + 1, close - end - 1))});
+  }
+  return pages;
+}
+
+// A page rendered at dpi dots per inch, grey or in colour, read from the
+// binary PGM or PPM that pdftoppm writes.
+struct Image {
+  int width = 0, height = 0, channels = 1;
+  std::string px;
+  const unsigned char *at(double x_pt, double y_pt, double dpi) const {
+    int x = static_cast<int>(x_pt * dpi / 72), y = static_cast<int>(y_pt * dpi / 72);
+    if (x < 0 || y < 0 || x >= width || y >= height) return nullptr;
+    return reinterpret_cast<const unsigned char *>(px.data()) + (std::size_t(y) * width + x) * channels;
+  }
+};
+
+Image render(const std::string &dir, int page, int dpi, bool grey) {
+  std::string base = "page" + std::to_string(page);
+  std::vector<std::string> argv{"pdftoppm", "-r", std::to_string(dpi), "-f", std::to_string(page),
+                                "-l", std::to_string(page), "-singlefile"};
+  if (grey) argv.push_back("-gray");
+  argv.push_back("doc.pdf");
+  argv.push_back(base);
+  ChildResult r = run_program(argv, "", dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string file = read_file(dir + "/" + base + (grey ? ".pgm" : ".ppm"));
+  Image img;
+  std::istringstream head(file);
+  std::string magic;
+  int maxval = 0;
+  head >> magic >> img.width >> img.height >> maxval;
+  img.channels = magic == "P6" ? 3 : 1;
+  std::size_t start = static_cast<std::size_t>(head.tellg()) + 1;
+  img.px = file.substr(start);
+  EXPECT_EQ(img.px.size(), std::size_t(img.width) * img.height * img.channels) << magic;
+  return img;
+}
+
+std::string without_blanks(const std::string &s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ' && c != '\n' && c != '\t' && c != '\r' && c != '\f') out += c;
+  return out;
+}
+
+std::vector<std::string> overfull_boxes(const std::string &log) {
+  std::vector<std::string> found;
+  for (std::size_t at = log.find("Overfull \\"); at != std::string::npos; at = log.find("Overfull \\", at + 1))
+    found.push_back(log.substr(at, log.find('\n', at) - at));
+  return found;
+}
+
+// A definition longer than three pages, with statements wider than the box:
+// one with blanks between its names, and one with none, which wraps at its
+// brackets and underscores. Each is its source and the text the layout gives.
+TEST(LongDefinition, BreaksAcrossPagesAndWrapsInsideTheHighlightLosingNoStatement) {
+  std::vector<std::pair<std::string, std::string>> statements;
+  for (int i = 0; i < 120; ++i) {
+    std::string s = "total = total + " + std::to_string(i) + " * seed;";
+    statements.push_back({s, s});
+  }
+  statements.push_back({"total = the_first_rather_long_variable_name + the_second_rather_long_variable_name + "
+                        "the_third_rather_long_variable_name + the_fourth_rather_long_variable_name;",
+                        "total = ((the_first_rather_long_variable_name + the_second_rather_long_variable_name) + "
+                        "the_third_rather_long_variable_name) + the_fourth_rather_long_variable_name;"});
+  statements.push_back({"total = g(alpha_argument_one)[beta_argument_two].gamma_argument_three[delta_argument_four]"
+                        ".epsilon_argument_five[zeta_argument_six];",
+                        "total = (((((g(alpha_argument_one))[beta_argument_two]).gamma_argument_three)"
+                        "[delta_argument_four]).epsilon_argument_five)[zeta_argument_six];"});
+  std::string src = "int long_body(int seed) {\n  int total = seed;\n";
+  for (auto &s : statements) src += "  " + s.first + "\n";
+  src += "  return total;\n}\n/** Every statement of it reaches the page. */\n"
+         "int after_it(int x);\n/** The next box follows. */\n";
+  Documented doc = document({{"long.omb", src}});
+  ChildResult r = pdflatex(doc.dir);
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  std::vector<std::string> overfull = overfull_boxes(read_file(doc.dir + "/doc.log"));
+  EXPECT_TRUE(overfull.empty()) << "text runs off the box or the page: " << overfull.front();
+
+  // Every statement, in order, whatever the lines it was wrapped into.
+  ChildResult text = run_program({"pdftotext", "doc.pdf", "-"}, "", doc.dir);
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::string pdf = without_blanks(text.out);
+  std::size_t from = 0;
+  for (auto &s : statements) {
+    std::size_t at = pdf.find(without_blanks(s.second), from);
+    EXPECT_NE(at, std::string::npos) << "missing or out of order: " << s.second;
+    if (at != std::string::npos) from = at;
+  }
+  EXPECT_NE(pdf.find(without_blanks("Every statement of it reaches the page."), from), std::string::npos);
+  EXPECT_NE(pdf.find(without_blanks("int after_it(int x);"), from), std::string::npos);
+  // A wrapped statement of blanks and names is split at its blanks only.
+  EXPECT_NE(squeeze(text.out).find(statements[120].second), std::string::npos) << statements[120].second;
+
+  // The highlight runs behind every line of code on every page it reaches: the
+  // paper just left of a line's first word is the highlight's blue.
+  std::vector<std::vector<Word>> pages = pdf_words(doc.dir);
+  int code_pages = 0;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    Image img = render(doc.dir, static_cast<int>(p + 1), 72, false);
+    bool any = false;
+    double last_y = -1;
+    for (const Word &w : pages[p]) {
+      bool line_start = w.y0 > last_y + 1;
+      last_y = w.y0;
+      if (!line_start || (w.text != "total" && w.text != "int" && w.text.rfind("the_", 0) != 0)) continue;
+      const unsigned char *c = img.at(w.x0 - 2, (w.y0 + w.y1) / 2, 72);
+      ASSERT_NE(c, nullptr);
+      EXPECT_GT(int(c[2]) - int(c[0]), 40) << "page " << p + 1 << ", the line starting \"" << w.text << "\" at "
+                                           << w.y0 << "pt lies outside the highlight";
+      any = true;
+    }
+    code_pages += any;
+  }
+  EXPECT_GE(code_pages, 3) << "the definition breaks across pages";
+}
+
+// ---------------------------------------------------------------------------
 // The HTML in a browser
 
 // Marks every line of every declaration box with the blanks the layout put

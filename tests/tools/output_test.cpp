@@ -95,19 +95,17 @@ TEST(Blocks, FixedTextsEndWithANewline) {
   });
   EXPECT_EQ(r.out,
             "%%HEVEA \\begin{latexonly}\n"
-            "\\begin{list}{}{\\setlength\\itemsep{0pt}\\setlength\\topsep{0pt}\\setlength\\leftmargin{\\parindent}"
-            "\\setlength\\itemindent{-\\leftmargin}}\\item[]\\colorbox{ombdochighlight}{\\ttfamily"
-            "\\begin{minipage}[b]{\\textwidth}\n"
+            "\\begin{ombdocdecl}\n"
             "%%HEVEA \\end{latexonly}\n"
             "%%HEVEA \\begin{rawhtml}<dl><dt><table><tr><td bgcolor=\"c0d0ff\">\\end{rawhtml}\n"
             "\\begin{tabbing}\n"
             "\\end{tabbing}\n"
             "%%HEVEA \\begin{latexonly}\n"
-            "\\end{minipage}}\\\\\\strut\n"
+            "\\ombdoccomment\n"
             "%%HEVEA \\end{latexonly}\n"
             "%%HEVEA \\begin{rawhtml}</td></tr></table><dd>\\end{rawhtml}\n"
             "%%HEVEA \\begin{latexonly}\n"
-            "\\end{list}\\smallskip\n"
+            "\\end{ombdocdecl}\n"
             "%%HEVEA \\end{latexonly}\n"
             "%%HEVEA \\begin{rawhtml}</dl>\\end{rawhtml}\n");
 }

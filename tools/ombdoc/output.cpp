@@ -27,9 +27,7 @@ bool shell_safe(char c) {
 void Omb_dump_begin() {
   put_block(
       "%%HEVEA \\begin{latexonly}\n"
-      "\\begin{list}{}{\\setlength\\itemsep{0pt}\\setlength\\topsep{0pt}\\setlength\\leftmargin{\\parindent}"
-      "\\setlength\\itemindent{-\\leftmargin}}\\item[]\\colorbox{ombdochighlight}{\\ttfamily\\begin{minipage}[b]"
-      "{\\textwidth}\n"
+      "\\begin{ombdocdecl}\n"
       "%%HEVEA \\end{latexonly}\n"
       "%%HEVEA \\begin{rawhtml}<dl><dt><table><tr><td bgcolor=\"c0d0ff\">\\end{rawhtml}\n"
       "\\begin{tabbing}");
@@ -39,7 +37,7 @@ void Omb_dump_middle() {
   put_block(
       "\\end{tabbing}\n"
       "%%HEVEA \\begin{latexonly}\n"
-      "\\end{minipage}}\\\\\\strut\n"
+      "\\ombdoccomment\n"
       "%%HEVEA \\end{latexonly}\n"
       "%%HEVEA \\begin{rawhtml}</td></tr></table><dd>\\end{rawhtml}");
 }
@@ -47,7 +45,7 @@ void Omb_dump_middle() {
 void Omb_dump_end() {
   put_block(
       "%%HEVEA \\begin{latexonly}\n"
-      "\\end{list}\\smallskip\n"
+      "\\end{ombdocdecl}\n"
       "%%HEVEA \\end{latexonly}\n"
       "%%HEVEA \\begin{rawhtml}</dl>\\end{rawhtml}");
 }
