@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 
@@ -361,6 +363,21 @@ Image render(const std::string &dir, int page, int dpi, bool grey) {
   return img;
 }
 
+// The ink of a word's box per unit of its area: the mean darkness against
+// the lightest pixel of the box (the paper, or the highlight under the code),
+// 0 where nothing is printed, 1 for solid black.
+double ink(const Image &img, const Word &w, double dpi) {
+  std::vector<int> grey;
+  for (int y = static_cast<int>(w.y0 * dpi / 72); y < static_cast<int>(w.y1 * dpi / 72); ++y)
+    for (int x = static_cast<int>(w.x0 * dpi / 72); x < static_cast<int>(w.x1 * dpi / 72); ++x)
+      grey.push_back(static_cast<unsigned char>(img.px[std::size_t(y) * img.width + x]));
+  int ground = 0;
+  for (int g : grey) ground = std::max(ground, g);
+  double sum = 0;
+  for (int g : grey) sum += ground - g;
+  return grey.empty() || ground == 0 ? 0 : sum / (double(ground) * grey.size());
+}
+
 std::string without_blanks(const std::string &s) {
   std::string out;
   for (char c : s)
@@ -438,6 +455,33 @@ TEST(LongDefinition, BreaksAcrossPagesAndWrapsInsideTheHighlightLosingNoStatemen
     code_pages += any;
   }
   EXPECT_GE(code_pages, 3) << "the definition breaks across pages";
+}
+
+// The declared names are set in a face with clearly more ink than the code
+// around them: the same letters, once declared and once used, on one page.
+TEST(Fonts, DeclaredNamesCarryHalfAgainTheInkOfTheCodeAroundThem) {
+  const char *const names[] = {"thequickbrownfoxjumpsoverthelazydog", "PACKMYBOX5DOZENLIQUORJUGS"};
+  std::string src;
+  for (const char *n : names) src += std::string("int ") + n + " = " + n + " + 1;\n/** A name. */\n";
+  Documented doc = document({{"names.omb", src}});
+  ChildResult r = pdflatex(doc.dir);
+  ASSERT_EQ(r.status, 0) << tail(r.out);
+  std::vector<std::vector<Word>> pages = pdf_words(doc.dir);
+  ASSERT_FALSE(pages.empty());
+  const int dpi = 300;
+  Image img = render(doc.dir, 1, dpi, true);
+  for (const char *n : names) {
+    std::vector<const Word *> seen;
+    for (const Word &w : pages[0])
+      if (w.text == n) seen.push_back(&w);
+    ASSERT_EQ(seen.size(), 2u) << n << ": declared once, then used";
+    double declared = ink(img, *seen[0], dpi), used = ink(img, *seen[1], dpi);
+    ASSERT_GT(used, 0.0);
+    double ratio = declared / used;
+    RecordProperty(std::string("ink_ratio_") + n, std::to_string(ratio));
+    std::cout << "ink per glyph area, declared name over code, " << n << ": " << ratio << "\n";
+    EXPECT_GE(ratio, 1.5) << n;
+  }
 }
 
 // ---------------------------------------------------------------------------
