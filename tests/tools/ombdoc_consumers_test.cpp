@@ -55,13 +55,16 @@ std::string utf8(unsigned cp) {
 }
 
 // The text a reader of the HTML sees: tags dropped, entities decoded, a
-// no-break space read as a blank.
+// no-break space (an entity, or the character in UTF-8) read as a blank.
 std::string html_text(const std::string &html) {
   std::string plain;
   bool in_tag = false;
   for (std::size_t i = 0; i < html.size(); ++i) {
     char c = html[i];
-    if (in_tag) {
+    if (!in_tag && html.compare(i, 2, "\xC2\xA0") == 0) {
+      plain += ' ';
+      ++i;
+    } else if (in_tag) {
       in_tag = c != '>';
     } else if (c == '<') {
       in_tag = true;
@@ -482,6 +485,25 @@ TEST(Fonts, DeclaredNamesCarryHalfAgainTheInkOfTheCodeAroundThem) {
     std::cout << "ink per glyph area, declared name over code, " << n << ": " << ratio << "\n";
     EXPECT_GE(ratio, 1.5) << n;
   }
+}
+
+// Prose beyond ASCII in a comment (and in a span of it) reads the same in
+// both outputs.
+TEST(Utf8Prose, ReachesThePdfAndTheHtml) {
+  const std::string prose = "Café — déjà vu, «naïve» – “quoted”, 1½ €5 [é_t].";
+  const std::string shown = "Café — déjà vu, «naïve» – “quoted”, 1½ €5 é_t.";
+  Documented doc = document({{"utf8.omb", "int f(int x);\n/** " + prose + " */\n"}});
+  ChildResult h = hevea(doc.dir);
+  ASSERT_EQ(h.status, 0) << h.out << h.err;
+  EXPECT_EQ(h.err.find("Warning"), std::string::npos) << h.err;
+  std::string html = read_file(doc.dir + "/doc.html");
+  EXPECT_NE(html.find("charset=UTF-8"), std::string::npos) << "the page says how it is encoded";
+  EXPECT_NE(squeeze(html_text(html)).find(shown), std::string::npos) << squeeze(html_text(html));
+  ChildResult p = pdflatex(doc.dir);
+  ASSERT_EQ(p.status, 0) << tail(p.out);
+  ChildResult text = run_program({"pdftotext", "-enc", "UTF-8", "doc.pdf", "-"}, "", doc.dir);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(squeeze(text.out).find(shown), std::string::npos) << squeeze(text.out);
 }
 
 // ---------------------------------------------------------------------------
