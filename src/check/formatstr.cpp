@@ -70,6 +70,17 @@ bool read_conversion(string_t s, int n, int *i, CharList *lm, char *conv) {
   return is_conv(*conv);
 }
 
+// The value of a field width's digits, 0 for none; a width past any buffer's
+// size is cut to a size that none has.
+unsigned width_of(list_t<char> digits) {
+  unsigned long long w = 0;
+  for (; digits; digits = digits->tl) {
+    w = w * 10 + static_cast<unsigned>(digits->hd - '0');
+    if (w > 0x7fffffffULL) w = 0x7fffffffULL;
+  }
+  return static_cast<unsigned>(w);
+}
+
 // The one-character modifiers that are recognised and refused.
 bool unsupported_lenmod(list_t<char> lm) { return is(lm, "j") || is(lm, "z") || is(lm, "t"); }
 
@@ -81,6 +92,10 @@ struct Fresh {
   // A non-null thin pointer to t.
   type_t at(type_t t, tqual_t tq, type_t zt) const {
     return Omb_Absyn_at_type(t, rgn(), Omb_Absyn_al_qual_type, tq, zt, any_bool());
+  }
+  // A non-null thin pointer to at least n elements of t.
+  type_t atb(type_t t, tqual_t tq, unsigned n, type_t zt) const {
+    return Omb_Absyn_atb_type(t, rgn(), Omb_Absyn_al_qual_type, tq, Omb_Absyn_thin_bounds_int(n), zt, any_bool());
   }
   type_t fat(type_t t, tqual_t tq) const {
     return Omb_Absyn_fatptr_type(t, rgn(), Omb_Absyn_al_qual_type, tq, Omb_Absyn_false_type, any_bool());
@@ -176,7 +191,18 @@ opt_t<inputformat_t> Omb_Formatstr_parse_inputformat(region_t r, string_t s, int
   for (; i < n && std::isdigit(static_cast<unsigned char>(s.curr[i])); ++i) width.add(s.curr[i]);
   if (i >= n) return nullptr;
   char c;
-  if (!read_conversion(s, n, &i, &lm, &c)) return nullptr;
+  if (s.curr[i] == '[') {
+    // A scan set: an optional ^, then the characters up to the closing
+    // bracket, of which a ] right after the opening (or after ^) is one.
+    c = '[';
+    ++i;
+    if (i < n && s.curr[i] == '^') ++i;
+    if (i < n && s.curr[i] == ']') ++i;
+    while (i < n && s.curr[i] != ']') ++i;
+    if (i >= n) return nullptr;
+  } else if (!read_conversion(s, n, &i, &lm, &c)) {
+    return nullptr;
+  }
   auto *f = Omb_rnew<Omb_Formatstr_InputFormat>(r, suppress, width.done(), lm.done(), c, i + 1);
   return Omb_rnew<Omb_Core_Opt<inputformat_t>>(r, f);
 }
@@ -223,8 +249,8 @@ list_t<type_t> Omb_Formatstr_get_format_types(Tenv *te, string_t s, bool is_C_ca
       case 'F':
       case 'g':
       case 'G':
-        // l, not L, asks for a long double here.
-        t = lm == nullptr ? Omb_Absyn_double_type : is(lm, "l") ? Omb_Absyn_long_double_type : nullptr;
+        // A float argument arrives as a double, so l changes nothing; L asks for a long double.
+        t = lm == nullptr || is(lm, "l") ? Omb_Absyn_double_type : is(lm, "L") ? Omb_Absyn_long_double_type : nullptr;
         break;
       case 'c':
         for (list_t<char> f = flags; f; f = f->tl)
@@ -299,15 +325,30 @@ list_t<type_t> Omb_Formatstr_get_scanf_types(Tenv *te, string_t s, bool is_C_cal
             int_by_lenmod(lm, Omb_Absyn_sint_type, Omb_Absyn_ulong_type, Omb_Absyn_sshort_type, Omb_Absyn_schar_type);
         break;
       case 'c':
-        *rev = Omb_List_cons(is_C_call ? fresh.at(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0), Omb_Absyn_false_type)
-                                       : fresh.fat(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0)),
-                             *rev);
-        return true;
       case 's':
-        *rev = Omb_List_cons(is_C_call ? fresh.at(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0), Omb_Absyn_true_type)
-                                       : fresh.fat(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0)),
-                             *rev);
+      case '[': {
+        // The dialect's own functions are given the buffer's bounds.
+        if (!is_C_call) {
+          *rev = Omb_List_cons(fresh.fat(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0)), *rev);
+          return true;
+        }
+        // C's functions store as many characters as the width allows (one
+        // for a c without width), and a zero after those of s and [.
+        // Without a width s and [ store without end, so the width is
+        // required; a width of 0 is no width. A c stores no zero, so its
+        // buffer need not be zero-terminated, and must not be: the
+        // characters would overwrite the terminator.
+        unsigned w = width_of(width);
+        if (c == 'c')
+          *rev = Omb_List_cons(
+              fresh.atb(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0), w == 0 ? 1 : w, Omb_Absyn_false_type), *rev);
+        else if (w == 0)
+          return refuse(loc, Omb_lit("unbounded %%%c"), Omb_Int_pa(c));
+        else
+          *rev = Omb_List_cons(fresh.atb(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0), w + 1, Omb_Absyn_true_type),
+                               *rev);
         return true;
+      }
       case 'p': return refuse(loc, Omb_lit("%%%c is not supported"), Omb_Int_pa(c));
       default: return refuse(loc, Omb_lit("bad format string"));
     }

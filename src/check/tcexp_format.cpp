@@ -6,13 +6,31 @@
 
 namespace {
 
-// The literal text of a format argument: a string constant, perhaps under the cast its coercion added.
+// The literal text of a format argument: a string constant, perhaps under
+// casts, the program's own and the one its coercion added.
 string_t *literal_format(exp_t fmt) {
   exp_t e = fmt;
-  if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Cast_e>(e->r)) e = c->e;
+  while (auto *c = Omb_Absyn_dyn<Omb_Absyn_Cast_e>(e->r)) e = c->e;
   auto *k = Omb_Absyn_dyn<Omb_Absyn_Const_e>(e->r);
   if (k == nullptr || k->c.tag != Omb_Absyn_String_c_tag) return nullptr;
   return &k->c.str;
+}
+
+// Whether a format that is no literal reads no argument: every value it can
+// have is a literal (the branches of conditionals, under casts) that
+// converts nothing. A literal branch is read as a format, so its errors are
+// reported; one that would read arguments reports that there are none.
+bool reads_nothing(Tenv *te, exp_t fmt, Omb_Tcexp_format_getter_t getter) {
+  exp_t e = fmt;
+  while (auto *c = Omb_Absyn_dyn<Omb_Absyn_Cast_e>(e->r)) e = c->e;
+  if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Conditional_e>(e->r)) {
+    bool second = reads_nothing(te, c->e2, getter);
+    return reads_nothing(te, c->e3, getter) && second;
+  }
+  string_t *lit = literal_format(e);
+  if (lit == nullptr) return false;
+  if (getter(te, *lit, true, e->loc) != nullptr) Omb_Warn_err2(e->loc, "too few arguments");
+  return true;
 }
 
 }  // namespace
@@ -21,6 +39,14 @@ void Omb_Tcexp_check_format_args(Tenv *te, exp_t fmt, opt_t<list_t<exp_t>> args,
                                  bool is_C_call, Omb_Tcexp_format_getter_t getter) {
   string_t *lit = literal_format(fmt);
   if (lit == nullptr) {
+    // C's functions trust the format for the number and the types of the
+    // arguments they read; only a literal can be checked here.
+    if (is_C_call) {
+      if (args != nullptr && args->v != nullptr)
+        Omb_Warn_err2(fmt->loc, "format must be a string literal when arguments follow");
+      else if (!reads_nothing(te, fmt, getter))
+        Omb_Warn_err2(fmt->loc, "format must be a string literal");
+    }
     if (args == nullptr) return;
     for (list_t<exp_t> as = args->v; as; as = as->tl) {
       Omb_Tcexp_tcExp(te, nullptr, as->hd);

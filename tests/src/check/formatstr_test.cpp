@@ -53,7 +53,8 @@ TEST(Formatstr, PrintfTypes) {
   const Row rows[] = {
       {"%d %s", "=int; const char @`EE#"},  // a C call takes a C string
       {"%*.*f", "=int; int; double"},
-      {"%lf", "=long double"},
+      {"%lf", "=double"},  // a float arrives as a double: l changes nothing
+      {"%Lf %Lg", "=long double; long double"},
       {"%f", "=double"},
       {"%hhd", "=signed char"},
       {"%hhu", "=unsigned char"},
@@ -77,7 +78,6 @@ TEST(Formatstr, PrintfTypes) {
 
 TEST(Formatstr, PrintfErrors) {
   const Row rows[] = {
-      {"%Lf", "length modifier 'L' is not allowed with %f"},
       {"%lld", "length modifier 'll' is not allowed with %d"},
       {"%zd", "length modifier 'z' is not supported"},
       {"%jd", "length modifier 'j' is not supported"},
@@ -119,13 +119,19 @@ TEST(Formatstr, ScanfTypesAndErrors) {
       {"%d %ld %hd %hhd", "=int @`EE#; long @`EE#; short @`EE#; signed char @`EE#"},
       {"%u %lx %ho %hhX", "=unsigned int @`EE#; unsigned long @`EE#; unsigned short @`EE#; unsigned char @`EE#"},
       {"%n %ln", "=int @`EE#; unsigned long @`EE#"},
-      {"%s", "=char @`EE#"},  // zero-terminated, non-null, thin
-      {"%c", "=char @`EE#"},
-      {"%10s %%", "=char @`EE#"},
-      {"%lc %hs", "=char @`EE#; char @`EE#"},  // the modifiers of c and s are not examined
+      {"%1s", "=char @{2U}`EE#"},  // the width and the zero: zero-terminated, non-null, thin
+      {"%c", "=char @`EE#"},  // one character without width, and no zero
+      {"%0c", "=char @`EE#"},  // a width of 0 is none
+      {"%20c", "=char @{20U}`EE#"},
+      {"%10s %%", "=char @{11U}`EE#"},
+      {"%3[abc] %4[^]a-z] %2[]]", "=char @{4U}`EE#; char @{5U}`EE#; char @{3U}`EE#"},
+      {"%*[abc]%*s", "="},  // suppressed: no buffer, no width needed
+      {"%lc %5hs", "=char @`EE#; char @{6U}`EE#"},  // the modifiers of c, s and [ are not examined
+      {"%99999999999s", "=char @{2147483648U}`EE#"},  // past any buffer
   };
   for (const Row &r : rows) EXPECT_EQ(scanf_types(r.fmt), std::string(r.want) + "\n") << r.fmt;
-  EXPECT_EQ(scanf_types("%s %c", false), "=char ?`EE#; char ?`EE#\n");
+  // The dialect's own functions see the bounds of a fat buffer.
+  EXPECT_EQ(scanf_types("%s %c %[a]", false), "=char ?`EE#; char ?`EE#; char ?`EE#\n");
   const Row errors[] = {
       {"%p", "%p is not supported"},
       {"%zd", "length modifier 'z' is not supported"},
@@ -133,10 +139,15 @@ TEST(Formatstr, ScanfTypesAndErrors) {
       {"%3%", "width '3' not allowed with %%"},
       {"%l%", "length modifier 'l' not allowed with %%"},
       {"%Ld", "length modifier 'L' is not allowed with %d"},
-      {"%Lf", "length modifier 'L' is not allowed with %f"},
       {"%llu", "length modifier 'll' is not allowed with %u"},
       {"%hn %Ln", "length modifier 'L' is not allowed with %n"},
-      {"%[abc]", "bad format string"},
+      {"%s", "unbounded %s"},  // C's scanf would store without end
+      {"%0s", "unbounded %s"},
+      {"%[abc]", "unbounded %["},
+      {"%d %s %[a]", "unbounded %s"},
+      {"%3[abc", "bad format string"},  // a scan set that never closes
+      {"%3[]", "bad format string"},  // the ] right after [ is in the set
+      {"%3[^", "bad format string"},
       {"%*", "bad format string"},
       {"%12", "bad format string"},
       {"%-d", "bad format string"},  // no flags in scanf
@@ -150,7 +161,7 @@ TEST(Formatstr, StringBuffersByKindOfCall) {
     std::string got;
     for (bool c_call : {true, false}) {
       for (Getter g : {Omb_Formatstr_get_format_types, Omb_Formatstr_get_scanf_types})
-        for (list_t<type_t> t = g(te, Omb_cstring(g == Omb_Formatstr_get_format_types ? "%s" : "%s%c"), c_call, 1); t;
+        for (list_t<type_t> t = g(te, Omb_cstring(g == Omb_Formatstr_get_format_types ? "%s" : "%5s%c"), c_call, 1); t;
              t = t->tl)
           got += shape(t->hd) + " ";
       got += "/ ";

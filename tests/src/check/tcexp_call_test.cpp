@@ -197,12 +197,21 @@ TEST(TcexpCall, FormatArguments) {
       {"cpf(\"%zd\", i)", "", "int", "cpf((const char ?)\"%zd\",i)",
        "@ length modifier 'z' is not supported\n@ too many arguments\n"},
       {"cpf(\"%q\")", "", "int", "cpf((const char ?)\"%q\")", "@ bad format string\n"},
-      // A format that is no literal is not read.
-      {"cpf(str, i, tp)", "", "int", "cpf(str,i,tp)", ""},
+      // A format that is no literal cannot be read: C's function would trust it.
+      {"cpf(str, i, tp)", "", "int", "cpf(str,i,tp)", "@ format must be a string literal when arguments follow\n"},
+      {"cpf(str)", "", "int", "cpf(str)", "@ format must be a string literal\n"},
+      {"cpf(i ? \"a\" : \"%%\")", "", "int", "cpf(i ? (const char ?)\"a\" : (const char ?)\"%%\")", ""},  // whatever its value, it reads nothing
+      {"cpf(i ? \"a\" : \"%d\")", "", "int", "cpf(i ? (const char ?)\"a\" : (const char ?)\"%d\")",
+       "@ too few arguments\n"},
+      {"cpf(i ? \"%d\" : \"%d\", i)", "", "int", "cpf(i ? (const char ?)\"%d\" : (const char ?)\"%d\",i)", "@ format must be a string literal when arguments follow\n"},
+      // A cast literal is read as a literal.
+      {"cpf((const char @)\"%d\", tp)", "", "int", "cpf((const char ?)((const char @)((const char @)\"%d\")),tp)",
+       "@ descriptor has type int but argument has type $(int,int)\n  $(int,int) and int are not compatible. \n"},
       // scanf writes through a never-null pointer; a literal string is no buffer.
       {"sf(\"%d\", pp)", "", "int", "sf((const char ?)\"%d\",(int @)pp)", ""},
-      {"sf(\"%s\", \"x\")", "", "int", "sf((const char ?)\"%s\",\"x\")",
-       "@ descriptor has type char @ but argument has type const char @{2U}\n  @false and @false are not compatible. \n"},
+      {"sf(\"%s\", pp)", "", "int", "sf((const char ?)\"%s\",pp)", "@ unbounded %s\n@ too many arguments\n"},
+      {"sf(\"%1s\", \"x\")", "", "int", "sf((const char ?)\"%1s\",\"x\")",
+       "@ descriptor has type char @{2U} but argument has type const char @{2U}\n  @false and @false are not compatible. \n"},
       // The format position names no argument, and the parameter is missing.
       {"bfa()", "", "int", "bfa()", "@ bad format arguments\n@ too few arguments for function\n"},
   });
