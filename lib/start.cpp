@@ -150,6 +150,13 @@ int main(int argc, char **argv) {
     return call.status;
   }
   pthread_attr_destroy(&attr);
+  // An interrupt, a quit, a termination or a hang-up is taken by the thread
+  // that runs the program, so that a handler the program installs for it
+  // runs beside the state it reads (the child process it passes it on to).
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&ending, sig);
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
   GC_pthread_join(thread, nullptr);
   return call.status;
 }

@@ -10,6 +10,7 @@
 #include "lex_lex.h"
 #include "list.h"
 #include "parse.h"
+#include "position.h"
 #include "printf.h"
 #include "scanf.h"
 #include "string.h"
@@ -229,8 +230,11 @@ pos_info_t Omb_Lex_rnew_filepos(region_t r, string_t filename, int starting_line
 }
 
 [[gnu::noinline]] void Omb_Lex_inc_linenumber() {
+  // A line end before any line marker: the lines so far belong to the file
+  // being read, under the name its places are shown with.
+  if (Omb_Lex_pos_info == nullptr)
+    Omb_Lex_pos_info = Omb_Lex_rnew_filepos(Omb_Core_heap_region, Omb_Position_source, Omb_Lex_linenumber, nullptr);
   pos_info_t p = Omb_Lex_pos_info;
-  if (p == nullptr) Omb_Warn_impos2(Omb_lit("empty position info!"));
   std::size_t cap = p->linenumpos.size();
   if (static_cast<std::size_t>(p->linenumpos_offset) >= cap) {
     auto *slots = static_cast<int *>(Omb_Runtime_gc_malloc_atomic(2 * cap * sizeof(int)));

@@ -12,8 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <map>
 #include <sstream>
 #include <string>
@@ -34,19 +36,50 @@ enum class Out {
   closed,       // no descriptor at all
 };
 
+// A run ended by a signal from outside: once the file STARTED names exists,
+// the signal goes to ombdoc's pid, or to its whole process group (as a
+// terminal's Ctrl-C does).
+struct Kill {
+  int sig = 0;
+  bool group = false;
+};
+
 struct Outcome {
   int status;  // exit status, or 128 + the signal
   std::string out, err;
+  std::string running;  // processes still running in the folder once ombdoc has ended
 };
+
+// The processes whose working folder is dir.
+std::string processes_in(const std::string &dir) {
+  std::string found;
+  char real[4096];
+  if (realpath(dir.c_str(), real) == nullptr) return found;
+  DIR *proc = opendir("/proc");
+  if (!proc) return found;
+  while (dirent *e = readdir(proc)) {
+    if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+    char cwd[4096];
+    ssize_t n = readlink(("/proc/" + std::string(e->d_name) + "/cwd").c_str(), cwd, sizeof cwd);
+    if (n > 0 && std::string(cwd, static_cast<std::size_t>(n)) == real) {
+      std::string comm = read_file("/proc/" + std::string(e->d_name) + "/comm");
+      found += std::string(e->d_name) + " " + comm;
+    }
+  }
+  closedir(proc);
+  return found;
+}
 
 // Runs ombdoc with args in dir, TMPDIR set to tmp; no shell between.
 Outcome run_ombdoc(const std::vector<std::string> &args, const std::string &dir, const std::string &tmp, Out out,
-               const std::vector<std::string> &env) {
+               const std::vector<std::string> &env, Kill kill_it = {}) {
   std::string scratch = temp_dir();
-  std::string out_path = scratch + "/out", err_path = scratch + "/err";
+  std::string out_path = scratch + "/out", err_path = scratch + "/err", started = scratch + "/started";
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(120);
+    if (kill_it.group) setpgid(0, 0);
+    setenv("STARTED", started.c_str(), 1);
     setenv("PATH", OMB_BINARY_DIR "/bin:/usr/bin:/bin", 1);
     setenv("TMPDIR", tmp.c_str(), 1);
     for (const auto &e : env) putenv(const_cast<char *>(e.c_str()));
@@ -87,10 +120,22 @@ Outcome run_ombdoc(const std::vector<std::string> &args, const std::string &dir,
     execv(ombdoc.c_str(), argv.data());
     _exit(127);
   }
+  if (kill_it.sig) {
+    struct stat st{};
+    for (int i = 0; i < 6000 && stat(started.c_str(), &st) != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(kill_it.group ? -pid : pid, kill_it.sig);
+  }
   int st = 0;
   waitpid(pid, &st, 0);
   Outcome r;
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  // A process that ends when its parent does may take a moment to be gone.
+  for (int i = 0; i < 500; ++i) {
+    r.running = processes_in(dir);
+    if (r.running.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   r.out = out == Out::captured ? read_file(out_path) : "";
   r.err = read_file(err_path);
   return r;
@@ -169,6 +214,11 @@ std::string repeat(const std::string &s, int n) {
 }
 
 void file(const std::string &dir, const std::string &name, const std::string &text) { write_file(dir + "/" + name, text); }
+// An executable shell script.
+void script(const std::string &dir, const std::string &name, const std::string &body) {
+  write_file(dir + "/" + name, "#!/bin/sh\n" + body);
+  ASSERT_EQ(chmod((dir + "/" + name).c_str(), 0755), 0) << name;
+}
 void sh(const std::string &dir, const std::string &command) {
   ASSERT_EQ(run_program({"/bin/sh", "-c", command}, "", dir).status, 0) << command;
 }
@@ -199,7 +249,21 @@ struct Row {
   std::vector<std::string> env = {};
   bool collector_warnings = false;                     // drop the collector's "GC Warning:" lines
   bool stack_end = false;                              // a sanitizer's run time may report it instead
+  Kill kill = {};                                      // ended from outside
+  std::string out_lacks = {};                          // a text standard output must not hold
 };
+
+// A run ended by sig while the preprocessor waits on a FIFO that nobody
+// writes: nothing is written, nothing is left behind, nothing runs on.
+Row killed_while_preprocessing(const char *fault, int sig, bool group = false) {
+  return {fault,
+          [](auto d) {
+            file(d, "a.omb", "#include \"fifo\"\n" + doc_a), file(d, "b.omb", doc_b), sh(d, "mkfifo fifo");
+            script(d, "pp", ": > \"$STARTED\"\nexec ombrane \"$@\"\n");
+          },
+          {"-ombrane", "./pp", "a.omb", "b.omb"}, 128 + sig, "", 0, "a.omb b.omb fifo pp", Out::captured, {}, false,
+          false, {sig, group}};
+}
 
 
 const Row rows[] = {
@@ -289,16 +353,82 @@ const Row rows[] = {
     {"a preprocessor command not found gave no hint",
      [](auto d) { file(d, "a.omb", doc_a); },
      {"-ombrane", "nosuch", "a.omb"}, 1,
-     "sh: 1: nosuch: not found\n\nError: preprocessing\nombdoc: a.omb: " + not_found_hint + "\n", 0, "a.omb"},
+     "sh: 1: exec: nosuch: not found\n\nError: preprocessing\nombdoc: a.omb: " + not_found_hint + "\n", 0, "a.omb"},
     {"a preprocessing failure was reported twice",
      [](auto d) { file(d, "a.omb", doc_a), file(d, "b.omb", doc_b); },
-     {"-ombrane", "false", "a.omb", "b.omb"}, 1, "\nError: preprocessing\n\nError: preprocessing\n", 0, "a.omb b.omb"},
+     {"-ombrane", "false", "a.omb", "b.omb"}, 1,
+     "\nError: preprocessing\nombdoc: a.omb: preprocessing failed (status 1)\n"
+     "\nError: preprocessing\nombdoc: b.omb: preprocessing failed (status 1)\n",
+     0, "a.omb b.omb"},
     {"a preprocessor interrupted by SIGINT: the run went on with the next files",
-     [](auto d) { file(d, "a.omb", doc_a), file(d, "b.omb", doc_b); },
-     {"-ombrane", "kill -INT $$;", "a.omb", "b.omb"}, 128 + SIGINT, "", 0, "a.omb b.omb"},
+     [](auto d) { file(d, "a.omb", doc_a), file(d, "b.omb", doc_b), script(d, "pp", "kill -INT $$\n"); },
+     {"-ombrane", "./pp", "a.omb", "b.omb"}, 128 + SIGINT, "", 0, "a.omb b.omb pp"},
     {"a preprocessor that quit by SIGQUIT: the run went on with the next files",
-     [](auto d) { file(d, "a.omb", doc_a), file(d, "b.omb", doc_b); },
-     {"-ombrane", "kill -QUIT $$;", "a.omb", "b.omb"}, 128 + SIGQUIT, "", 0, "a.omb b.omb"},
+     [](auto d) { file(d, "a.omb", doc_a), file(d, "b.omb", doc_b), script(d, "pp", "kill -QUIT $$\n"); },
+     {"-ombrane", "./pp", "a.omb", "b.omb"}, 128 + SIGQUIT, "", 0, "a.omb b.omb pp"},
+
+    // The preprocessor: every word of its command is data, what it prints is
+    // no document, and its failures name the file.
+    {"a preprocessor path holding a blank was not found",
+     [](auto d) {
+       file(d, "a.omb", doc_a), sh(d, "mkdir 'dir with space'");
+       script(d, "dir with space/ombrane", "exec ombrane \"$@\"\n");
+     },
+     {"-ombrane", "dir with space/ombrane", "a.omb"}, 0, "", 1, "a.omb dir with space dir with space/ombrane"},
+    {"a preprocessor command holding a ';' ran the commands after it",
+     [](auto d) { file(d, "a.omb", doc_a); },
+     {"-ombrane", "true; touch PWNED; ombrane", "a.omb"}, 1,
+     "sh: 1: exec: true; touch PWNED; ombrane: not found\n\nError: preprocessing\n"
+     "ombdoc: a.omb: the preprocessor command \"true; touch PWNED; ombrane\" was not found; name another with "
+     "-ombrane <file>, or put build/bin on PATH\n",
+     0, "a.omb"},
+    {"what the preprocessor printed on its standard output began the document",
+     [](auto d) { file(d, "a.omb", doc_a), script(d, "pp", "echo 'note: using cache'\nexec ombrane \"$@\"\n"); },
+     {"-ombrane", "./pp", "a.omb"}, 0, "note: using cache\n", 1, "a.omb pp", Out::captured, {}, false, false, {},
+     "note: using cache"},
+    {"a preprocessor's failure with status 3 named no file",
+     [](auto d) {
+       file(d, "a.omb", doc_a), file(d, "b.omb", doc_b);
+       script(d, "pp", "case \"$*\" in *a.omb) exit 3;; esac\nexec ombrane \"$@\"\n");
+     },
+     {"-ombrane", "./pp", "a.omb", "b.omb"}, 1, "\nError: preprocessing\nombdoc: a.omb: preprocessing failed (status 3)\n",
+     1, "a.omb b.omb pp"},
+    {"a preprocessor killed by a signal other than an interrupt named no file",
+     [](auto d) {
+       file(d, "a.omb", doc_a), file(d, "b.omb", doc_b);
+       script(d, "pp", "case \"$*\" in *a.omb) kill -KILL $$;; esac\nexec ombrane \"$@\"\n");
+     },
+     {"-ombrane", "./pp", "a.omb", "b.omb"}, 1,
+     "\nError: preprocessing\nombdoc: a.omb: preprocessing failed (ended by signal 9, Killed)\n", 1, "a.omb b.omb pp"},
+    {"-D without a name, which the preprocessor refuses, named no file",
+     [](auto d) { file(d, "a.omb", doc_a); },
+     {"-D", "a.omb"}, 1,
+     "usage: ombrane [-D<name>[=<value>]] [-I<dir>] [-B<dir>] -E -o <out> -x omb <in> | -print-include-dir\n"
+     "\nError: preprocessing\nombdoc: a.omb: preprocessing failed (status 2)\n",
+     0, "a.omb"},
+    {"#include \"/dev/zero\" took the preprocessor to the machine's memory",
+     [](auto d) { file(d, "z.omb", "#include \"/dev/zero\"\n" + doc_a), file(d, "a.omb", doc_a); },
+     {"z.omb", "a.omb"}, 1,
+     "\ncc1: out of memory allocating <N> bytes after a total of <N> bytes\n"
+     "ombrane: z.omb: the preprocessor ran out of memory at its limit of 300 MB (set OMBRANE_MEMORY_LIMIT to a "
+     "larger number of megabytes to raise it)\n"
+     "\nError: preprocessing\nombdoc: z.omb: preprocessing failed (status 1)\n",
+     1, "a.omb z.omb", Out::captured, {"OMBRANE_MEMORY_LIMIT=300"}},
+
+    // Ended from outside, by ombdoc's pid or by its whole process group.
+    killed_while_preprocessing("killed by SIGTERM while preprocessing, the preprocessor ran on", SIGTERM),
+    killed_while_preprocessing("killed by SIGINT while preprocessing, the preprocessor ran on", SIGINT),
+    killed_while_preprocessing("killed by SIGHUP while preprocessing, the preprocessor ran on", SIGHUP),
+    killed_while_preprocessing("killed by SIGQUIT while preprocessing, the preprocessor ran on", SIGQUIT),
+    killed_while_preprocessing("Ctrl-C to the whole group while preprocessing", SIGINT, true),
+    {"killed by SIGTERM while the file was parsed, the worker wrote the whole document afterwards",
+     [](auto d) {
+       std::string big;
+       for (int i = 0; i < 200000; ++i) big += "int v" + std::to_string(i) + ";\n/** v */\n";
+       file(d, "big.omb", big);
+       script(d, "pp", "ombrane \"$@\" && : > \"$STARTED\"\n");
+     },
+     {"-ombrane", "./pp", "big.omb"}, 128 + SIGTERM, "", 0, "big.omb pp", Out::captured, {}, false, false, {SIGTERM}},
 
     // One file at a time.
     {"input nested too deeply ended the whole run, naming no file",
@@ -319,9 +449,16 @@ const Row rows[] = {
      [](auto d) { file(d, "ns.omb", "nowhere::thing x;\n/** X */\n"), file(d, "a.omb", doc_a); },
      {"ns.omb", "a.omb"}, 1,
      "\nns.omp:1: namespace nowhere not found\n"
-     "ombdoc: ns.omb: parsing stopped by exception BindingError thrown from around src/syntax/binding.cpp:<N>, "
-     "file not documented\n",
+     "ombdoc: ns.omb: parsing stopped, file not documented\n",
      1, "a.omb ns.omb"},
+    {"a preprocessed file without line markers ended by \"Compiler Error: empty position info!\"",
+     [](auto d) {
+       file(d, "m.omb", doc_a + "int b c;\n");
+       script(d, "pp", "while [ $# -gt 0 ]; do case $1 in -o) out=$2; shift;; esac; in=$1; shift; done\n"
+                       "cp \"$in\" \"$out\"\n");
+     },
+     // Its places are in the preprocessed file, whose declarations are not the input's.
+     {"-ombrane", "./pp", "m.omb"}, 1, "\nm.omp:3: undeclared type or missing comma  (found c instead)\n", 0, "m.omb pp"},
 
     // The system's own message, in its own words.
     {"\"sign specification on non-integral type\" was reworded",
@@ -336,12 +473,16 @@ TEST(OmbdocFaults, EachRowGivesItsExactStatusErrorsAndFiles) {
     row.setup(dir);
     auto before = snapshot(dir);
     EXPECT_EQ(names_of(before), row.before) << "the folder before the run";
-    Outcome r = run_ombdoc(row.args, dir, tmp, row.out, row.env);
+    Outcome r = run_ombdoc(row.args, dir, tmp, row.out, row.env, row.kill);
     std::string err = without_foreign_notices(r.err, row.collector_warnings);
     EXPECT_EQ(r.status, row.status) << r.err;
     EXPECT_TRUE(matches(err, row.err) || (row.stack_end && sanitizer_saw_stack_end(err)))
         << "standard error:\n" << err << "\nwanted:\n" << row.err;
-    if (row.out == Out::captured) EXPECT_EQ(boxes(r.out), row.boxes) << r.out.substr(0, 2000);
+    if (row.out == Out::captured) {
+      EXPECT_EQ(boxes(r.out), row.boxes) << r.out.substr(0, 2000);
+      if (!row.out_lacks.empty()) EXPECT_EQ(r.out.find(row.out_lacks), std::string::npos) << r.out.substr(0, 2000);
+    }
+    EXPECT_EQ(r.running, "") << "processes still running in the folder";
     EXPECT_EQ(snapshot(dir), before) << "the folder after the run";
     EXPECT_EQ(names_of(snapshot(tmp)), "") << "the temporary folder after the run";
     sh(dir, "chmod -R u+w .");

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gc/gc.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include "absyn.h"
 #include "absynpp.h"
 #include "arg.h"
+#include "binding.h"
 #include "comment.h"
 #include "filename.h"
 #include "lex.h"
@@ -68,9 +70,12 @@ void drop_blacklist_warnings(char *msg, GC_word arg) {
   if (collector_warn) collector_warn(msg, arg);
 }
 
-// An interrupt or a termination removes the scratch file of the file being
-// documented, then ends the process by the same signal.
+// An interrupt, a quit, a termination or a hang-up is passed on to the child
+// at work (the process documenting a file, or the preprocessor it runs),
+// which ends the same way; once it has ended, the scratch file of the file
+// being documented is removed and the process ends by the same signal.
 void on_interrupt(int sig) {
+  Omb_signal_child(sig);
   Omb_Runtime_say_last_words(false);
   signal(sig, SIG_DFL);
   raise(sig);
@@ -391,19 +396,13 @@ struct Interrupted {
   int sig;
 };
 
-// What an exception carries: its name, its message when it has one, and where it was thrown.
-std::string describe(const Omb_Exn &e) {
-  std::string d = std::string("exception ") + e.name;
-  string_t msg;
-  if (auto *x = dynamic_cast<const Omb_Core_Impossible *>(&e)) msg = x->msg;
-  else if (auto *x = dynamic_cast<const Omb_Core_Failure *>(&e)) msg = x->msg;
-  else if (auto *x = dynamic_cast<const Omb_Core_Invalid_argument *>(&e)) msg = x->msg;
-  else if (auto *x = dynamic_cast<const Omb_Core_SysError *>(&e)) msg = x->msg;
-  else if (auto *x = dynamic_cast<const Omb_Lexing_Error *>(&e)) msg = x->msg;
-  else if (auto *x = dynamic_cast<const Omb_FileOpenError *>(&e)) msg = x->msg;
-  std::string text = Omb_plain_string(msg);
-  if (!text.empty()) d += " (" + text + ")";
-  return d + " thrown from around " + e.where.file_name() + ":" + std::to_string(e.where.line());
+// Why a parse stopped, in the words of its user: after an unknown namespace
+// (already reported where it was named) nothing needs adding; any other
+// exception is a fault of the tool, told as such and no more.
+std::string why_parse_stopped(const Omb_Exn &e) {
+  if (dynamic_cast<const Omb_Binding_BindingError *>(&e)) return "";
+  if (dynamic_cast<const Omb_Lexing_Error *>(&e)) return ": a token could not be read";
+  return " by an internal error";
 }
 
 // The parse keeps nearly all that it allocates until the file is printed,
@@ -429,8 +428,7 @@ bool document(string_t filename, string_t shown, string_t scratch) {
   Omb_preprocess_result pre = Omb_preprocess(Omb_ombrane_file, Omb_ombargs, scratch, filename);
   if (!pre.ok) {
     if (pre.interrupt) throw Interrupted{pre.interrupt};
-    any_failed = true;
-    if (!pre.why.empty()) fail_file(filename, pre.why);
+    fail_file(filename, pre.why);
     return false;
   }
 
@@ -466,7 +464,7 @@ bool document(string_t filename, string_t shown, string_t scratch) {
       throw;
     } catch (const Omb_Exn &e) {
       Omb_fclose(f);
-      fail_file(filename, "parsing stopped by " + describe(e) + ", file not documented");
+      fail_file(filename, "parsing stopped" + why_parse_stopped(e) + ", file not documented");
       return false;
     }
     Omb_file_close(f);
@@ -514,8 +512,8 @@ int document_here(string_t filename, string_t shown, const std::string &scratch)
       fail_file(filename, "out of memory");
     } catch (const std::bad_alloc &) {
       fail_file(filename, "out of memory");
-    } catch (const Omb_Exn &e) {
-      fail_file(filename, "stopped by " + describe(e) + ", file not documented");
+    } catch (const Omb_Exn &) {
+      fail_file(filename, "stopped by an internal error, file not documented");
     }
     if (done && !held.write_out()) lose_output();
   }
@@ -538,8 +536,14 @@ int document_here(string_t filename, string_t shown, const std::string &scratch)
 // next file is documented as if it had been the first.
 void document_apart(string_t filename, string_t shown, const std::string &scratch) {
   std::fflush(nullptr);
+  // The ending signals wait until the child is known as the one to pass them on to.
+  const sigset_t ending = Omb_ending_signals();
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
   GC_atfork_prepare();
   const pid_t pid = fork();
+  Omb_child_to_signal = pid > 0 ? pid : 0;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (pid == 0) {
     GC_atfork_child();
     int outcome = document_here(filename, shown, scratch);
@@ -556,10 +560,12 @@ void document_apart(string_t filename, string_t shown, const std::string &scratc
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
+      Omb_child_to_signal = 0;
       fail_file(filename, std::string("cannot wait for its documentation: ") + std::strerror(errno));
       return;
     }
   }
+  Omb_child_to_signal = 0;
   if (WIFEXITED(status)) {
     switch (WEXITSTATUS(status)) {
       case file_documented: return;

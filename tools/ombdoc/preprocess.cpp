@@ -1,8 +1,11 @@
 // Preprocessing one input: the private scratch file and the preprocessor command.
 #include "preprocess.h"
 
+#include <pthread.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +42,34 @@ bool Omb_scratch_file::create(std::string *why) {
   return true;
 }
 
+volatile sig_atomic_t Omb_child_to_signal = 0;
+
+sigset_t Omb_ending_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+  return set;
+}
+
+void Omb_signal_child(int sig) {
+  const pid_t child = Omb_child_to_signal;
+  if (child <= 0) return;
+  kill(child, sig);
+  // A child that outlives the signal for five seconds is killed outright.
+  const timespec tick{0, 10 * 1000 * 1000};
+  for (int waited = 0;; ++waited) {
+    siginfo_t info{};
+    if (waited == 500) kill(child, SIGKILL);
+    int options = WEXITED | WNOWAIT | (waited < 500 ? WNOHANG : 0);
+    if (waitid(P_PID, static_cast<id_t>(child), &info, options) != 0) {
+      if (errno == EINTR) continue;
+      return;  // collected already: it has ended
+    }
+    if (info.si_pid != 0) return;
+    nanosleep(&tick, nullptr);
+  }
+}
+
 namespace {
 
 // SIGINT or SIGQUIT when the command died of one (or its shell reports so, by
@@ -50,21 +81,59 @@ int interrupt_of(int status) {
   return sig == SIGINT || sig == SIGQUIT ? sig : 0;
 }
 
-// Whether the first word of a command names a program that the shell finds.
+// Whether the command names a program that the shell finds.
 bool command_found(const std::string &cmd) {
-  std::size_t from = cmd.find_first_not_of(" \t");
-  if (from == std::string::npos) return false;
-  std::string word = cmd.substr(from, cmd.find_first_of(" \t", from) - from);
-  if (word.find('/') != std::string::npos) return access(word.c_str(), X_OK) == 0;
+  if (cmd.empty()) return false;
+  if (cmd.find('/') != std::string::npos) return access(cmd.c_str(), X_OK) == 0;
   const char *path = std::getenv("PATH");
   std::string dirs = path ? path : "/usr/bin:/bin";
   for (std::size_t at = 0;;) {
     std::size_t colon = dirs.find(':', at);
     std::string dir = dirs.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
-    if (access(((dir.empty() ? "." : dir) + "/" + word).c_str(), X_OK) == 0) return true;
+    if (access(((dir.empty() ? "." : dir) + "/" + cmd).c_str(), X_OK) == 0) return true;
     if (colon == std::string::npos) return false;
     at = colon + 1;
   }
+}
+
+extern "C" char **environ;
+
+// Runs cmd with /bin/sh -c, its standard output on standard error, and waits
+// for it; the wait status, or -1 with errno set when it cannot be started.
+// While it runs it is the child that the ending signals are passed on to;
+// they are held back until it is known as such.
+int run_shell(const char *cmd) {
+  const sigset_t ending = Omb_ending_signals();
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, 2, 1);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setsigmask(&attr, &before);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+  char sh[] = "sh", dash_c[] = "-c";
+  char *argv[] = {sh, dash_c, const_cast<char *>(cmd), nullptr};
+  pid_t pid = 0;
+  const int err = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (err == 0) Omb_child_to_signal = pid;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (err != 0) {
+    errno = err;
+    return -1;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      Omb_child_to_signal = 0;
+      return -1;
+    }
+  }
+  Omb_child_to_signal = 0;
+  return status;
 }
 
 }  // namespace
@@ -75,10 +144,13 @@ Omb_preprocess_result Omb_preprocess(string_t command, list_t<string_t *> words_
   for (auto l = Omb_List_rev(words_newest_first); l; l = l->tl)
     words = Omb_List_cons<string_t *>(Omb_sh_escape_stringptr(l->hd), words);
   string_t args = Omb_str_sepstr(Omb_List_imp_rev(words), Omb_lit(" "));
-  string_t cmd = Omb_aprintf(Omb_lit("%s %s -E -o %s -x omb %s"), Omb_String_pa(command), Omb_String_pa(args),
-                             Omb_String_pa(Omb_sh_escape_string(output)), Omb_String_pa(Omb_sh_escape_string(input)));
+  // The shell gives way to the command (exec), so that a signal passed on to
+  // the child reaches the preprocessor itself.
+  string_t cmd = Omb_aprintf(Omb_lit("exec %s %s -E -o %s -x omb %s"), Omb_String_pa(Omb_sh_escape_string(command)),
+                             Omb_String_pa(args), Omb_String_pa(Omb_sh_escape_string(output)),
+                             Omb_String_pa(Omb_sh_escape_string(input)));
   std::fflush(nullptr);
-  const int status = std::system(cmd.curr);
+  const int status = run_shell(cmd.curr);
   if (status == 0) return {true, 0, ""};
   const int err = errno;
   if (status != -1) {
@@ -86,9 +158,12 @@ Omb_preprocess_result Omb_preprocess(string_t command, list_t<string_t *> words_
   }
   Omb_fprintf(Omb_stderr, Omb_lit("\nError: preprocessing\n"));
   if (status == -1) return {false, 0, std::string("cannot run the shell: ") + std::strerror(err)};
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && !command_found(Omb_plain_string(command)))
+  const std::string name = Omb_plain_string(command);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && !command_found(name))
     return {false, 0,
-            "the preprocessor command \"" + Omb_plain_string(command) +
+            "the preprocessor command \"" + name +
                 "\" was not found; name another with -ombrane <file>, or put build/bin on PATH"};
-  return {false, 0, ""};
+  if (WIFEXITED(status)) return {false, 0, "preprocessing failed (status " + std::to_string(WEXITSTATUS(status)) + ")"};
+  const int sig = WTERMSIG(status);
+  return {false, 0, "preprocessing failed (ended by signal " + std::to_string(sig) + ", " + strsignal(sig) + ")"};
 }

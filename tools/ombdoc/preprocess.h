@@ -1,6 +1,8 @@
 // Preprocessing one input, as the documentation tool and the checking stages' driver both do it: a private scratch file and the preprocessor command run through the shell.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 #include "core.h"
@@ -27,15 +29,32 @@ class Omb_scratch_file {
 struct Omb_preprocess_result {
   bool ok;              // the command succeeded
   int interrupt;        // SIGINT or SIGQUIT when the command died of one: the run stops by it
-  std::string why;      // on failure, a reason beyond the command's own messages, or empty
+  std::string why;      // on any other failure, what happened, to follow the file's name
 };
 
 // The bytes of a string up to its first NUL or its bound, for system calls and messages.
 std::string Omb_plain_string(string_t s);
 
-// Runs "%s %s -E -o %s -x omb %s" through the shell: the compiler command, the
-// -D, -I and -B words (newest first, as the command line was read) joined by
-// blanks, the output file and the input, all but the command quoted for the
-// shell. A failure that is no interrupt prints "\nError: preprocessing\n".
+// Runs "exec %s %s -E -o %s -x omb %s" through the shell: the compiler
+// command, the -D, -I and -B words (newest first, as the command line was
+// read) joined by blanks, the output file and the input, every one of them
+// quoted for the shell, so that each is one word whatever it holds. The
+// command's standard output is the process's standard error: what it prints
+// there never reaches a document. A failure that is no interrupt prints
+// "\nError: preprocessing\n".
 Omb_preprocess_result Omb_preprocess(string_t command, list_t<string_t *> words_newest_first, string_t output,
                                      string_t input);
+
+// ---------------------------------------------------------------------------
+// Ending by a signal
+
+// The signals that end a run: an interrupt, a quit, a termination, a hang-up.
+// Each handler of them passes the signal on to the child process named here
+// (the preprocessor while it runs, or a process documenting one file) and
+// waits for it to end, so that nothing of the run goes on after it.
+extern volatile sig_atomic_t Omb_child_to_signal;
+// The set of those four signals.
+sigset_t Omb_ending_signals();
+// Sends sig to Omb_child_to_signal, when there is one, and waits until it has
+// ended without collecting it; safe in a signal handler.
+void Omb_signal_child(int sig);

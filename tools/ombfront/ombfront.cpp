@@ -24,6 +24,7 @@
 #include "absynpp.h"
 #include "arg.h"
 #include "binder.h"
+#include "binding.h"
 #include "currgn.h"
 #include "file.h"
 #include "filename.h"
@@ -31,6 +32,7 @@
 #include "insert_checks.h"
 #include "jumpanalysis.h"
 #include "lex.h"
+#include "lexing.h"
 #include "lineno.h"
 #include "list.h"
 #include "newcontrolflow.h"
@@ -95,12 +97,6 @@ void stage_failed(string_t name, const char *stage, const char *why) {
   fail_file(name, why, stage);
 }
 
-// "exception NAME thrown from around FILE:LINE".
-const char *describe(const Omb_Exn &e) {
-  return Omb_aprintf(Omb_lit("exception %s thrown from around %s:%d"), Omb_String_pa(e.name),
-                     Omb_String_pa(e.where.file_name()), Omb_Int_pa(static_cast<int>(e.where.line())))
-      .curr;
-}
 
 // ---------------------------------------------------------------------------
 // Stages
@@ -280,9 +276,12 @@ int check(string_t filename, string_t shown, string_t path) {
     fail_file(filename, "parsing stopped: out of memory");
     return 1;
   } catch (const Omb_Exn &e) {
-    // The lexer's namespace context raises on a namespace it does not know.
+    // The lexer's namespace context raises on a namespace it does not know,
+    // reported where it was named; anything else is a fault of the tool.
     Omb_fclose(f);
-    fail_file(filename, Omb_aprintf(Omb_lit("parsing stopped by exception %s"), Omb_String_pa(e.name)).curr);
+    fail_file(filename, dynamic_cast<const Omb_Binding_BindingError *>(&e) ? "parsing stopped"
+                        : dynamic_cast<const Omb_Lexing_Error *>(&e)        ? "parsing stopped: a token could not be read"
+                                                                            : "parsing stopped by an internal error");
     return 1;
   }
   Omb_file_close(f);
@@ -310,10 +309,10 @@ int check(string_t filename, string_t shown, string_t path) {
       decls = nullptr;
       stage_failed(filename, s.name, "out of memory");
       return 1;
-    } catch (const Omb_Exn &e) {
+    } catch (const Omb_Exn &) {
       // Any other exception a stage lets out is a fault of the front end;
-      // it ends the run like an internal error, naming where it was raised.
-      stage_failed(filename, s.name, describe(e));
+      // it ends the run like an internal error.
+      stage_failed(filename, s.name, "an internal error");
       return 1;
     }
     last_pass = s.pass;
@@ -337,8 +336,8 @@ int check(string_t filename, string_t shown, string_t path) {
     } catch (const std::bad_alloc &) {
       stage_failed(filename, "printing", "out of memory");
       return 1;
-    } catch (const Omb_Exn &e) {
-      stage_failed(filename, "printing", describe(e));
+    } catch (const Omb_Exn &) {
+      stage_failed(filename, "printing", "an internal error");
       return 1;
     }
   }

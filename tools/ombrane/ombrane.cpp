@@ -9,8 +9,18 @@
 // Its line markers are rewritten to the form  # N "name" , the name escaped
 // as in a C string; the lines of IN itself carry IN's name exactly as given.
 // The exit status is the preprocessor's.
+//
+// The preprocessor may use at most OMBRANE_MEMORY_LIMIT megabytes of address
+// space (4096 by default), so that an input such as an endless device fails
+// soon, with a message saying so, instead of taking the machine's memory. An
+// interrupt, a quit, a termination or a hang-up is passed on to it, and the
+// stand-in ends by the same signal once it has ended.
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +34,9 @@ namespace {
 
 const char usage[] =
     "usage: ombrane [-D<name>[=<value>]] [-I<dir>] [-B<dir>] -E -o <out> -x omb <in> | -print-include-dir\n";
+
+constexpr unsigned long default_memory_mb = 4096;
+const char memory_variable[] = "OMBRANE_MEMORY_LIMIT";
 
 [[noreturn]] void fail_usage() {
   std::fputs(usage, stderr);
@@ -124,6 +137,88 @@ bool write_line(const std::string &line, FILE *to) {
   return std::fwrite(line.data(), 1, line.size(), to) == line.size();
 }
 
+// The preprocessor while it runs, for the signal handler. It leads a process
+// group of its own, so that a signal passed on to that group also reaches the
+// compiler pass the preprocessor runs, which outlives its parent otherwise.
+volatile sig_atomic_t cpp_pid = 0;
+
+void pass_on(int sig) {
+  const pid_t child = cpp_pid;
+  if (child > 0) {
+    kill(-child, sig);
+    const timespec tick{0, 10 * 1000 * 1000};
+    for (int waited = 0;; ++waited) {
+      siginfo_t info{};
+      if (waited == 500) kill(-child, SIGKILL);
+      int options = WEXITED | WNOWAIT | (waited < 500 ? WNOHANG : 0);
+      if (waitid(P_PID, static_cast<id_t>(child), &info, options) != 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (info.si_pid != 0) break;
+      nanosleep(&tick, nullptr);
+    }
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void pass_on_ending_signals() {
+  struct sigaction sa{};
+  sa.sa_handler = pass_on;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+    struct sigaction old{};
+    // A signal ignored when the stand-in started stays ignored.
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+// The preprocessor's memory limit in megabytes: OMBRANE_MEMORY_LIMIT when
+// set, a positive decimal number, else the default.
+unsigned long memory_limit_mb() {
+  const char *v = std::getenv(memory_variable);
+  if (v == nullptr || *v == '\0') return default_memory_mb;
+  char *end = nullptr;
+  errno = 0;
+  unsigned long mb = std::strtoul(v, &end, 10);
+  if (errno != 0 || *end != '\0' || mb == 0 || *v < '0' || *v > '9' || mb > (~0ul >> 20)) {
+    std::fprintf(stderr, "ombrane: %s must be a positive number of megabytes, not \"%s\"\n", memory_variable, v);
+    std::exit(2);
+  }
+  return mb;
+}
+
+// Lowers this process's address-space limit to mb megabytes (never above
+// the hard limit, never raising a lower one).
+void limit_memory(unsigned long mb) {
+  rlimit lim{};
+  if (getrlimit(RLIMIT_AS, &lim) != 0) return;
+  rlim_t want = static_cast<rlim_t>(mb) << 20;
+  if (lim.rlim_max != RLIM_INFINITY && lim.rlim_max < want) want = lim.rlim_max;
+  if (lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur <= want) return;
+  lim.rlim_cur = want;
+  setrlimit(RLIMIT_AS, &lim);
+}
+
+// Copies the preprocessor's messages, held in fd, to standard error; whether
+// they tell of memory running out.
+bool pass_messages(int fd) {
+  if (fd < 0 || lseek(fd, 0, SEEK_SET) != 0) return false;
+  std::string all;
+  char chunk[1 << 14];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    all.append(chunk, static_cast<std::size_t>(n));
+  }
+  std::fwrite(all.data(), 1, all.size(), stderr);
+  std::fflush(stderr);
+  return all.find("out of memory") != std::string::npos || all.find("memory exhausted") != std::string::npos;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -165,27 +260,50 @@ int main(int argc, char **argv) {
   // in "%" PRId64.
   cpp_args.insert(cpp_args.end(), {"-I" + own_dir, "-x", "c", cpp_name});
 
+  const unsigned long memory_mb = memory_limit_mb();
+  // The preprocessor's messages are held until it ends, to be told apart
+  // from the stand-in's own; where they cannot be held they go straight on.
+  const int messages = memfd_create("ombrane-messages", MFD_CLOEXEC);
+  pass_on_ending_signals();
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&ending, sig);
+
   int pipe_fd[2];
   if (pipe(pipe_fd) != 0) {
     std::perror("ombrane: pipe");
     return 1;
   }
+  std::vector<char *> args;
+  for (auto &a : cpp_args) args.push_back(a.data());
+  args.push_back(nullptr);
+  sigprocmask(SIG_BLOCK, &ending, &before);
   pid_t pid = fork();
   if (pid < 0) {
     std::perror("ombrane: fork");
     return 1;
   }
   if (pid == 0) {
+    setpgid(0, 0);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+      struct sigaction old{};
+      if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) signal(sig, SIG_DFL);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     dup2(pipe_fd[1], 1);
     close(pipe_fd[0]);
     close(pipe_fd[1]);
-    std::vector<char *> args;
-    for (auto &a : cpp_args) args.push_back(a.data());
-    args.push_back(nullptr);
+    if (messages >= 0) dup2(messages, 2);
+    // Nothing is allocated past the limit: a sanitizer's run time in this
+    // process may already hold more address space than the limit allows.
+    limit_memory(memory_mb);
     execvp(args[0], args.data());
     std::fprintf(stderr, "ombrane: cannot run the preprocessor: %s\n", std::strerror(errno));
     _exit(127);
   }
+  setpgid(pid, pid);
+  cpp_pid = pid;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   close(pipe_fd[1]);
   FILE *from = fdopen(pipe_fd[0], "r");
   FILE *to = std::fopen(out_name.c_str(), "w");
@@ -193,6 +311,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "ombrane: cannot write %s: %s\n", out_name.c_str(), std::strerror(errno));
     std::fclose(from);
     waitpid(pid, nullptr, 0);
+    pass_messages(messages);
     return 1;
   }
   std::string line;
@@ -210,11 +329,22 @@ int main(int argc, char **argv) {
   std::fclose(from);
   ok = (std::fclose(to) == 0) && ok;
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  cpp_pid = 0;
+  const bool out_of_memory = pass_messages(messages);
   if (!ok) {
     std::fprintf(stderr, "ombrane: error writing %s\n", out_name.c_str());
     return 1;
   }
+  if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) return 0;
+  if (out_of_memory)
+    std::fprintf(stderr,
+                 "ombrane: %s: the preprocessor ran out of memory at its limit of %lu MB "
+                 "(set %s to a larger number of megabytes to raise it)\n",
+                 in_name.c_str(), memory_mb, memory_variable);
   if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+  std::fprintf(stderr, "ombrane: %s: the preprocessor ended by signal %d (%s)\n", in_name.c_str(),
+               WTERMSIG(wstatus), strsignal(WTERMSIG(wstatus)));
   return 1;
 }

@@ -16,6 +16,7 @@
 #include "lex_lex.h"
 #include "lexing_steps.h"
 #include "parse.h"
+#include "position.h"
 #include "run.h"
 #include "string.h"
 #include "warn.h"
@@ -717,10 +718,17 @@ TEST(LexLines, ManyLinesGrowTheOffsetArray) {
   EXPECT_GE(Omb_Lex_pos_info->linenumpos.size(), 101u);
 }
 
-TEST(LexLines, ALineEndBeforeAnyMarkerIsAnInternalError) {
-  Lexer l("a\nb");
+// Text without line markers is counted in the file read, under its name.
+TEST(LexLines, LinesBeforeAnyMarkerBelongToTheFileRead) {
+  Lexer l("a\nb\nc");
   EXPECT_EQ(l.next(), (Tok{IDENTIFIER, "a"}));
-  EXPECT_THROW(l.next(), Omb_Core_Impossible);
+  EXPECT_EQ(l.next(), (Tok{IDENTIFIER, "b"}));
+  EXPECT_EQ(l.next(), (Tok{IDENTIFIER, "c"}));
+  EXPECT_EQ(Omb_Lex_linenumber, 3);
+  ASSERT_NE(Omb_Lex_pos_info, nullptr);
+  EXPECT_EQ(Omb_Lex_pos_info->next, nullptr);
+  EXPECT_EQ(bytes_of(Omb_Lex_pos_info->filename), bytes_of(Omb_Position_source));
+  EXPECT_EQ(Omb_Lex_pos_info->linenumpos_offset, 3);
 }
 
 // ---------------------------------------------------------------------------
