@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 string_t Omb_Lexing_aux_buffer = Omb_lit("");
 
@@ -67,25 +68,54 @@ void Omb_Lexing_lex_refill(lexbuf_t lb) {
   if (count > room) throw Omb_Array_bounds();
 
   int len = lb->lex_buffer_len;
+  // A token longer than a chunk: this refill reads on, chunk after chunk,
+  // until it has read as much as the token already holds (or the input
+  // pauses), so that the token's bytes move a number of times that grows
+  // with the logarithm of its length, not with the length itself.
+  const int live = lb->lex_start_pos < len ? len - lb->lex_start_pos : 0;
+  std::vector<char> more;
+  if (count == room && live > room) {
+    more.assign(aux.check(static_cast<std::size_t>(count)), aux.check(static_cast<std::size_t>(count)) + count);
+    while (static_cast<int>(more.size()) < live) {
+      int got = reader->read_fun(aux, room, reader->read_fun_state);
+      if (got > room) throw Omb_Array_bounds();
+      if (got > 0) more.insert(more.end(), aux.curr, aux.curr + got);
+      if (got < room) break;
+    }
+    count = static_cast<int>(more.size());
+  }
+  const char *fresh = count == 0 ? nullptr : more.empty() ? aux.check(static_cast<std::size_t>(count)) : more.data();
+
   // The token's first character would be pushed out of the window: the
-  // window doubles, its old contents moving to the upper half.
+  // window doubles (or more, for a long read), its old contents moving to the
+  // upper part.
   if (lb->lex_start_pos < count) {
-    if (len > (INT_MAX - 1) / 2) throw Omb_Bad_alloc();
-    string_t bigger = Omb_Core_new_string(static_cast<unsigned>(2 * len + 1));
-    std::memcpy(bigger.curr + len, window(lb, len), static_cast<std::size_t>(len));
+    int bigger_len = len;
+    while (bigger_len - len + lb->lex_start_pos < count) {
+      if (bigger_len > (INT_MAX - 1) / 2) throw Omb_Bad_alloc();
+      bigger_len *= 2;
+    }
+    const int grow = bigger_len - len;
+    string_t bigger = Omb_Core_new_string(static_cast<unsigned>(bigger_len + 1));
+    // Only the bytes from the token's start on are live.
+    const int from = lb->lex_start_pos < 0 ? 0 : lb->lex_start_pos;
+    std::memcpy(bigger.curr + grow + from, window(lb, len) + from, static_cast<std::size_t>(len - from));
     lb->lex_buffer = bigger;
-    lb->lex_buffer_len = 2 * len;
-    lb->lex_abs_pos -= len;
-    lb->lex_start_pos += len;
-    lb->lex_curr_pos += len;
-    lb->lex_last_pos += len;
-    len = 2 * len;
+    lb->lex_buffer_len = bigger_len;
+    lb->lex_abs_pos -= grow;
+    lb->lex_start_pos += grow;
+    lb->lex_curr_pos += grow;
+    lb->lex_last_pos += grow;
+    len = bigger_len;
   }
 
-  // The newest bytes always end at the end of the window; the NUL after it stays.
+  // The newest bytes always end at the end of the window; the NUL after it
+  // stays. The bytes before the token's start are dead: only the live ones move.
   char *w = window(lb, len + 1);
-  std::memmove(w, w + count, static_cast<std::size_t>(len - count));
-  if (count) std::memcpy(w + len - count, aux.check(static_cast<std::size_t>(count)), static_cast<std::size_t>(count));
+  const int keep_from = lb->lex_start_pos < count ? count : lb->lex_start_pos;
+  if (keep_from < len)
+    std::memmove(w + keep_from - count, w + keep_from, static_cast<std::size_t>(len - keep_from));
+  if (count) std::memcpy(w + len - count, fresh, static_cast<std::size_t>(count));
   lb->lex_abs_pos += count;
   lb->lex_start_pos -= count;
   lb->lex_curr_pos -= count;

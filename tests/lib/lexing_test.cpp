@@ -120,6 +120,29 @@ TEST(Lexing, RefillArithmeticOfTheFirstThreeChunks) {
   EXPECT_EQ(std::string(lb->lex_buffer.curr + lb->lex_start_pos, 9000), f.text);
 }
 
+// Tokens far longer than a chunk, between short ones, with reads of every
+// size (a refill reads on for a long token): each keeps its text and
+// offsets, and the window stays within twice the longest token and a window.
+TEST(Lexing, VeryLongTokensStayWholeAndCostFewRefills) {
+  std::string text = "a\n" + std::string(300000, 'L') + "\nb\n" + std::string(70000, 'M') + "\n";
+  for (int chunk : {4096, 1000, 4095, 1 << 30}) {
+    Feed f;
+    f.text = text;
+    f.chunk = chunk;
+    lexbuf_t lb = Omb_Lexing_from_function(&feed_read, &f);
+    std::vector<Tok> toks = all_tokens(lb);
+    ASSERT_EQ(toks.size(), 5u) << "chunk " << chunk;
+    EXPECT_EQ(toks[0].text, "a\n");
+    EXPECT_EQ(toks[1].text, std::string(300000, 'L') + "\n") << "chunk " << chunk;
+    EXPECT_EQ(toks[1].start, 2);
+    EXPECT_EQ(toks[2].text, "b\n");
+    EXPECT_EQ(toks[2].start, 300003);
+    EXPECT_EQ(toks[3].text, std::string(70000, 'M') + "\n") << "chunk " << chunk;
+    EXPECT_EQ(toks[3].end, static_cast<int>(text.size()));
+    EXPECT_LE(lb->lex_buffer_len, 2 * 300001 + 8192) << "chunk " << chunk;
+  }
+}
+
 TEST(Lexing, TokensAcrossTinyRefillsKeepTheirOffsets) {
   const std::string text = "# 3 \"a.omb\"\nint x;\r\n\r\nlast";
   for (int chunk : {1, 2, 3, 7, 4096}) {
