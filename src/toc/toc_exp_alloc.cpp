@@ -261,6 +261,12 @@ void new_to_c(Omb_Toc_env_t env, exp_t e) {
   type_t elt = Omb_Toc_typ_to_c(e1->topt);
   if (auto *arr = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(Omb_Absyn_compress(elt))) elt = Omb_Toc_typ_to_c(arr->elt_type);
   exp_opt_t len = Omb_Toc_array_length_exp(e1);
+  // A zero-terminated comprehension adds the terminator to its bound; the sum
+  // must not wrap to a small block that the loop then runs past, so the
+  // bound goes through the allocation limit's check first.
+  if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Comprehension_e>(e1->r); c != nullptr && c->zero_term)
+    len = Omb_Absyn_add_exp(rt_call(Omb_Toc__check_times_e, {Omb_Absyn_copy_exp(c->bound), Omb_Absyn_uint_exp(1, 0)}),
+                            Omb_Absyn_uint_exp(1, 0), 0);
   qvar_t x = nullptr;
   exp_t xe = nullptr;
   if (len != nullptr) {
@@ -297,7 +303,19 @@ void malloc_to_c(Omb_Toc_env_t env, exp_t e) {
   malloc_info_t &mi = static_cast<Omb_Absyn_Malloc_e *>(e->r)->mi;
   if (mi.elt_type == nullptr) throw Omb_Null_Exception();
   type_t et = mi.elt_type->v, T = Omb_Toc_typ_to_c(et);
-  Omb_Toc_exp_to_c(env, mi.num_elts);
+  // A size written as a count times an element size is multiplied with the
+  // allocation limit's check: the count of the result is the count written,
+  // never the remainder of a product that wrapped.
+  if (auto *p = Omb_Absyn_dyn<Omb_Absyn_Primop_e>(mi.num_elts->r);
+      mi.mknd != Omb_Absyn_Calloc && p != nullptr && p->op == Omb_Absyn_Times && Omb_List_length(p->es) == 2 &&
+      (Omb_Absyn_is<Omb_Absyn_Sizeoftype_e>(p->es->hd->r) || Omb_Absyn_is<Omb_Absyn_Sizeoftype_e>(p->es->tl->hd->r))) {
+    exp_t a = p->es->hd, b = p->es->tl->hd;
+    Omb_Toc_exp_to_c(env, a);
+    Omb_Toc_exp_to_c(env, b);
+    mi.num_elts->r = rt_call(Omb_Toc__check_times_e, {a, b})->r;
+  } else {
+    Omb_Toc_exp_to_c(env, mi.num_elts);
+  }
   qvar_t x = nullptr;
   exp_t c = mi.num_elts;
   if (mi.fat_result) {
