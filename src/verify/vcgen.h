@@ -166,7 +166,9 @@ bool Omb_Vcgen_visit_pure_stmt(void *flag, stmt_t s);
 exp_t Omb_Vcgen_zero_exp();
 Omb_Core_pair<assn_t, assn_t> Omb_Vcgen_okderef(term_t p, term_t i);
 Omb_Core_triple<term_t, term_t, assnmap_t> Omb_Vcgen_vcgen_deref(vcgen_env_t env, exp_t e1, exp_t e2, assnmap_t m);
-Omb_Vcgen_result_t Omb_Vcgen_vcgen_comprehension(vcgen_env_t env, vardecl_t vd, exp_t bound, exp_t body, type_t t,
-                                                 assnmap_t m);
+// A zero-terminated comprehension's array holds one element more than its
+// bound, the terminator.
+Omb_Vcgen_result_t Omb_Vcgen_vcgen_comprehension(vcgen_env_t env, vardecl_t vd, exp_t bound, exp_t body, bool zero_term,
+                                                 type_t t, assnmap_t m);
 // The rows of the expression evaluation that read or create memory.
 Omb_Vcgen_result_t Omb_Vcgen_vcgen_mem_rexp(vcgen_env_t env, exp_t e, assnmap_t m);

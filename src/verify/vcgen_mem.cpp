@@ -71,6 +71,14 @@ result_t cast(vcgen_env_t env, exp_t e, Omb_Absyn_Cast_e *c, assnmap_t m) {
         Omb_Vcgen_raise_from(env, m1 && Omb_AssnDef_eq(t, zero()));
         return {t, m1 && null};
       }
+      // From a zero-terminated fat pointer to a fat one that is not and may
+      // be written through, the C drops the terminator from the bound: the
+      // result is another pointer, with at most the operand's count, never
+      // the operand itself.
+      if (bS == nullptr && bT == nullptr && zS && !zT && !tp->elt_tq.real_const) {
+        term_t v = Omb_AssnDef_fresh_var(nullptr, c->t);
+        return {v, m1 && Omb_AssnDef_ulte(numelts(v), numelts(t))};
+      }
       return {t, m1};
     }
   }
@@ -101,7 +109,7 @@ result_t new_exp(vcgen_env_t env, exp_t e, Omb_Absyn_New_e *n, assnmap_t m) {
   if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Comprehension_e>(n->init->r)) {
     type_t t = Omb_check_null(e->topt);
     allocating_comprehension = true;
-    auto [p, m1] = Omb_Vcgen_vcgen_comprehension(env, c->vd, c->bound, c->body, t, m);
+    auto [p, m1] = Omb_Vcgen_vcgen_comprehension(env, c->vd, c->bound, c->body, c->zero_term, t, m);
     return {p, m1 && Omb_AssnDef_neq(p, zero())};
   }
   // A non-initialising comprehension allocates as many elements as its bound says.
@@ -214,8 +222,8 @@ Omb_Core_triple<term_t, term_t, assnmap_t> Omb_Vcgen_vcgen_deref(vcgen_env_t env
   return {t1, t2, m2 && conj(bounds, null)};
 }
 
-Omb_Vcgen_result_t Omb_Vcgen_vcgen_comprehension(vcgen_env_t env, vardecl_t vd, exp_t bound, exp_t body, type_t t,
-                                                 assnmap_t m) {
+Omb_Vcgen_result_t Omb_Vcgen_vcgen_comprehension(vcgen_env_t env, vardecl_t vd, exp_t bound, exp_t body, bool zero_term,
+                                                 type_t t, assnmap_t m) {
   // The flag is taken before the bound is evaluated, so that a comprehension
   // inside the bound does not take it.
   bool allocating = allocating_comprehension;
@@ -247,8 +255,11 @@ Omb_Vcgen_result_t Omb_Vcgen_vcgen_comprehension(vcgen_env_t env, vardecl_t vd, 
     if (Omb_Vcgen_implies(j.assn2, j.assn1)) break;
     L = Omb_AssnDef_widen_assnmap({Omb_AssnDef_or(j.assn1, j.assn2), j.map});
   }
+  // The array's type counts the terminator too: stating the bound alone as
+  // the count would contradict it and make every later goal provable.
+  term_t count = zero_term ? Omb_AssnDef_plus(n, one(), Omb_Absyn_uint_type) : n;
   term_t v = Omb_AssnDef_fresh_var(nullptr, t);
-  return {v, exit && Omb_AssnDef_eq(numelts(v), n)};
+  return {v, exit && Omb_AssnDef_eq(numelts(v), count)};
 }
 
 Omb_Vcgen_result_t Omb_Vcgen_vcgen_mem_rexp(vcgen_env_t env, exp_t e, assnmap_t m) {
@@ -282,7 +293,8 @@ Omb_Vcgen_result_t Omb_Vcgen_vcgen_mem_rexp(vcgen_env_t env, exp_t e, assnmap_t 
     case Omb_Absyn_Malloc_e::tag_value: return malloc_exp(env, e, &static_cast<Omb_Absyn_Malloc_e *>(e->r)->mi, m);
     case Omb_Absyn_Comprehension_e::tag_value: {
       auto *c = static_cast<Omb_Absyn_Comprehension_e *>(e->r);
-      return Omb_Vcgen_vcgen_comprehension(env, c->vd, c->bound, c->body, Omb_check_null(e->topt), m);
+      return Omb_Vcgen_vcgen_comprehension(env, c->vd, c->bound, c->body, c->zero_term,
+                                           Omb_check_null(e->topt), m);
     }
     default: Omb_Warn_impos(Omb_lit("vcgen: bad memory expression"));
   }

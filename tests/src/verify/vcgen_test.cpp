@@ -637,16 +637,20 @@ TEST(VcgenComprehension, TheIndexLoopEndsAndPastTheLimitKnowsOnlyTheExitTest) {
   type_t fat = Omb_Absyn_pointer_type(Omb_Absyn_uint_type, noq(), Omb_Absyn_heap_rgn_type, Omb_Absyn_false_type,
                                       Omb_Absyn_fat_bound_type, Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type,
                                       Omb_Absyn_al_qual_type);
-  auto run = [&] {
+  auto run = [&](bool zero_term) {
     vcgen_env_t env = Omb_Vcgen_bogus_env();
-    auto r = Omb_Vcgen_vcgen_comprehension(env, k, bound, body, fat, Omb_AssnDef_true_assnmap());
+    auto r = Omb_Vcgen_vcgen_comprehension(env, k, bound, body, zero_term, fat, Omb_AssnDef_true_assnmap());
     term_t index = Omb_AssnDef_lookup_var_map(k, r.f1).f0;
+    term_t count = Omb_AssnDef_uint(zero_term ? 5 : 4);
     return Omb_Vcgen_implies(r.f1.assn, Omb_AssnDef_ulte(Omb_AssnDef_uint(4), index)) &&
-           Omb_Vcgen_implies(r.f1.assn, Omb_AssnDef_eq(Omb_AssnDef_numelts_term(r.f0), Omb_AssnDef_uint(4)));
+           Omb_Vcgen_implies(r.f1.assn, Omb_AssnDef_eq(Omb_AssnDef_numelts_term(r.f0), count)) &&
+           !Omb_Vcgen_implies(r.f1.assn, &Omb_AssnDef_false_assn);
   };
-  EXPECT_TRUE(run()) << "the exit state knows the index reached the bound and the array's count";
+  EXPECT_TRUE(run(false)) << "the exit state knows the index reached the bound and the array's count";
+  EXPECT_TRUE(run(true)) << "a zero-terminated array counts its terminator, and the exit state stays possible";
   IterationCap cap(0);
-  EXPECT_TRUE(run()) << "past the limit the same facts hold";
+  EXPECT_TRUE(run(false)) << "past the limit the same facts hold";
+  EXPECT_TRUE(run(true)) << "past the limit the same facts hold";
 }
 
 }  // namespace
