@@ -311,6 +311,25 @@ const Row rows[] = {
     {"an option error after the file names ended with status 0",
      [](auto d) { file(d, "a.omb", doc_a); },
      {"a.omb", "-ombrane"}, 1, "ombdoc: option `-ombrane' needs an argument.\n" + usage, 1, "a.omb"},
+    {"an option error with no file named printed the option list twice",
+     [](auto) {}, {"-w"}, 1, "ombdoc: option `-w' needs an argument.\n" + usage, 0, ""},
+    {"\"--\" did not end the options: a file named -x.omb was an unknown option",
+     [](auto d) { file(d, "-x.omb", doc_a), file(d, "-Dy.omb", doc_b); },
+     {"--", "-x.omb", "-Dy.omb"}, 0, "", 2, "-Dy.omb -x.omb"},
+    {"a file written to while it was preprocessed had its comments paired with other declarations",
+     [](auto d) {
+       file(d, "e.omb", "int a;\n/** About a. */\n");
+       script(d, "pp", "for in; do :; done\ncp \"$in\" .saved\n{ printf 'int b;\\n/** About b. */\\n'; cat .saved; } > \"$in\"\n"
+                       "ombrane \"$@\"; st=$?\ncat .saved > \"$in\"; rm .saved\nexit $st\n");
+     },
+     {"-ombrane", "./pp", "e.omb"}, 1, "ombdoc: e.omb: changed while it was read, file not documented\n", 0, "e.omb pp"},
+    {"a file replaced under its name while it was preprocessed had its comments paired with other declarations",
+     [](auto d) {
+       file(d, "e.omb", "int a;\n/** About a. */\n");
+       script(d, "pp", "for in; do :; done\nmv \"$in\" .saved\n{ printf '\\n\\n'; cat .saved; } > \"$in\"\n"
+                       "ombrane \"$@\"; st=$?\nmv .saved \"$in\"\nexit $st\n");
+     },
+     {"-ombrane", "./pp", "e.omb"}, 1, "ombdoc: e.omb: changed while it was read, file not documented\n", 0, "e.omb pp"},
     {"a name holding a double quote was documented as nothing",
      [](auto d) { file(d, "q\"uote.omb", doc_a); },
      {"q\"uote.omb"}, 0, "", 1, "q\"uote.omb"},

@@ -104,7 +104,22 @@ void Omb_add_ombarg(string_t s) { Omb_ombargs = Omb_new<Omb_List_List<string_t *
 void Omb_add_other(string_t s) {
   Omb_ombdoc_files = Omb_new<Omb_List_List<string_t *>>(Omb_new<string_t>(s), Omb_ombdoc_files);
 }
-bool Omb_no_other(string_t) { return false; }
+namespace {
+// The index of the word "--" that ended the options, or -1.
+int options_ended_at = -1;
+}  // namespace
+
+// A dash word that is no option is unknown, except "--": it ends the
+// options, and every later word names a file. The parse is made to stop at
+// it, and the later words are taken once it has returned.
+bool Omb_no_other(string_t s) {
+  if (Omb_strcmp(s, Omb_lit("--")) != 0) return false;
+  options_ended_at = Omb_Arg_current;
+  int n = static_cast<int>(Omb_Arg_args.size());
+  if (n > 0 && Omb_Arg_args[n - 1].is_null()) --n;
+  Omb_Arg_current = n - 1;
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Positions
@@ -226,11 +241,37 @@ list_t<line_decl_t> locate_decls(string_t out, string_t in, list_t<decl_t> decls
   return Omb_List_imp_rev(result);
 }
 
-// The (line, comment) pairs of the input file, in scan order; null list and
-// false when the file cannot be read.
-bool scan_comments(string_t in, list_t<line_comment_t> *result) {
-  file_t f = Omb_fopen(in, Omb_lit("r"));
-  if (f == nullptr) return false;
+// The input, opened once before it is preprocessed, and what it was then:
+// its comments are read from this descriptor, and a file found changed once
+// they are read (written to, or replaced under its name) is not documented,
+// since the preprocessor may have read other bytes than the comment scanner.
+struct Input {
+  int fd = -1;
+  struct stat seen{};
+};
+
+bool same_time(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Whether the input is still the file it was when opened, byte for byte as
+// far as the system can tell.
+bool unchanged(string_t name, const Input &in) {
+  struct stat now{}, there{};
+  if (fstat(in.fd, &now) != 0 || stat(Omb_plain_string(name).c_str(), &there) != 0) return false;
+  return now.st_size == in.seen.st_size && same_time(now.st_mtim, in.seen.st_mtim) &&
+         same_time(now.st_ctim, in.seen.st_ctim) && there.st_dev == in.seen.st_dev && there.st_ino == in.seen.st_ino;
+}
+
+// The (line, comment) pairs of the input file, in scan order; false, with
+// the reason, when the file cannot be read or changed while it was read.
+bool scan_comments(string_t in, const Input &input, list_t<line_comment_t> *result, std::string *why) {
+  const int fd = lseek(input.fd, 0, SEEK_SET) == 0 ? dup(input.fd) : -1;
+  FILE *stream = fd < 0 ? nullptr : fdopen(fd, "r");
+  if (stream == nullptr) {
+    if (fd >= 0) close(fd);
+    *why = "cannot open the file to read its comments";
+    return false;
+  }
+  file_t f = Omb_new<Omb___cycFILE>(stream);
   lexbuf_t lb = Omb_Lexing_from_file(f);
   list_t<comment_at_t> found = nullptr;
   std::vector<int> starts;
@@ -242,6 +283,10 @@ bool scan_comments(string_t in, list_t<line_comment_t> *result) {
   found = Omb_List_imp_rev(found);
   auto *lines = static_cast<Omb_Lineno_Line *>(Omb_Runtime_gc_malloc(sizeof(Omb_Lineno_Line) * (starts.size() + 1)));
   Omb_Lineno_lines_of_abss(in, starts.data(), starts.size(), lines);
+  if (!unchanged(in, input)) {
+    *why = "changed while it was read, file not documented";
+    return false;
+  }
   // The scanned pairs are made for this list: each offset gives way to its line.
   std::size_t i = 0;
   for (auto l = found; l; l = l->tl, ++i) l->hd->f0 = lines[i].line_no;
@@ -256,20 +301,24 @@ bool scan_comments(string_t in, list_t<line_comment_t> *result) {
 
 namespace {
 
-// Whether the input is a regular file that can be read; reported when it is
-// not. It is opened without waiting, so that a FIFO cannot hold the run.
-bool readable_regular_file(string_t name) {
+// Opens the input, which must be a regular file that can be read; reported
+// when it is not. It is opened without waiting, so that a FIFO cannot hold
+// the run.
+bool open_input(string_t name, Input *in) {
   const std::string path = Omb_plain_string(name);
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     fail_file(name, std::string("cannot be read: ") + std::strerror(errno));
     return false;
   }
-  struct stat st{};
-  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  close(fd);
-  if (!regular) fail_file(name, "not a regular file");
-  return regular;
+  bool regular = fstat(fd, &in->seen) == 0 && S_ISREG(in->seen.st_mode);
+  if (!regular) {
+    close(fd);
+    fail_file(name, "not a regular file");
+    return false;
+  }
+  in->fd = fd;
+  return true;
 }
 
 // Standard output held for one file: everything written while it lives, by
@@ -423,7 +472,7 @@ void make_room_for_parse(file_t f) {
 
 // Preprocesses, parses, locates, scans and prints one file into the held
 // output. False when the file is not documented (reported here).
-bool document(string_t filename, string_t shown, string_t scratch) {
+bool document(string_t filename, string_t shown, string_t scratch, const Input &input) {
   // Preprocess into the private file.
   Omb_preprocess_result pre = Omb_preprocess(Omb_ombrane_file, Omb_ombargs, scratch, filename);
   if (!pre.ok) {
@@ -472,8 +521,9 @@ bool document(string_t filename, string_t shown, string_t scratch) {
   }
 
   list_t<line_comment_t> comments = nullptr;
-  if (!scan_comments(filename, &comments)) {
-    fail_file(filename, "cannot open the file to read its comments");
+  std::string why;
+  if (!scan_comments(filename, input, &comments, &why)) {
+    fail_file(filename, why);
     return false;
   }
   pair_and_print(located, comments);
@@ -492,7 +542,7 @@ constexpr int output_failed = 2;    // reported: standard output cannot be writt
 // Documents one file in this process: its output is held until it is done,
 // and whatever stops it is reported with the file's name. An interrupted
 // preprocessor ends the process by the same signal.
-int document_here(string_t filename, string_t shown, const std::string &scratch) {
+int document_here(string_t filename, string_t shown, const std::string &scratch, const Input &input) {
   const int errors_before = Omb_Warn_num_errors;
   const bool failed_before = any_failed;
   any_failed = false;
@@ -501,7 +551,7 @@ int document_here(string_t filename, string_t shown, const std::string &scratch)
   {
     Held_output held(scratch);
     try {
-      done = document(filename, shown, Omb_strdup(Omb_cstring(scratch.c_str())));
+      done = document(filename, shown, Omb_strdup(Omb_cstring(scratch.c_str())), input);
       if (done && !held.close()) {
         fail_file(filename, held.why_not());
         done = false;
@@ -534,7 +584,7 @@ int document_here(string_t filename, string_t shown, const std::string &scratch)
 // file does to a process (its stack or its memory exhausted, a fault of the
 // front end) ends that child only, with nothing of the file written, and the
 // next file is documented as if it had been the first.
-void document_apart(string_t filename, string_t shown, const std::string &scratch) {
+void document_apart(string_t filename, string_t shown, const std::string &scratch, const Input &input) {
   std::fflush(nullptr);
   // The ending signals wait until the child is known as the one to pass them on to.
   const sigset_t ending = Omb_ending_signals();
@@ -546,14 +596,14 @@ void document_apart(string_t filename, string_t shown, const std::string &scratc
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (pid == 0) {
     GC_atfork_child();
-    int outcome = document_here(filename, shown, scratch);
+    int outcome = document_here(filename, shown, scratch, input);
     std::fflush(nullptr);
     _exit(outcome);
   }
   GC_atfork_parent();
   if (pid < 0) {
     // No process to be had: document the file here.
-    int outcome = document_here(filename, shown, scratch);
+    int outcome = document_here(filename, shown, scratch, input);
     if (outcome != file_documented) any_failed = true;
     return;
   }
@@ -598,7 +648,12 @@ void Omb_process_file(string_t filename) {
     return;
   }
   string_t shown = Omb_strconcat(base, Omb_lit(".omp"));
-  if (!readable_regular_file(filename)) return;
+  Input input;
+  if (!open_input(filename, &input)) return;
+  struct Closing {
+    int fd;
+    ~Closing() { close(fd); }
+  } closing{input.fd};
 
   Omb_scratch_file scratch;
   std::string why;
@@ -608,7 +663,7 @@ void Omb_process_file(string_t filename) {
   }
   const std::string last = "ombdoc: " + Omb_plain_string(filename) + ": input nested too deeply: out of stack\n";
   Omb_Runtime_set_last_words(last.c_str(), scratch.path().c_str());
-  document_apart(filename, shown, scratch.path());
+  document_apart(filename, shown, scratch.path(), input);
   Omb_Runtime_set_last_words("ombdoc: input nested too deeply: out of stack\n", nullptr);
 }
 
@@ -632,9 +687,15 @@ int Omb_main(int, Omb_bounded<string_t> argv) {
   Omb_Arg_parse(options, Omb_add_other, Omb_no_other, Omb_lit("Options:"), argv);
   // An option error ends the parse with the index past the argument
   // vector's terminating entry; a parse that ran out of words stops on it.
-  if (Omb_Arg_current >= static_cast<int>(argv.size())) any_failed = true;
+  const bool stopped = Omb_Arg_current >= static_cast<int>(argv.size());
+  if (stopped) any_failed = true;
+  if (options_ended_at >= 0) {
+    for (int i = options_ended_at + 1; i < static_cast<int>(argv.size()) && !argv[i].is_null(); ++i)
+      Omb_add_other(argv[i]);
+  }
   if (Omb_ombdoc_files == nullptr) {
-    Omb_Arg_usage(options, Omb_lit("Usage: ombdoc [options] file1 file2 ...\nOptions:"));
+    // An option error has printed the option list already.
+    if (!stopped) Omb_Arg_usage(options, Omb_lit("Usage: ombdoc [options] file1 file2 ...\nOptions:"));
     Omb_fflush(Omb_stderr);
     std::exit(1);
   }
