@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,11 @@ struct Kill {
   bool group = false;
 };
 
+// The limits a run starts with: its address space in megabytes (0: none).
+struct Limits {
+  long address_space_mb = 0;
+};
+
 struct Outcome {
   int status;  // exit status, or 128 + the signal
   std::string out, err;
@@ -72,13 +78,17 @@ std::string processes_in(const std::string &dir) {
 
 // Runs ombdoc with args in dir, TMPDIR set to tmp; no shell between.
 Outcome run_ombdoc(const std::vector<std::string> &args, const std::string &dir, const std::string &tmp, Out out,
-               const std::vector<std::string> &env, Kill kill_it = {}) {
+               const std::vector<std::string> &env, Kill kill_it = {}, Limits limits = {}) {
   std::string scratch = temp_dir();
   std::string out_path = scratch + "/out", err_path = scratch + "/err", started = scratch + "/started";
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(120);
     if (kill_it.group) setpgid(0, 0);
+    if (limits.address_space_mb > 0) {
+      rlimit lim{static_cast<rlim_t>(limits.address_space_mb) << 20, static_cast<rlim_t>(limits.address_space_mb) << 20};
+      if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(122);
+    }
     setenv("STARTED", started.c_str(), 1);
     setenv("PATH", OMB_BINARY_DIR "/bin:/usr/bin:/bin", 1);
     setenv("TMPDIR", tmp.c_str(), 1);
@@ -251,6 +261,7 @@ struct Row {
   bool stack_end = false;                              // a sanitizer's run time may report it instead
   Kill kill = {};                                      // ended from outside
   std::string out_lacks = {};                          // a text standard output must not hold
+  Limits limits = {};                                  // none in a sanitizer build, which maps far more
 };
 
 // A run ended by sig while the preprocessor waits on a FIFO that nobody
@@ -434,6 +445,10 @@ const Row rows[] = {
      "\nError: preprocessing\nombdoc: z.omb: preprocessing failed (status 1)\n",
      1, "a.omb z.omb", Out::captured, {"OMBRANE_MEMORY_LIMIT=300"}},
 
+    {"a large preprocessed file asked the collector for more than the process may have, with a warning",
+     [](auto d) { file(d, "s.omb", "char *s = \"" + std::string(20 << 20, 'x') + "\";\n/** S */\n"); },
+     {"s.omb"}, 0, "", 1, "s.omb", Out::captured, {}, false, false, {}, "", {1700}},
+
     // Ended from outside, by ombdoc's pid or by its whole process group.
     killed_while_preprocessing("killed by SIGTERM while preprocessing, the preprocessor ran on", SIGTERM),
     killed_while_preprocessing("killed by SIGINT while preprocessing, the preprocessor ran on", SIGINT),
@@ -492,7 +507,10 @@ TEST(OmbdocFaults, EachRowGivesItsExactStatusErrorsAndFiles) {
     row.setup(dir);
     auto before = snapshot(dir);
     EXPECT_EQ(names_of(before), row.before) << "the folder before the run";
-    Outcome r = run_ombdoc(row.args, dir, tmp, row.out, row.env, row.kill);
+#if defined(__SANITIZE_ADDRESS__)
+    if (row.limits.address_space_mb) continue;
+#endif
+    Outcome r = run_ombdoc(row.args, dir, tmp, row.out, row.env, row.kill, row.limits);
     std::string err = without_foreign_notices(r.err, row.collector_warnings);
     EXPECT_EQ(r.status, row.status) << r.err;
     EXPECT_TRUE(matches(err, row.err) || (row.stack_end && sanitizer_saw_stack_end(err)))

@@ -5,6 +5,7 @@
 #include <gc/gc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,9 +65,14 @@ void fail_file(string_t name, const std::string &why) {
 // The collector's own warning handler, to which every other warning goes.
 GC_warn_proc collector_warn = nullptr;
 
+// Set while the heap is grown ahead of a parse: a growth the machine cannot
+// give is no fault, and the collector's warning about it is dropped.
+bool growing_ahead = false;
+
 void drop_blacklist_warnings(char *msg, GC_word arg) {
   static const char blacklisted[] = "Needed to allocate blacklisted block";
   if (std::strncmp(msg, blacklisted, sizeof blacklisted - 1) == 0) return;
+  if (growing_ahead) return;
   if (collector_warn) collector_warn(msg, arg);
 }
 
@@ -465,9 +471,20 @@ std::string why_parse_stopped(const Omb_Exn &e) {
 void make_room_for_parse(file_t f) {
   struct stat st{};
   if (fstat(fileno(f->stream), &st) != 0 || st.st_size <= 0) return;
-  const std::size_t want = static_cast<std::size_t>(st.st_size) * 60;
+  std::size_t want = static_cast<std::size_t>(st.st_size) * 60;
+  // Never more than half of what the machine has, nor of what the process may map.
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+  std::size_t most = pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(page) : 0;
+  rlimit lim{};
+  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY &&
+      (most == 0 || static_cast<std::size_t>(lim.rlim_cur) < most))
+    most = static_cast<std::size_t>(lim.rlim_cur);
+  if (want > most / 2) want = most / 2;
   const std::size_t have = GC_get_heap_size();
-  if (want > have) GC_expand_hp(want - have);
+  if (want <= have) return;
+  growing_ahead = true;
+  GC_expand_hp(want - have);
+  growing_ahead = false;
 }
 
 // Preprocesses, parses, locates, scans and prints one file into the held
