@@ -251,7 +251,13 @@ type_t Omb_Tcexp_tcExpInitializer(Tenv *te, type_t *topt, exp_t e) {
 // nested one, whose code refers to the frame it was declared in, so that its
 // value cannot outlive that frame any more than the address of a local can.
 type_t Omb_Tcexp_expand_function(exp_t e, type_t t) {
-  if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r))
+  exp_t named = e;
+  for (;;) {
+    if (auto *n = Omb_Absyn_dyn<Omb_Absyn_NoInstantiate_e>(named->r)) named = n->e;
+    else if (auto *i = Omb_Absyn_dyn<Omb_Absyn_Instantiate_e>(named->r)) named = i->e;
+    else break;
+  }
+  if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(named->r))
     if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(v->b))
       if (f->fd->fn_vardecl != nullptr && Omb_Tcutil_is_function_type(t))
         return Omb_Absyn_at_type(t, f->fd->fn_vardecl->rgn, Omb_Absyn_al_qual_type, Omb_Absyn_empty_tqual(0),
