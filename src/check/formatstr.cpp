@@ -327,6 +327,9 @@ list_t<type_t> Omb_Formatstr_get_scanf_types(Tenv *te, string_t s, bool is_C_cal
       case 'c':
       case 's':
       case '[': {
+        // A modifier (l: wide characters) would make each stored character
+        // wider than the char the buffer is counted in.
+        if (lm != nullptr) return refuse_lenmod(loc, lm, c);
         // The dialect's own functions are given the buffer's bounds.
         if (!is_C_call) {
           *rev = Omb_List_cons(fresh.fat(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0)), *rev);

@@ -126,7 +126,6 @@ TEST(Formatstr, ScanfTypesAndErrors) {
       {"%10s %%", "=char @{11U}`EE#"},
       {"%3[abc] %4[^]a-z] %2[]]", "=char @{4U}`EE#; char @{5U}`EE#; char @{3U}`EE#"},
       {"%*[abc]%*s", "="},  // suppressed: no buffer, no width needed
-      {"%lc %5hs", "=char @`EE#; char @{6U}`EE#"},  // the modifiers of c, s and [ are not examined
       {"%99999999999s", "=char @{2147483648U}`EE#"},  // past any buffer
   };
   for (const Row &r : rows) EXPECT_EQ(scanf_types(r.fmt), std::string(r.want) + "\n") << r.fmt;
@@ -145,6 +144,10 @@ TEST(Formatstr, ScanfTypesAndErrors) {
       {"%0s", "unbounded %s"},
       {"%[abc]", "unbounded %["},
       {"%d %s %[a]", "unbounded %s"},
+      {"%lc", "length modifier 'l' is not allowed with %c"},  // wide characters into a char buffer
+      {"%5ls", "length modifier 'l' is not allowed with %s"},
+      {"%5hs", "length modifier 'h' is not allowed with %s"},
+      {"%5l[a]", "bad format string"},
       {"%3[abc", "bad format string"},  // a scan set that never closes
       {"%3[]", "bad format string"},  // the ] right after [ is in the set
       {"%3[^", "bad format string"},
