@@ -154,7 +154,8 @@ void Omb_InsertChecks_do_exp(check_env_t env, exp_t e) {
     case Omb_Absyn_Sizeoftype_e::tag_value:
     case Omb_Absyn_Offsetof_e::tag_value:
     case Omb_Absyn_Enum_e::tag_value:
-    case Omb_Absyn_AnonEnum_e::tag_value: e->annot = no_check; return;
+    case Omb_Absyn_AnonEnum_e::tag_value:
+    case Omb_Absyn_Valueof_e::tag_value: e->annot = no_check; return;
     case Omb_Absyn_Primop_e::tag_value:
       e->annot = no_check;
       walk_exps(env, static_cast<Omb_Absyn_Primop_e *>(r)->es);

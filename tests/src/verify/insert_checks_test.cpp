@@ -322,7 +322,7 @@ TEST(InsertChecks, TopLevelAndBrokenTrees) {
        "Compiler Error: \n\nF:1: need_null_check: unexpected annotation\n"},
       {[&] { Omb_InsertChecks_need_null_check(fn, pointer(Omb_Absyn_sint_type, &Omb_Absyn_EmptyAnnot_val), maybe_null); },
        "Compiler Error: \n\nF:1: need_null_check: non-pointer type\n"},
-      {[&] { Omb_InsertChecks_do_exp(fn, Omb_Absyn_valueof_exp(Omb_Absyn_sint_type, 0)); },
+      {[&] { Omb_InsertChecks_do_exp(fn, Omb_Absyn_unresolvedmem_exp(nullptr, nullptr, 0)); },
        "Compiler Error: \n\nF:1: InsertChecks, unexpected exp form\n"},
       {[&] { Omb_InsertChecks_do_exp(fn, deref); },
        "Compiler Error: \n\nF:1: InsertChecks: non-pointer-type on dereference\n"},
