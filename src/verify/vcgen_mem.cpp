@@ -45,7 +45,11 @@ result_t cast(vcgen_env_t env, exp_t e, Omb_Absyn_Cast_e *c, assnmap_t m) {
     }
     if (si != nullptr) {
       auto norm = [](size_of_t s) { return s == Omb_Absyn_Long_sz ? Omb_Absyn_Int_sz : s; };
-      if (norm(si->size) == norm(ti->size)) return {t, m1};
+      // A value keeps its term only where its bits read the same as a word:
+      // below a word a change of sign changes the word (a char -1 is the
+      // unsigned char 255), and the term stays the cast's own.
+      if (norm(si->size) == norm(ti->size) && (wide || si->sign == ti->sign)) return {t, m1};
+      return {Omb_AssnDef_cast(c->t, t), m1};
     }
   } else if (auto *tp = Omb_Absyn_dyn<Omb_Absyn_PointerType>(T)) {
     if (auto *sp = Omb_Absyn_dyn<Omb_Absyn_PointerType>(S)) {
