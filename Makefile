@@ -36,7 +36,9 @@ fuzz:
 	@scripts/install-deps fuzz
 	@scripts/fuzz
 
-demo: build
+# Builds only what the demo runs: ombdoc, and the stand-in with its headers.
+demo: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target ombdoc ombrane
 	@scripts/demo $(BUILD)
 
 clean:
