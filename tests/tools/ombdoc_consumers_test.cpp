@@ -122,12 +122,12 @@ std::pair<std::string, std::string> example(const std::string &name) {
 }
 
 // The package is found as users find it: pdflatex through TEXINPUTS, HEVEA through -I.
-ChildResult pdflatex(const std::string &dir) {
+ChildResult pdflatex(const std::string &dir, const std::string &package = package_dir) {
   return run_program({"pdflatex", "-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, "", dir,
-                     {"TEXINPUTS=" + package_dir + ":"});
+                     {"TEXINPUTS=" + package + ":"});
 }
-ChildResult hevea(const std::string &dir) {
-  return run_program({"hevea", "-fix", "-I", package_dir, "-o", "doc.html", "doc.tex"}, "", dir);
+ChildResult hevea(const std::string &dir, const std::string &package = package_dir) {
+  return run_program({"hevea", "-fix", "-I", package, "-o", "doc.html", "doc.tex"}, "", dir);
 }
 
 // ---------------------------------------------------------------------------
@@ -504,6 +504,40 @@ TEST(Utf8Prose, ReachesThePdfAndTheHtml) {
   ChildResult text = run_program({"pdftotext", "-enc", "UTF-8", "doc.pdf", "-"}, "", doc.dir);
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_NE(squeeze(text.out).find(shown), std::string::npos) << squeeze(text.out);
+}
+
+// ---------------------------------------------------------------------------
+// The install
+
+// Installed into a fresh prefix, ombdoc documents a file that includes a
+// standard header, in a folder of its own, with nothing but the prefix's bin
+// on PATH; the installed package serves pdflatex and HEVEA.
+TEST(Install, TheInstalledToolWorksWithOnlyItsBinOnThePath) {
+  std::string prefix = temp_dir() + "/prefix";
+  ChildResult in = run_program({"cmake", "--install", OMB_BINARY_DIR, "--prefix", prefix});
+  ASSERT_EQ(in.status, 0) << in.out << in.err;
+  for (const char *f : {"bin/ombdoc", "bin/ombrane", "bin/ombrane-include/stdio.h", "share/ombdoc/ombdoc.sty",
+                        "share/ombdoc/ombdoc.hva"})
+    EXPECT_EQ(access((prefix + "/" + f).c_str(), R_OK), 0) << f << " is installed";
+  ChildResult where = run_program({"ombrane", "-print-include-dir"}, "", "", {"PATH=" + prefix + "/bin"});
+  EXPECT_EQ(where.out, prefix + "/bin/ombrane-include\n") << where.err;
+
+  std::string dir = temp_dir();
+  write_file(dir + "/lib.omb", "#include <stdio.h>\nint show(FILE *f, size_t n);\n/** Writes [n] bytes to [f]. */\n");
+  ChildResult doc = run_program({"ombdoc", "lib.omb"}, "", dir, {"PATH=" + prefix + "/bin"});
+  ASSERT_EQ(doc.status, 0) << doc.err;
+  EXPECT_EQ(doc.err, "");
+  EXPECT_NE(doc.out.find("int \\textbf{show}(FILE * f,size\\_t n);"), std::string::npos) << doc.out;
+  write_file(dir + "/doc.tex", read_file(OMB_SOURCE_DIR "/scripts/demo-head.tex") + doc.out + "\\end{document}\n");
+  std::string package = prefix + "/share/ombdoc";
+  ChildResult p = pdflatex(dir, package);
+  ASSERT_EQ(p.status, 0) << tail(p.out);
+  ChildResult text = run_program({"pdftotext", "doc.pdf", "-"}, "", dir);
+  EXPECT_NE(squeeze(text.out).find("int show(FILE * f,size_t n); Writes n bytes to f."), std::string::npos)
+      << text.out;
+  ChildResult h = hevea(dir, package);
+  ASSERT_EQ(h.status, 0) << h.out << h.err;
+  EXPECT_NE(squeeze(html_text(read_file(dir + "/doc.html"))).find("int show(FILE * f,size_t n);"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------

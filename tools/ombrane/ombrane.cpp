@@ -232,7 +232,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "ombrane: no standard headers in %s\n", own_dir.c_str());
     return 1;
   }
-  std::vector<std::string> cpp_args = {"cpp", "-nostdinc"};
+  std::vector<std::string> cpp_args = {OMB_SYSTEM_CPP, "-nostdinc"};
   int i = 1;
   for (; i < argc; ++i) {
     std::string w = argv[i];
