@@ -31,6 +31,13 @@ bool elts_coercible(seg_t loc, type_t a, type_t b) {
 
 bool box_kind(type_t t) { return Omb_Tcutil_type_kind(t)->kind == Omb_Absyn_BoxKind; }
 
+// A struct, union or tuple value, or no value at all (t compressed): no
+// operand of a comparison in C.
+bool not_comparable(type_t t) {
+  return Omb_Absyn_app_con<Omb_Absyn_AggrCon>(t) != nullptr || Omb_Absyn_is<Omb_Absyn_AnonAggrType>(t) ||
+         Omb_Absyn_app_con<Omb_Absyn_VoidCon>(t) != nullptr;
+}
+
 void tc_numelts(Tenv *te, seg_t loc, type_t t) {
   auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(t);
   if (p == nullptr) {
@@ -287,6 +294,15 @@ type_t Omb_Tcexp_tcCmpBinop(Tenv *te, seg_t loc, exp_t e1, exp_t e2) {
   auto *p1 = Omb_Absyn_dyn<Omb_Absyn_PointerType>(t1);
   auto *p2 = Omb_Absyn_dyn<Omb_Absyn_PointerType>(t2);
   if (p1 != nullptr && p2 != nullptr && elts_coercible(loc, p1->elt_type, p2->elt_type)) return Omb_Absyn_sint_type;
+  // C compares scalars only: two structs, unions, tuples or void values of
+  // one type are no operands of a comparison, although one coerces to the other.
+  if (not_comparable(t1) || not_comparable(t2)) {
+    if (Omb_Subtype_coercible(loc, t1, t2) != Omb_Absyn_Coerce_unknown ||
+        Omb_Subtype_coercible(loc, t2, t1) != Omb_Absyn_Coerce_unknown) {
+      Omb_Warn_err2(loc, "comparison not allowed between ", t1, " and ", t2);
+      return Omb_Absyn_wildtyp(Omb_Tcenv_lookup_opt_type_vars(te));
+    }
+  }
   coercion_kind_t c = Omb_Subtype_coercible(loc, t1, t2);
   if (c != Omb_Absyn_Coerce_unknown) {
     Omb_Tcutil_unchecked_cast(e1, t2, c);
