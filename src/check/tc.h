@@ -32,6 +32,10 @@ bool Omb_Tc_export_member(qvar_t name, list_t<Omb_Absyn_export_t> exports);
 
 // Reports a variable that would hold an object of type void.
 void Omb_Tc_check_not_void_object(seg_t loc, vardecl_t vd, type_t t);
+// Reports each aligned attribute of atts whose alignment the C compiler
+// refuses: not a constant, not a power of 2, past the largest it allows, or
+// measuring a type not completed there.
+void Omb_Tc_check_alignments(Tenv *te, seg_t loc, attributes_t atts);
 void Omb_Tc_tcVardecl(Tenv *te, seg_t loc, vardecl_t vd, bool check_var_init, bool in_cinclude,
                       list_t<Omb_Absyn_export_t> *exports);
 void Omb_Tc_tcFndecl(Tenv *te, seg_t loc, fndecl_t fd, list_t<Omb_Absyn_export_t> *exports);

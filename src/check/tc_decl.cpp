@@ -1,6 +1,7 @@
 // Declaration checking of global variables and function definitions: types, attributes, initializers, bodies and the signature of main, each entered into the global environment.
 #include "absynpp.h"
 #include "atts.h"
+#include "evexp.h"
 #include "kinds.h"
 #include "list.h"
 #include "string.h"
@@ -14,6 +15,10 @@
 #include "warn.h"
 
 namespace {
+
+// The largest alignment that the object files of the 32-bit target record.
+constexpr unsigned max_alignment = 1u << 28;
+
 
 // Enters the binding b of n into the ordinary names, merged with an earlier
 // binding of the name. Inside an extern "C include" block only the names its
@@ -159,6 +164,26 @@ void Omb_Tc_check_not_void_object(seg_t loc, vardecl_t vd, type_t t) {
   if (Omb_Tcutil_is_void_type(t)) Omb_Warn_err2(loc, "variable ", vd, " cannot have type void");
 }
 
+// An alignment the evaluator cannot fold (a size, say) is left to stand, and
+// so is 0, which the C compiler ignores.
+void Omb_Tc_check_alignments(Tenv *te, seg_t loc, attributes_t atts) {
+  for (; atts; atts = atts->tl) {
+    auto *a = Omb_Absyn_dyn<Omb_Atts_Aligned_att>(atts->hd);
+    if (a == nullptr || a->e == nullptr) continue;
+    Omb_Tctyp_check_complete_measures(te, loc, a->e, nullptr);
+    if (!Omb_Tcutil_is_const_exp(a->e)) {
+      Omb_Warn_err2(loc, "bad attribute ", atts->hd, ": alignment is not a constant");
+      continue;
+    }
+    uint_eval_t v = Omb_Evexp_eval_const_uint_exp(a->e);
+    if (!v.known || v.value == 0) continue;
+    if ((v.value & (v.value - 1)) != 0)
+      Omb_Warn_err2(loc, "bad attribute ", atts->hd, ": alignment is not a power of 2");
+    else if (v.value > max_alignment)
+      Omb_Warn_err2(loc, "bad attribute ", atts->hd, ": alignment is larger than ", static_cast<int>(max_alignment));
+  }
+}
+
 void Omb_Tc_tcVardecl(Tenv *te, seg_t loc, vardecl_t vd, bool check_var_init, bool in_cinclude,
                       list_t<Omb_Absyn_export_t> *exports) {
   type_t t = vd->type;
@@ -191,6 +216,7 @@ void Omb_Tc_tcVardecl(Tenv *te, seg_t loc, vardecl_t vd, bool check_var_init, bo
     Omb_Atts_check_fndecl_atts(loc, atts, false);
   } else {
     Omb_Atts_check_variable_atts(loc, vd, atts);
+    Omb_Tc_check_alignments(te, loc, atts);
     if (!in_cinclude) Omb_Tc_check_not_void_object(loc, vd, t);
     if (init == nullptr || in_cinclude) {
       if (check_var_init && !in_cinclude && type_ok && !Omb_Tcutil_zeroable_type(t))

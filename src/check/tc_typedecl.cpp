@@ -201,6 +201,7 @@ void check_aggrdecl(Tenv *te, seg_t loc, aggrdecl_t ad) {
   qvar_t q = ad->name;
   Genv *ge = te->genv;
   Omb_Atts_check_field_atts(loc, q->name, ad->attributes);
+  Omb_Tc_check_alignments(te, loc, ad->attributes);
   Omb_Tcutil_check_unique_tvars(loc, ad->tvs);
   Omb_Tcutil_add_tvar_identities(ad->tvs);
   opt_t<aggrdecl_t> *found = Omb_Dict_lookup_opt(ge->aggrdecls, q);
@@ -278,6 +279,8 @@ void Omb_Tc_tcAggrImpl(Tenv *te, seg_t loc, aggr_kind_t kind, list_t<Omb_Core_pa
     Omb_Tctyp_check_type_with_bounds(loc, te, tvar_pairs, qual_bnd_ptr, k, false, false, f->type);
     f->tq.real_const = Omb_Tcutil_extract_const_from_typedef(loc, f->tq.print_const, f->type) != 0;
     Omb_Tcutil_check_bitfield(loc, f->type, f->width, f->name);
+    if (f->width != nullptr) Omb_Tctyp_check_complete_measures(te, loc, f->width, nullptr);
+    Omb_Tc_check_alignments(te, loc, f->attributes);
     exp_opt_t r = f->requires_clause;
     if (r == nullptr) {
       if (relations != nullptr) Omb_Warn_err2(loc, "if one field has a @requires clause, they all must");
@@ -479,6 +482,7 @@ void Omb_Tc_tcEnumdecl(Tenv *te, seg_t loc, enumdecl_t ed) {
       // Checking the tag needed a function environment: it is code.
       is_const = false;
     }
+    if (f->tag->topt != nullptr) Omb_Tctyp_check_complete_measures(te, f->loc, f->tag, n);
     if (!is_const)
       Omb_Warn_err2(loc, "enum ", n, ", field ", f->name, ": expression is not constant");
     else if (!Omb_Tcutil_is_integral_type(Omb_check_null(f->tag->topt)))

@@ -141,7 +141,9 @@ type_t dispatch(Tenv *te, type_t *topt, exp_t e) {
       return Omb_Tcexp_tcSizeof(te, loc, topt, static_cast<Omb_Absyn_Sizeoftype_e *>(r)->t);
     case Omb_Absyn_Sizeofexp_e::tag_value: {
       // sizeof measures the operand as it is: an array is not promoted.
-      type_t t = Omb_Tcexp_tcExpNoPromote(te, nullptr, static_cast<Omb_Absyn_Sizeofexp_e *>(r)->e);
+      exp_t e1 = static_cast<Omb_Absyn_Sizeofexp_e *>(r)->e;
+      type_t t = Omb_Tcexp_tcExpNoPromote(te, nullptr, e1);
+      if (aggrfield_t f = Omb_Tcexp_bitfield_of(e1)) Omb_Warn_err2(loc, "sizeof applied to bitfield ", *f->name);
       return Omb_Tcexp_tcSizeof(te, loc, topt, t);
     }
     case Omb_Absyn_Offsetof_e::tag_value: {

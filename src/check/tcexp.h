@@ -176,6 +176,10 @@ void Omb_Tcexp_check_format_args(Tenv *te, exp_t fmt, opt_t<list_t<exp_t>> args,
 type_t Omb_Tcexp_tcCast(Tenv *te, seg_t loc, type_t *topt, type_t t, exp_t e, coercion_kind_t *c);
 type_t Omb_Tcexp_tcAddress(Tenv *te, seg_t loc, exp_t e0, type_t *topt, exp_t e);
 type_t Omb_Tcexp_tcSizeof(Tenv *te, seg_t loc, type_t *topt, type_t t);
+// The bit-field that a member access names, or NULL: it has no address, size or offset in C.
+aggrfield_t Omb_Tcexp_bitfield_of(exp_t e);
+// The register variable in whose storage the place e lies, or NULL: it has no address in C.
+vardecl_t Omb_Tcexp_register_root(exp_t e);
 type_t Omb_Tcexp_tcOffsetof(Tenv *te, seg_t loc, type_t *topt, type_t t, list_t<offsetof_field_t> fs);
 // The type of field f when it is named n, else NULL.
 type_t Omb_Tcexp_structfield_type(var_t n, aggrfield_t f);

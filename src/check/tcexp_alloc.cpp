@@ -293,6 +293,11 @@ type_t Omb_Tcexp_tcSwap(Tenv *te, seg_t loc, type_t *topt, exp_t e1, exp_t e2) {
     Omb_Warn_err2(loc, "swap not allowed for non-pointer or non-word-sized types");
   if (!Omb_Absyn_is_lvalue(e1)) return Omb_Tcexp_expr_err(te, e1->loc, topt, "swap non-lvalue");
   if (!Omb_Absyn_is_lvalue(e2)) return Omb_Tcexp_expr_err(te, e2->loc, topt, "swap non-lvalue");
+  // The C exchanges the two words through their addresses.
+  for (exp_t e : {e1, e2}) {
+    if (aggrfield_t f = Omb_Tcexp_bitfield_of(e)) Omb_Warn_err2(e->loc, "cannot swap bitfield ", *f->name);
+    if (vardecl_t vd = Omb_Tcexp_register_root(e)) Omb_Warn_err2(e->loc, "cannot swap register variable ", vd);
+  }
   Omb_Tcexp_check_writable(te, e1);
   Omb_Tcexp_check_writable(te, e2);
   // No consumption check: swapping is how a unique pointer leaves a path that may not be consumed.

@@ -43,7 +43,74 @@ void check_allocation_cast(seg_t loc, type_t t, exp_t e) {
     Omb_Warn_err2(loc, "Unable to constrain pointer bound", t);
 }
 
+// The field that the member access e reaches (e.f or e->f, once checked), or null.
+aggrfield_t accessed_field(exp_t e) {
+  type_t t = nullptr;
+  var_t name = nullptr;
+  if (auto *m = Omb_Absyn_dyn<Omb_Absyn_AggrMember_e>(e->r)) {
+    t = m->e->topt;
+    name = m->field;
+  } else if (auto *m = Omb_Absyn_dyn<Omb_Absyn_AggrArrow_e>(e->r)) {
+    if (m->e->topt != nullptr)
+      if (auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(m->e->topt))) t = p->elt_type;
+    name = m->field;
+  }
+  if (t == nullptr) return nullptr;
+  type_t c = Omb_Absyn_compress(t);
+  if (auto *aa = Omb_Absyn_dyn<Omb_Absyn_AnonAggrType>(c)) return Omb_Absyn_lookup_field(aa->fields, name);
+  if (auto *ac = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(c))
+    if (ac->info.tag == Omb_Absyn_KnownAggr_tag) return Omb_Absyn_lookup_decl_field(ac->info.KnownAggr->v, name);
+  return nullptr;
+}
+
+// The variable that e names, or null.
+vardecl_t var_of(exp_t e) {
+  auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
+  if (v == nullptr) return nullptr;
+  if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Local_b>(v->b)) return l->vd;
+  if (auto *p = Omb_Absyn_dyn<Omb_Absyn_Param_b>(v->b)) return p->vd;
+  return nullptr;
+}
+
+// The type that the place e is declared with, before an array is promoted
+// to a pointer, or null (a place reached through a pointer, say).
+type_t declared_type(exp_t e) {
+  if (vardecl_t vd = var_of(e)) return vd->type;
+  if (Omb_Absyn_is<Omb_Absyn_AggrMember_e>(e->r)) {
+    aggrfield_t f = accessed_field(e);
+    return f != nullptr ? f->type : nullptr;
+  }
+  if (auto *s = Omb_Absyn_dyn<Omb_Absyn_Subscript_e>(e->r)) {
+    type_t t = declared_type(s->e1);
+    if (t == nullptr) return nullptr;
+    if (auto *a = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(Omb_Absyn_compress(t))) return a->elt_type;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+aggrfield_t Omb_Tcexp_bitfield_of(exp_t e) {
+  aggrfield_t f = accessed_field(e);
+  return f != nullptr && f->width != nullptr ? f : nullptr;
+}
+
+// The path from e to its variable goes through members and array elements
+// only: a member of a pointer's target lies elsewhere.
+vardecl_t Omb_Tcexp_register_root(exp_t e) {
+  for (;;) {
+    if (auto *m = Omb_Absyn_dyn<Omb_Absyn_AggrMember_e>(e->r)) {
+      e = m->e;
+    } else if (auto *s = Omb_Absyn_dyn<Omb_Absyn_Subscript_e>(e->r)) {
+      type_t t = declared_type(s->e1);
+      if (t == nullptr || !Omb_Tcutil_is_array_type(t)) return nullptr;
+      e = s->e1;
+    } else {
+      vardecl_t vd = var_of(e);
+      return vd != nullptr && vd->sc == Omb_Absyn_Register ? vd : nullptr;
+    }
+  }
+}
 
 type_t Omb_Tcexp_tcCast(Tenv *te, seg_t loc, type_t *, type_t t, exp_t e, coercion_kind_t *c) {
   check_measured_type(te, loc, Omb_Tcenv_abstract_val_ok(te) ? Omb_Kinds_ak : Omb_Kinds_mk, t);
@@ -73,6 +140,8 @@ type_t Omb_Tcexp_tcAddress(Tenv *te, seg_t, exp_t e0, type_t *topt, exp_t e) {
   type_t t = Omb_check_null(e->topt);
   if (Omb_Tcutil_is_noalias_pointer_or_aggr(Omb_Tcenv_curr_aquals_bounds(te), t))
     Omb_Warn_err2(e->loc, "cannot take the address of an alias-free path");
+  if (aggrfield_t f = Omb_Tcexp_bitfield_of(e)) Omb_Warn_err2(e->loc, "cannot take the address of bitfield ", *f->name);
+  if (vardecl_t vd = Omb_Tcexp_register_root(e)) Omb_Warn_err2(e->loc, "cannot take the address of register variable ", vd);
   // &e1[e2] is the pointer e1 + e2.
   if (auto *s = Omb_Absyn_dyn<Omb_Absyn_Subscript_e>(e->r)) {
     exp_t e1 = s->e1, e2 = s->e2;
@@ -125,7 +194,10 @@ type_t Omb_Tcexp_tcOffsetof(Tenv *te, seg_t loc, type_t *, type_t t, list_t<offs
     }
     if (has_fields) {
       type_t found = nullptr;
-      for (list_t<aggrfield_t> f = fields; f && found == nullptr; f = f->tl) found = Omb_Tcexp_structfield_type(n, f->hd);
+      for (list_t<aggrfield_t> f = fields; f && found == nullptr; f = f->tl) {
+        found = Omb_Tcexp_structfield_type(n, f->hd);
+        if (found != nullptr && f->hd->width != nullptr) Omb_Warn_err2(loc, "offsetof applied to bitfield ", *n);
+      }
       if (found != nullptr)
         c = found;
       else

@@ -221,6 +221,12 @@ void Omb_Tcpat_resolve_pat(Tenv *te, type_t *topt, pat_t p) {
 // Checking
 
 namespace {
+// C gives a bit-field no address, so no * pattern binds a pointer to one.
+void check_field_reference(aggrfield_t f, pat_t sub) {
+  if (f->width != nullptr && Omb_Absyn_is<Omb_Absyn_Reference_p>(sub->r))
+    Omb_Warn_err2(sub->loc, "* pattern cannot take the address of bitfield ", *f->name);
+}
+
 Omb_Tcpat_TcPatResult check_aggr(Tenv *te, pat_t p, Omb_Absyn_Aggr_p *ap, type_t *topt, type_t rgn, int allow_ref,
                                   exp_opt_t access, type_t *t_out) {
   Omb_Tcpat_TcPatResult res{nullptr, nullptr, nullptr};
@@ -296,6 +302,7 @@ Omb_Tcpat_TcPatResult check_aggr(Tenv *te, pat_t p, Omb_Absyn_Aggr_p *ap, type_t
       type_t ft = Omb_Tcutil_substitute(subst, f->type);
       exp_opt_t acc = access ? Omb_Absyn_aggrmember_exp(access, f->name, 0) : nullptr;
       res = Omb_Tcpat_combine_results(res, Omb_Tcpat_tcPatRec(te2, sub, &ft, rgn, allow_ref, acc));
+      check_field_reference(f, sub);
       if (!Omb_Unify_unify_and_constrain(p->loc, sub->topt, ft))
         Omb_Warn_err2(p->loc, "field ", *f->name, " of ", ad, " pattern expects type ", ft, " != ", sub->topt);
       if (acc) acc->topt = sub->topt;
@@ -318,6 +325,7 @@ Omb_Tcpat_TcPatResult check_aggr(Tenv *te, pat_t p, Omb_Absyn_Aggr_p *ap, type_t
       type_t ft = f->type;
       exp_opt_t acc = access ? Omb_Absyn_aggrmember_exp(access, f->name, 0) : nullptr;
       res = Omb_Tcpat_combine_results(res, Omb_Tcpat_tcPatRec(te, sub, &ft, rgn, allow_ref, acc));
+      check_field_reference(f, sub);
       if (!Omb_Unify_unify_and_constrain(p->loc, sub->topt, ft))
         Omb_Warn_err2(p->loc, "field ", *f->name, " pattern expects type ", ft, " != ", sub->topt);
       if (acc) acc->topt = sub->topt;

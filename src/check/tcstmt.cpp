@@ -253,6 +253,7 @@ static void tc_local_var(Tenv *te, decl_t d, stmt_t s, vardecl_t vd, stmt_t s1) 
   }
   Omb_Tctyp_check_type(s->loc, te, local ? Omb_Tcenv_lookup_type_vars(te) : nullptr, Omb_Kinds_mk, local, true, t);
   vd->tq.real_const = Omb_Tcutil_extract_const_from_typedef(s->loc, vd->tq.print_const, t);
+  Omb_Tc_check_alignments(te, d->loc, vd->attributes);
   if (sc == Omb_Absyn_Extern || sc == Omb_Absyn_ExternC)
     Omb_Warn_err2(d->loc, "extern declarations are not yet supported within functions");
   else

@@ -452,6 +452,7 @@ TctypEnv check_array(TctypEnv env, Omb_Absyn_ArrayType *a, bool allow_abs_aggr) 
   if (!check_type_exp(env, size)) return env;
   if (!Omb_Tcutil_coerce_uint_type(size)) Omb_Warn_err2(env.loc, "array bounds expression is not an unsigned int");
   env = check_type_level(env, size);
+  Omb_Tctyp_check_complete_measures(env.te, env.loc, size, nullptr);
   uint_eval_t n = Omb_Evexp_eval_const_uint_exp(size);
   if (is_zt && n.known && n.value == 0) Omb_Warn_warn2(env.loc, "zero terminated array cannot have zero elements");
   if (n.known && n.value == 0 && Omb_Flags_tovc_r) {
@@ -475,6 +476,8 @@ TctypEnv check_anon_aggr(TctypEnv env, Omb_Absyn_AnonAggrType *aa) {
     fix_const(env.loc, f->tq, f->type);
     Omb_Tcutil_check_bitfield(env.loc, f->type, f->width, f->name);
     Omb_Atts_check_field_atts(env.loc, f->name, f->attributes);
+    if (f->width != nullptr) Omb_Tctyp_check_complete_measures(env.te, env.loc, f->width, nullptr);
+    Omb_Tc_check_alignments(env.te, env.loc, f->attributes);
     if (exp_t r = f->requires_clause) {
       if (aa->kind != Omb_Absyn_UnionA) Omb_Warn_err2(env.loc, "@requires clause is only allowed on union members");
       if (!check_type_exp(env, r)) continue;
@@ -488,6 +491,57 @@ TctypEnv check_anon_aggr(TctypEnv env, Omb_Absyn_AnonAggrType *aa) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MeasureWalk {
+  Tenv *te;
+  seg_t loc;
+  qvar_t defining_enum;
+};
+
+bool incomplete_in_c(const MeasureWalk &w, type_t t, int depth) {
+  if (t == nullptr || depth > 1000) return false;
+  type_t c = Omb_Absyn_compress(t);
+  if (auto *ec = Omb_Absyn_app_con<Omb_Absyn_EnumCon>(c))
+    return w.defining_enum != nullptr && Omb_Absyn_qvar_cmp(ec->name, w.defining_enum) == 0;
+  if (auto *ac = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(c); ac != nullptr && w.defining_enum == nullptr) {
+    if (ac->info.tag == Omb_Absyn_KnownAggr_tag) return ac->info.KnownAggr->v->impl == nullptr;
+    // A name that is not found may not be resolved yet: it is not judged.
+    try {
+      return Omb_Tcenv_lookup_aggrdecl(w.te, w.loc, ac->info.UnknownAggr.name)->v->impl == nullptr;
+    } catch (const Omb_Dict_Absent &) {
+      return false;
+    }
+  }
+  if (auto *a = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(c)) return incomplete_in_c(w, a->elt_type, depth + 1);
+  if (auto *aa = Omb_Absyn_dyn<Omb_Absyn_AnonAggrType>(c))
+    return Omb_List_exists([&](aggrfield_t f) { return incomplete_in_c(w, f->type, depth + 1); }, aa->fields);
+  return false;
+}
+
+bool check_measure(MeasureWalk *w, exp_t e) {
+  raw_exp_t r = e->r;
+  seg_t loc = e->loc != 0 ? e->loc : w->loc;
+  if (auto *s = Omb_Absyn_dyn<Omb_Absyn_Sizeoftype_e>(r)) {
+    if (incomplete_in_c(*w, s->t, 0))
+      Omb_Warn_err2(loc, "sizeof applied to type ", s->t, " which has unknown size here");
+  } else if (auto *s = Omb_Absyn_dyn<Omb_Absyn_Sizeofexp_e>(r)) {
+    if (incomplete_in_c(*w, s->e->topt, 0))
+      Omb_Warn_err2(loc, "sizeof applied to type ", s->e->topt, " which has unknown size here");
+  } else if (auto *o = Omb_Absyn_dyn<Omb_Absyn_Offsetof_e>(r)) {
+    if (incomplete_in_c(*w, o->t, 0)) Omb_Warn_err2(loc, o->t, " is not a known struct/union type");
+  }
+  return true;
+}
+
+}  // namespace
+
+void Omb_Tctyp_check_complete_measures(Tenv *te, seg_t loc, exp_t e, qvar_t defining_enum) {
+  MeasureWalk w{te, loc, defining_enum};
+  Omb_Absyn_visit_exp([](void *p, exp_t x) { return check_measure(static_cast<MeasureWalk *>(p), x); },
+                      [](void *, stmt_t) { return false; }, &w, e);
+}
 
 unsigned long long Omb_Tctyp_least_c_size(type_t t) {
   int budget = 100000;

@@ -40,6 +40,15 @@ unsigned long long Omb_Tctyp_least_c_size(type_t t);
 // The same bound for the aggregate ad, nothing when it is abstract.
 unsigned long long Omb_Tctyp_least_aggr_size(aggrdecl_t ad);
 
+// Reports each sizeof and offsetof in the expression e of a type (an array
+// length, a bit-field width, an alignment) whose type the C has not
+// completed where e stands: a struct or union without fields here, also the
+// one whose fields are being checked; one not yet resolved in e is looked up
+// in te, and one not found there is not judged. With defining_enum, e is an enumerator's value, checked as any
+// expression, and the one type reported is the enum of that name, whose
+// enumerators are being checked. loc stands for a measure without a place.
+void Omb_Tctyp_check_complete_measures(Tenv *te, seg_t loc, exp_t e, qvar_t defining_enum);
+
 namespace Omb_Tctyp_detail {
 // The function-type case of the check above, without its final kind check.
 TctypEnv check_fn_type(TctypEnv env, Omb_Absyn_FnType *t);

@@ -105,7 +105,15 @@ void Omb_Toc_fndecl_to_c(Omb_Toc_env_t env, fndecl_t fd, bool c_include) {
 void Omb_Toc_local_decl_to_c(Omb_Toc_env_t env, vardecl_t vd, stmt_t s) {
   type_t t0 = vd->type;
   vd->type = Omb_Toc_typ_to_c(t0);
-  if (vd->sc == Omb_Absyn_Register && Omb_Tcutil_is_fat_pointer_type(t0)) vd->sc = Omb_Absyn_Public;
+  // The C takes the address of a fat pointer to move it, and of an array,
+  // also one inside an aggregate, to check an index: such a variable is no
+  // register variable in the C.
+  if (vd->sc == Omb_Absyn_Register) {
+    type_t c = Omb_Absyn_compress(t0);
+    if (Omb_Tcutil_is_fat_pointer_type(t0) || Omb_Absyn_is<Omb_Absyn_ArrayType>(c) ||
+        Omb_Absyn_is<Omb_Absyn_AnonAggrType>(c) || Omb_Absyn_app_con<Omb_Absyn_AggrCon>(c) != nullptr)
+      vd->sc = Omb_Absyn_Public;
+  }
   Omb_Toc_stmt_to_c(env, s);
   if (vd->initializer != nullptr) {
     if (vd->sc == Omb_Absyn_Static) {

@@ -41,8 +41,9 @@ void Omb_Tcutil_check_bitfield(seg_t loc, type_t t, exp_opt_t width, var_t name)
     case Omb_Absyn_Long_sz: limit = 32; break;
     case Omb_Absyn_LongLong_sz: limit = 64; break;
   }
-  // A negative width, read unsigned, is above every limit.
-  if (w > limit) Omb_Warn_warn2(loc, "bitfield larger than type");
+  // A negative width, read unsigned, is above every limit. The C compiler
+  // refuses a width above its type's, so this is an error, not a warning.
+  if (w > limit) Omb_Warn_err2(loc, "bitfield larger than type");
 }
 
 int Omb_Tcutil_extract_const_from_typedef(seg_t loc, int declared_const, type_t t) {

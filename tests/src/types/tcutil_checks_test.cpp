@@ -67,11 +67,11 @@ TEST(TcutilChecks, BitfieldWidths) {
   };
   const Case cases[] = {
       {Omb_Absyn_char_type, 8, "", "8 bits of a char"},
-      {Omb_Absyn_char_type, 9, warns({"bitfield larger than type"}), "9 bits of a char"},
-      {Omb_Absyn_sint_type, 33, warns({"bitfield larger than type"}), "33 bits of an int"},
-      {Omb_Absyn_slong_type, 33, warns({"bitfield larger than type"}), "33 bits of a long"},
+      {Omb_Absyn_char_type, 9, "\nF:1: bitfield larger than type\n", "9 bits of a char"},
+      {Omb_Absyn_sint_type, 33, "\nF:1: bitfield larger than type\n", "33 bits of an int"},
+      {Omb_Absyn_slong_type, 33, "\nF:1: bitfield larger than type\n", "33 bits of a long"},
       {Omb_Absyn_slonglong_type, 33, "", "33 bits of a long long"},
-      {Omb_Absyn_sint_type, -1, "\nF:1: bitfield has negative width\n" + warns({"bitfield larger than type"}),
+      {Omb_Absyn_sint_type, -1, "\nF:1: bitfield has negative width\nF:1: bitfield larger than type\n",
        "a negative width"},
   };
   for (const Case &c : cases)
