@@ -298,13 +298,19 @@ TctypEnv Omb_Tctyp_check_type_inst(TctypEnv env, types_t *targs, list_t<tvar_t> 
 
 Omb_Core_pair<TctypEnv, assnmap_t> Omb_Tctyp_check_clause(TctypEnv env, string_t clause_name, exp_opt_t e) {
   if (e == nullptr) return {env, Omb_AssnDef_true_assnmap()};
+  seg_t loc = env.loc;
   int errors = Omb_Warn_num_errors;
   Omb_Tcexp_tcExp(env.te, nullptr, e);
+  bool typed = e->topt != nullptr && Omb_Warn_num_errors == errors;
   if (e->topt == nullptr || !Omb_Tcutil_is_integral(e))
-    Omb_Warn_err2(env.loc, clause_name, " clause has type ", Omb_Warn_typeopt_wa(e->topt), " instead of integral type");
+    Omb_Warn_err2(loc, clause_name, " clause has type ", Omb_Warn_typeopt_wa(e->topt), " instead of integral type");
+  int before_types = Omb_Warn_num_errors;
   env = Omb_Tctyp_i_check_type_level_exp(env, e);
-  // A clause that did not check may hold parts without a type, which cannot
-  // be evaluated; its error is reported and it stands for true.
-  if (Omb_Warn_num_errors != errors) return {env, Omb_AssnDef_true_assnmap()};
+  typed = typed && Omb_Warn_num_errors == before_types;
+  env.loc = loc;
+  // A clause of another type than an integer is still compiled, as a test of
+  // its value; one whose check failed may hold parts without a type, which
+  // cannot be evaluated, and stands for true.
+  if (!typed) return {env, Omb_AssnDef_true_assnmap()};
   return {env, Omb_Vcgen_clause2assn(e)};
 }

@@ -156,15 +156,19 @@ TctypEnv check_clauses(seg_t loc, TctypEnv inner, fn_info_t &i) {
   list_t<opt_t<vardecl_t>> vars2 = cons(some_vd(Omb_AssnDef_memory), cons(some_vd(Omb_AssnDef_pre_memory), params));
   auto clause = [&](const char *name, exp_opt_t e, existassnfn_t &slot, list_t<opt_t<vardecl_t>> vars) {
     if (e == nullptr) return;
+    // The clause is reported at the declaration: the checks of the types
+    // before it leave the record's place at the last expression they
+    // visited, which may be one the program never wrote.
+    inner.loc = loc;
     Omb_Core_pair<TctypEnv, assnmap_t> r = Omb_Tctyp_check_clause(inner, Omb_cstring(name), e);
     inner = r.f0;
     // The stored clause is a function of the values the variables have on
     // entry; a clause that stores into one of them has no such form.
     if (vardecl_t written = first_written(r.f1, vars)) {
       if (written == Omb_AssnDef_memory)
-        Omb_Warn_err2(inner.loc, name, " clause assigns to memory");
+        Omb_Warn_err2(loc, name, " clause assigns to memory");
       else
-        Omb_Warn_err2(inner.loc, name, " clause assigns to ", written->name);
+        Omb_Warn_err2(loc, name, " clause assigns to ", written->name);
       return;
     }
     slot = Omb_AssnDef_assnmap2existassnfn(r.f1, vars);
