@@ -60,8 +60,7 @@ void check_impl(Tenv *te, seg_t loc, aggrdecl_t ad) {
   add(ad->tvs, false);
   add(impl->exist_vars, true);
   Omb_Tc_tcAggrImpl(te, loc, ad->kind, pairs, impl->effconstr, &impl->qual_bnd, impl->fields);
-  if (Omb_Tctyp_least_aggr_size(ad) > Omb_Tctyp_c_object_limit)
-    Omb_Warn_err2(loc, "type ", ad->name, " is too large: a C object holds at most 2147483647 bytes");
+  Omb_Tctyp_check_aggr_c_size(loc, ad);
 }
 
 // Whether a value of type t holds a value of the aggregate in cell c, itself

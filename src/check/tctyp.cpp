@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
+#include "absynpp.h"
 #include "atts.h"
 #include "evexp.h"
 #include "flags.h"
 #include "kinds.h"
 #include "list.h"
+#include "printf.h"
 #include "string.h"
 #include "tc.h"
 #include "tcexp.h"
@@ -433,9 +436,22 @@ CLayout least_c_layout_within(type_t t, int &budget) {
   }
 }
 
-void check_c_size(seg_t loc, type_t t) {
-  if (Omb_Tctyp_least_c_size(t) > Omb_Tctyp_c_object_limit)
-    Omb_Warn_err2(loc, "type ", t, " is too large: a C object holds at most 2147483647 bytes");
+bool too_large(type_t t) { return Omb_Tctyp_least_c_size(t) > Omb_Tctyp_c_object_limit; }
+
+// A type past the limit is reported once, where it is checked, and not again
+// as a part of the larger types around it, so parts is whether a part of t
+// (an element, a member) is already past it. The message is formatted as one
+// line, however long the type.
+void report_too_large(seg_t loc, string_t type) {
+  Omb_Warn_err(loc, Omb_lit("type %s is too large: a C object holds at most 2147483647 bytes"), Omb_String_pa(type));
+}
+
+void check_c_size(seg_t loc, type_t t, bool parts) {
+  if (!parts && too_large(t)) report_too_large(loc, Omb_Absynpp_typ2string(t));
+}
+
+bool some_field_too_large(list_t<aggrfield_t> fs) {
+  return Omb_List_exists([](aggrfield_t f) { return too_large(f->type); }, fs);
 }
 
 TctypEnv check_array(TctypEnv env, Omb_Absyn_ArrayType *a, bool allow_abs_aggr) {
@@ -450,6 +466,17 @@ TctypEnv check_array(TctypEnv env, Omb_Absyn_ArrayType *a, bool allow_abs_aggr) 
   }
   exp_t size = a->num_elts;
   if (!check_type_exp(env, size)) return env;
+  // A negative length is said to be one, not read as the huge unsigned
+  // number the conversion below makes of it. A long long literal of 2^63 or
+  // more is no negative number: C gives it an unsigned type.
+  std::optional<CInt> written = c_int_value(size, 0);
+  auto *literal = Omb_Absyn_dyn<Omb_Absyn_Const_e>(size->r);
+  bool negative = written && !written->uns && static_cast<long long>(written->bits) < 0 &&
+                  (literal == nullptr || literal->c.tag != Omb_Absyn_LongLong_c_tag);
+  if (negative) {
+    std::string n = std::to_string(static_cast<long long>(written->bits));
+    Omb_Warn_err(env.loc, Omb_lit("array size %s is negative"), Omb_String_pa(n.c_str()));
+  }
   if (!Omb_Tcutil_coerce_uint_type(size)) Omb_Warn_err2(env.loc, "array bounds expression is not an unsigned int");
   env = check_type_level(env, size);
   Omb_Tctyp_check_complete_measures(env.te, env.loc, size, nullptr);
@@ -459,7 +486,7 @@ TctypEnv check_array(TctypEnv env, Omb_Absyn_ArrayType *a, bool allow_abs_aggr) 
     Omb_Warn_warn2(env.loc, "0-element arrays are supported only with gcc, changing to 1");
     a->num_elts = Omb_Absyn_uint_exp(1, 0);
   }
-  check_c_size(env.loc, a);
+  check_c_size(env.loc, a, negative || too_large(a->elt_type));
   return env;
 }
 
@@ -486,7 +513,7 @@ TctypEnv check_anon_aggr(TctypEnv env, Omb_Absyn_AnonAggrType *aa) {
       env = check_type_level(env, r);
     }
   }
-  check_c_size(env.loc, aa);
+  check_c_size(env.loc, aa, some_field_too_large(aa->fields));
   return env;
 }
 
@@ -546,6 +573,11 @@ void Omb_Tctyp_check_complete_measures(Tenv *te, seg_t loc, exp_t e, qvar_t defi
 unsigned long long Omb_Tctyp_least_c_size(type_t t) {
   int budget = 100000;
   return least_c_layout_within(t, budget).size;
+}
+
+void Omb_Tctyp_check_aggr_c_size(seg_t loc, aggrdecl_t ad) {
+  if (ad->impl == nullptr || some_field_too_large(ad->impl->fields)) return;
+  if (Omb_Tctyp_least_aggr_size(ad) > Omb_Tctyp_c_object_limit) report_too_large(loc, Omb_Absynpp_qvar2string(ad->name));
 }
 
 unsigned long long Omb_Tctyp_least_aggr_size(aggrdecl_t ad) {

@@ -39,6 +39,9 @@ constexpr unsigned long long Omb_Tctyp_c_object_limit = 2147483647;
 unsigned long long Omb_Tctyp_least_c_size(type_t t);
 // The same bound for the aggregate ad, nothing when it is abstract.
 unsigned long long Omb_Tctyp_least_aggr_size(aggrdecl_t ad);
+// Reports the aggregate ad when it is past the limit and none of its
+// members is (a member past it was reported with its own type).
+void Omb_Tctyp_check_aggr_c_size(seg_t loc, aggrdecl_t ad);
 
 // Reports each sizeof and offsetof in the expression e of a type (an array
 // length, a bit-field width, an alignment) whose type the C has not
