@@ -19,7 +19,6 @@ namespace {
 // The largest alignment that the object files of the 32-bit target record.
 constexpr unsigned max_alignment = 1u << 28;
 
-
 // Enters the binding b of n into the ordinary names, merged with an earlier
 // binding of the name. Inside an extern "C include" block only the names its
 // export lists hold are entered; asking marks the export entry defined, so

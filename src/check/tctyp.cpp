@@ -438,14 +438,14 @@ CLayout least_c_layout_within(type_t t, int &budget) {
 
 bool too_large(type_t t) { return Omb_Tctyp_least_c_size(t) > Omb_Tctyp_c_object_limit; }
 
-// A type past the limit is reported once, where it is checked, and not again
-// as a part of the larger types around it, so parts is whether a part of t
-// (an element, a member) is already past it. The message is formatted as one
-// line, however long the type.
+// The message is formatted as one line, however long the type.
 void report_too_large(seg_t loc, string_t type) {
   Omb_Warn_err(loc, Omb_lit("type %s is too large: a C object holds at most 2147483647 bytes"), Omb_String_pa(type));
 }
 
+// A type past the limit is reported once, where it is checked, and not again
+// as a part of the larger types around it, so parts is whether a part of t
+// (an element, a member) is already past it.
 void check_c_size(seg_t loc, type_t t, bool parts) {
   if (!parts && too_large(t)) report_too_large(loc, Omb_Absynpp_typ2string(t));
 }
@@ -517,10 +517,7 @@ TctypEnv check_anon_aggr(TctypEnv env, Omb_Absyn_AnonAggrType *aa) {
   return env;
 }
 
-}  // namespace
-
-namespace {
-
+// The walk of Omb_Tctyp_check_complete_measures.
 struct MeasureWalk {
   Tenv *te;
   seg_t loc;

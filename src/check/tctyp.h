@@ -47,9 +47,10 @@ void Omb_Tctyp_check_aggr_c_size(seg_t loc, aggrdecl_t ad);
 // length, a bit-field width, an alignment) whose type the C has not
 // completed where e stands: a struct or union without fields here, also the
 // one whose fields are being checked; one not yet resolved in e is looked up
-// in te, and one not found there is not judged. With defining_enum, e is an enumerator's value, checked as any
-// expression, and the one type reported is the enum of that name, whose
-// enumerators are being checked. loc stands for a measure without a place.
+// in te, and one not found there is not judged. With defining_enum, e is an
+// enumerator's value, checked as any expression, and the one type reported
+// is the enum of that name, whose enumerators are being checked. loc stands
+// for a measure without a place.
 void Omb_Tctyp_check_complete_measures(Tenv *te, seg_t loc, exp_t e, qvar_t defining_enum);
 
 namespace Omb_Tctyp_detail {
