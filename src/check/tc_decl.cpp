@@ -204,6 +204,10 @@ void Omb_Tc_tcVardecl(Tenv *te, seg_t loc, vardecl_t vd, bool check_var_init, bo
   vd->escapes = !Omb_Tcutil_is_array_type(t);
   attributes_t atts = vd->attributes;
   bool is_fn = Omb_Tcutil_is_function_type(t) != 0;
+  // C keeps register for objects inside a block: a global object or a
+  // function declared register has no C form.
+  if (vd->sc == Omb_Absyn_Register)
+    Omb_Warn_err2(loc, is_fn ? "bad storage class on function" : "bad register scope for global variable");
   if (is_fn) {
     vd->is_proto = false;
     atts = Omb_Atts_transfer_fn_type_atts(t, vd->attributes);
