@@ -10,6 +10,7 @@
 #include "flags.h"
 #include "lex.h"
 #include "lexing.h"
+#include "parse_actions.h"
 #include "parse_errors.h"
 #include "position.h"
 #include "printf.h"
@@ -334,6 +335,7 @@ int Omb_yyparse(region_t yyr, lexbuf_t lb) { return Omb_Parse_yyparse_from(yyr, 
 
 list_t<decl_t> Omb_Parse_parse_file(file_t f) {
   Omb_Parse_parse_result = nullptr;
+  Omb_Parse_chain_reset();
   Omb_Region_scope yyr;
   lexbuf_t lb = Omb_Lexing_from_file(f);
   Omb_yyparse(yyr, lb);

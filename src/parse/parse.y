@@ -1307,31 +1307,31 @@ conditional_pattern:
 logical_or_pattern:
     logical_and_pattern                                             /* 391 */
   | logical_or_pattern OR_OP logical_and_expression                 /* 392 */
-    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Absyn_or_exp(Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
+    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Parse_chain(Omb_Absyn_or_exp(Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))))); }
   ;
 
 logical_and_pattern:
     inclusive_or_pattern                                            /* 393 */
   | inclusive_or_pattern AND_OP inclusive_or_expression             /* 394 */
-    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Absyn_and_exp(Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
+    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Parse_chain(Omb_Absyn_and_exp(Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))))); }
   ;
 
 inclusive_or_pattern:
     exclusive_or_pattern                                            /* 395 */
   | exclusive_or_pattern '|' exclusive_or_expression                /* 396 */
-    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Absyn_prim2_exp(Omb_Absyn_Bitor, Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
+    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_Absyn_Bitor, Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))))); }
   ;
 
 exclusive_or_pattern:
     and_pattern                                                     /* 397 */
   | and_pattern '^' exclusive_or_expression                         /* 398 */
-    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Absyn_prim2_exp(Omb_Absyn_Bitxor, Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
+    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_Absyn_Bitxor, Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))))); }
   ;
 
 and_pattern:
     equality_pattern                                                /* 399 */
   | and_pattern '&' equality_expression                             /* 400 */
-    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Absyn_prim2_exp(Omb_Absyn_Bitand, Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
+    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_Absyn_Bitand, Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))))); }
   ;
 
 equality_pattern:
@@ -1349,21 +1349,21 @@ relational_pattern:
 shift_pattern:
     additive_pattern                                                /* 405 */
   | shift_pattern LEFT_OP additive_expression                       /* 406 */
-    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Absyn_prim2_exp(Omb_Absyn_Bitlshift, Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
+    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_Absyn_Bitlshift, Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))))); }
   | shift_pattern RIGHT_OP additive_expression                      /* 407 */
-    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Absyn_prim2_exp(Omb_Absyn_Bitlrshift, Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
+    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_Absyn_Bitlrshift, Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))))); }
   ;
 
 additive_pattern:
     multiplicative_pattern                                          /* 408 */
   | additive_pattern additive_op multiplicative_expression          /* 409 */
-    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Absyn_prim2_exp(Omb_yyget_YY6($2), Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
+    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_yyget_YY6($2), Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))))); }
   ;
 
 multiplicative_pattern:
     cast_pattern                                                    /* 410 */
   | multiplicative_pattern multiplicative_op cast_expression        /* 411 */
-    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Absyn_prim2_exp(Omb_yyget_YY6($2), Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
+    { $$ = Omb_YY9(Omb_Absyn_exp_pat(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_yyget_YY6($2), Omb_Parse_pat2exp(Omb_yyget_YY9($1)), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))))); }
   ;
 
 cast_pattern:
@@ -1497,7 +1497,7 @@ field_pattern_list0:
 expression:
     assignment_expression                                           /* 450 */
   | expression ',' assignment_expression                            /* 451 */
-    { $$ = Omb_Exp_tok(Omb_Absyn_seq_exp(Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Exp_tok(Omb_Parse_chain(Omb_Absyn_seq_exp(Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
   ;
 
 assignment_expression:
@@ -1566,31 +1566,31 @@ constant_expression:
 logical_or_expression:
     logical_and_expression                                          /* 476 */
   | logical_or_expression OR_OP logical_and_expression              /* 477 */
-    { $$ = Omb_Exp_tok(Omb_Absyn_or_exp(Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Exp_tok(Omb_Parse_chain(Omb_Absyn_or_exp(Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
   ;
 
 logical_and_expression:
     inclusive_or_expression                                         /* 478 */
   | logical_and_expression AND_OP inclusive_or_expression           /* 479 */
-    { $$ = Omb_Exp_tok(Omb_Absyn_and_exp(Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Exp_tok(Omb_Parse_chain(Omb_Absyn_and_exp(Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
   ;
 
 inclusive_or_expression:
     exclusive_or_expression                                         /* 480 */
   | inclusive_or_expression '|' exclusive_or_expression             /* 481 */
-    { $$ = Omb_Exp_tok(Omb_Absyn_prim2_exp(Omb_Absyn_Bitor, Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Exp_tok(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_Absyn_Bitor, Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
   ;
 
 exclusive_or_expression:
     and_expression                                                  /* 482 */
   | exclusive_or_expression '^' and_expression                      /* 483 */
-    { $$ = Omb_Exp_tok(Omb_Absyn_prim2_exp(Omb_Absyn_Bitxor, Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Exp_tok(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_Absyn_Bitxor, Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
   ;
 
 and_expression:
     equality_expression                                             /* 484 */
   | and_expression '&' equality_expression                          /* 485 */
-    { $$ = Omb_Exp_tok(Omb_Absyn_prim2_exp(Omb_Absyn_Bitand, Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Exp_tok(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_Absyn_Bitand, Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
   ;
 
 equality_expression:
@@ -1608,21 +1608,21 @@ relational_expression:
 shift_expression:
     additive_expression                                             /* 490 */
   | shift_expression LEFT_OP additive_expression                    /* 491 */
-    { $$ = Omb_Exp_tok(Omb_Absyn_prim2_exp(Omb_Absyn_Bitlshift, Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Exp_tok(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_Absyn_Bitlshift, Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
   | shift_expression RIGHT_OP additive_expression                   /* 492 */
-    { $$ = Omb_Exp_tok(Omb_Absyn_prim2_exp(Omb_Absyn_Bitlrshift, Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Exp_tok(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_Absyn_Bitlrshift, Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
   ;
 
 additive_expression:
     multiplicative_expression                                       /* 493 */
   | additive_expression additive_op multiplicative_expression       /* 494 */
-    { $$ = Omb_Exp_tok(Omb_Absyn_prim2_exp(Omb_yyget_YY6($2), Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Exp_tok(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_yyget_YY6($2), Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
   ;
 
 multiplicative_expression:
     cast_expression                                                 /* 495 */
   | multiplicative_expression multiplicative_op cast_expression     /* 496 */
-    { $$ = Omb_Exp_tok(Omb_Absyn_prim2_exp(Omb_yyget_YY6($2), Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Exp_tok(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_yyget_YY6($2), Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
   ;
 
 equality_op:
@@ -1815,7 +1815,7 @@ asm_clobber_list:
 postfix_expression:
     primary_expression                                              /* 560 */
   | postfix_expression '[' expression ']'                           /* 561 */
-    { $$ = Omb_Exp_tok(Omb_Absyn_subscript_exp(Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Exp_tok(Omb_Parse_chain(Omb_Absyn_subscript_exp(Omb_yyget_Exp_tok($1), Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1)))); }
   | postfix_expression '(' ')'                                      /* 562 */
     { $$ = Omb_Exp_tok(Omb_Absyn_unknowncall_exp(Omb_yyget_Exp_tok($1), nullptr, Omb_Parse_seg(@1))); }
   | postfix_expression '(' argument_expression_list ')'             /* 563 */

@@ -1,6 +1,9 @@
 // Parser actions: the builders behind the grammar's rule actions, shared by translation units, declarations, declarators, parameters, patterns, expressions, statements and constraint files.
 #include "parse_actions.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "printf.h"
 
 namespace {
@@ -258,6 +261,61 @@ Omb_Absyn_funarg_t Omb_Parse_param_abstract(sql_t sql, seg_t sql_loc, abstractde
 
 // ---------------------------------------------------------------------------
 // Patterns
+
+namespace {
+// The depths of the binary operators' expressions built lately, in a table
+// indexed by a hash of the expression's address; a left operand built just
+// before its operator (the shape of every chain) is always found. The table
+// lies in static storage, which the collector scans, so an expression noted
+// here is never freed and its address never reused while noted.
+struct Noted_depth {
+  exp_t e;
+  int depth;
+};
+constexpr std::size_t noted_slots = 4096;
+Noted_depth noted[noted_slots];
+
+std::size_t slot_of(exp_t e) {
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(e) >> 4) * 0x9E3779B97F4A7C15ull >> 52) %
+         noted_slots;
+}
+int depth_of(exp_t e) {
+  if (e == nullptr) return 0;
+  const Noted_depth &n = noted[slot_of(e)];
+  return n.e == e ? n.depth : 0;
+}
+}  // namespace
+
+exp_t Omb_Parse_chain(exp_t e) {
+  exp_t left = nullptr, right = nullptr;
+  switch (e->r->tag) {
+    case Omb_Absyn_Primop_e::tag_value: {
+      list_t<exp_t> es = static_cast<Omb_Absyn_Primop_e *>(e->r)->es;
+      if (es) left = es->hd;
+      if (es && es->tl) right = es->tl->hd;
+      break;
+    }
+    case Omb_Absyn_And_e::tag_value: left = static_cast<Omb_Absyn_And_e *>(e->r)->e1, right = static_cast<Omb_Absyn_And_e *>(e->r)->e2; break;
+    case Omb_Absyn_Or_e::tag_value: left = static_cast<Omb_Absyn_Or_e *>(e->r)->e1, right = static_cast<Omb_Absyn_Or_e *>(e->r)->e2; break;
+    case Omb_Absyn_SeqExp_e::tag_value:
+      left = static_cast<Omb_Absyn_SeqExp_e *>(e->r)->e1, right = static_cast<Omb_Absyn_SeqExp_e *>(e->r)->e2;
+      break;
+    case Omb_Absyn_Subscript_e::tag_value:
+      left = static_cast<Omb_Absyn_Subscript_e *>(e->r)->e1, right = static_cast<Omb_Absyn_Subscript_e *>(e->r)->e2;
+      break;
+    default: return e;
+  }
+  const int depth = 1 + std::max(depth_of(left), depth_of(right));
+  if (depth > Omb_Parse_max_operator_depth)
+    Omb_Parse_parse_abort(e->loc, Omb_aprintf(Omb_lit("expression too long: its operators nest more than %d deep"),
+                                              Omb_Int_pa(Omb_Parse_max_operator_depth)));
+  noted[slot_of(e)] = {e, depth};
+  return e;
+}
+
+void Omb_Parse_chain_reset() {
+  for (Noted_depth &n : noted) n = {nullptr, 0};
+}
 
 exp_t Omb_Parse_pat2exp(pat_t p) {
   seg_t loc = p->loc;

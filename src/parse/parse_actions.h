@@ -103,6 +103,20 @@ Omb_Absyn_funarg_t Omb_Parse_param_abstract(Omb_Core_triple<tqual_t, type_specif
                                                        seg_t sql_loc, abstractdeclarator_t ad);
 
 // ---------------------------------------------------------------------------
+// Expressions
+
+// The deepest an expression's binary operators (arithmetic, comparison,
+// logical, comma and subscript) may nest: a chain such as 1+1+...+1 nests
+// one level per operator. Far beyond any written program, and checked as
+// the parse goes, before a tree too deep to lay out or walk costs gigabytes.
+constexpr int Omb_Parse_max_operator_depth = 50000;
+// e, a binary operator's expression just built, after its nesting depth is
+// noted; past the limit the parse is aborted with "expression too long".
+exp_t Omb_Parse_chain(exp_t e);
+// Forgets the depths noted, before each file.
+void Omb_Parse_chain_reset();
+
+// ---------------------------------------------------------------------------
 // Patterns
 
 // The expression a pattern stands for when an operator joins it with an

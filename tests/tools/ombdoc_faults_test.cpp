@@ -469,6 +469,18 @@ const Row rows[] = {
      [](auto d) { file(d, "deep.omb", "int x = " + repeat("-", 2000000) + "1;\n/** d */\n"), file(d, "a.omb", doc_a); },
      {"deep.omb", "a.omb"}, 1, "ombdoc: deep.omb: input nested too deeply: out of stack\n", 1, "a.omb deep.omb",
      Out::captured, {}, false, true},
+    {"a flat chain 1+1+...+1 of 200,000 terms took 898 MB and ended \"input nested too deeply\"",
+     [](auto d) {
+       file(d, "at_limit.omb", "int a = 1" + repeat("+1", 50000) + ";\n/** A */\n");
+       file(d, "past_limit.omb", "int b = 1" + repeat("+1", 50001) + ";\n/** B */\n");
+       file(d, "chain.omb", "int c = 1" + repeat("+1", 199999) + ";\n/** C */\n");
+     },
+     {"at_limit.omb", "past_limit.omb", "chain.omb"}, 1,
+     "\npast_limit.omb:1: expression too long: its operators nest more than 50000 deep\n"
+     "ombdoc: past_limit.omb: parsing stopped, file not documented\n"
+     "\nchain.omb:1: expression too long: its operators nest more than 50000 deep\n"
+     "ombdoc: chain.omb: parsing stopped, file not documented\n",
+     1, "at_limit.omb chain.omb past_limit.omb"},
     {"memory exhausted ended the whole run with \"Uncaught exception Bad_alloc\"",
      [](auto d) {
        std::string big = doc_b;

@@ -71,9 +71,13 @@ TEST(OmbdocRegress, DeclarationsNestedVeryDeepAreDocumentedOrReportedNeverKillTh
       } else {
         EXPECT_EQ(r.status, 1) << n << " " << shapes[which] << ": " << r.err.substr(0, 300);
         // The message comes first (a sanitizer build's run time may add its
-        // own notice, or report the end of the stack in its own words).
+        // own notice, or report the end of the stack in its own words); a
+        // sum that long is refused as it is parsed.
+        const bool too_long = which == 3 && r.err ==
+                                                "\ndeep.omb:1: expression too long: its operators nest more than "
+                                                "50000 deep\nombdoc: deep.omb: parsing stopped, file not documented\n";
         EXPECT_TRUE(r.err.rfind("ombdoc: deep.omb: input nested too deeply: out of stack\n", 0) == 0 ||
-                    sanitizer_saw_stack_end(r.err))
+                    sanitizer_saw_stack_end(r.err) || too_long)
             << n << " " << shapes[which] << ": " << r.err.substr(0, 300);
         EXPECT_EQ(boxes(r.out), 1) << n << " " << shapes[which] << ": nothing of the deep file is written";
       }

@@ -610,8 +610,8 @@ TEST(GrammarCheck, TellsWhichActionsMayBuildTheirResultInPlace) {
   std::string tables = read_file(gen + "parse_bison.txt");
   // Rule 481 (inclusive_or_expression '|' exclusive_or_expression), Bison's table rule 480.
   const std::string action =
-      "    { (yyval) = Omb_Exp_tok(Omb_Absyn_prim2_exp(Omb_Absyn_Bitor, Omb_yyget_Exp_tok((yyvsp[-2])), "
-      "Omb_yyget_Exp_tok((yyvsp[0])), Omb_Parse_seg((yylsp[-2])))); }\n";
+      "    { (yyval) = Omb_Exp_tok(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_Absyn_Bitor, Omb_yyget_Exp_tok((yyvsp[-2])), "
+      "Omb_yyget_Exp_tok((yyvsp[0])), Omb_Parse_seg((yylsp[-2]))))); }\n";
   struct Case {
     const char *action;
     int kind;
