@@ -133,7 +133,10 @@ TctypEnv Omb_Tctyp_i_check_type_level_exp(TctypEnv env, exp_t e) {
 }
 
 bool Omb_Tctyp_check_type_visit_f1(TctypEnv *envp, exp_t e) {
-  envp->loc = e->loc;
+  // An expression the checker made (a default bound, a length counted from
+  // an initializer) has no place: the record keeps the last real one, so
+  // that no message points into the preprocessed file.
+  if (e->loc != 0) envp->loc = e->loc;
   type_t t = nullptr;
   kind_t k = Omb_Kinds_ak;
   switch (e->r->tag) {

@@ -208,6 +208,10 @@ TEST(TctypFree, TypesInsideExpressions) {
   exp_t cast_only = Omb_Absyn_cast_exp(vt(t), Omb_Absyn_signed_int_exp(1, 7), true, Omb_Absyn_Coerce_unknown, 7);
   EXPECT_EQ(Omb_Tctyp_i_check_type_level_exp(env, Omb_Absyn_valueof_exp(vt(n), 2)).loc, 2);
   EXPECT_EQ(Omb_Tctyp_i_check_type_level_exp(env, cast_only).loc, 7);
+  // An expression the checker made has no place: the last real one stays.
+  exp_t made = Omb_Absyn_add_exp(Omb_Absyn_signed_int_exp(1, 6), Omb_Absyn_uint_exp(2, 0), 0);
+  EXPECT_EQ(Omb_Tctyp_i_check_type_level_exp(env, made).loc, 6) << "a made expression moved the place to none";
+  EXPECT_EQ(Omb_Tctyp_i_check_type_level_exp(env, Omb_Absyn_uint_exp(2, 0)).loc, 3);
 
   // A statement expression inside a type is never accepted.
   std::string got = diagnostics([] {
