@@ -297,6 +297,16 @@ Omb_Subtype_answer pointer_subtype(Omb_Subtype_assume_t assume, type_t t1, type_
       cs = Omb_List_cons(Omb_SolverIf_equality_constraint(f1, f2), cs);
     }
   }
+  // Without a conversion, a writable view that is not zero-terminated must
+  // ask for fewer elements than the source promises, so that the terminator
+  // stays out of its reach; a fat one cannot.
+  if (Omb_Absyn_type2bool(false, p1->zero_term) && !Omb_Absyn_type2bool(true, p2->zero_term) &&
+      !p2->elt_tq.real_const && !is_cvar(p1->bounds) && !is_cvar(p2->bounds)) {
+    exp_opt_t b1 = Omb_Tcutil_get_bounds_exp(Omb_Absyn_bounds_one(), p1->bounds);
+    exp_opt_t b2 = Omb_Tcutil_get_bounds_exp(Omb_Absyn_bounds_one(), p2->bounds);
+    if (b1 == nullptr || b2 == nullptr || !lte_const_exp(Omb_Absyn_add_exp(b2, Omb_Absyn_uint_exp(1, 0), 0), b1))
+      return no;
+  }
   if (Omb_Subtype_isomorphic(p1->elt_type, p2->elt_type)) return {Omb_Absyn_Coerce_none, cs};
   Omb_Subtype_answer eq = Omb_Subtype_force_equivalence(p1->elt_type, p2->elt_type);
   if (eq.kind != Omb_Absyn_Coerce_unknown) return {Omb_Absyn_Coerce_none, Omb_List_append(cs, eq.cs)};
@@ -444,6 +454,18 @@ Omb_Subtype_cresult pointer_coercible(type_t t1, type_t t2, Omb_Absyn_PointerTyp
       return cno;
     }
     k = Omb_Subtype_join_coercion(k, Omb_Absyn_Coerce_convert);
+  }
+  // A zero-terminated array seen through a writable pointer that is not
+  // zero-terminated keeps its terminator out of reach: a thin target asks
+  // for fewer elements than the source promises, and a fat one is converted,
+  // which drops the terminator from its bound.
+  if (Omb_Absyn_type2bool(false, p1->zero_term) && !Omb_Absyn_type2bool(true, p2->zero_term) &&
+      !p2->elt_tq.real_const && !is_cvar(p1->bounds) && !is_cvar(p2->bounds)) {
+    exp_opt_t b1 = Omb_Tcutil_get_bounds_exp(Omb_Absyn_bounds_one(), p1->bounds);
+    exp_opt_t b2 = Omb_Tcutil_get_bounds_exp(Omb_Absyn_bounds_one(), p2->bounds);
+    if (b1 != nullptr && b2 != nullptr && !lte_const_exp(Omb_Absyn_add_exp(b2, Omb_Absyn_uint_exp(1, 0), 0), b1))
+      return cno;
+    if (b1 == nullptr && b2 == nullptr) k = Omb_Subtype_join_coercion(k, Omb_Absyn_Coerce_convert);
   }
   if (Omb_Subtype_isomorphic(p1->elt_type, p2->elt_type) || unify(p1->elt_type, p2->elt_type)) return {k, cs, silent};
   Omb_Subtype_answer eq = Omb_Subtype_force_equivalence(p1->elt_type, p2->elt_type);

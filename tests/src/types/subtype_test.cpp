@@ -81,6 +81,10 @@ TEST(Subtype, PointerNullabilityBoundsAndZeroTermination) {
   nullable.nullable = Omb_Absyn_true_type;
   P zt;
   zt.zt = Omb_Absyn_true_type;
+  P zt4 = zt, zt_fat = zt, zt_const = nonnull;
+  zt4.bounds = Omb_Absyn_thin_bounds_int(4);
+  zt_fat.bounds = Omb_Absyn_fat_bound_type;
+  zt_const.tq = Omb_Absyn_const_tqual(0);
   struct Case {
     type_t a, b;
     bool want;
@@ -93,7 +97,11 @@ TEST(Subtype, PointerNullabilityBoundsAndZeroTermination) {
       {thin(5), thin(10), false, "five elements to ten"},
       {fat(), thin(1), false, "fat to thin"},
       {thin(1), fat(), false, "thin to fat"},
-      {zt.make(), nonnull.make(), true, "zero-terminated to plain"},
+      {zt.make(), nonnull.make(), false, "zero-terminated to plain: the one element is the terminator"},
+      {zt.make(), zt_const.make(), true, "zero-terminated to plain const"},
+      {zt4.make(), thin(3), true, "four zero-terminated elements to three plain ones"},
+      {zt4.make(), thin(4), false, "four zero-terminated elements to four plain ones"},
+      {zt_fat.make(), fat(), false, "zero-terminated fat to plain fat"},
       {nonnull.make(), zt.make(), false, "plain to zero-terminated"},
       {thin(1, Omb_Absyn_slong_type), thin(1, Omb_Absyn_sint_type), true, "long and int pointees"},
       {thin(1, Omb_Absyn_sshort_type), thin(1, Omb_Absyn_sint_type), false, "short and int pointees"},
@@ -271,7 +279,19 @@ TEST(Subtype, CoercionKindsOfPointers) {
   P zt;
   zt.zt = Omb_Absyn_true_type;
   EXPECT_EQ(Omb_Subtype_coercible(0, nonnull.make(), zt.make()), Omb_Absyn_Coerce_unknown);
-  EXPECT_EQ(Omb_Subtype_coercible(0, zt.make(), nonnull.make()), Omb_Absyn_Coerce_none);
+  // A writable view that is not zero-terminated never reaches the terminator.
+  P zt_const = nonnull;
+  zt_const.tq = Omb_Absyn_const_tqual(0);
+  P zt4 = zt, zt_fat = zt, nonnull3 = nonnull, nonnull4 = nonnull;
+  zt4.bounds = Omb_Absyn_thin_bounds_int(4);
+  nonnull3.bounds = Omb_Absyn_thin_bounds_int(3);
+  nonnull4.bounds = Omb_Absyn_thin_bounds_int(4);
+  zt_fat.bounds = Omb_Absyn_fat_bound_type;
+  EXPECT_EQ(Omb_Subtype_coercible(0, zt.make(), nonnull.make()), Omb_Absyn_Coerce_unknown) << "the one element is the terminator";
+  EXPECT_EQ(Omb_Subtype_coercible(0, zt.make(), zt_const.make()), Omb_Absyn_Coerce_none) << "a const view may read it";
+  EXPECT_EQ(Omb_Subtype_coercible(0, zt4.make(), nonnull4.make()), Omb_Absyn_Coerce_unknown);
+  EXPECT_EQ(Omb_Subtype_coercible(0, zt4.make(), nonnull3.make()), Omb_Absyn_Coerce_convert);
+  EXPECT_EQ(Omb_Subtype_coercible(0, zt_fat.make(), fat()), Omb_Absyn_Coerce_convert) << "the cast drops the terminator";
 
   P cst;
   cst.tq = Omb_Absyn_const_tqual(0);
