@@ -69,6 +69,25 @@ result_t cast(vcgen_env_t env, exp_t e, Omb_Absyn_Cast_e *c, assnmap_t m) {
         Omb_Vcgen_raise_from(env, m1 && neg(conj(null, bounds)));
         return {t, m1 && conj(null, bounds)};
       }
+      // From thin to fat the C makes a pointer of its own whose count is the
+      // thin bound, or, from a zero-terminated pointer, at least that bound
+      // counted up to the terminator, less the terminator when the target is
+      // a writable pointer that is not zero-terminated. The operand's term
+      // would carry whatever count the underlying array has.
+      if (bS != nullptr && bT == nullptr) {
+        term_t v = Omb_AssnDef_fresh_var(nullptr, c->t);
+        term_t ob = Omb_Vcgen_vcgen_rexp(env, bS, m1).f0;
+        assn_t null = nS ? disj(conj(Omb_AssnDef_eq(t, zero()), Omb_AssnDef_eq(v, zero())),
+                                conj(Omb_AssnDef_neq(t, zero()), Omb_AssnDef_neq(v, zero())))
+                         : Omb_AssnDef_neq(v, zero());
+        assn_t count = Omb_AssnDef_eq(numelts(v), ob);
+        if (zS) {
+          bool drops = !zT && !tp->elt_tq.real_const;
+          count = Omb_AssnDef_ulte(ob, drops ? Omb_AssnDef_plus(numelts(v), one(), Omb_Absyn_uint_type) : numelts(v));
+          if (nS) count = disj(Omb_AssnDef_eq(t, zero()), count);
+        }
+        return {v, m1 && conj(null, count)};
+      }
       if (bS != nullptr && bT != nullptr && !env->in_assertion && nS && !nT) {
         assn_t null = Omb_AssnDef_neq(zero(), t);
         Omb_Vcgen_insert_exp_checks(env->checks_table, c->e, Omb_new<Omb_Vcgen_ExpChecks>(m1, &Omb_AssnDef_true_assn, null));
