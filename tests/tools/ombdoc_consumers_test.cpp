@@ -396,8 +396,9 @@ std::vector<std::string> overfull_boxes(const std::string &log) {
 }
 
 // A definition longer than three pages, with statements wider than the box:
-// one with blanks between its names, and one with none, which wraps at its
-// brackets and underscores. Each is its source and the text the layout gives.
+// one with blanks between its names, one with none, which wraps at its
+// brackets and underscores, and a path in a string, which wraps at its
+// slashes. Each is its source and the text the layout gives.
 TEST(LongDefinition, BreaksAcrossPagesAndWrapsInsideTheHighlightLosingNoStatement) {
   std::vector<std::pair<std::string, std::string>> statements;
   for (int i = 0; i < 120; ++i) {
@@ -412,6 +413,9 @@ TEST(LongDefinition, BreaksAcrossPagesAndWrapsInsideTheHighlightLosingNoStatemen
                         ".epsilon_argument_five[zeta_argument_six];",
                         "total = (((((g(alpha_argument_one))[beta_argument_two]).gamma_argument_three)"
                         "[delta_argument_four]).epsilon_argument_five)[zeta_argument_six];"});
+  std::string path = "total = open_file(\"/usr/share/documentation/of/a/rather/deep/tree/of/folders/and/files/"
+                     "with/long/names/readme.txt\");";
+  statements.push_back({path, path});
   std::string src = "int long_body(int seed) {\n  int total = seed;\n";
   for (auto &s : statements) src += "  " + s.first + "\n";
   src += "  return total;\n}\n/** Every statement of it reaches the page. */\n"
