@@ -10,7 +10,9 @@ int Omb_main(int argc, struct _fat_ptr argv);
 
 int main(int argc, char **argv) {
   GC_INIT();
-  struct _fat_ptr *args = GC_MALLOC(sizeof(struct _fat_ptr) * (argc > 0 ? argc : 1));
+  /* argc + 1 entries, the last one null, as C's own argv: the collector's
+     memory arrives zeroed, so args[argc] is the null fat pointer. */
+  struct _fat_ptr *args = GC_MALLOC(sizeof(struct _fat_ptr) * (argc + 1));
   for (int i = 0; i < argc; i++) args[i] = _tag_fat(argv[i], 1, strlen(argv[i]) + 1);
-  return Omb_main(argc, _tag_fat(args, sizeof(struct _fat_ptr), argc));
+  return Omb_main(argc, _tag_fat(args, sizeof(struct _fat_ptr), argc + 1));
 }

@@ -165,13 +165,15 @@ static void test_uncaught(void) {
 }
 
 int Omb_main(int argc, struct _fat_ptr argv) {
-  /* The test runs as: program alpha "two words" "". */
+  /* The test runs as: program alpha "two words" "". The array has one more
+     entry, null, as C's argv. */
   CHECK(argc == 4);
-  CHECK(_get_fat_size(argv, sizeof(struct _fat_ptr)) == 4);
+  CHECK(_get_fat_size(argv, sizeof(struct _fat_ptr)) == 5);
   struct _fat_ptr *args = (struct _fat_ptr *)argv.curr;
   CHECK(_get_fat_size(args[1], 1) == 6 && strcmp((char *)args[1].curr, "alpha") == 0);
   CHECK(_get_fat_size(args[2], 1) == 10 && strcmp((char *)args[2].curr, "two words") == 0);
   CHECK(_get_fat_size(args[3], 1) == 1 && args[3].curr[0] == 0);
+  CHECK(args[4].curr == NULL && args[4].base == NULL && args[4].last_plus_one == NULL);
 
   test_throw_through_regions();
   test_regions_freed_by_throw();
