@@ -139,7 +139,7 @@ TEST(OmbraneHeaders, ValuesTypesAndLayoutsAreThoseOfThe32BitCLibrary) {
       {"struct lconv", "decimal_point thousands_sep grouping currency_symbol int_frac_digits "
                        "n_sign_posn int_p_cs_precedes int_n_sign_posn"},
       {"div_t", "quot rem"}, {"ldiv_t", "quot rem"}, {"lldiv_t", "quot rem"}, {"imaxdiv_t", "quot rem"},
-      {"fpos_t", ""}, {"mbstate_t", ""}, {"jmp_buf", ""},
+      {"fpos_t", ""}, {"mbstate_t", ""},
   };
 
   // The headers expand each name; the line markers are dropped.
@@ -311,6 +311,7 @@ std::string format_functions(const std::string &omp_path) {
       for (; l; l = l->tl) {
         raw_decl_t rd = l->hd->r;
         if (rd->tag == Omb_Absyn_ExternC_d::tag_value) todo.push_back(Omb_Absyn_as<Omb_Absyn_ExternC_d>(rd)->decls);
+        if (rd->tag == Omb_Absyn_Namespace_d::tag_value) todo.push_back(Omb_Absyn_as<Omb_Absyn_Namespace_d>(rd)->decls);
         if (rd->tag != Omb_Absyn_Var_d::tag_value) continue;
         vardecl_t vd = Omb_Absyn_as<Omb_Absyn_Var_d>(rd)->vd;
         if (vd->type->tag != Omb_Absyn_FnType::tag_value) continue;
@@ -344,7 +345,10 @@ std::string format_functions(const std::string &omp_path) {
 
 // Each C function with a format carries the attribute that the call checker
 // needs: the format is a thin string parameter and the checked arguments are
-// the C variable ones, right after the last parameter.
+// the C variable ones, right after the last parameter. The C snprintf is out
+// of the program's sight: snprintf and sprintf reach it through macros that
+// check the buffer, and the call they expand to is checked against its
+// format.
 TEST(OmbraneHeaders, PrintfAndScanfFamiliesCarryTheirFormats) {
   std::string dir = temp_dir();
   write_file(dir + "/f.omb", including(public_headers()));
@@ -355,11 +359,101 @@ TEST(OmbraneHeaders, PrintfAndScanfFamiliesCarryTheirFormats) {
   for (std::string line; std::getline(in, line);) got.insert(line);
   const std::set<std::string> want = {
       "printf printf 1 2 1 varargs thin",  "fprintf printf 2 3 2 varargs thin",
-      "sprintf printf 2 3 2 varargs thin", "snprintf printf 3 4 3 varargs thin",
+      "snprintf printf 3 4 3 varargs thin",
       "scanf scanf 1 2 1 varargs thin",    "fscanf scanf 2 3 2 varargs thin",
       "sscanf scanf 2 3 2 varargs thin",
   };
   EXPECT_EQ(got, want);
+}
+
+// The C library's functions with a buffer and a length, as the program sees
+// the headers: "seen NAME" for a C function the program can call that takes
+// a thin buffer (a thin pointer to void, or to characters or wide characters
+// that are not zero-terminated: a buffer whose length the function takes on
+// trust), "hidden NAME" for such a function declared out of sight in the
+// namespace ombrane_c, and "checked NAME" for a function the headers define.
+std::string buffer_functions(const std::string &omp_path) {
+  ChildResult r = run_in_child([&] {
+    string_t name = Omb_strdup(Omb_cstring(omp_path.c_str()));
+    Omb_Warn_reset(name);
+    Omb_Lex_lex_init(1);
+    file_t f = Omb_fopen(name, Omb_lit("r"));
+    list_t<decl_t> ds = Omb_Parse_parse_file(f);
+    Omb_fclose(f);
+    auto text = [](string_t t) {
+      std::string out;
+      for (std::size_t i = 0; i < t.size() && t.curr[i]; ++i) out += t.curr[i];
+      return out;
+    };
+    auto thin_buffer = [&](type_t t) {
+      if (t->tag != Omb_Absyn_PointerType::tag_value) return false;
+      auto *pt = Omb_Absyn_as<Omb_Absyn_PointerType>(t);
+      if (Omb_Tcutil_get_bounds_exp(Omb_Absyn_bounds_one(), pt->bounds) == nullptr) return false;
+      type_t e = pt->elt_type;
+      if (Omb_Tcutil_is_void_type(e)) return true;
+      bool wide = e->tag == Omb_Absyn_TypedefType::tag_value &&
+                  text(*Omb_Absyn_as<Omb_Absyn_TypedefType>(e)->name->name) == "wchar_t";
+      return (Omb_Tcutil_is_char_type(e) || wide) && !Omb_Tcutil_force_type2bool(1, pt->zero_term);
+    };
+    std::ostringstream o;
+    std::vector<std::pair<list_t<decl_t>, bool>> todo = {{ds, false}};
+    while (!todo.empty()) {
+      auto [l, hidden] = todo.back();
+      todo.pop_back();
+      for (; l; l = l->tl) {
+        raw_decl_t rd = l->hd->r;
+        if (rd->tag == Omb_Absyn_ExternC_d::tag_value)
+          todo.push_back({Omb_Absyn_as<Omb_Absyn_ExternC_d>(rd)->decls, hidden});
+        if (rd->tag == Omb_Absyn_Namespace_d::tag_value) {
+          auto *nd = Omb_Absyn_as<Omb_Absyn_Namespace_d>(rd);
+          todo.push_back({nd->decls, hidden || text(*nd->name) == "ombrane_c"});
+        }
+        if (rd->tag == Omb_Absyn_Fn_d::tag_value) {
+          o << "checked " << text(*Omb_Absyn_as<Omb_Absyn_Fn_d>(rd)->fd->name->name) << "\n";
+          continue;
+        }
+        if (rd->tag != Omb_Absyn_Var_d::tag_value) continue;
+        vardecl_t vd = Omb_Absyn_as<Omb_Absyn_Var_d>(rd)->vd;
+        if (vd->type->tag != Omb_Absyn_FnType::tag_value) continue;
+        for (auto a = Omb_Absyn_as<Omb_Absyn_FnType>(vd->type)->i.args; a; a = a->tl)
+          if (thin_buffer(a->hd->f2)) {
+            o << (hidden ? "hidden " : "seen ") << text(*vd->name->name) << "\n";
+            break;
+          }
+      }
+    }
+    std::fputs(o.str().c_str(), stdout);
+    std::fflush(stdout);
+    return Omb_Warn_num_errors == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+// No C function the program can call takes a buffer with a length on trust:
+// each one is hidden, and the headers define a function of its name that
+// checks the length (snprintf and swprintf are macros that check it, so that
+// their arguments still reach the C function's format check).
+TEST(OmbraneHeaders, EveryBufferFunctionChecksItsLength) {
+  std::string dir = temp_dir();
+  write_file(dir + "/b.omb", including(public_headers()));
+  ChildResult pp = run_program({bin + "/ombrane", "-E", "-o", "b.omp", "-x", "omb", "b.omb"}, "", dir);
+  ASSERT_EQ(pp.status, 0) << pp.err;
+  std::istringstream in(buffer_functions(dir + "/b.omp"));
+  std::set<std::string> seen, hidden, checked;
+  for (std::string kind, name; in >> kind >> name;)
+    (kind == "seen" ? seen : kind == "hidden" ? hidden : checked).insert(name);
+  EXPECT_EQ(seen, std::set<std::string>{}) << "C functions that take a buffer's length on trust";
+  for (const char *f : {"memcpy", "memset", "strncpy", "fgets", "fread", "fwrite", "read", "write", "getcwd",
+                        "snprintf", "vsnprintf", "wmemcpy", "fgetws", "strftime"})
+    EXPECT_TRUE(hidden.count(f)) << f << " is not among the hidden C functions";
+  for (const std::string &f : hidden)
+    if (f != "snprintf" && f != "swprintf") EXPECT_TRUE(checked.count(f)) << f << " has no checked replacement";
+  for (const char *f : {"strcpy", "strcat", "vsprintf", "free", "qsort"})
+    EXPECT_TRUE(checked.count(f)) << f << " is not defined by the headers";
+  std::string omp = read_file(dir + "/b.omp");
+  for (const char *gone : {"realloc", "setjmp", "longjmp", "jmp_buf", " gets(", "sprintf("})
+    EXPECT_EQ(omp.find(std::string(" ") + gone), std::string::npos) << gone << " is declared";
 }
 
 }  // namespace

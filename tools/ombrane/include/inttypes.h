@@ -168,7 +168,7 @@ intmax_t imaxabs(intmax_t);
 imaxdiv_t imaxdiv(intmax_t, intmax_t);
 intmax_t strtoimax(const char @, char **, int);
 uintmax_t strtoumax(const char @, char **, int);
-intmax_t wcstoimax(const wchar_t @, wchar_t **, int);
-uintmax_t wcstoumax(const wchar_t @, wchar_t **, int);
+intmax_t wcstoimax(const wchar_t @@zeroterm, wchar_t *@zeroterm *, int);
+uintmax_t wcstoumax(const wchar_t @@zeroterm, wchar_t *@zeroterm *, int);
 }
 #endif

@@ -1,4 +1,5 @@
-/* Time: the clock, calendar time and its broken-down form. */
+/* Time: the clock, calendar time and its broken-down form. strftime takes
+   its buffer bounded and throws Array_bounds when its length runs past it. */
 #ifndef __omb_time_h
 #define __omb_time_h
 #define __omb_need_size_t
@@ -6,6 +7,7 @@
 #define __omb_need_clock_t
 #define __omb_need_timespec
 #include <ombrane/types.h>
+#include <ombrane/bounds.h>
 #define CLOCKS_PER_SEC ((clock_t)__omb_v_CLOCKS_PER_SEC)
 extern "C" {
 struct tm {
@@ -27,7 +29,16 @@ char *asctime(const struct tm @);
 char *ctime(const time_t @);
 struct tm *gmtime(const time_t @);
 struct tm *localtime(const time_t @);
-size_t strftime(char @@nozeroterm, size_t, const char @, const struct tm @);
 int nanosleep(const struct timespec @, struct timespec *);
+}
+namespace ombrane_c {
+extern "C" {
+size_t strftime(char @@nozeroterm, size_t, const char @, const struct tm @);
+}
+}
+static inline size_t strftime(char ?@nozeroterm s, size_t max, const char @fmt, const struct tm @t) {
+  if (max > numelts(s)) throw new Array_bounds;
+  if (max == 0) return 0;
+  return ombrane_c::strftime((char @@nozeroterm)s, max, fmt, t);
 }
 #endif

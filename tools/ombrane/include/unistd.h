@@ -1,8 +1,11 @@
-/* POSIX system calls: descriptors, files, folders and processes. */
+/* POSIX system calls: descriptors, files, folders and processes. read,
+   write, getcwd and readlink take their buffer bounded and throw
+   Array_bounds when their length runs past it. */
 #ifndef __omb_unistd_h
 #define __omb_unistd_h
 #define __omb_need_posix_types
 #include <ombrane/types.h>
+#include <ombrane/bounds.h>
 #define STDIN_FILENO __omb_v_STDIN_FILENO
 #define STDOUT_FILENO __omb_v_STDOUT_FILENO
 #define STDERR_FILENO __omb_v_STDERR_FILENO
@@ -30,8 +33,6 @@ int close(int);
 int dup(int);
 int dup2(int, int);
 int pipe(int @{2});
-ssize_t read(int, void @@nozeroterm, size_t);
-ssize_t write(int, const void @@nozeroterm, size_t);
 off_t lseek(int, off_t, int);
 int fsync(int);
 int ftruncate(int, off_t);
@@ -41,9 +42,7 @@ int isatty(int);
 int access(const char @, int);
 int chdir(const char @);
 int chown(const char @, uid_t, gid_t);
-char *getcwd(char *@nozeroterm, size_t);
 int link(const char @, const char @);
-ssize_t readlink(const char @, char @@nozeroterm, size_t);
 int rmdir(const char @);
 int symlink(const char @, const char @);
 int truncate(const char @, off_t);
@@ -71,5 +70,30 @@ int setuid(uid_t);
 unsigned int sleep(unsigned int);
 int usleep(useconds_t);
 long sysconf(int);
+}
+
+namespace ombrane_c {
+extern "C" {
+ssize_t read(int, void *@nozeroterm, size_t);
+ssize_t write(int, const void *@nozeroterm, size_t);
+char *getcwd(char *@nozeroterm, size_t);
+ssize_t readlink(const char @, char *@nozeroterm, size_t);
+}
+}
+static inline ssize_t read(int fd, `a ?@nozeroterm buf, size_t n) {
+  return ombrane_c::read(fd, __omb_bytes(buf, n), n);
+}
+static inline ssize_t write(int fd, const `a ?@nozeroterm buf, size_t n) {
+  return ombrane_c::write(fd, __omb_cbytes(buf, n), n);
+}
+/* The folder's name in the buffer, or in a new one of the C library's when
+   the buffer is null. */
+static inline char *getcwd(char ?@nozeroterm buf, size_t size) {
+  if (buf == NULL) return ombrane_c::getcwd(NULL, size);
+  if (size == 0) return NULL;
+  return ombrane_c::getcwd(__omb_chars(buf, size), size);
+}
+static inline ssize_t readlink(const char @path, char ?@nozeroterm buf, size_t n) {
+  return ombrane_c::readlink(path, __omb_chars(buf, n), n);
 }
 #endif
