@@ -72,12 +72,13 @@ bool collect_nested_fn(void *env, stmt_t s) {
 
 // One function on its own: the generator fills the function's own checks
 // table, the walk reads it, and the hash-consing tables are dropped after it.
+// A clause the generator cannot prove is reported at the body's place.
 void do_one_fndecl(check_env_t env, fndecl_t fd) {
   check_env_t fenv = Omb_InsertChecks_fn_body_env(env);
   fenv.checks_table = Omb_new<exp_checks_table_t>(
       Omb_Hashtable_create<exp_t, exp_checks_t>(57, exp_ptrcmp, Omb_InsertChecks_hash_ptr<exp_t>));
   if (fenv.flags & Omb_InsertChecks_run_vcgen)
-    Omb_Vcgen_vcgen_fundecl(0, fenv.tables, fd, fenv.checks_table, fenv.precond_table);
+    Omb_Vcgen_vcgen_fundecl(fd->body->loc, fenv.tables, fd, fenv.checks_table, fenv.precond_table);
   Omb_InsertChecks_do_stmt(fenv, fd->body);
   Omb_AssnDef_reset_hash_cons_table();
 }
