@@ -115,6 +115,9 @@ int Omb_Tcutil_coerce_uint_type(exp_t e) { return Omb_Tcutil_coerce_Xint_type(Om
 int Omb_Tcutil_coerce_sint_type(exp_t e) { return Omb_Tcutil_coerce_Xint_type(Omb_Absyn_sint_type, e); }
 
 int Omb_Tcutil_coerce_to_bool(exp_t e) {
+  // A value wider than int is tested against zero as it is: cut to int, a
+  // long long whose low 32 bits are zero would test false.
+  if (int_of_size(Omb_Absyn_compress(Omb_check_null(e->topt)), {Omb_Absyn_LongLong_sz})) return 1;
   if (Omb_Tcutil_coerce_sint_type(e)) return 1;
   if (Omb_Absyn_is<Omb_Absyn_PointerType>(Omb_Absyn_compress(Omb_check_null(e->topt)))) {
     Omb_Tcutil_unchecked_cast(e, Omb_Absyn_uint_type, Omb_Absyn_Coerce_convert);

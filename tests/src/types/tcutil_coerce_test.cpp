@@ -158,6 +158,17 @@ TEST(TcutilCoerce, CoerceToBool) {
   EXPECT_EQ(cast_of(p)->coercion, Omb_Absyn_Coerce_convert);
   EXPECT_EQ(p->topt, Omb_Absyn_uint_type);
 
+  // A long long is tested as it is: no cast that would keep only its low
+  // 32 bits, and no warning.
+  clear_warnings();
+  for (type_t wide : {Omb_Absyn_slonglong_type, Omb_Absyn_ulonglong_type}) {
+    exp_t l = int_of(1, wide);
+    EXPECT_TRUE(Omb_Tcutil_coerce_to_bool(l));
+    EXPECT_EQ(cast_of(l), nullptr);
+    EXPECT_EQ(l->topt, wide);
+  }
+  EXPECT_EQ(take_warning(), "");
+
   type_t s = Omb_Absyn_strct(V("S"));
   exp_t x = typed(Omb_Absyn_signed_int_exp(0, 0), s);
   raw_exp_t before = x->r;
