@@ -164,6 +164,18 @@ type_t Omb_Tcexp_tcConditional(Tenv *te, seg_t loc, type_t *topt, exp_t e1, exp_
   Omb_Tcexp_tcExp(te, topt, e3);
   type_t t = Omb_Absyn_new_evar(Omb_Tcenv_abstract_val_ok(te) ? Omb_Kinds_ako : Omb_Kinds_mko,
                                 Omb_Tcenv_lookup_opt_type_vars(te));
+  type_t t2 = Omb_check_null(e2->topt), t3 = Omb_check_null(e3->topt);
+  if (Omb_Tcutil_is_arithmetic_type(t2) && Omb_Tcutil_is_arithmetic_type(t3) && !Omb_Unify_unify(t2, t3)) {
+    // Arms of two arithmetic types meet at the type of the usual arithmetic
+    // conversions, as the C compiler computes the conditional (an int arm
+    // against an unsigned long one makes the whole unsigned long), and are
+    // converted to it as the operands of a binary operator are.
+    type_t common = Omb_Tcutil_max_arithmetic_type(t2, t3);
+    (void)Omb_Unify_unify(t, common);
+    Omb_Tcutil_unchecked_cast(e2, common, Omb_Absyn_Coerce_none);
+    Omb_Tcutil_unchecked_cast(e3, common, Omb_Absyn_Coerce_none);
+    return t;
+  }
   if (!Omb_Tcutil_coerce_list(Omb_Tcenv_curr_aquals_bounds(te), t, Omb_List_list(e2, e3)))
     Omb_Tcexp_err_and_explain(loc, "conditional clause types do not match: ", Omb_check_null(e2->topt), " != ",
                               Omb_check_null(e3->topt));
