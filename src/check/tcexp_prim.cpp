@@ -16,6 +16,21 @@ bool unsigned_int(type_t t) {
   return ic != nullptr && ic->sign == Omb_Absyn_Unsigned;
 }
 
+// The type of a unary operator's result, or a shift's, computed on the
+// operand e as C computes it, after the integer promotions. A tag type stands
+// for one value, which the operator does not keep: the result is an unsigned
+// int. A char or short gives int, unless the context wants the operand's own
+// type, to which it converts the result back anyway.
+type_t promoted(type_t *topt, exp_t e) {
+  type_t t = Omb_check_null(e->topt);
+  type_t c = Omb_Absyn_compress(t);
+  if (Omb_Absyn_app_con<Omb_Absyn_TagCon>(c) != nullptr) return Omb_Absyn_uint_type;
+  auto *ic = Omb_Absyn_app_con<Omb_Absyn_IntCon>(c);
+  if (ic == nullptr || (ic->size != Omb_Absyn_Char_sz && ic->size != Omb_Absyn_Short_sz)) return t;
+  if (topt != nullptr && *topt != nullptr && Omb_Unify_unify(*topt, t)) return t;
+  return Omb_Absyn_sint_type;
+}
+
 bool abstract_elt(type_t elt) { return !Omb_Kinds_kind_leq(Omb_Tcutil_type_kind(elt), Omb_Kinds_mk); }
 
 // Hands the solver the equality of a constraint-variable bound with a constant bound.
@@ -96,8 +111,11 @@ type_t Omb_Tcexp_tcPrimop(Tenv *te, seg_t loc, type_t *topt, primop_t *p, list_t
   if (*p == Omb_Absyn_Minus && es != nullptr && es->tl == nullptr) {
     exp_t e = es->hd;
     type_t t = Omb_Tcexp_tcExp(te, topt, e);
-    if (!Omb_Tcutil_is_numeric(e)) Omb_Warn_err2(e->loc, "expecting numeric type but found ", t);
-    return t;
+    if (!Omb_Tcutil_is_numeric(e)) {
+      Omb_Warn_err2(e->loc, "expecting numeric type but found ", t);
+      return t;
+    }
+    return promoted(topt, e);
   }
   for (list_t<exp_t> l = es; l; l = l->tl) Omb_Tcexp_tcExp(te, nullptr, l->hd);
   switch (Omb_List_length(es)) {
@@ -108,20 +126,26 @@ type_t Omb_Tcexp_tcPrimop(Tenv *te, seg_t loc, type_t *topt, primop_t *p, list_t
   }
 }
 
-type_t Omb_Tcexp_tcUnPrimop(Tenv *te, seg_t loc, type_t *, primop_t p, exp_t e) {
+type_t Omb_Tcexp_tcUnPrimop(Tenv *te, seg_t loc, type_t *topt, primop_t p, exp_t e) {
   type_t t = Omb_Absyn_compress(Omb_check_null(e->topt));
   switch (p) {
     case Omb_Absyn_Plus:
     case Omb_Absyn_Minus:
-      if (!Omb_Tcutil_is_numeric(e)) Omb_Warn_err2(loc, "expecting numeric type but found ", t);
-      return Omb_check_null(e->topt);
+      if (!Omb_Tcutil_is_numeric(e)) {
+        Omb_Warn_err2(loc, "expecting numeric type but found ", t);
+        return Omb_check_null(e->topt);
+      }
+      return promoted(topt, e);
     case Omb_Absyn_Not:
       Omb_Tcexp_check_contains_assign(e);
       if (!Omb_Tcutil_coerce_to_bool(e)) Omb_Warn_err2(loc, "expecting integral or * type but found ", t);
       return Omb_Absyn_sint_type;
     case Omb_Absyn_Bitnot:
-      if (!Omb_Tcutil_is_integral(e)) Omb_Warn_err2(loc, "expecting integral type but found ", t);
-      return Omb_check_null(e->topt);
+      if (!Omb_Tcutil_is_integral(e)) {
+        Omb_Warn_err2(loc, "expecting integral type but found ", t);
+        return Omb_check_null(e->topt);
+      }
+      return promoted(topt, e);
     case Omb_Absyn_Numelts: tc_numelts(te, loc, t); return Omb_Absyn_uint_type;
     case Omb_Absyn_Tagof: tc_tagof(te, loc, t); return Omb_Absyn_uint_type;
     default: Omb_Warn_impos_loc2(loc, "Non-unary primop");
@@ -150,12 +174,13 @@ type_t Omb_Tcexp_tcBinPrimop(Tenv *te, seg_t loc, type_t *topt, primop_t *p, exp
     case Omb_Absyn_Bitxor: return Omb_Tcexp_tcArithBinop(te, e1, e2, Omb_Tcutil_is_integral);
     case Omb_Absyn_Bitlshift:
     case Omb_Absyn_Bitlrshift:
-      // The result has the left operand's type: shifts need no common type.
+      // The result has the left operand's promoted type: shifts need no
+      // common type.
       if (!Omb_Tcutil_is_integral(e1))
         return Omb_Tcexp_expr_err(te, e1->loc, nullptr, "type ", Omb_check_null(e1->topt), " cannot be used with << or >>");
       if (!Omb_Tcutil_is_integral(e2))
         return Omb_Tcexp_expr_err(te, e2->loc, nullptr, "type ", Omb_check_null(e2->topt), " cannot be used with << or >>");
-      return Omb_check_null(e1->topt);
+      return promoted(topt, e1);
     case Omb_Absyn_Eq:
     case Omb_Absyn_Neq: return Omb_Tcexp_tcCmpBinop(te, loc, e1, e2);
     case Omb_Absyn_Gt:

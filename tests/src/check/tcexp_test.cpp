@@ -374,7 +374,11 @@ TEST(Tcexp, ArithmeticBitwiseAndShiftOperators) {
       {"c * fl", "", "float", "(float)c * fl", ""},
       {"i * ll", "", "long long", "(long long)i * ll", ""},
       {"ul - l", "", "unsigned long", "ul - (unsigned long)l", ""},
-      {"s << l", "", "short", "s << l", ""},  // a shift has its left operand's type and casts nothing
+      // A shift has its left operand's promoted type and casts nothing.
+      {"s << l", "", "int", "s << l", ""},
+      {"uc >> i", "uchar", "unsigned char", "uc >> i", ""},  // wanted as it is: converted back anyway
+      {"tg << 1", "", "unsigned int", "tg << 1", ""},        // no longer the tag's one value
+      {"ll << 1", "", "long long", "ll << 1", ""},
       {"fl % i", "", "`EM#", "fl % i", "@ type float cannot be used here\n"},
       {"i % d", "", "`EM#", "i % d", "@ type double cannot be used here\n"},
       {"st * 2", "", "`EM#", "st * 2", "@ type struct S cannot be used here\n"},
@@ -473,6 +477,13 @@ TEST(Tcexp, UnaryOperators) {
       {"!c", "", "int", "! ((int)c)", ""},
       {"!st", "", "int", "! st", "@ expecting integral or * type but found struct S\n"},
       {"~i", "", "int", "~ i", ""},
+      // The integer promotions: a char or short gives int unless wanted as it
+      // is; a tag gives unsigned int, whatever is wanted.
+      {"-uc", "", "int", "- uc", ""},
+      {"~uc", "", "int", "~ uc", ""},
+      {"-uc", "uchar", "unsigned char", "- uc", ""},
+      {"-tg", "", "unsigned int", "- tg", ""},
+      {"~tg", "tag", "unsigned int", "~ tg", ""},
       {"~fl", "", "float", "~ fl", "@ expecting integral type but found float\n"},
       {"numelts(p)", "", "unsigned int", "numelts(p)", ""},
       {"numelts(fp)", "", "unsigned int", "numelts(fp)", ""},
