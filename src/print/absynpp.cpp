@@ -1511,13 +1511,23 @@ doc_t Omb_Absynpp_cnst2doc(cnst_t c) {
   switch (c.tag) {
     case Omb_Absyn_Null_c_tag: return Omb_PP_text("NULL");
     case Omb_Absyn_Char_c_tag:
+      // A character constant of C is an int holding the char read as signed:
+      // an unsigned char past 127 is written as its value.
+      if (Omb_Absynpp_qvar_to_Cids && c.sign == Omb_Absyn_Unsigned && c.c < 0)
+        return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(static_cast<unsigned char>(c.c))));
       return Omb_PP_text(Omb_aprintf(Omb_lit("'%s'"), Omb_String_pa(Omb_Absynpp_char_escape(c.c))));
     case Omb_Absyn_Wchar_c_tag:
       return Omb_PP_text(Omb_aprintf(
           Omb_lit("L'%s'"), Omb_String_pa(Omb_Absynpp_qvar_to_Cids ? wide_char_for_c(c.str) : c.str)));
-    case Omb_Absyn_Short_c_tag: return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(static_cast<int>(c.s))));
+    case Omb_Absyn_Short_c_tag:
+      if (Omb_Absynpp_qvar_to_Cids && c.sign == Omb_Absyn_Unsigned)
+        return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(static_cast<unsigned short>(c.s))));
+      return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(static_cast<int>(c.s))));
     case Omb_Absyn_Int_c_tag:
       if (c.sign == Omb_Absyn_Unsigned) return Omb_PP_text(Omb_aprintf(Omb_lit("%uU"), Omb_Int_pa(c.i)));
+      // C reads -2147483648 as the negation of a long long: the most
+      // negative int has no literal and is made.
+      if (Omb_Absynpp_qvar_to_Cids && c.i == std::numeric_limits<int>::min()) return Omb_PP_text("(-2147483647 - 1)");
       return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(c.i)));
     case Omb_Absyn_LongLong_c_tag:
       // In C, a ULL suffix makes the arithmetic around a signed constant

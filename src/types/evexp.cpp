@@ -26,12 +26,20 @@ bool is_int_variant(const cnst_t &c) {
          c.tag == Omb_Absyn_LongLong_c_tag;
 }
 
-// A Char_c, Short_c or Int_c value sign-extended to 32 bits; false for other constants.
-bool small_int_value(const cnst_t &c, int *v) {
+// The sign of an int or long long constant as C reads its type: unsigned, or
+// else signed (a literal without suffix carries no sign and is signed).
+sign_t c_sign(const cnst_t &c) { return c.sign == Omb_Absyn_Unsigned ? Omb_Absyn_Unsigned : Omb_Absyn_Signed; }
+
+// The value of an integer constant as C gives it, widened to 64 bits: a char
+// or short promoted to int, an unsigned int zero-extended, a signed one
+// sign-extended; false for other constants.
+bool int_value(const cnst_t &c0, long long *v) {
+  cnst_t c = Omb_Evexp_promote_const(c0);
   switch (c.tag) {
-    case Omb_Absyn_Char_c_tag: *v = static_cast<signed char>(c.c); return true;
-    case Omb_Absyn_Short_c_tag: *v = c.s; return true;
-    case Omb_Absyn_Int_c_tag: *v = c.i; return true;
+    case Omb_Absyn_Int_c_tag:
+      *v = c.sign == Omb_Absyn_Unsigned ? static_cast<long long>(static_cast<unsigned>(c.i)) : c.i;
+      return true;
+    case Omb_Absyn_LongLong_c_tag: *v = c.ll; return true;
     default: return false;
   }
 }
@@ -39,23 +47,35 @@ bool small_int_value(const cnst_t &c, int *v) {
 // Wrapping 32-bit arithmetic.
 int wrap(unsigned v) { return static_cast<int>(v); }
 
+// A value converted to an integer type, as a C cast converts it: cut to the
+// type's width and read with its sign.
+cnst_t convert_int(long long v, sign_t s, size_of_t size) {
+  auto bits = static_cast<unsigned long long>(v);
+  switch (size) {
+    case Omb_Absyn_Char_sz: return Omb_Absyn_Char_c(s, static_cast<char>(bits));
+    case Omb_Absyn_Short_sz: return Omb_Absyn_Short_c(s, static_cast<short>(bits));
+    case Omb_Absyn_LongLong_sz: return Omb_Absyn_LongLong_c(s, v);
+    default: return Omb_Absyn_Int_c(s, wrap(static_cast<unsigned>(bits)));
+  }
+}
+
 const_eval_t eval_cast(exp_t e, type_t t, exp_t a) {
   const_eval_t r = Omb_Evexp_eval_const_exp(a);
   if (!r.known) return r;
   type_t ct = Omb_Absyn_compress(t);
   auto *app = Omb_Absyn_dyn<Omb_Absyn_AppType>(ct);
   if (app == nullptr) return unknown();
-  int v;
+  long long v;
   if (auto *ic = Omb_Absyn_dyn<Omb_Absyn_IntCon>(app->con)) {
-    if (!small_int_value(r.cnst, &v)) return unknown();
-    if (r.cnst.sign == ic->sign) return fold(e, r);
-    return fold(e, known_int(ic->sign, v));
+    if (!int_value(r.cnst, &v)) return unknown();
+    return fold(e, known(convert_int(v, ic->sign, ic->size)));
   }
   if (Omb_Absyn_is<Omb_Absyn_TagCon>(app->con)) {
     if (app->args == nullptr) return unknown();
-    if (!small_int_value(r.cnst, &v) || v < 0) return unknown();
+    if (r.cnst.tag == Omb_Absyn_LongLong_c_tag || !int_value(r.cnst, &v) || v < 0 || v > 0xffffffffLL)
+      return unknown();
     unify(app->args->hd, Omb_Absyn_valueof_type(Omb_Absyn_const_exp(r.cnst, 0)));
-    return fold(e, known_int(Omb_Absyn_Unsigned, v));
+    return fold(e, known_int(Omb_Absyn_Unsigned, wrap(static_cast<unsigned>(v))));
   }
   return unknown();
 }
@@ -75,9 +95,14 @@ const_eval_t bool_result(bool_eval_t b) {
 
 }  // namespace
 
+// C's integer promotions: an int holds every char and short value, so the
+// result is a signed int; an unsigned char or short is zero-extended.
 cnst_t Omb_Evexp_promote_const(cnst_t c) {
-  if (c.tag == Omb_Absyn_Char_c_tag) return Omb_Absyn_Int_c(c.sign, static_cast<signed char>(c.c));
-  if (c.tag == Omb_Absyn_Short_c_tag) return Omb_Absyn_Int_c(c.sign, c.s);
+  bool uns = c.sign == Omb_Absyn_Unsigned;
+  if (c.tag == Omb_Absyn_Char_c_tag)
+    return Omb_Absyn_Int_c(Omb_Absyn_Signed, uns ? static_cast<unsigned char>(c.c) : static_cast<signed char>(c.c));
+  if (c.tag == Omb_Absyn_Short_c_tag)
+    return Omb_Absyn_Int_c(Omb_Absyn_Signed, uns ? static_cast<unsigned short>(c.s) : c.s);
   return c;
 }
 
@@ -100,41 +125,31 @@ uint_eval_t Omb_Evexp_eval_const_uint_exp(exp_t e) {
 
 bool_eval_t Omb_Evexp_eval_const_bool_exp(exp_t e) { return as_bool(Omb_Evexp_eval_const_exp(e)); }
 
+// The operand is promoted first and the result has the promoted type, as in
+// C: -1U stays unsigned, ~0 is the int -1, !x is an int.
 const_eval_t Omb_Evexp_eval_const_unprimop(primop_t p, exp_t e) {
   const_eval_t r = Omb_Evexp_eval_const_exp(e);
   if (!r.known) return r;
-  cnst_t c = r.cnst;
-  bool integer = is_int_variant(c);
+  if (!is_int_variant(r.cnst)) {
+    if (p == Omb_Absyn_Plus) return r;
+    if (p == Omb_Absyn_Not && r.cnst.tag == Omb_Absyn_Null_c_tag) return known_int(Omb_Absyn_Signed, 1);
+    return unknown();
+  }
+  cnst_t c = Omb_Evexp_promote_const(r.cnst);
+  bool wide = c.tag == Omb_Absyn_LongLong_c_tag;
+  auto ull = static_cast<unsigned long long>(c.ll);
+  auto ui = static_cast<unsigned>(c.i);
   switch (p) {
     case Omb_Absyn_Plus:
-      return r;
+      return known(c);
     case Omb_Absyn_Minus:
-      if (!integer) return unknown();
-      c.sign = Omb_Absyn_Signed;
-      c.c = static_cast<char>(-static_cast<unsigned char>(c.c));
-      c.s = static_cast<short>(-static_cast<unsigned short>(c.s));
-      c.i = wrap(0u - static_cast<unsigned>(c.i));
-      c.ll = static_cast<long long>(0ull - static_cast<unsigned long long>(c.ll));
-      return known(c);
+      if (wide) return known(Omb_Absyn_LongLong_c(c_sign(c), static_cast<long long>(0ull - ull)));
+      return known_int(c_sign(c), wrap(0u - ui));
     case Omb_Absyn_Not:
-      if (c.tag == Omb_Absyn_Null_c_tag) return known_int(Omb_Absyn_Signed, 1);
-      if (!integer) return unknown();
-      c.sign = Omb_Absyn_Signed;
-      switch (c.tag) {
-        case Omb_Absyn_Char_c_tag: c.c = c.c == 0 ? 1 : 0; break;
-        case Omb_Absyn_Short_c_tag: c.s = c.s == 0 ? 1 : 0; break;
-        case Omb_Absyn_Int_c_tag: c.i = c.i == 0 ? 1 : 0; break;
-        default: c.ll = c.ll == 0 ? 1 : 0; break;
-      }
-      return known(c);
+      return known_int(Omb_Absyn_Signed, (wide ? c.ll == 0 : c.i == 0) ? 1 : 0);
     case Omb_Absyn_Bitnot:
-      if (!integer) return unknown();
-      c.sign = Omb_Absyn_Unsigned;
-      c.c = static_cast<char>(~c.c);
-      c.s = static_cast<short>(~c.s);
-      c.i = ~c.i;
-      c.ll = ~c.ll;
-      return known(c);
+      if (wide) return known(Omb_Absyn_LongLong_c(c_sign(c), static_cast<long long>(~ull)));
+      return known_int(c_sign(c), wrap(~ui));
     default:
       return unknown();
   }
@@ -151,13 +166,15 @@ const_eval_t Omb_Evexp_eval_const_binprimop(primop_t p, exp_t e1, exp_t e2) {
     Omb_Warn_err2(e2->loc, "division by zero in constant expression");
     return known(c1);
   }
+  // The result has the type C's usual conversions give the operands: unsigned
+  // when either is, else int; a shift has its promoted left operand's type.
   // The operator says whether a division, a remainder or a comparison is
-  // signed: type checking chose it from the operands' types, which can
-  // differ from the constants' marks (~ marks its result unsigned, where the
-  // type of ~8 is int).
+  // signed: type checking chose it from the operands' types.
   bool u = c1.sign == Omb_Absyn_Unsigned || c2.sign == Omb_Absyn_Unsigned;
+  sign_t common = u ? Omb_Absyn_Unsigned : Omb_Absyn_Signed;
+  sign_t left = c_sign(c1);
   auto ua = static_cast<unsigned>(a), ub = static_cast<unsigned>(b);
-  auto arith = [&](unsigned v) { return known_int(u ? Omb_Absyn_Unsigned : Omb_Absyn_Signed, wrap(v)); };
+  auto arith = [&](unsigned v) { return known_int(common, wrap(v)); };
   auto truth = [&](bool v) { return known_int(Omb_Absyn_Signed, v ? 1 : 0); };
   switch (p) {
     case Omb_Absyn_Plus: return arith(ua + ub);
@@ -178,15 +195,15 @@ const_eval_t Omb_Evexp_eval_const_binprimop(primop_t p, exp_t e1, exp_t e2) {
       return truth(p == Omb_Absyn_Gt ? a > b : p == Omb_Absyn_Lt ? a < b : p == Omb_Absyn_Gte ? a >= b : a <= b);
     case Omb_Absyn_UGt: case Omb_Absyn_ULt: case Omb_Absyn_UGte: case Omb_Absyn_ULte:
       return truth(p == Omb_Absyn_UGt ? ua > ub : p == Omb_Absyn_ULt ? ua < ub : p == Omb_Absyn_UGte ? ua >= ub : ua <= ub);
-    case Omb_Absyn_Bitand: return known_int(Omb_Absyn_Unsigned, wrap(ua & ub));
-    case Omb_Absyn_Bitor: return known_int(Omb_Absyn_Unsigned, wrap(ua | ub));
-    case Omb_Absyn_Bitxor: return known_int(Omb_Absyn_Unsigned, wrap(ua ^ ub));
+    case Omb_Absyn_Bitand: return arith(ua & ub);
+    case Omb_Absyn_Bitor: return arith(ua | ub);
+    case Omb_Absyn_Bitxor: return arith(ua ^ ub);
     case Omb_Absyn_Bitlshift:
       if (c2.sign == Omb_Absyn_Signed && b < 0) Omb_Warn_warn(e2->loc, Omb_lit("left shift count is negative"));
-      return known_int(Omb_Absyn_Signed, wrap(ua << (ub & 31u)));
+      return known_int(left, wrap(ua << (ub & 31u)));
     case Omb_Absyn_Bitlrshift:
       if (c2.sign == Omb_Absyn_Signed && b < 0) Omb_Warn_warn(e2->loc, Omb_lit("right shift count is negative"));
-      if (c1.sign == Omb_Absyn_Signed) {
+      if (left == Omb_Absyn_Signed) {
         // An arithmetic shift: the vacated bits copy the sign bit.
         unsigned n = ub & 31u;
         unsigned v = ua >> n;

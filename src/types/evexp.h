@@ -30,7 +30,8 @@ const_eval_t Omb_Evexp_eval_const_exp(exp_t e);
 bool_eval_t Omb_Evexp_eval_const_bool_exp(exp_t e);
 const_eval_t Omb_Evexp_eval_const_unprimop(primop_t p, exp_t e);
 const_eval_t Omb_Evexp_eval_const_binprimop(primop_t p, exp_t e1, exp_t e2);
-// Char_c and Short_c become Int_c, sign-extended; other constants stay.
+// Char_c and Short_c become the signed Int_c C promotes them to (an unsigned
+// one zero-extended, a signed or plain one sign-extended); other constants stay.
 cnst_t Omb_Evexp_promote_const(cnst_t c);
 
 // Whether a C compiler can evaluate e; no effect.

@@ -1,6 +1,7 @@
 // Golden tests of the tree printer: names, escapes, types and declarators, expressions, statements, patterns and declarations.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -494,6 +495,26 @@ TEST_F(Printer, Constants) {
   EXPECT_EQ(S(Omb_Absynpp_longlong2string(0)), "0ULL");
   EXPECT_EQ(S(Omb_Absynpp_longlong2string(18446744073709551615ull)), "18446744073709551615ULL");
   EXPECT_EQ(S(Omb_Absynpp_prim2string(Omb_Absyn_ULte)), "<=");
+}
+
+TEST_F(Printer, ConstantsInCHaveTheirTypeAndValue) {
+  // Each reads in C as a constant of the type and value it stands for.
+  Omb_Absynpp_qvar_to_Cids = 1;
+  struct Case { exp_t e; const char *want; };
+  const Case cases[] = {
+    {num(INT_MIN), "(-2147483647 - 1)"},  // -2147483648 would be a long long
+    {num(-5), "-5"},
+    {Omb_Absyn_uint_exp(0x80000000u, 0), "2147483648U"},
+    {Omb_Absyn_const_exp(Omb_Absyn_Char_c(Omb_Absyn_Unsigned, '\xd3'), 0), "211"},
+    {Omb_Absyn_const_exp(Omb_Absyn_Char_c(Omb_Absyn_None, '\xd3'), 0), "'\\323'"},
+    {Omb_Absyn_const_exp(Omb_Absyn_Short_c(Omb_Absyn_Unsigned, -2), 0), "65534"},
+    {Omb_Absyn_const_exp(Omb_Absyn_Short_c(Omb_Absyn_Signed, -2), 0), "-2"},
+    {Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Signed, -5), 0), "(-5LL)"},
+    {Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Unsigned, -1), 0), "18446744073709551615ULL"},
+  };
+  for (auto &c : cases) EXPECT_EQ(ex(c.e), c.want);
+  reset();
+  EXPECT_EQ(ex(num(INT_MIN)), "-2147483648") << "outside C, the value as written";
 }
 
 // The source's bytes as they stand, NUL bytes included.

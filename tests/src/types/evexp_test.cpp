@@ -48,15 +48,28 @@ TEST(Evexp, TwoOperandArithmetic) {
     {bin(Omb_Absyn_Bitlshift, sn(1), sn(33)), Omb_Absyn_Signed, 2},
     {bin(Omb_Absyn_Bitlrshift, sn(-8), sn(1)), Omb_Absyn_Signed, -4},
     {bin(Omb_Absyn_Bitlrshift, un(8), sn(1)), Omb_Absyn_Unsigned, 4},
-    {bin(Omb_Absyn_Bitlrshift, Omb_Absyn_int_exp(Omb_Absyn_None, -8, 0), sn(28)), Omb_Absyn_Unsigned, 15},
+    // A literal without suffix is an int: its right shift is arithmetic.
+    {bin(Omb_Absyn_Bitlrshift, Omb_Absyn_int_exp(Omb_Absyn_None, -8, 0), sn(28)), Omb_Absyn_Signed, -1},
+    // A shift has its left operand's type, whatever the count's.
+    {bin(Omb_Absyn_Bitlshift, un(1), sn(31)), Omb_Absyn_Unsigned, INT_MIN},
+    {bin(Omb_Absyn_Bitlshift, sn(1), un(31)), Omb_Absyn_Signed, INT_MIN},
+    {bin(Omb_Absyn_Bitlrshift, un(0x80000000u), sn(4)), Omb_Absyn_Unsigned, 0x08000000},
+    {bin(Omb_Absyn_Bitlrshift, sn(INT_MIN), un(4)), Omb_Absyn_Signed, -0x08000000},
+    // The bitwise operators take the usual conversions, as + does.
     {bin(Omb_Absyn_Bitand, un(3), sn(1)), Omb_Absyn_Unsigned, 1},
-    {bin(Omb_Absyn_Bitor, sn(4), sn(1)), Omb_Absyn_Unsigned, 5},
-    {bin(Omb_Absyn_Bitxor, sn(6), sn(3)), Omb_Absyn_Unsigned, 5},
+    {bin(Omb_Absyn_Bitand, sn(-1), sn(-1)), Omb_Absyn_Signed, -1},
+    {bin(Omb_Absyn_Bitor, sn(4), sn(1)), Omb_Absyn_Signed, 5},
+    {bin(Omb_Absyn_Bitor, un(0x80000000u), un(1)), Omb_Absyn_Unsigned, INT_MIN + 1},
+    {bin(Omb_Absyn_Bitxor, sn(6), sn(3)), Omb_Absyn_Signed, 5},
     {bin(Omb_Absyn_Eq, sn(3), un(3)), Omb_Absyn_Signed, 1},
     {bin(Omb_Absyn_Neq, sn(3), sn(3)), Omb_Absyn_Signed, 0},
     {bin(Omb_Absyn_Lt, sn(-1), sn(0)), Omb_Absyn_Signed, 1},
     {bin(Omb_Absyn_ULt, un(0xffffffffu), un(0)), Omb_Absyn_Signed, 0},
     {bin(Omb_Absyn_Plus, Omb_Absyn_char_exp('a', 0), sn(1)), Omb_Absyn_Signed, 98},
+    // An unsigned char or short is promoted to a signed int holding its value.
+    {bin(Omb_Absyn_Plus, Omb_Absyn_const_exp(Omb_Absyn_Char_c(Omb_Absyn_Unsigned, '\xd3'), 0), sn(0)), Omb_Absyn_Signed, 211},
+    {bin(Omb_Absyn_Gt, Omb_Absyn_const_exp(Omb_Absyn_Short_c(Omb_Absyn_Unsigned, -22441), 0), sn(0)), Omb_Absyn_Signed, 1},
+    {bin(Omb_Absyn_Plus, Omb_Absyn_const_exp(Omb_Absyn_Char_c(Omb_Absyn_Signed, '\xd3'), 0), sn(0)), Omb_Absyn_Signed, -45},
     {bin(Omb_Absyn_Div, sn(INT_MIN), sn(-1)), Omb_Absyn_Signed, INT_MIN},  // completes
     {bin(Omb_Absyn_Mod, sn(INT_MIN), sn(-1)), Omb_Absyn_Signed, 0},
   };
@@ -68,14 +81,26 @@ TEST(Evexp, TwoOperandArithmetic) {
 }
 
 TEST(Evexp, OneOperand) {
-  EXPECT_TRUE(is_int(Omb_Evexp_eval_const_exp(un1(Omb_Absyn_Minus, un(5))), Omb_Absyn_Signed, -5));
-  EXPECT_TRUE(is_int(Omb_Evexp_eval_const_exp(un1(Omb_Absyn_Bitnot, sn(0))), Omb_Absyn_Unsigned, -1));
-  EXPECT_TRUE(is_int(Omb_Evexp_eval_const_exp(un1(Omb_Absyn_Not, sn(7))), Omb_Absyn_Signed, 0));
-  EXPECT_TRUE(is_int(Omb_Evexp_eval_const_exp(un1(Omb_Absyn_Not, Omb_Absyn_null_exp(0))), Omb_Absyn_Signed, 1));
-  const_eval_t c = Omb_Evexp_eval_const_exp(un1(Omb_Absyn_Minus, Omb_Absyn_char_exp(3, 0)));
-  ASSERT_TRUE(c.known);
-  EXPECT_EQ(c.cnst.tag, Omb_Absyn_Char_c_tag) << "the variant is kept";
-  EXPECT_EQ(c.cnst.c, -3);
+  // The result has the promoted operand's type: -5U and ~0U stay unsigned,
+  // ~0 is the int -1, and a char is negated as an int.
+  struct Case { exp_t e; sign_t s; int v; };
+  const Case cases[] = {
+    {un1(Omb_Absyn_Minus, un(5)), Omb_Absyn_Unsigned, -5},
+    {un1(Omb_Absyn_Minus, sn(5)), Omb_Absyn_Signed, -5},
+    {un1(Omb_Absyn_Bitnot, sn(0)), Omb_Absyn_Signed, -1},
+    {un1(Omb_Absyn_Bitnot, un(0)), Omb_Absyn_Unsigned, -1},
+    {un1(Omb_Absyn_Not, sn(7)), Omb_Absyn_Signed, 0},
+    {un1(Omb_Absyn_Not, ll(1LL << 40)), Omb_Absyn_Signed, 0},
+    {un1(Omb_Absyn_Not, Omb_Absyn_null_exp(0)), Omb_Absyn_Signed, 1},
+    {un1(Omb_Absyn_Minus, Omb_Absyn_char_exp(3, 0)), Omb_Absyn_Signed, -3},
+    {un1(Omb_Absyn_Minus, Omb_Absyn_char_exp('\x80', 0)), Omb_Absyn_Signed, 128},
+    {un1(Omb_Absyn_Plus, Omb_Absyn_const_exp(Omb_Absyn_Char_c(Omb_Absyn_Unsigned, '\xff'), 0)), Omb_Absyn_Signed, 255},
+  };
+  for (auto &c : cases) EXPECT_TRUE(is_int(Omb_Evexp_eval_const_exp(c.e), c.s, c.v)) << c.v;
+  const_eval_t w = Omb_Evexp_eval_const_exp(un1(Omb_Absyn_Minus, ll(1LL << 40)));
+  ASSERT_TRUE(w.known);
+  EXPECT_EQ(w.cnst.tag, Omb_Absyn_LongLong_c_tag) << "a long long stays one";
+  EXPECT_EQ(w.cnst.ll, -(1LL << 40));
   exp_t f = Omb_Absyn_float_exp(Omb_lit("1.5"), 1, 0);
   EXPECT_TRUE(Omb_Evexp_eval_const_exp(un1(Omb_Absyn_Plus, f)).known);
   EXPECT_FALSE(Omb_Evexp_eval_const_exp(un1(Omb_Absyn_Minus, f)).known);
@@ -144,10 +169,32 @@ TEST(Evexp, Casts) {
   const_eval_t same = Omb_Evexp_eval_const_exp(cast(Omb_Absyn_char_type, Omb_Absyn_char_exp('a', 0)));
   ASSERT_TRUE(same.known);
   EXPECT_EQ(same.cnst.tag, Omb_Absyn_Char_c_tag) << "own sign: the constant is kept";
-  EXPECT_TRUE(is_int(Omb_Evexp_eval_const_exp(cast(Omb_Absyn_char_type, sn(300))), Omb_Absyn_None, 300))
-      << "the size is not applied";
+  // A cast converts as C does: cut to the target's width, read with its sign.
+  struct Case { type_t t; exp_t e; int tag; sign_t s; long long v; };
+  const Case cases[] = {
+    {Omb_Absyn_char_type, sn(300), Omb_Absyn_Char_c_tag, Omb_Absyn_None, 44},
+    {Omb_Absyn_uchar_type, sn(211), Omb_Absyn_Char_c_tag, Omb_Absyn_Unsigned, 211},
+    {Omb_Absyn_uchar_type, Omb_Absyn_char_exp('\xff', 0), Omb_Absyn_Char_c_tag, Omb_Absyn_Unsigned, 255},
+    {Omb_Absyn_ushort_type, sn(-1), Omb_Absyn_Short_c_tag, Omb_Absyn_Unsigned, 65535},
+    {Omb_Absyn_sint_type, ll(0x100000005LL), Omb_Absyn_Int_c_tag, Omb_Absyn_Signed, 5},
+    {Omb_Absyn_slonglong_type, sn(-1), Omb_Absyn_LongLong_c_tag, Omb_Absyn_Signed, -1},
+    {Omb_Absyn_slonglong_type, un(0xffffffffu), Omb_Absyn_LongLong_c_tag, Omb_Absyn_Signed, 0xffffffffLL},
+    {Omb_Absyn_ulonglong_type, sn(-2), Omb_Absyn_LongLong_c_tag, Omb_Absyn_Unsigned, -2},
+  };
+  for (auto &c : cases) {
+    exp_t e = cast(c.t, c.e);
+    const_eval_t r = Omb_Evexp_eval_const_exp(e);
+    ASSERT_TRUE(r.known) << c.v;
+    EXPECT_EQ(r.cnst.tag, c.tag) << c.v;
+    EXPECT_EQ(r.cnst.sign, c.s) << c.v;
+    cnst_t p = Omb_Evexp_promote_const(r.cnst);
+    EXPECT_EQ(p.tag == Omb_Absyn_LongLong_c_tag ? p.ll : p.i, c.v) << "the value C reads";
+    EXPECT_TRUE(is_const(e)) << c.v;
+  }
+  // Cast to long long, a constant stays long long: a shift of it is C's to do.
+  exp_t wide = bin(Omb_Absyn_Bitlshift, cast(Omb_Absyn_slonglong_type, sn(1)), sn(40));
+  EXPECT_FALSE(Omb_Evexp_eval_const_exp(wide).known);
   EXPECT_FALSE(Omb_Evexp_eval_const_exp(cast(Omb_Absyn_float_type, sn(1))).known);
-  EXPECT_FALSE(Omb_Evexp_eval_const_exp(cast(Omb_Absyn_sint_type, ll(1))).known);
   exp_t unk = cast(Omb_Absyn_uint_type, var("x"));
   EXPECT_FALSE(Omb_Evexp_eval_const_exp(unk).known);
   EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_Cast_e>(unk->r));
@@ -216,8 +263,8 @@ TEST(Evexp, DiagnosedConstantsStillEvaluate) {
 }
 
 TEST(Evexp, TheOperatorDecidesSignednessWhereTheMarksDiffer) {
-  // ~8 is marked unsigned, but type checking gives it type int and keeps
-  // the signed operators: they compute on the signed values, as C does.
+  // Type checking chose the signed or unsigned operator from the operands'
+  // types; a constant whose mark says otherwise is computed as the operator says.
   struct Case { exp_t e; sign_t s; int v; };
   const Case cases[] = {
     {bin(Omb_Absyn_Mod, un1(Omb_Absyn_Bitnot, sn(8)), sn(4)), Omb_Absyn_Signed, -1},
