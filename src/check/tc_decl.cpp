@@ -63,7 +63,7 @@ exp_opt_t count_from_initializer(exp_t e) {
         bool inside = s.curr >= s.base && s.curr < s.last_plus_one;
         return Omb_Absyn_uint_exp(inside ? static_cast<unsigned>(s.last_plus_one - s.curr) : 0u, 0);
       }
-      if (c.tag == Omb_Absyn_Wstring_c_tag) return Omb_Absyn_uint_exp(1, 0);
+      if (c.tag == Omb_Absyn_Wstring_c_tag) return Omb_Absyn_uint_exp(static_cast<unsigned>(Omb_Tcexp_wchar_numelts(c.str)), 0);
       return nullptr;
     }
     case Omb_Absyn_Array_e::tag_value:

@@ -1,6 +1,9 @@
 // Expression checking, the leaves and shared services: constants, variables, consumption of unique values, fresh pointer types, brace initialisers and tests.
 #include "tcexp.h"
 
+#include <cctype>
+
+#include "absynpp.h"
 #include "flags.h"
 #include "kinds.h"
 #include "list.h"
@@ -174,7 +177,38 @@ void Omb_Tcexp_tcTest(Tenv *te, exp_t e, string_t words) {
 // ---------------------------------------------------------------------------
 // Constants and variables
 
-int Omb_Tcexp_wchar_numelts(string_t) { return 1; }
+// The text holds the source's escapes as written and the joints of joined
+// pieces as `" L"`; C reads each escape, each UTF-8 character and each other
+// byte as one wide character, and adds the terminator.
+int Omb_Tcexp_wchar_numelts(string_t s) {
+  const std::size_t n = Omb_strlen(s);
+  const auto *b = reinterpret_cast<const unsigned char *>(s.curr);
+  const auto octal = [](unsigned char c) { return c >= '0' && c <= '7'; };
+  int count = 1;
+  for (std::size_t i = 0; i < n;) {
+    if (b[i] == '"' && i + 3 < n && b[i + 1] == ' ' && b[i + 2] == 'L' && b[i + 3] == '"') {
+      i += 4;
+      continue;
+    }
+    ++count;
+    if (b[i] == '\\' && i + 1 < n) {
+      std::size_t j = i + 1;
+      if (octal(b[j])) {
+        for (int k = 0; k < 3 && j < n && octal(b[j]); ++k) ++j;
+      } else if (b[j] == 'x') {
+        for (++j; j < n && std::isxdigit(b[j]); ++j) {
+        }
+      } else {
+        ++j;
+      }
+      i = j;
+      continue;
+    }
+    std::size_t len = Omb_Absynpp_utf8_length(b, i, n);
+    i += len == 0 ? 1 : len;
+  }
+  return count;
+}
 
 type_t Omb_Tcexp_tcConst(Tenv *te, seg_t loc, type_t *topt, cnst_t *c, exp_t e) {
   switch (c->tag) {

@@ -209,7 +209,8 @@ static exp_opt_t count_from_initializer(exp_t init) {
   if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Const_e>(r)) {
     if (c->c.tag == Omb_Absyn_String_c_tag)
       return Omb_Absyn_uint_exp(static_cast<unsigned>(Omb_strlen(c->c.str) + 1), 0);
-    if (c->c.tag == Omb_Absyn_Wstring_c_tag) return Omb_Absyn_uint_exp(1, 0);
+    if (c->c.tag == Omb_Absyn_Wstring_c_tag)
+      return Omb_Absyn_uint_exp(static_cast<unsigned>(Omb_Tcexp_wchar_numelts(c->c.str)), 0);
     return nullptr;
   }
   if (auto *a = Omb_Absyn_dyn<Omb_Absyn_Array_e>(r))

@@ -1491,6 +1491,10 @@ string_t wide_char_for_c(string_t s) {
 }
 }  // namespace
 
+std::size_t Omb_Absynpp_utf8_length(const unsigned char *s, std::size_t i, std::size_t n) {
+  return utf8_length(s, i, n);
+}
+
 namespace {
 // A floating constant as C reads it: the scanner takes digits with an f
 // suffix ("7f") for one, which C takes only with a point ("7.f").
@@ -1545,7 +1549,8 @@ doc_t Omb_Absynpp_cnst2doc(cnst_t c) {
       return Omb_PP_cat({Omb_PP_text("\""), Omb_PP_text(Omb_Absynpp_string_escape(c.str)), Omb_PP_text("\"")});
     default: {
       if (!Omb_Absynpp_qvar_to_Cids) return Omb_PP_cat({Omb_PP_text("L\""), Omb_PP_text(c.str), Omb_PP_text("\"")});
-      // A wide character is 16 bits wide, which in C is the element of a u"" string.
+      // A wide character is the C library's wchar_t, the element of an L""
+      // string; a 16-bit one would be the element of a u"" string.
       const char prefix = Sizeof_wchar_t == 2 ? 'u' : 'L';
       return Omb_PP_cat({Omb_PP_text(prefix == 'u' ? "u\"" : "L\""), Omb_PP_text(wide_string_for_c(c.str, prefix)),
                          Omb_PP_text("\"")});

@@ -79,6 +79,10 @@ void Omb_Absynpp_suppr_last(list_t<var_t> *l);
 // Escapes and punctuation
 
 string_t Omb_Absynpp_char_escape(char c);
+// The length of the well-formed UTF-8 sequence at s[i] (n bytes in all), or 0
+// when the bytes there are not one; the C text of a wide string writes such a
+// sequence as it stands and every other byte as an escape.
+std::size_t Omb_Absynpp_utf8_length(const unsigned char *s, std::size_t i, std::size_t n);
 bool Omb_Absynpp_special(string_t s);
 string_t Omb_Absynpp_string_escape(string_t s);
 

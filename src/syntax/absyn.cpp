@@ -114,8 +114,9 @@ Omb_Absyn_Portoff_d Omb_Absyn_Portoff_d_val = {{Omb_Absyn_Portoff_d::tag_value}}
 Omb_Absyn_Sarquelon_d Omb_Absyn_Sarquelon_d_val = {{Omb_Absyn_Sarquelon_d::tag_value}};
 Omb_Absyn_Sarqueloff_d Omb_Absyn_Sarqueloff_d_val = {{Omb_Absyn_Sarqueloff_d::tag_value}};
 
-int Sizeof_wchar_t = 2;
-int Wchar_t_unsigned = 1;
+// The target C library's wchar_t: a signed long, 4 bytes.
+int Sizeof_wchar_t = 4;
+int Wchar_t_unsigned = 0;
 
 int Omb_Absyn_cvar_index = 3;
 
@@ -426,7 +427,8 @@ type_t Omb_Absyn_complex_type(type_t t) {
 type_t Omb_Absyn_wchar_type() {
   int row = Sizeof_wchar_t == 1 ? 0 : Sizeof_wchar_t == 2 ? 1 : 2;
   sign_t sn = Wchar_t_unsigned != 0 ? Omb_Absyn_Unsigned : Omb_Absyn_Signed;
-  static const size_of_t sizes[3] = {Omb_Absyn_Char_sz, Omb_Absyn_Short_sz, Omb_Absyn_Int_sz};
+  // A 4-byte wide character is a long, the type C gives the elements of an L"" string.
+  static const size_of_t sizes[3] = {Omb_Absyn_Char_sz, Omb_Absyn_Short_sz, Omb_Absyn_Long_sz};
   return Omb_Absyn_int_type(sn, sizes[row]);
 }
 

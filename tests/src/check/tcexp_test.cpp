@@ -157,7 +157,7 @@ TEST(Tcexp, ConstantsTakeTheExpectedType) {
       {"1.5", "int", "double", "1.5", ""},  // a floating constant keeps its kind where no floating type is expected
       {"'a'", "", "char", "'a'", ""},
       {"'a'", "int", "char", "'a'", ""},
-      {"L'a'", "", "unsigned short", "L'a'", ""},
+      {"L'a'", "", "long", "L'a'", ""},
       {"NULL", "ptr", "int *", "NULL", ""},
       {"NULL", "notnull", "int @", "NULL", "@ Used NULL when expecting a value of type int @\n"},
       {"NULL", "", "`EA# *{`EPTRBND#}`EE#", "NULL", ""},
@@ -169,7 +169,14 @@ TEST(Tcexp, StringConstants) {
       // Three characters and the terminator; into the heap, const, zero-terminated.
       {"\"abc\"", "", "const char @{4U}", "\"abc\"", ""},
       {"\"abc\"", "fatchar", "const char @{4U}", "\"abc\"", ""},  // the caller reports the mismatch
-      {"L\"abcdef\"", "", "const unsigned short @", "L\"abcdef\"", ""},  // a wide string counts one element
+      // A wide string counts its wide characters and the terminator: an
+      // escape, a UTF-8 character and each byte outside UTF-8 count one, the
+      // joint of two pieces none.
+      {"L\"abcdef\"", "", "const long @{7U}", "L\"abcdef\"", ""},
+      {"L\"\\n\\101\\x4142\\\\\"", "", "const long @{5U}", "L\"\\n\\101\\x4142\\\\\"", ""},
+      {"L\"\\x12\" L\"3\"", "", "const long @{3U}", "L\"\\x12\" L\"3\"", ""},
+      {"L\"\xc3\xa9\xff\"", "", "const long @{3U}", "L\"\xc3\xa9\xff\"", ""},
+      {"L\"\"", "", "const long @", "L\"\"", ""},
       // Against an array type the string is an array, which tcExp promotes.
       {"\"abc\"", "chararr", "char @{4U}", "\"abc\"", ""},
   });

@@ -530,7 +530,7 @@ TEST_F(Printer, WideLiteralsInCEscapeControlAndNulBytes) {
   struct Case { exp_t e; const char *want; };
   const Case cases[] = {
     // A carriage return would end the line of the literal for C.
-    {Omb_Absyn_wstring_exp(bytes("a\rb\x7f\tc\\n"sv), 0), "u\"a\\015b\\177\\011c\\n\""},
+    {Omb_Absyn_wstring_exp(bytes("a\rb\x7f\tc\\n"sv), 0), "L\"a\\015b\\177\\011c\\n\""},
     // A NUL byte first is no longer an empty constant.
     {Omb_Absyn_wchar_exp(bytes("\0"sv), 0), "L'\\000'"},
     {Omb_Absyn_wchar_exp(bytes("\0xy"sv), 0), "L'\\000xy'"},

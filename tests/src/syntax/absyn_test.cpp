@@ -107,7 +107,7 @@ TEST(AbsynTypes, SharedConstantsAreSingletons) {
   EXPECT_EQ(Omb_Absyn_int_type(Omb_Absyn_Unsigned, Omb_Absyn_Int_sz), Omb_Absyn_uint_type);
   EXPECT_EQ(Omb_Absyn_int_type(static_cast<sign_t>(7), Omb_Absyn_Int_sz), Omb_Absyn_nint_type);
   EXPECT_EQ(Omb_Absyn_int_type(Omb_Absyn_Signed, Omb_Absyn_LongLong_sz), Omb_Absyn_slonglong_type);
-  EXPECT_EQ(Omb_Absyn_wchar_type(), Omb_Absyn_ushort_type);
+  EXPECT_EQ(Omb_Absyn_wchar_type(), Omb_Absyn_slong_type);
   EXPECT_EQ(Omb_Absyn_gen_float_type(1), Omb_Absyn_double_type);
   EXPECT_EQ(Omb_Absyn_aqual_constant(3), Omb_Absyn_rtd_qual_type);
   EXPECT_EQ(Omb_Absyn_bounds_one(), Omb_Absyn_bounds_one());
