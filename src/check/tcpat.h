@@ -2,6 +2,7 @@
 #pragma once
 
 #include "absyn.h"
+#include "dict.h"
 #include "list.h"
 #include "set.h"
 #include "tcenv.h"
@@ -271,9 +272,20 @@ struct Omb_Tcpat_Pos : Omb_Tcpat_TermDesc {
   con_t con;
   list_t<term_desc_t> args;
 };
+// The constructors a negative description excludes, ordered by Omb_Tcpat_compare_con.
+// A balanced tree with its count: excluding one more constructor shares all but one
+// path with the set before, so a switch of n cases builds its n sets in n log n.
+struct Omb_Tcpat_ConSet {
+  dict_t<con_t, int> tree;
+  int cardinality;
+};
+Omb_Tcpat_ConSet Omb_Tcpat_con_set_empty();
+bool Omb_Tcpat_con_set_member(const Omb_Tcpat_ConSet &s, con_t c);
+Omb_Tcpat_ConSet Omb_Tcpat_con_set_insert(const Omb_Tcpat_ConSet &s, con_t c);
+con_t Omb_Tcpat_con_set_min(const Omb_Tcpat_ConSet &s);  // raises Omb_Dict_Absent on the empty set
 struct Omb_Tcpat_Neg : Omb_Tcpat_TermDesc {
   static constexpr int tag_value = 1;
-  set_t<con_t> cons;
+  Omb_Tcpat_ConSet cons;
 };
 
 // A rule: {pattern, right-hand side}.

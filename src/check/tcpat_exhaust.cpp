@@ -13,7 +13,7 @@ namespace {
 
 string_t qname(qvar_t q) { return Omb_Absynpp_qvar2string(q); }
 
-bool in_set(set_t<con_t> s, con_t c) { return Omb_Set_member(s, c); }
+bool in_set(const Omb_Tcpat_ConSet &s, con_t c) { return Omb_Tcpat_con_set_member(s, c); }
 
 con_t named(string_t n) { return Omb_new<Omb_Tcpat_Con>(Omb_Tcpat_Name_v(n), 0, nullptr, Omb_Tcpat_pw(nullptr)); }
 con_t numbered(int i) {
@@ -80,8 +80,8 @@ string_t pos2string(Omb_Tcpat_Pos *d) {
 }
 
 // The first value of the position's type that no constructor of s names.
-string_t neg2string(set_t<con_t> s) {
-  con_t c = Omb_Set_choose(s);
+string_t neg2string(const Omb_Tcpat_ConSet &s) {
+  con_t c = Omb_Tcpat_con_set_min(s);
   if (c->orig_pat.tag == Omb_Tcpat_where_tag || c->orig_pat.pat == nullptr || c->orig_pat.pat->topt == nullptr)
     cannot_name();
   type_t t = Omb_Absyn_compress(c->orig_pat.pat->topt);
@@ -130,8 +130,8 @@ string_t neg2string(set_t<con_t> s) {
 
 string_t Omb_Tcpat_desc2string(term_desc_t d) {
   if (auto *pos = Omb_Absyn_dyn<Omb_Tcpat_Pos>(d)) return pos2string(pos);
-  set_t<con_t> s = Omb_Absyn_as<Omb_Tcpat_Neg>(d)->cons;
-  if (Omb_Set_cardinality(s) == 0) return Omb_lit("_");
+  const Omb_Tcpat_ConSet &s = Omb_Absyn_as<Omb_Tcpat_Neg>(d)->cons;
+  if (s.cardinality == 0) return Omb_lit("_");
   return neg2string(s);
 }
 

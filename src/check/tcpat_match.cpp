@@ -71,6 +71,19 @@ int Omb_Tcpat_compare_con(con_t c1, con_t c2) {
 
 set_t<con_t> Omb_Tcpat_empty_con_set() { return Omb_Set_rempty<con_t>(Omb_Core_heap_region, Omb_Tcpat_compare_con); }
 
+Omb_Tcpat_ConSet Omb_Tcpat_con_set_empty() { return {Omb_Dict_empty<con_t, int>(Omb_Tcpat_compare_con), 0}; }
+bool Omb_Tcpat_con_set_member(const Omb_Tcpat_ConSet &s, con_t c) { return Omb_Dict_member(s.tree, c); }
+Omb_Tcpat_ConSet Omb_Tcpat_con_set_insert(const Omb_Tcpat_ConSet &s, con_t c) {
+  if (Omb_Dict_member(s.tree, c)) return s;
+  return {Omb_Dict_insert(s.tree, c, 0), s.cardinality + 1};
+}
+con_t Omb_Tcpat_con_set_min(const Omb_Tcpat_ConSet &s) {
+  auto *t = s.tree.tree;
+  if (t == nullptr) throw Omb_Dict_Absent();
+  while (t->left != nullptr) t = t->left;
+  return t->key;
+}
+
 con_t Omb_Tcpat_null_con(pat_t p) { return mk_con(Omb_Tcpat_Name_v(Omb_lit("NULL")), 0, Omb_Tcpat_two_opt, Omb_Tcpat_pw(p)); }
 con_t Omb_Tcpat_null_ptr_con(pat_t p) { return mk_con(Omb_Tcpat_Name_v(Omb_lit("&")), 1, Omb_Tcpat_two_opt, Omb_Tcpat_pw(p)); }
 con_t Omb_Tcpat_ptr_con(pat_t p) { return mk_con(Omb_Tcpat_Name_v(Omb_lit("&")), 1, Omb_Tcpat_one_opt, Omb_Tcpat_pw(p)); }
@@ -428,12 +441,12 @@ void Omb_Tcpat_print_decision_tree(decision_t d) { Omb_Tcpat_print_dec_tree(d, 0
 // Match compilation
 
 namespace {
-term_desc_t mk_neg(set_t<con_t> s) { return Omb_Absyn_mk<Omb_Tcpat_Neg>(s); }
+term_desc_t mk_neg(const Omb_Tcpat_ConSet &s) { return Omb_Absyn_mk<Omb_Tcpat_Neg>(s); }
 term_desc_t mk_pos(con_t c, list_t<term_desc_t> args) { return Omb_Absyn_mk<Omb_Tcpat_Pos>(c, args); }
 }  // namespace
 
 decision_t Omb_Tcpat_match_compile(list_t<match_rule_t> rules) {
-  return Omb_Tcpat_or_match(mk_neg(Omb_Tcpat_empty_con_set()), rules);
+  return Omb_Tcpat_or_match(mk_neg(Omb_Tcpat_con_set_empty()), rules);
 }
 
 decision_t Omb_Tcpat_or_match(term_desc_t dsc, list_t<match_rule_t> rules) {
@@ -476,22 +489,22 @@ decision_t Omb_Tcpat_and_match(context_t ctx, work_stack_t work, rhs_t rhs, list
 Omb_Tcpat_Answer Omb_Tcpat_static_match(con_t c, term_desc_t dsc) {
   if (auto *pos = Omb_Absyn_dyn<Omb_Tcpat_Pos>(dsc))
     return Omb_Tcpat_compare_con(c, pos->con) == 0 ? Omb_Tcpat_Yes : Omb_Tcpat_No;
-  set_t<con_t> s = Omb_Absyn_as<Omb_Tcpat_Neg>(dsc)->cons;
-  if (Omb_Set_member(s, c)) return Omb_Tcpat_No;
+  const Omb_Tcpat_ConSet &s = Omb_Absyn_as<Omb_Tcpat_Neg>(dsc)->cons;
+  if (Omb_Tcpat_con_set_member(s, c)) return Omb_Tcpat_No;
   // In a well-typed match the set holds only other constructors of c's position,
   // so it never has span - 1 members or more without c being the last one left.
   // A clause whose pattern has another type than the scrutinee (an error reported
   // already) puts constructors of two types at one position; c is then taken as
   // decided too, so that no test is asked of a constructor that has none (a
   // pointer that cannot be null, a struct).
-  if (c->span != nullptr && c->span->v <= Omb_Set_cardinality(s) + 1) return Omb_Tcpat_Yes;
+  if (c->span != nullptr && c->span->v <= s.cardinality + 1) return Omb_Tcpat_Yes;
   return Omb_Tcpat_Maybe;
 }
 
 term_desc_t Omb_Tcpat_add_neg(term_desc_t dsc, con_t c) {
   auto *neg = Omb_Absyn_dyn<Omb_Tcpat_Neg>(dsc);
   if (neg == nullptr) Omb_Warn_impos2("add_neg called when td is Positive");
-  return mk_neg(Omb_Set_insert(neg->cons, c));
+  return mk_neg(Omb_Tcpat_con_set_insert(neg->cons, c));
 }
 
 context_t Omb_Tcpat_augment(context_t ctx, term_desc_t dsc) {
@@ -521,7 +534,7 @@ list_t<term_desc_t> Omb_Tcpat_getdargs(con_t c, term_desc_t dsc) {
   // known then of its arguments.
   if (auto *pos = Omb_Absyn_dyn<Omb_Tcpat_Pos>(dsc))
     if (Omb_List_length(pos->args) == c->arity) return pos->args;
-  term_desc_t any = mk_neg(Omb_Tcpat_empty_con_set());
+  term_desc_t any = mk_neg(Omb_Tcpat_con_set_empty());
   list_t<term_desc_t> l = nullptr;
   for (int i = 0; i < c->arity; ++i) l = Omb_List_cons(any, l);
   return l;
