@@ -432,8 +432,8 @@ std::string buffer_functions(const std::string &omp_path) {
 
 // No C function the program can call takes a buffer with a length on trust:
 // each one is hidden, and the headers define a function of its name that
-// checks the length (snprintf and swprintf are macros that check it, so that
-// their arguments still reach the C function's format check).
+// checks the length (snprintf is a macro that checks it, so that its
+// arguments still reach the C function's format check).
 TEST(OmbraneHeaders, EveryBufferFunctionChecksItsLength) {
   std::string dir = temp_dir();
   write_file(dir + "/b.omb", including(public_headers()));
@@ -448,7 +448,7 @@ TEST(OmbraneHeaders, EveryBufferFunctionChecksItsLength) {
                         "snprintf", "vsnprintf", "wmemcpy", "fgetws", "strftime"})
     EXPECT_TRUE(hidden.count(f)) << f << " is not among the hidden C functions";
   for (const std::string &f : hidden)
-    if (f != "snprintf" && f != "swprintf") EXPECT_TRUE(checked.count(f)) << f << " has no checked replacement";
+    if (f != "snprintf") EXPECT_TRUE(checked.count(f)) << f << " has no checked replacement";
   for (const char *f : {"strcpy", "strcat", "vsprintf", "free", "qsort"})
     EXPECT_TRUE(checked.count(f)) << f << " is not defined by the headers";
   std::string omp = read_file(dir + "/b.omp");

@@ -18,17 +18,14 @@
 extern "C" {
 struct tm;
 
-/* Formatted wide input and output. */
-int fwprintf(FILE @, const wchar_t @@zeroterm, ...);
-int fwscanf(FILE @, const wchar_t @@zeroterm, ...);
-int swscanf(const wchar_t @@zeroterm, const wchar_t @@zeroterm, ...);
+/* Formatted wide input and output. The forms that take their arguments as
+   C varargs are left out: nothing checks a wide format against its
+   arguments, so a conversion could read what was never passed. */
 int vfwprintf(FILE @, const wchar_t @@zeroterm, va_list);
 int vfwscanf(FILE @, const wchar_t @@zeroterm, va_list);
 int vswscanf(const wchar_t @@zeroterm, const wchar_t @@zeroterm, va_list);
 int vwprintf(const wchar_t @@zeroterm, va_list);
 int vwscanf(const wchar_t @@zeroterm, va_list);
-int wprintf(const wchar_t @@zeroterm, ...);
-int wscanf(const wchar_t @@zeroterm, ...);
 
 /* Wide characters of streams. */
 wint_t fgetwc(FILE @);
@@ -73,7 +70,6 @@ size_t mbrtowc(wchar_t *, const char *, size_t, mbstate_t *);
 
 namespace ombrane_c {
 extern "C" {
-int swprintf(wchar_t *@nozeroterm, size_t, const wchar_t @@zeroterm, ...);
 int vswprintf(wchar_t *@nozeroterm, size_t, const wchar_t @@zeroterm, va_list);
 wchar_t *fgetws(wchar_t @@nozeroterm, int, FILE @);
 wchar_t @wcscpy(wchar_t @@zeroterm, const wchar_t @@zeroterm);
@@ -99,10 +95,7 @@ static inline wchar_t *@nozeroterm`r __omb_wchars(wchar_t ?@nozeroterm`r b, size
   return (wchar_t @@nozeroterm)b;
 }
 
-/* Formatted wide output into a buffer of n wide characters; a macro, as
-   snprintf, naming each argument once. */
-#define swprintf(s, n, ...) \
-  ({ size_t __omb_n = (n); ombrane_c::swprintf(__omb_wchars((s), __omb_n), __omb_n, __VA_ARGS__); })
+/* Formatted wide output into a buffer of n wide characters. */
 static inline int vswprintf(wchar_t ?@nozeroterm s, size_t n, const wchar_t @@zeroterm fmt, va_list ap) {
   return ombrane_c::vswprintf(__omb_wchars(s, n), n, fmt, ap);
 }
