@@ -2,6 +2,7 @@
 #include "ombrt.h"
 
 #include <gc/gc.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -141,9 +142,14 @@ void *_check_known_subscript_notnull_fn(void *p, unsigned bound, unsigned size, 
 }
 
 void *_check_fat_subscript_fn(struct _fat_ptr a, unsigned size, unsigned index, const char *file, int line) {
-  unsigned char *at = a.curr + size * index;
-  if (a.base == NULL || at < a.base || at >= a.last_plus_one) _throw_arraybounds_fn(file, line);
-  return at;
+  /* The index arrives as the int the emitted C passes (negative reaches back
+     from the current position); the element's address is computed exactly,
+     in 64 bits, since index * size cut to the 32-bit address space could
+     land in the buffer from far past its end. */
+  long long at = (long long)(uintptr_t)a.curr + (long long)(int)index * (long long)size;
+  if (a.base == NULL || at < (long long)(uintptr_t)a.base || at >= (long long)(uintptr_t)a.last_plus_one)
+    _throw_arraybounds_fn(file, line);
+  return (void *)(uintptr_t)at;
 }
 
 /* ------------------------------------------------------------------------
@@ -165,7 +171,8 @@ void *_untag_fat_ptr(struct _fat_ptr a, unsigned size, unsigned count) {
 void *_untag_fat_ptr_check_bound_fn(struct _fat_ptr a, unsigned size, unsigned count, const char *file,
                                     int line) {
   if (a.curr != NULL &&
-      (a.curr < a.base || a.curr > a.last_plus_one || (unsigned)(a.last_plus_one - a.curr) < size * count))
+      (a.curr < a.base || a.curr > a.last_plus_one ||
+       (unsigned long long)(a.last_plus_one - a.curr) < (unsigned long long)size * count))
     _throw_arraybounds_fn(file, line);
   return a.curr;
 }
@@ -180,25 +187,33 @@ unsigned _get_fat_size(struct _fat_ptr a, unsigned size) {
   return (unsigned)(a.last_plus_one - a.curr) / size;
 }
 
+/* The position moved by delta elements. It may leave the buffer, so it is
+   moved as an unsigned address, modulo the address space, which C's pointer
+   arithmetic does not allow outside an object; the checks of an access
+   compare addresses, not pointers. */
+static unsigned char *moved(unsigned char *curr, unsigned size, int delta) {
+  return (unsigned char *)((uintptr_t)curr + size * (uintptr_t)(unsigned)delta);
+}
+
 struct _fat_ptr _fat_ptr_plus(struct _fat_ptr a, unsigned size, int delta) {
-  a.curr += (int)size * delta;
+  a.curr = moved(a.curr, size, delta);
   return a;
 }
 
 struct _fat_ptr _fat_ptr_inplace_plus(struct _fat_ptr *a, unsigned size, int delta) {
-  a->curr += (int)size * delta;
+  a->curr = moved(a->curr, size, delta);
   return *a;
 }
 
 struct _fat_ptr _fat_ptr_inplace_plus_post(struct _fat_ptr *a, unsigned size, int delta) {
   struct _fat_ptr old = *a;
-  a->curr += (int)size * delta;
+  a->curr = moved(a->curr, size, delta);
   return old;
 }
 
 struct _fat_ptr _fat_ptr_decrease_size(struct _fat_ptr a, unsigned size, unsigned count) {
-  unsigned bytes = size * count;
-  if (a.last_plus_one < a.base || (unsigned)(a.last_plus_one - a.base) < bytes)
+  unsigned long long bytes = (unsigned long long)size * count;
+  if (a.last_plus_one < a.base || (unsigned long long)(a.last_plus_one - a.base) < bytes)
     a.last_plus_one = a.base;
   else
     a.last_plus_one -= bytes;
