@@ -3,7 +3,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-ubsan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test bench demo fuzz clean
+.PHONY: all deps build test bench demo fuzz oracles clean
 
 all: build
 
@@ -40,6 +40,16 @@ fuzz:
 demo: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target ombdoc ombrane
 	@scripts/demo $(BUILD)
+
+# The oracles of tests/oracles on N generated programs of each generator from seed SEED, J at a time; the
+# findings, shrunk, go to FINDINGS, and the summary is the last line.
+N ?= 200
+SEED ?= 1
+J ?= 4
+KIND ?= all
+FINDINGS ?= oracles-findings
+oracles: build
+	python3 tests/oracles/oracles.py -build $(BUILD) -kind $(KIND) -n $(N) -seed $(SEED) -j $(J) -findings $(FINDINGS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz

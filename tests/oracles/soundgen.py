@@ -1,0 +1,545 @@
+"""Random Ombrane programs for the soundness oracle: checks the prover removes must never have been able to fire.
+
+Each unit is one feature (fat, thin, zero-terminated and nullable pointers, local arrays, comprehensions, loops,
+tag_t bounds, calls, casts, pointer arithmetic, arrays inside structs, aliasing through calls and globals,
+datatypes, exceptions, regions, polymorphic functions). Its accesses are sometimes in bounds and sometimes not,
+with bounds and indexes known while compiling or only at run time (through rt(), which the checker cannot see
+through). Every access runs inside its own try, so one unit tests many: an access prints the value it read,
+or the exception it raised. Apart from the accesses the checks guard, the programs are free of C's undefined
+behaviour: values stay small, so no arithmetic overflows, and every loop ends.
+"""
+
+import random
+
+PRELUDE = r"""#include <stdio.h>
+// Each probe prints what it read, or the exception its access raised.
+#define CAUGHT(w) catch { case &Array_bounds: printf("%s: Array_bounds\n", w); break; case &Null_Exception: printf("%s: Null_Exception\n", w); break; }
+// Values the checker cannot see through: nothing writes rt_zero.
+int rt_zero = 0;
+int rt(int x) { return x + rt_zero; }
+unsigned rtu(unsigned x) { return x + (unsigned)rt_zero; }
+"""
+
+
+class Unit:
+    def __init__(self, name, lines):
+        self.name = name
+        self.lines = lines
+
+
+class Builder:
+    """The lines of one unit: helper declarations first, then the body of `void NAME(void)`."""
+
+    def __init__(self, rng, name):
+        self.rng, self.name = rng, name
+        self.helpers, self.body = [], []
+        self.probes = 0
+
+    def h(self, line):
+        self.helpers.append(line)
+
+    def b(self, line):
+        self.body.append("  " + line)
+
+    def n(self, v, unsigned=False):
+        """The integer v written as a constant or as a value known only at run time."""
+        if self.rng.random() < 0.5:
+            return ("%dU" % v if v >= 0 else "(unsigned)%d" % v) if unsigned else str(v)
+        return ("rtu(%d)" % v if v >= 0 else "rtu((unsigned)%d)" % v) if unsigned else "rt(%d)" % v
+
+    def idx(self, v, n, unsigned=False):
+        """An index v into n elements: a constant only when it is in bounds, since the checker refuses a constant
+        access it can prove out of bounds."""
+        if 0 <= v < n:
+            return self.n(v, unsigned)
+        return ("rtu(%d)" % v if v >= 0 else "rtu((unsigned)%d)" % v) if unsigned else "rt(%d)" % v
+
+    def probe(self, label, expr, fmt="%d", cast="(int)"):
+        """A statement that reads expr and prints it, or the exception it raised."""
+        self.probes += 1
+        tag = "%s.%d %s" % (self.name, self.probes, label)
+        fmt_tag = tag.replace("%", "%%")
+        self.b('try { printf("%s = %s\\n", %s(%s)); } CAUGHT("%s")' % (fmt_tag, fmt, cast, expr, tag.replace('"', "'")))
+
+    def stmt_probe(self, label, stmts, expr):
+        """Statements, then a printed value, inside one try."""
+        self.probes += 1
+        tag = "%s.%d %s" % (self.name, self.probes, label)
+        self.b('try { %s printf("%s = %%d\\n", (int)(%s)); } CAUGHT("%s")' % (stmts, tag.replace("%", "%%"), expr, tag))
+
+    def say(self, fmt, *args):
+        self.b('printf("%s.%s\\n"%s);' % (self.name, fmt, "".join(", " + a for a in args)))
+
+    def unit(self):
+        lines = list(self.helpers)
+        lines.append("void %s(void) {" % self.name)
+        lines.extend(self.body)
+        lines.append("}")
+        return Unit(self.name, lines)
+
+
+def index_near(rng, n):
+    """An index around the edges of a count n: below, at and past both ends, sometimes far."""
+    return rng.choice([0, 0, n - 1, n - 1, n, n, n + 1, -1, n // 2, 2 * n + 3, -n - 1, 1000003])
+
+
+def index_expr(g, n, var="i"):
+    """An index expression over the variable var (whose value is near the bounds of n)."""
+    rng = g.rng
+    m = rng.choice([n, n + 1, max(1, n - 1), 4, 8])
+    return rng.choice([
+        var, var, var,
+        "%s + 1" % var, "%s - 1" % var,
+        "%s %% %d" % (var, m),
+        "(unsigned)%s %% %dU" % (var, m),
+        "%s & %d" % (var, m - 1 if m & (m - 1) == 0 else m),
+        "(unsigned char)%s" % var,
+        "(signed char)%s" % var,
+        "(short)%s" % var,
+        "%s / 2" % var,
+        "%s * 2" % var,
+        "(%s > 0 ? %s : 0)" % (var, var),
+        "(%s < %d ? %s : %d)" % (var, n, var, n - 1),
+    ])
+
+
+def array_init(g, n, var="j"):
+    rng = g.rng
+    if rng.random() < 0.5:
+        return "{for %s < %d : (int)%s * %d + %d}" % (var, n, var, rng.randint(1, 5), rng.randint(0, 9))
+    return "{" + ", ".join(str(rng.randint(-50, 50)) for _ in range(n)) + "}"
+
+
+# ---------------------------------------------------------------------------
+# Units, one per feature
+
+def u_local_array(g):
+    """A local array read with indexes near its bounds, directly and through index arithmetic."""
+    rng = g.rng
+    n = rng.randint(1, 8)
+    g.b("int a[%d] = %s;" % (n, array_init(g, n)))
+    for _ in range(rng.randint(3, 7)):
+        k = index_near(rng, n)
+        v = "i%d" % g.probes
+        g.b("int %s = rt(%d);" % (v, k))
+        e = index_expr(g, n, v)
+        g.probe("a[%s] %s=%d" % (e, v, k), "a[%s]" % e)
+    # a constant index straight in the brackets
+    k = rng.choice([0, n - 1])
+    g.probe("a[%d]" % k, "a[%d]" % k)
+    # a write, then a read of the same element
+    k = index_near(rng, n)
+    g.stmt_probe("write a[%d]" % k, "int w = %s; a[w] = 77;" % g.idx(k, n), "a[w]")
+    g.probe("sum", "a[0] + a[%d]" % (n - 1))
+
+
+GUARDS = [
+    ("unsigned", "i < numelts(p)"),
+    ("unsigned", "i <= numelts(p)"),
+    ("unsigned", "i + 1 < numelts(p)"),
+    ("unsigned", "i + 1 <= numelts(p)"),
+    ("unsigned", "i - 1 < numelts(p)"),
+    ("unsigned", "numelts(p) > i"),
+    ("unsigned", "numelts(p) - i > 0"),
+    ("unsigned", "i < numelts(p) - 1"),
+    ("unsigned", "i != numelts(p)"),
+    ("int", "i < numelts(p)"),
+    ("int", "i < (int)numelts(p)"),
+    ("int", "i >= 0 && i < (int)numelts(p)"),
+    ("int", "(unsigned)i < numelts(p)"),
+    ("int", "i <= (int)numelts(p) - 1"),
+    ("int", "i + 1 < (int)numelts(p)"),
+    ("int", "i < (int)numelts(p) && i > -3"),
+    ("int", "!(i >= (int)numelts(p))"),
+    ("int", "i < 4"),
+    ("int", "(unsigned char)i < numelts(p)"),
+    ("int", "(unsigned short)i < numelts(p)"),
+    ("int", "i % 4 < (int)numelts(p)"),
+    ("unsigned", "i / 2 < numelts(p)"),
+    ("unsigned", "2 * i < numelts(p)"),
+    ("unsigned", "i < numelts(p) || i < 2"),
+    ("unsigned", "i < numelts(p) && i < 2"),
+    ("unsigned", "i < numelts(p) - 0"),
+]
+
+
+def u_fat_guard(g):
+    """A function that tests an index against a fat pointer's count before reading: the test may be wrong."""
+    rng = g.rng
+    typ, guard = rng.choice(GUARDS)
+    access = rng.choice(["p[i]", "p[i]", "p[i - 1]", "p[i + 1]", "*(p + i)", "p[(int)i]"])
+    if access == "p[(int)i]" and typ == "int":
+        access = "p[i]"
+    els = rng.choice(["return -1;", "return p[0];", "return 0;"])
+    g.h("int %s_get(int ?p, %s i) {" % (g.name, typ))
+    g.h("  if (%s) return %s;" % (guard, access))
+    g.h("  %s" % els)
+    g.h("}")
+    for _ in range(rng.randint(2, 4)):
+        n = rng.randint(0, 6)
+        if n == 0:
+            g.b("int ?p%d = NULL;" % g.probes)
+        elif rng.random() < 0.5:
+            g.b("int ?p%d = new %s;" % (g.probes, array_init(g, n)))
+        else:
+            g.b("int ?p%d = new {for j < %s : (int)j + 1};" % (g.probes, g.n(n, unsigned=True)))
+        p = "p%d" % g.probes
+        for _ in range(rng.randint(1, 3)):
+            k = index_near(rng, n) if n else rng.choice([0, 1, -1])
+            arg = g.n(k, unsigned=(typ == "unsigned"))
+            g.probe("get(%s, %d)" % (p, k), "%s_get(%s, %s)" % (g.name, p, arg))
+
+
+LOOPS = [
+    # (index type, start, condition, step, access)
+    ("unsigned", "0", "i < numelts(p)", "i++", "p[i]"),
+    ("unsigned", "0", "i <= numelts(p)", "i++", "p[i]"),
+    ("unsigned", "0", "i < n", "i++", "p[i]"),
+    ("unsigned", "0", "i < numelts(p) && i < n", "i++", "p[i]"),
+    ("unsigned", "0", "i < numelts(p) || i < n", "i++", "p[i]"),
+    ("unsigned", "0", "i + 1 < numelts(p)", "i++", "p[i + 1]"),
+    ("unsigned", "0", "i + 1 < numelts(p)", "i++", "p[i + 2]"),
+    ("unsigned", "1", "i < numelts(p)", "i++", "p[i - 1]"),
+    ("unsigned", "1", "i <= numelts(p)", "i++", "p[i - 1]"),
+    ("unsigned", "0", "i < numelts(p)", "i += 2", "p[i]"),
+    ("unsigned", "0", "i < numelts(p)", "i += 2", "p[i + 1]"),
+    ("unsigned", "numelts(p)", "i > 0", "i--", "p[i - 1]"),
+    ("unsigned", "numelts(p)", "i > 0", "i--", "p[i]"),
+    ("int", "0", "i < (int)numelts(p)", "i++", "p[i]"),
+    ("int", "(int)numelts(p) - 1", "i >= 0", "i--", "p[i]"),
+    ("int", "(int)numelts(p) - 1", "i >= -1", "i--", "p[i]"),
+    ("int", "(int)numelts(p)", "i > 0", "i--", "p[i - 1]"),
+    ("int", "(int)n", "i >= 0", "i--", "p[i]"),
+    ("int", "-1", "i < (int)numelts(p) - 1", "i++", "p[i + 1]"),
+    ("int", "-1", "i < (int)numelts(p)", "i++", "p[i]"),
+]
+
+
+def u_loop(g):
+    """A loop whose bound the prover must relate to the pointer's count; the body may step past it."""
+    rng = g.rng
+    typ, start, cond, step, access = rng.choice(LOOPS)
+    form = rng.choice(["for", "while", "do"])
+    g.h("int %s_sum(int ?p, unsigned n) {" % g.name)
+    g.h("  int s = 0;")
+    if form == "for":
+        g.h("  for (%s i = %s; %s; %s) s += %s;" % (typ, start, cond, step, access))
+    elif form == "while":
+        g.h("  %s i = %s;" % (typ, start))
+        g.h("  while (%s) { s += %s; %s; }" % (cond, access, step))
+    else:
+        g.h("  %s i = %s;" % (typ, start))
+        g.h("  if (%s) do { s += %s; %s; } while (%s);" % (cond, access, step, cond))
+    g.h("  return s;")
+    g.h("}")
+    for _ in range(rng.randint(2, 4)):
+        n = rng.randint(0, 6)
+        cnt = rng.choice([n, n, n + 1, max(0, n - 1)])
+        init = "NULL" if n == 0 and rng.random() < 0.5 else "new {for j < %s : (int)j * 2 + 1}" % g.n(n, unsigned=True)
+        g.b("int ?q%d = %s;" % (g.probes, init))
+        g.probe("sum(%d, %d)" % (n, cnt), "%s_sum(q%d, %s)" % (g.name, g.probes, g.n(cnt, unsigned=True)))
+
+
+def u_tag_bound(g):
+    """A tag_t parameter as the bound of a loop or a test over a fat pointer: the tag says nothing of the
+    pointer's count, so the checks stay unless a test on numelts proves them."""
+    rng = g.rng
+    guard = rng.choice(["i < n", "i <= n", "i + 1 < n", "i < n && i < numelts(p)", "i < numelts(p) && i < n",
+                        "n <= numelts(p) && i < n", "n < numelts(p) && i <= n", "i < n - 1"])
+    access = rng.choice(["p[i]", "p[i]", "p[i + 1]", "p[i - 1]", "*(p + i)"])
+    g.h("int %s_get(tag_t n, int ?p, unsigned i) {" % g.name)
+    g.h("  if (%s) return %s;" % (guard, access))
+    g.h("  return -1;")
+    g.h("}")
+    g.h("int %s_sum(tag_t n, int ?p) {" % g.name)
+    g.h("  int s = 0;")
+    cond = rng.choice(["i < n", "i <= n", "i + 1 < n", "i < n - 1", "i < n && i < numelts(p)",
+                       "i < numelts(p) && i <= n"])
+    pre = rng.choice(["", "", "if (n > numelts(p)) return -2; ", "if (n >= numelts(p)) return -2; ",
+                      "if (numelts(p) < n) return -2; "])
+    g.h("  %sfor (unsigned i = 0; %s; i++) s += p[%s];" % (pre, cond, rng.choice(["i", "i", "i + 1"])))
+    g.h("  return s;")
+    g.h("}")
+    for _ in range(rng.randint(2, 4)):
+        n = rng.randint(0, 6)
+        t = rng.choice([n, n, n + 1, max(0, n - 1)])
+        g.b("int ?p%d = new {for j < %s : (int)j + 1};" % (g.probes, g.n(n, True)))
+        p = "p%d" % g.probes
+        k = index_near(rng, t) if t else rng.choice([0, 1])
+        g.probe("get(%d, %d)" % (t, k), "%s_get(%d, %s, %s)" % (g.name, t, p, g.n(k, unsigned=True)))
+        g.probe("sum(%d)" % t, "%s_sum(%d, %s)" % (g.name, t, p))
+
+
+def u_thin(g):
+    """Thin pointers of a constant bound: a fat pointer made thin is checked against the bound it promises."""
+    rng = g.rng
+    k = rng.randint(1, 5)
+    g.h("int %s_get(int *@numelts(%d) @notnull p, int i) {" % (g.name, k))
+    g.h("  if (%s) return p[i];" % rng.choice(["i < %d" % k, "i <= %d" % k, "i >= 0 && i < %d" % k,
+                                              "(unsigned)i < %dU" % k, "i < %d" % (k + 1), "i != %d" % k]))
+    g.h("  return p[0];")
+    g.h("}")
+    n = rng.randint(0, 7)
+    g.b("int ?f = new {for j < %s : (int)j + 100};" % g.n(n, unsigned=True))
+    g.stmt_probe("narrow", "int *@numelts(%d) @notnull t = (int *@numelts(%d) @notnull)f;" % (k, k), "t[0]")
+    for _ in range(rng.randint(2, 4)):
+        i = index_near(rng, k)
+        g.stmt_probe("get(%d)" % i, "int *@numelts(%d) @notnull t = (int *@numelts(%d) @notnull)f;" % (k, k),
+                     "%s_get(t, %s)" % (g.name, g.n(i)))
+    # thin made fat again counts its bound
+    g.stmt_probe("widen", "int *@numelts(%d) @notnull t = (int *@numelts(%d) @notnull)f; int ?w = t;" % (k, k),
+                 "numelts(w) * 1000 + w[%s]" % g.n(index_near(rng, k)))
+
+
+def u_zeroterm(g):
+    """Zero-terminated arrays: walked to the terminator, indexed, cast to views that exclude the terminator."""
+    rng = g.rng
+    n = rng.randint(0, 6)
+    g.h("int %s_len(const char *@zeroterm s) {" % g.name)
+    g.h("  int k = 0;")
+    g.h("  while (*s) { s++; k++; }")
+    g.h("  return k;")
+    g.h("}")
+    g.h("char %s_at(char ?@nozeroterm v, int i) { return v[i]; }" % g.name)
+    g.b("char ?@zeroterm z = new {for j < %s : (char)('a' + j)};" % g.n(n, unsigned=True))
+    g.b("char buf[%d] @zeroterm = {for j < %d : (char)('k' + j)};" % (n + 1, n))
+    g.probe("len z", "%s_len(z)" % g.name)
+    g.probe("len buf", "%s_len(buf)" % g.name)
+    g.probe("numelts z", "numelts(z)")
+    for _ in range(rng.randint(2, 4)):
+        i = index_near(rng, n + 1)
+        which = rng.choice(["z", "buf", "((char ?@nozeroterm)z)"])
+        g.probe("%s[%d]" % (which, i), "%s[%s]" % (which, g.n(i)))
+    i = index_near(rng, n + 1)
+    g.probe("at(z, %d)" % i, "%s_at(z, %s)" % (g.name, g.n(i)))
+    i = index_near(rng, n + 1)
+    g.stmt_probe("store view %d" % i, "char ?@nozeroterm v = z; v[%s] = 'Q';" % g.n(i), "%s_len(z)" % g.name)
+    i = rng.randint(0, n + 2)
+    g.stmt_probe("thin +%d" % i, "const char *@zeroterm t = z; t = t + %s;" % g.n(i), "*t")
+    g.stmt_probe("thin walk", "const char *@zeroterm t = buf; for (int c = 0; c < %d; c++) t++;" % rng.randint(0, n + 2),
+                 "*t")
+
+
+def u_nullable(g):
+    """Nullable pointers, tested or not before a dereference."""
+    rng = g.rng
+    g.h("struct %s_P { int v; int *w; };" % g.name)
+    g.h("struct %s_P *%s_pick(int k) { return k > 2 ? NULL : new %s_P{k * 10, k ? new k : NULL}; }" % (
+        g.name, g.name, g.name))
+    for _ in range(rng.randint(3, 5)):
+        k = rng.randint(0, 4)
+        form = rng.choice(["p->v", "(*p).v", "*p->w", "p->w[0]", "p ? p->v : -1", "p && p->w ? *p->w : -2",
+                           "p->w ? *p->w : -3", "p[0].v"])
+        g.stmt_probe("pick(%d) %s" % (k, form), "struct %s_P *p = %s_pick(%s);" % (g.name, g.name, g.n(k)), form)
+    g.stmt_probe("after test", "struct %s_P *p = %s_pick(%s); int x = 0; if (p) x = p->v;" % (
+        g.name, g.name, g.n(rng.randint(0, 4))), "x + p->v")
+
+
+def u_struct_array(g):
+    """Arrays inside structs, reached by value, through a pointer and through a call."""
+    rng = g.rng
+    n = rng.randint(1, 6)
+    g.h("struct %s_S { int n; int a[%d]; int ?f; };" % (g.name, n))
+    g.h("int %s_get(struct %s_S *@notnull s, int i) {" % (g.name, g.name))
+    g.h("  if (%s) return s->a[i];" % rng.choice(["i < s->n", "i < %d" % n, "i >= 0 && i < %d" % n,
+                                                 "i <= %d" % n, "i < (int)numelts(s->f)"]))
+    g.h("  return -1;")
+    g.h("}")
+    g.b("struct %s_S s = {%s, %s, new {for j < %s : (int)j}};" % (
+        g.name, g.n(rng.choice([n, n + 1, n - 1])), "{" + ", ".join(str(rng.randint(-50, 50)) for _ in range(n)) + "}",
+        g.n(rng.randint(0, 7), unsigned=True)))
+    g.b("struct %s_S *sp = &s;" % g.name)
+    for _ in range(rng.randint(3, 6)):
+        i = index_near(rng, n)
+        form = rng.choice(["s.a[%s]", "sp->a[%s]", "(*sp).a[%s]", "%s_get(sp, %%s)" % g.name, "s.f[%s]",
+                           "sp->f[%s]"])
+        g.probe(form % i, form % g.idx(i, n))
+
+
+def u_alias(g):
+    """A test on a pointer, then a call that replaces it (through a global, a struct or a pointer to it)."""
+    rng = g.rng
+    big, small = rng.randint(3, 8), rng.randint(0, 3)
+    g.h("int ?%s_g = NULL;" % g.name)
+    g.h("struct %s_S { int ?items; };" % g.name)
+    g.h("void %s_shrink_g(void) { %s_g = new {for j < %d : (int)j}; }" % (g.name, g.name, small))
+    g.h("void %s_shrink_s(struct %s_S @s) { s->items = new {for j < %d : (int)j}; }" % (g.name, g.name, small))
+    g.h("void %s_shrink_p(int ?`H @p) { *p = new {for j < %d : (int)j}; }" % (g.name, small))
+    g.b("int ?big = new {for j < %d : (int)j + 50};" % big)
+    for _ in range(rng.randint(2, 4)):
+        i = rng.randint(0, big - 1)
+        how = rng.choice(["g", "s", "p", "local", "p2"])
+        if how == "g":
+            g.stmt_probe("global %d" % i, "%s_g = big; unsigned i = %s; int v = -1; if (i < numelts(%s_g)) { %s_shrink_g(); v = %s_g[i]; }" % (
+                g.name, g.n(i, True), g.name, g.name, g.name), "v")
+        elif how == "s":
+            g.stmt_probe("struct %d" % i, "struct %s_S @s = new %s_S{big}; unsigned i = %s; int v = -1; if (i < numelts(s->items)) { %s_shrink_s(s); v = s->items[i]; }" % (
+                g.name, g.name, g.n(i, True), g.name), "v")
+        elif how == "p":
+            g.stmt_probe("pointer %d" % i, "int ?q = big; unsigned i = %s; int v = -1; if (i < numelts(q)) { %s_shrink_p(&q); v = q[i]; }" % (
+                g.n(i, True), g.name), "v")
+        elif how == "local":
+            g.stmt_probe("local alias %d" % i, "int ?q = big; int ?@r = &q; unsigned i = %s; int v = -1; if (i < numelts(q)) { *r = new {for j < %d : (int)j}; v = q[i]; }" % (
+                g.n(i, True), small), "v")
+        else:
+            g.stmt_probe("index alias %d" % i, "unsigned i = %s; unsigned @ip = &i; int v = -1; if (i < numelts(big)) { *ip = %dU; v = big[i]; }" % (
+                g.n(i, True), big + rng.randint(0, 3)), "v")
+
+
+def u_ptr_arith(g):
+    """Fat pointers moved by arithmetic and increments, then read around their new position."""
+    rng = g.rng
+    n = rng.randint(1, 7)
+    g.b("int ?p = new {for j < %s : (int)j * 3};" % g.n(n, unsigned=True))
+    for _ in range(rng.randint(3, 6)):
+        k = rng.choice([0, 1, n - 1, n, n + 1, -1, 2])
+        i = rng.choice([0, -1, 1, n - k, n - k - 1, -k])
+        form = rng.choice(["q = p + %s;", "q = p; q += %s;", "q = p - (%s);"])
+        if "+=" in form and k == 0:
+            # p += 0 reads its 0 as a null pointer of p's type, which checking refuses
+            form = "q = p + %s;"
+        kk = k if "-" not in form else -k
+        move = form % g.n(kk)
+        acc = rng.choice(["q[%s]", "*(q + %s)", "q[%s]"]) % g.n(i)
+        g.stmt_probe("move %d read %d" % (k, i), "int ?q = NULL; %s" % move, acc)
+    steps = rng.randint(0, n + 1)
+    g.stmt_probe("steps %d" % steps, "int ?q = p; for (int c = 0; c < %s; c++) q++;" % g.n(steps),
+                 "*q + numelts(q)")
+    g.stmt_probe("back", "int ?q = p + %s; q--;" % g.n(rng.randint(0, n + 1)), "q[%s]" % g.n(rng.randint(-1, 1)))
+
+
+def u_casts(g):
+    """Pointers cast between thin, fat, zero-terminated and never-null kinds, then used."""
+    rng = g.rng
+    n = rng.randint(0, 5)
+    k = rng.randint(1, 4)
+    g.b("int a[%d] = %s;" % (n + 1, array_init(g, n + 1)))
+    g.b("int ?f = a;")
+    g.b("int ?f2 = f + %s;" % g.n(rng.randint(0, n + 2)))
+    g.stmt_probe("to thin %d" % k, "int *@numelts(%d) t = f2;" % k, "t[%s]" % g.idx(rng.randint(0, k - 1), 1))
+    g.stmt_probe("to notnull", "int *@notnull t = f2;", "*t")
+    g.stmt_probe("to thin and back", "int *@numelts(%d) @notnull t = (int *@numelts(%d) @notnull)f2; int ?w = t;" % (k, k),
+                 "w[%s]" % g.idx(index_near(rng, k), k))
+    m = min(k, n + 1)
+    g.stmt_probe("thin of array", "int *@numelts(%d) t = a;" % m, "t[%s]" % g.idx(index_near(rng, m), m))
+    g.stmt_probe("numelts f2", "", "numelts(f2)")
+    g.b("char ?@zeroterm z = new {for j < %s : (char)('a' + j)};" % g.n(n, True))
+    g.stmt_probe("zt to thin", "char *@zeroterm t = z;", "t[%s]" % g.idx(index_near(rng, n + 1), 1))
+    g.stmt_probe("zt fat view", "char ?@nozeroterm v = (char ?@nozeroterm)z;", "numelts(v) * 100 + v[%s]" % g.idx(index_near(rng, n + 1), 0))
+
+
+def u_datatype(g):
+    """A datatype with fat pointers in its constructors, matched by a switch, the bound fields indexed."""
+    rng = g.rng
+    t = g.name + "_T"
+    g.h("datatype %s { %s_A(int); %s_B(int ?); %s_C; %s_D(int, int ?); };" % (t, t, t, t, t))
+    g.h("int %s_get(datatype %s @t, int i) {" % (g.name, t))
+    g.h("  switch (t) {")
+    g.h("  case &%s_A(x): return x;" % t)
+    g.h("  case &%s_B(p): return p[i];" % t)
+    g.h("  case &%s_C: return -7;" % t)
+    g.h("  case &%s_D(k, p) && %s: return p[k];" % (t, rng.choice(["k < numelts(p)", "k <= numelts(p)",
+                                                                   "k >= 0", "k < (int)numelts(p)", "k + 1 < numelts(p)"])))
+    g.h("  case &%s_D(k, p): return p[i];" % t)
+    g.h("  }")
+    g.h("}")
+    for _ in range(rng.randint(3, 5)):
+        n = rng.randint(0, 4)
+        c = rng.choice(["A", "B", "C", "D", "D", "B"])
+        if c == "A":
+            v = "new %s_A(%d)" % (t, rng.randint(-9, 9))
+        elif c == "B":
+            v = "new %s_B(new {for j < %s : (int)j + 20})" % (t, g.n(n, True))
+        elif c == "C":
+            v = "new %s_C" % t
+        else:
+            v = "new %s_D(%s, new {for j < %s : (int)j + 30})" % (t, g.n(index_near(rng, n)), g.n(n, True))
+        i = index_near(rng, n)
+        g.probe("%s %d" % (c, i), "%s_get(%s, %s)" % (g.name, v, g.n(i)))
+
+
+def u_exceptions(g):
+    """Indexes changed inside a try before an exception leaves it; the accesses after must know they changed."""
+    rng = g.rng
+    e = g.name + "_E"
+    n = rng.randint(1, 5)
+    g.h("datatype exn { %s(int); };" % e)
+    g.h("void %s_throw_if(int k) { if (k > 0) throw new %s(k); }" % (g.name, e))
+    g.h("int %s_at(int ?p, int i) { return p[i]; }" % g.name)
+    g.b("int ?p = new {for j < %d : (int)j + 1};" % n)
+    for _ in range(rng.randint(2, 4)):
+        big = rng.choice([n, n + 1, 100])
+        thrower = rng.choice(["%s_throw_if(%s);" % (g.name, g.n(rng.randint(0, 1))),
+                              "%s_at(p, %s);" % (g.name, g.n(index_near(rng, n))),
+                              "throw new %s(1);" % e])
+        g.b("unsigned i%d = 0;" % g.probes)
+        g.b("try { i%d = %dU; %s i%d = 0; } catch { case &%s(x): printf(\"%s thrown %%d\\n\", x); break; case &Array_bounds: printf(\"%s bounds\\n\"); break; }" % (
+            g.probes, big, thrower, g.probes, e, g.name, g.name))
+        g.probe("p[i] after try", "p[i%d]" % g.probes)
+        g.probe("guarded", "i%d < numelts(p) ? p[i%d] : -1" % (g.probes - 1, g.probes - 1))
+
+
+def u_region(g):
+    """Arrays allocated in a region of a block, read inside the block."""
+    rng = g.rng
+    n = rng.randint(0, 5)
+    g.h("int %s_sum(region_t<`r> r, unsigned n, unsigned m) {" % g.name)
+    g.h("  int ?`r a = rnew(r) {for j < n : (int)j * 2};")
+    g.h("  int s = 0;")
+    g.h("  for (unsigned i = 0; i < %s; i++) s += a[i];" % rng.choice(["numelts(a)", "n", "m", "m && i < n"]))
+    g.h("  return s;")
+    g.h("}")
+    g.b("{")
+    g.b("  region r;")
+    g.b("  int ?`r a = rnew(r) {for j < %s : (int)j + 5};" % g.n(n, True))
+    for _ in range(rng.randint(2, 3)):
+        i = index_near(rng, n)
+        g.b('  try { printf("%s.%d a[%d] = %%d\\n", a[%s]); } CAUGHT("%s.%d a[%d]")' % (g.name, g.probes, i, g.n(i), g.name, g.probes, i))
+        g.probes += 1
+    m = rng.choice([n, n + 1, max(0, n - 1)])
+    g.b('  try { printf("%s.%d sum = %%d\\n", %s_sum(r, %s, %s)); } CAUGHT("%s.%d sum")' % (
+        g.name, g.probes, g.name, g.n(n, True), g.n(m, True), g.name, g.probes))
+    g.probes += 1
+    g.b("}")
+
+
+def u_poly(g):
+    """Polymorphic functions over fat pointers of any boxed type, used at two types."""
+    rng = g.rng
+    g.h("`a %s_at(`a ?p, int i) { return p[i]; }" % g.name)
+    g.h("`a %s_last(`a ?p) { return p[numelts(p) - 1]; }" % g.name)
+    g.h("`a %s_guarded(`a ?p, unsigned i, `a d) { if (%s) return p[i]; return d; }" % (
+        g.name, rng.choice(["i < numelts(p)", "i <= numelts(p)", "i + 1 < numelts(p)", "i < numelts(p) + 1"])))
+    n = rng.randint(0, 4)
+    g.b("int ?ints = new {for j < %s : (int)j + 1};" % g.n(n, True))
+    g.b("int *@notnull ?ptrs = new {for j < %s : new (int)(j * 10)};" % g.n(n, True))
+    for _ in range(rng.randint(2, 4)):
+        i = index_near(rng, n)
+        which = rng.choice(["at(ints", "at(ptrs", "guarded(ints", "guarded(ptrs"])
+        if which.startswith("at"):
+            e = "%s_%s, %s)" % (g.name, which, g.n(i))
+        else:
+            e = "%s_%s, %s, %s)" % (g.name, which, g.n(i, True), "-1" if "ints" in which else "new -1")
+        g.probe("%s %d" % (which, i), ("*" if "ptrs" in which else "") + e)
+    g.probe("last ints", "%s_last(ints)" % g.name)
+
+
+FEATURES = [u_local_array, u_fat_guard, u_loop, u_tag_bound, u_thin, u_zeroterm, u_nullable, u_struct_array,
+            u_alias, u_ptr_arith, u_casts, u_datatype, u_exceptions, u_region, u_poly]
+
+
+def generate(seed):
+    rng = random.Random(seed)
+    units = []
+    for k in range(rng.randint(6, 12)):
+        feature = rng.choice(FEATURES)
+        g = Builder(rng, "u%d_%s" % (k, feature.__name__[2:]))
+        feature(g)
+        units.append(g.unit())
+    return units
+
+
+if __name__ == "__main__":
+    import sys
+    from oracles import render
+    print(render(sys.modules[__name__], generate(int(sys.argv[1]) if len(sys.argv) > 1 else 1)), end="")
