@@ -1,4 +1,5 @@
 // Translation to C of a whole program: the pass entry, the walk over top-level declarations, and the types-only walk of C-include code.
+#include "evexp.h"
 #include "flags.h"
 #include "list.h"
 #include "toc.h"
@@ -46,6 +47,54 @@ Omb_Absyn_dexps_t initializer_entries(exp_t init, bool *is_array) {
   }
 }
 
+stmt_t store_initial_value(exp_t p, type_t elt, exp_t init);
+
+// C has no comprehension: one nested in the initializer list init of the
+// object obj names (an array of a struct value, a row of an array) is
+// replaced by an empty list, which zero-fills it, and the returned
+// statement (null when there is none) stores its elements into obj once the
+// object is declared, each in the order of the list.
+stmt_t hoist_nested_comprehensions(exp_t obj, exp_t init) {
+  bool is_array = false;
+  Omb_Absyn_dexps_t entries = initializer_entries(init, &is_array);
+  if (auto *c = Omb_Absyn_dyn<Omb_Absyn_CompoundLit_e>(init->r)) {
+    entries = c->dles;
+    type_t t = c->info != nullptr ? Omb_Absyn_compress(c->info->f2) : nullptr;
+    is_array = t != nullptr && Omb_Absyn_is<Omb_Absyn_ArrayType>(t);
+  }
+  stmt_t stores = nullptr;
+  unsigned position = 0;
+  for (auto *l = entries; l; l = l->tl, position++) {
+    exp_t x = l->hd->f1;
+    // The element or member this entry initializes.
+    exp_t sub = nullptr;
+    list_t<designator_t> ds = l->hd->f0;
+    if (ds == nullptr) {
+      if (is_array) sub = Omb_Absyn_subscript_exp(Omb_Absyn_copy_exp(obj), Omb_Absyn_uint_exp(position, 0), 0);
+    } else if (ds->tl == nullptr) {
+      if (auto *f = Omb_Absyn_dyn<Omb_Absyn_FieldName>(ds->hd)) {
+        sub = Omb_Toc_member_exp(Omb_Absyn_copy_exp(obj), f->name, 0);
+      } else if (auto *a = Omb_Absyn_dyn<Omb_Absyn_ArrayElement>(ds->hd)) {
+        uint_eval_t at = Omb_Evexp_eval_const_uint_exp(a->e);
+        if (at.known) {
+          position = at.value;
+          sub = Omb_Absyn_subscript_exp(Omb_Absyn_copy_exp(obj), Omb_Absyn_uint_exp(position, 0), 0);
+        }
+      }
+    }
+    if (sub == nullptr) continue;
+    stmt_t s = nullptr;
+    if (Omb_Absyn_is<Omb_Absyn_Comprehension_e>(x->r)) {
+      s = store_initial_value(sub, nullptr, x);
+      l->hd->f1 = Omb_Absyn_unresolvedmem_exp(nullptr, nullptr, x->loc);
+    } else {
+      s = hoist_nested_comprehensions(sub, x);
+    }
+    if (s != nullptr) stores = stores == nullptr ? s : Omb_Absyn_seq_stmt(stores, s, 0);
+  }
+  return stores;
+}
+
 // The statement that stores the value init into the new object p points to.
 stmt_t store_initial_value(exp_t p, type_t elt, exp_t init) {
   if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Comprehension_e>(init->r)) {
@@ -81,7 +130,11 @@ stmt_t store_initial_value(exp_t p, type_t elt, exp_t init) {
   exp_t copy = Omb_Toc_fncall_exp_dl(Omb_Absyn_var_exp(&memcpy_name, 0),
                                      {Omb_Absyn_copy_exp(p), Omb_Absyn_address_exp(local_ref(v), 0),
                                       Omb_Absyn_sizeofexp_exp(local_ref(v), 0)});
-  return decl_over(v, Omb_Absyn_exp_stmt(copy, 0));
+  stmt_t fill = Omb_Absyn_exp_stmt(copy, 0);
+  exp_t value = local_ref(v);
+  if (is_array) value->topt = vt;
+  if (stmt_t nested = hoist_nested_comprehensions(value, list)) fill = Omb_Absyn_seq_stmt(nested, fill, 0);
+  return decl_over(v, fill);
 }
 
 // A new expression becomes a statement expression that allocates the object,
@@ -113,9 +166,24 @@ void lower_aggregate(exp_t e) {
   }
 }
 
+// A struct or array value with a comprehension inside, where it is no
+// declaration's initializer, becomes a statement expression: a local
+// initialized by the value, the comprehensions' elements stored into it, and
+// the local.
+void lower_nested_comprehensions(exp_t e) {
+  auto *c = Omb_Absyn_dyn<Omb_Absyn_CompoundLit_e>(e->r);
+  if (c == nullptr || c->info == nullptr) return;
+  exp_t value = Omb_Absyn_new_exp(e->r, e->loc);
+  vardecl_t v = Omb_Absyn_new_vardecl(0, Omb_Toc_temp_var(), c->info->f2, value, nullptr);
+  stmt_t stores = hoist_nested_comprehensions(local_ref(v), value);
+  if (stores == nullptr) return;
+  e->r = Omb_Toc_stmt_exp_r(decl_over(v, Omb_Absyn_seq_stmt(stores, Omb_Absyn_exp_stmt(local_ref(v), 0), 0)));
+}
+
 bool lower_exp(void *env, exp_t e) {
   lower_new(env, e);
   lower_aggregate(e);
+  lower_nested_comprehensions(e);
   return true;
 }
 // A local array initialized by a comprehension is declared without an
@@ -124,9 +192,12 @@ bool lower_in_stmt(void *, stmt_t s) {
   auto *ds = Omb_Absyn_dyn<Omb_Absyn_Decl_s>(s->r);
   if (ds == nullptr) return true;
   auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(ds->d->r);
-  if (v == nullptr || v->vd->initializer == nullptr ||
-      !Omb_Absyn_is<Omb_Absyn_Comprehension_e>(v->vd->initializer->r))
+  if (v == nullptr || v->vd->initializer == nullptr) return true;
+  if (!Omb_Absyn_is<Omb_Absyn_Comprehension_e>(v->vd->initializer->r)) {
+    if (stmt_t nested = hoist_nested_comprehensions(local_ref(v->vd), v->vd->initializer))
+      ds->s = Omb_Absyn_seq_stmt(nested, ds->s, 0);
     return true;
+  }
   vardecl_t vd = v->vd;
   exp_t init = vd->initializer;
   vd->initializer = nullptr;
