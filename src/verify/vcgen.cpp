@@ -37,10 +37,18 @@ assn_t bounded_summary(assn_t a) {
   return a;
 }
 
-// An Addr term of a variable that lives outside memory.
+// An Addr term of a variable that lives outside memory. An array never
+// does, although its flag says it does not escape: the array stands for its
+// address, so its elements are read from memory (a subscript selects them
+// there), and they must be written there too; a store of an element at a
+// constant index kept in the variable's own term would leave the element in
+// memory as it was, and a test on it would prove an access it no longer
+// bounds.
 Omb_AssnDef_Addr *local_addr(term_t t) {
   auto *a = Omb_Absyn_dyn<Omb_AssnDef_Addr>(t);
-  return a != nullptr && !a->vd->escapes ? a : nullptr;
+  if (a == nullptr || a->vd->escapes || Omb_Absyn_is<Omb_Absyn_ArrayType>(Omb_Absyn_compress(a->vd->type)))
+    return nullptr;
+  return a;
 }
 
 }  // namespace
