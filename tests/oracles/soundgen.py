@@ -524,8 +524,297 @@ def u_poly(g):
     g.probe("last ints", "%s_last(ints)" % g.name)
 
 
+
+def c_value(op, v, n):
+    """What the index expression op (as index_forms writes it) gives for v in C, or None when it is not a valid
+    C int computation."""
+    return op[1](v, n)
+
+
+def u_guard_local(g):
+    """Tests and accesses in one function, on a local array of a constant count or a fat pointer of a count known
+    only at run time: the prover must relate the test to the access it guards, and not to the one after."""
+    rng = g.rng
+    n = rng.randint(1, 7)
+    fat = rng.random() < 0.5
+    if fat:
+        g.b("int ?a = new {for j < %s : (int)j * 5 + 1};" % g.n(n, True))
+        cnt = "numelts(a)"
+    else:
+        g.b("int a[%d] = %s;" % (n, array_init(g, n)))
+        cnt = str(n) if rng.random() < 0.5 else "numelts(a)"
+    for _ in range(rng.randint(3, 6)):
+        typ = rng.choice(["int", "unsigned"])
+        k = index_near(rng, n) if typ == "int" else rng.choice(
+            [index_near(rng, n), 0xFFFFFFFF, 0x80000000, 0xFFFFFFFE])
+        init = ("rt(%d)" % k) if typ == "int" else ("rtu(%dU)" % k if k >= 0 else "rtu((unsigned)%d)" % k)
+        c = cnt if typ == "unsigned" else "(int)" + cnt
+        guard = rng.choice([
+            "i < %s" % c, "i <= %s" % c, "i + 1 < %s" % c, "i + 1 <= %s" % c, "i - 1 < %s" % c,
+            "i < %s - 1" % c, "%s > i" % c, "!(i >= %s)" % c, "i < %s && i != 2" % c, "i != %s" % c,
+            "i < %s || i == 0" % c, "(i < %s) == 1" % c, "i * 2 < %s" % c, "i / 2 < %s" % c,
+            "i < 3", "i <= 3", "i >= 1 && i <= %s" % c, "i > 0 && i - 1 < %s" % c,
+        ])
+        if typ == "int" and ("i * 2" in guard):
+            guard = guard.replace("i * 2", "i / 2")
+        access = rng.choice(["a[i]", "a[i]", "a[i - 1]", "a[i + 1]", "a[i / 2]", "a[i %% %d]" % n])
+        shape = rng.choice(["if", "ifelse", "early", "neg", "nested", "cond", "while"])
+        if shape == "if":
+            body = "%s i = %s; int v = -1; if (%s) v = %s;" % (typ, init, guard, access)
+        elif shape == "ifelse":
+            body = "%s i = %s; int v = -1; if (%s) v = %s; else v = a[0] - 1000;" % (typ, init, guard, access)
+        elif shape == "early":
+            body = "%s i = %s; int v = -1; do { if (!(%s)) break; v = %s; } while (0);" % (typ, init, guard, access)
+        elif shape == "neg":
+            body = "%s i = %s; int v = -1; if (!(%s)) v = -2; else v = %s;" % (typ, init, guard, access)
+        elif shape == "nested":
+            body = "%s i = %s; int v = -1; if (i != %s) { if (%s) v = %s; }" % (typ, init, rng.randint(0, n), guard, access)
+        elif shape == "cond":
+            body = "%s i = %s; int v = (%s) ? %s : -3;" % (typ, init, guard, access)
+        else:
+            body = "%s i = %s; int v = -1; while (%s) { v = %s; break; }" % (typ, init, guard, access)
+        g.stmt_probe("%s i=%d if %s then %s" % (shape, k if k < 0x80000000 else k - 0x100000000, guard, access),
+                     body, "v")
+
+
+def u_modify(g):
+    """An index tested, then changed before the access: by assignment, an operator, a call through a pointer,
+    a switch or a loop; the test no longer holds for the new value."""
+    rng = g.rng
+    n = rng.randint(2, 7)
+    g.h("void %s_set(unsigned @p, unsigned v) { *p = v; }" % g.name)
+    g.h("unsigned %s_bump(unsigned @p) { *p = *p + %dU; return *p; }" % (g.name, rng.randint(0, 3)))
+    g.b("int a[%d] = %s;" % (n, array_init(g, n)))
+    g.b("int ?f = new {for j < %s : (int)j + 40};" % g.n(n, True))
+    for _ in range(rng.randint(3, 6)):
+        arr = rng.choice(["a", "f"])
+        i0 = rng.randint(0, n - 1)
+        d = rng.choice([1, n - 1 - i0, n - i0, 2, 0])
+        change = rng.choice([
+            "i = i + %s;" % g.n(d, True),
+            "i += %dU;" % d if d else "i++;",
+            "i++;", "i--;", "i <<= 1;", "i |= %dU;" % rng.randint(1, 4), "i ^= 1U;", "i = i & %dU;" % rng.randint(0, 7),
+            "%s_set(&i, %s);" % (g.name, g.n(rng.randint(0, n + 1), True)),
+            "%s_bump(&i);" % g.name,
+            "j = %s_bump(&i);" % g.name,
+            "switch (rt(%d)) { case 0: i = %dU; case 1: i += %dU; break; default: i = 0; }" % (
+                rng.randint(0, 2), rng.randint(0, n), rng.randint(0, 2)),
+            "for (unsigned k = 0; k < %s; k++) i++;" % g.n(rng.randint(0, 3), True),
+            "i = rt(%d) ? %dU : i;" % (rng.randint(0, 1), rng.randint(0, n + 1)),
+            "{ unsigned @q = &i; *q = *q + %dU; }" % rng.randint(0, 2),
+        ])
+        cnt = "numelts(%s)" % arr
+        access = rng.choice(["%s[i]", "%s[j]", "%s[i]"]) % arr
+        body = "unsigned i = %s; unsigned j = i; int v = -1; if (i < %s) { %s v = %s; }" % (g.n(i0, True), cnt, change, access)
+        g.stmt_probe("i=%d then %s %s" % (i0, change, access), body, "v")
+
+
+def u_summary(g):
+    """Indexes computed by helper functions: the prover's summary of a helper must say what it returns, no more."""
+    rng = g.rng
+    forms = [
+        "return n - 1;", "return n;", "return n ? k % n : 0;", "return n / 2;", "return k < n ? k : n - 1;",
+        "return k < n ? k : n;", "return k & 3;", "return (unsigned char)k;", "return k > n ? n : k;",
+        "if (k >= n) return 0; return k;", "if (k > n) return 0; return k;", "if (k >= n) throw new Array_bounds; return k;",
+        "unsigned r = 0; while (r + 1 < n && r < k) r++; return r;",
+        "unsigned r = 0; while (r < n && r < k) r++; return r;",
+        "return n - k;", "return k + 1 < n ? k + 1 : 0;", "return k - 1;",
+        "%s_g = k; return n - 1;" % g.name,
+    ]
+    static = rng.choice(["", "static "])
+    g.h("unsigned %s_g = 0;" % g.name)
+    chosen = rng.sample(forms, 3)
+    for m, form in enumerate(chosen):
+        g.h("%sunsigned %s_idx%d(unsigned n, unsigned k) { %s }" % (static, g.name, m, form))
+    if rng.random() < 0.3:
+        # one of them also escapes through a function pointer
+        g.h("unsigned (*%s_fp)(unsigned, unsigned) = %s_idx0;" % (g.name, g.name))
+    for _ in range(rng.randint(3, 6)):
+        n = rng.randint(0, 6)
+        m = rng.randrange(3)
+        k = rng.choice([index_near(rng, max(n, 1)), 0, 1, 0xFFFFFFFF])
+        kk = ("rtu(%dU)" % k) if rng.random() < 0.6 else "%dU" % k
+        arr = rng.choice(["fat", "fat", "local"])
+        if arr == "fat" or n == 0:
+            decl = "int ?p = new {for j < %s : (int)j + 1};" % g.n(n, True)
+        else:
+            decl = "int p[%d] = %s;" % (n, array_init(g, n))
+        use = rng.choice(["p[%s_idx%d(numelts(p), %s)]", "p[%s_idx%d(numelts(p), %s)] + p[0]",
+                          "(%s_idx%d(numelts(p), %s) < numelts(p) ? 1 : 0)"]) % (g.name, m, kk)
+        if "+ p[0]" in use and n == 0:
+            use = use.replace(" + p[0]", "")
+        g.stmt_probe("idx%d(%d, %d)" % (m, n, k if k < 0x80000000 else -1), "%s" % decl, use)
+
+
+def u_global_index(g):
+    """A global array read at a global index that a call between the test and the access changes."""
+    rng = g.rng
+    n = rng.randint(1, 6)
+    g.h("int %s_a[%d] = {%s};" % (g.name, n, ", ".join(str(rng.randint(0, 99)) for _ in range(n))))
+    g.h("unsigned %s_i = 0;" % g.name)
+    g.h("int ?%s_p = NULL;" % g.name)
+    g.h("void %s_move(unsigned d) { %s_i += d; }" % (g.name, g.name))
+    g.h("void %s_swap(unsigned m) { %s_p = new {for j < m : (int)j}; }" % (g.name, g.name))
+    g.h("int %s_read(void) { return %s_a[%s_i]; }" % (g.name, g.name, g.name))
+    for _ in range(rng.randint(3, 5)):
+        i = rng.randint(0, n - 1)
+        d = rng.choice([0, 1, n - i, 2])
+        what = rng.choice(["a", "a", "p", "read"])
+        if what == "a":
+            body = "%s_i = %s; int v = -1; if (%s_i < %d) { %s_move(%s); v = %s_a[%s_i]; }" % (
+                g.name, g.n(i, True), g.name, n, g.name, g.n(d, True), g.name, g.name)
+        elif what == "read":
+            body = "%s_i = %s; int v = -1; if (%s_i < %d) { %s_move(%s); v = %s_read(); }" % (
+                g.name, g.n(i, True), g.name, n, g.name, g.n(d, True), g.name)
+        else:
+            m = rng.randint(0, n)
+            body = "%s_p = new {for j < %dU : (int)j * 2}; %s_i = %s; int v = -1; if (%s_i < numelts(%s_p)) { %s_swap(%s); v = %s_p[%s_i]; }" % (
+                g.name, n, g.name, g.n(i, True), g.name, g.name, g.name, g.n(m, True), g.name, g.name)
+        g.stmt_probe("%s i=%d d=%d" % (what, i, d), body, "v")
+
+
+def u_nested_fn(g):
+    """A nested function that changes an index or an array of its enclosing function between a test and an
+    access."""
+    rng = g.rng
+    n = rng.randint(2, 6)
+    i = rng.randint(0, n - 1)
+    g.h("int %s_run(unsigned i0, unsigned m) {" % g.name)
+    g.h("  unsigned i = i0;")
+    g.h("  int ?a = new {for j < %dU : (int)j + 3};" % n)
+    g.h("  void step() { i = i + m; }")
+    g.h("  void shrink() { a = new {for j < m : (int)j}; }")
+    g.h("  void nothing() { }")
+    g.h("  if (i < numelts(a)) { %s(); return a[i]; }" % rng.choice(["step", "shrink", "nothing"]))
+    g.h("  return -1;")
+    g.h("}")
+    for _ in range(rng.randint(2, 4)):
+        g.probe("run(%d)" % i, "%s_run(%s, %s)" % (g.name, g.n(rng.randint(0, n - 1), True), g.n(rng.randint(0, n), True)))
+
+
+def u_two_vars(g):
+    """Bounds through a second variable: i below j, j below the count; and loops with two counters."""
+    rng = g.rng
+    n = rng.randint(1, 6)
+    g.b("int ?p = new {for j < %s : (int)j + 7};" % g.n(n, True))
+    for _ in range(rng.randint(3, 5)):
+        i, j = rng.randint(0, n + 1), rng.randint(0, n + 1)
+        guard = rng.choice(["i < j && j <= numelts(p)", "i <= j && j < numelts(p)", "i < j && j < numelts(p) + 1",
+                            "i <= j && j <= numelts(p)", "j <= numelts(p) && i < j", "i + j < numelts(p)",
+                            "i < numelts(p) - j", "j < numelts(p) && i <= j"])
+        access = rng.choice(["p[i]", "p[j]", "p[i + j]", "p[j - 1]"])
+        g.stmt_probe("i=%d j=%d %s %s" % (i, j, guard, access),
+                     "unsigned i = %s, j = %s; int v = -1; if (%s) v = %s;" % (g.n(i, True), g.n(j, True), guard, access), "v")
+    k = rng.randint(0, n + 2)
+    g.stmt_probe("counters %d" % k, "unsigned j = 0; int s = 0; for (unsigned i = 0; i < numelts(p); i++) { j += %s; } s = p[j / %d];" % (
+        g.n(rng.randint(0, 2), True), rng.randint(1, 3)), "s")
+    g.stmt_probe("countdown", "int s = 0; for (unsigned i = numelts(p); i-- > %s;) s += p[i];" % g.n(rng.randint(0, 1), True), "s")
+
+
+def u_matrix(g):
+    """Two-dimensional local arrays and arrays of fat pointers, indexed in both dimensions."""
+    rng = g.rng
+    r, c = rng.randint(1, 4), rng.randint(1, 4)
+    g.b("int m[%d][%d] = {%s};" % (r, c, ", ".join("{" + ", ".join(str(rng.randint(0, 99)) for _ in range(c)) + "}"
+                                              for _ in range(r))))
+    g.b("int ?rows[%d] = {%s};" % (r, ", ".join("new {for j < %s : (int)j + %d}" % (g.n(rng.randint(0, c + 1), True), 10 * k)
+                                            for k in range(r))))
+    for _ in range(rng.randint(3, 6)):
+        i, j = index_near(rng, r), index_near(rng, c)
+        form = rng.choice(["m[i][j]", "rows[i][j]", "m[j][i]", "(i < %d && j < %d ? m[i][j] : -1)" % (r, c),
+                           "(i < %d && j < numelts(rows[i]) ? rows[i][j] : -1)" % r,
+                           "(j < numelts(rows[0]) ? rows[0][j] : -1)"])
+        g.stmt_probe("i=%d j=%d %s" % (i, j, form), "int i = rt(%d), j = rt(%d);" % (i, j), form)
+
+
+def u_memory_alias(g):
+    """An index kept in memory (an array element, a struct member, a copy of a struct) is tested, then a write
+    through another name for the same memory changes it before the access."""
+    rng = g.rng
+    n = rng.randint(1, 6)
+    g.h("struct %s_B { unsigned i; int ?p; };" % g.name)
+    g.b("int ?p = new {for j < %s : (int)j + 60};" % g.n(n, True))
+    g.b("int ?small = new {for j < %s : (int)j};" % g.n(rng.randint(0, 2), True))
+    for _ in range(rng.randint(3, 6)):
+        i = rng.randint(0, n - 1)
+        big = rng.choice([n, n + 1, 100, i])
+        form = rng.choice(["array", "array", "member", "member", "copy", "fatmember", "fatcopy", "swapvars"])
+        if form == "array":
+            k = rng.choice([0, 1])
+            body = "unsigned ix[2] = {%s, 0}; unsigned k = %s; int v = -1; if (ix[0] < numelts(p)) { ix[k] = %dU; v = p[ix[0]]; }" % (
+                g.n(i, True), g.n(k, True), big)
+            label = "array k=%d" % k
+        elif form == "member":
+            body = "struct %s_B b = {%s, p}; struct %s_B @bp = &b; int v = -1; if (b.i < numelts(b.p)) { bp->i = %dU; v = b.p[b.i]; }" % (
+                g.name, g.n(i, True), g.name, big)
+            label = "member"
+        elif form == "copy":
+            body = "struct %s_B b = {%s, p}; struct %s_B c = b; int v = -1; if (c.i < numelts(p)) { b.i = %dU; v = p[c.i] + p[b.i]; }" % (
+                g.name, g.n(i, True), g.name, big)
+            label = "copy"
+        elif form == "fatmember":
+            body = "struct %s_B b = {%s, p}; struct %s_B @bp = &b; int v = -1; if (b.i < numelts(b.p)) { bp->p = small; v = b.p[b.i]; }" % (
+                g.name, g.n(i, True), g.name)
+            label = "fat member"
+        elif form == "fatcopy":
+            body = "struct %s_B b = {%s, p}; struct %s_B c = b; int v = -1; if (c.i < numelts(c.p)) { c.p = small; v = b.p[c.i]; v += c.p[c.i]; }" % (
+                g.name, g.n(i, True), g.name)
+            label = "fat copy"
+        else:
+            body = "int ?q = p; int ?r = small; unsigned i = %s; int v = -1; if (i < numelts(q)) { int ?t = q; q = r; r = t; v = r[i] + q[i]; }" % (
+                g.n(i, True))
+            label = "swapped"
+        g.stmt_probe("%s i=%d big=%d" % (label, i, big), body, "v")
+
+
+def u_goto(g):
+    """Loops written with goto and labels, where the prover must join the states of the jumps."""
+    rng = g.rng
+    n = rng.randint(1, 6)
+    cond = rng.choice(["i < numelts(p)", "i <= numelts(p)", "i + 1 < numelts(p)", "i < n"])
+    step = rng.choice(["i++;", "i += 2;", "i++;"])
+    g.h("int %s_walk(int ?p, unsigned n) {" % g.name)
+    g.h("  unsigned i = 0;")
+    g.h("  int s = 0;")
+    g.h("again:")
+    g.h("  if (!(%s)) goto done;" % cond)
+    g.h("  s += p[%s];" % rng.choice(["i", "i", "i + 1"]))
+    g.h("  %s" % step)
+    g.h("  goto again;")
+    g.h("done:")
+    g.h("  return s;")
+    g.h("}")
+    for _ in range(rng.randint(2, 3)):
+        m = rng.randint(0, n)
+        g.b("int ?p%d = new {for j < %s : (int)j + 1};" % (g.probes, g.n(m, True)))
+        g.probe("walk(%d)" % m, "%s_walk(p%d, %s)" % (g.name, g.probes, g.n(rng.choice([m, m + 1, max(0, m - 1)]), True)))
+
+
+def u_loop_local(g):
+    """Loops over local arrays of a constant count, with breaks, continues and a counter changed in the body."""
+    rng = g.rng
+    n = rng.randint(1, 7)
+    g.b("int a[%d] = %s;" % (n, array_init(g, n)))
+    for _ in range(rng.randint(2, 4)):
+        lim = rng.choice([n, n, n + 1, n - 1, 10])
+        shape = rng.choice([
+            "for (unsigned i = 0; i < %s; i++) { if (i >= %s) break; s += a[i]; }" % (g.n(10, True), g.n(rng.choice([n, n + 1]), True)),
+            "for (unsigned i = 0; i < %s; i++) s += a[i];" % g.n(lim, True),
+            "for (unsigned i = 0; i < %d; i++) { if (i == %s) continue; s += a[i]; }" % (lim, g.n(rng.randint(0, n), True)),
+            "unsigned i = 0; while (1) { if (i == %s) break; s += a[i]; i++; }" % g.n(lim, True),
+            "for (unsigned i = 0; i < %d; i++) { s += a[i]; if (s > %d) i++; }" % (n, rng.randint(0, 100)),
+            "for (unsigned i = %d; i > 0; i--) s += a[i - 1];" % lim,
+            "for (int i = %d; i >= 0; i--) s += a[i];" % (lim - 1),
+            "for (unsigned i = 0, j = %d; i < j; i++, j--) s += a[i] + a[j - 1];" % lim,
+            "for (unsigned i = 0; i * i < %s; i++) s += a[i];" % g.n(lim, True),
+            "for (unsigned i = 1; i < %d; i *= 2) s += a[i];" % lim,
+            "unsigned i = %s; do { s += a[i]; } while (i-- > 0);" % g.n(rng.randint(0, lim), True),
+        ])
+        g.stmt_probe("loop %s" % shape.split("{")[0][:60], "int s = 0; %s" % shape, "s")
+
 FEATURES = [u_local_array, u_fat_guard, u_loop, u_tag_bound, u_thin, u_zeroterm, u_nullable, u_struct_array,
-            u_alias, u_ptr_arith, u_casts, u_datatype, u_exceptions, u_region, u_poly]
+            u_alias, u_ptr_arith, u_casts, u_datatype, u_exceptions, u_region, u_poly, u_guard_local, u_modify,
+            u_summary, u_global_index, u_nested_fn, u_two_vars, u_matrix, u_memory_alias, u_goto, u_loop_local]
 
 
 def generate(seed):
