@@ -35,6 +35,26 @@ void check_bound_type(seg_t loc, type_t t, type_t rgn, int allow_ref) {
   }
 }
 
+// The value of an integral constant as C gives it, widened to 64 bits: a
+// char or short promoted, an unsigned int zero-extended; false for a
+// constant that is not an integer.
+bool c_value(cnst_t c0, long long *v) {
+  cnst_t c = Omb_Evexp_promote_const(c0);
+  switch (c.tag) {
+    case Omb_Absyn_Int_c_tag:
+      *v = c.sign == Omb_Absyn_Unsigned ? static_cast<long long>(static_cast<unsigned>(c.i)) : c.i;
+      return true;
+    case Omb_Absyn_LongLong_c_tag: *v = c.ll; return true;
+    case Omb_Absyn_Null_c_tag: *v = 0; return true;
+    default: return false;
+  }
+}
+
+bool is_long_long_type(type_t t) {
+  auto *ic = Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(t));
+  return ic != nullptr && ic->size == Omb_Absyn_LongLong_sz;
+}
+
 opt_t<vardecl_t> cell(vardecl_t vd) { return Omb_new<Omb_Core_Opt<vardecl_t>>(vd); }
 
 type_t ptr_of(PtrInfo pi) {
@@ -142,14 +162,15 @@ void Omb_Tcpat_resolve_pat(Tenv *te, type_t *topt, pat_t p) {
         p->r = Omb_Absyn_mk<Omb_Absyn_Wild_p>();
         return;
       }
-      uint_eval_t v = Omb_Evexp_eval_const_uint_exp(e);
-      if (!v.known) {
+      const_eval_t r = Omb_Evexp_eval_const_exp(e);
+      long long v = 0;
+      if (!r.known || !c_value(r.cnst, &v)) {
         Omb_Warn_err(p->loc, Omb_lit("cannot evaluate expression at compile time\nWe suggest using x && x == %s instead"),
                      Omb_String_pa(Omb_Absynpp_exp2string(e)));
         p->r = Omb_Absyn_mk<Omb_Absyn_Wild_p>();
         return;
       }
-      p->r = Omb_Absyn_mk<Omb_Absyn_Int_p>(Omb_Absyn_None, static_cast<int>(v.value));
+      p->r = Omb_Absyn_mk<Omb_Absyn_Int_p>(Omb_Absyn_None, v);
       return;
     }
     case Omb_Absyn_Aggr_p::tag_value: {
@@ -491,10 +512,15 @@ Omb_Tcpat_TcPatResult Omb_Tcpat_tcPatRec(Tenv *te, pat_t p, type_t *topt, type_t
         t = ptr_of(pi);
       }
       break;
-    case Omb_Absyn_Int_p::tag_value:
-      t = Omb_Tcpat_num_type(topt, static_cast<Omb_Absyn_Int_p *>(p->r)->sign == Omb_Absyn_Unsigned ? Omb_Absyn_uint_type
-                                                                                                   : Omb_Absyn_sint_type);
+    case Omb_Absyn_Int_p::tag_value: {
+      auto *ip = static_cast<Omb_Absyn_Int_p *>(p->r);
+      t = Omb_Tcpat_num_type(topt, ip->sign == Omb_Absyn_Unsigned ? Omb_Absyn_uint_type : Omb_Absyn_sint_type);
+      // The label is converted to the type of the value matched, as C converts
+      // a case label: a long long keeps all 64 bits, any narrower value (promoted
+      // to int or unsigned int) the low 32.
+      if (!is_long_long_type(t)) ip->i = static_cast<int>(static_cast<unsigned>(static_cast<unsigned long long>(ip->i)));
       break;
+    }
     case Omb_Absyn_Char_p::tag_value:
       t = Omb_Tcpat_num_type(topt, Omb_Absyn_char_type);
       break;

@@ -66,7 +66,7 @@ enum : int { Omb_Tcpat_Name_v_tag = 1, Omb_Tcpat_Int_v_tag = 2 };
 struct name_value_t {
   int tag;
   string_t name;  // Name_v
-  int i;          // Int_v
+  long long i;    // Int_v
 };
 
 // The origin of a constructor: a pattern, or a where clause (whose expression may be absent).
@@ -102,7 +102,7 @@ using simple_pat_t = Omb_Tcpat_SimplePat *;
 extern const opt_t<int> Omb_Tcpat_one_opt, Omb_Tcpat_two_opt, Omb_Tcpat_twofiftysix_opt;
 
 name_value_t Omb_Tcpat_Name_v(string_t s);
-name_value_t Omb_Tcpat_Int_v(int i);
+name_value_t Omb_Tcpat_Int_v(long long i);
 Omb_Tcpat_PatOrExp Omb_Tcpat_pw(pat_t p);
 int Omb_Tcpat_compare_con(con_t c1, con_t c2);
 set_t<con_t> Omb_Tcpat_empty_con_set();
@@ -110,13 +110,13 @@ set_t<con_t> Omb_Tcpat_empty_con_set();
 con_t Omb_Tcpat_null_con(pat_t p);
 con_t Omb_Tcpat_null_ptr_con(pat_t p);
 con_t Omb_Tcpat_ptr_con(pat_t p);
-con_t Omb_Tcpat_int_con(int i, Omb_Tcpat_PatOrExp origin);
+con_t Omb_Tcpat_int_con(long long i, Omb_Tcpat_PatOrExp origin);
 con_t Omb_Tcpat_float_con(string_t text, pat_t p);
 con_t Omb_Tcpat_char_con(char c, pat_t p);
 con_t Omb_Tcpat_tuple_con(int n, Omb_Tcpat_PatOrExp origin);
 
 simple_pat_t Omb_Tcpat_null_pat(pat_t p);
-simple_pat_t Omb_Tcpat_int_pat(int i, Omb_Tcpat_PatOrExp origin);
+simple_pat_t Omb_Tcpat_int_pat(long long i, Omb_Tcpat_PatOrExp origin);
 simple_pat_t Omb_Tcpat_char_pat(char c, pat_t p);
 simple_pat_t Omb_Tcpat_float_pat(string_t text, pat_t p);
 simple_pat_t Omb_Tcpat_null_ptr_pat(simple_pat_t sp, pat_t p);
@@ -197,7 +197,8 @@ struct Omb_Tcpat_EqFloat : Omb_Tcpat_PatTest {
 };
 struct Omb_Tcpat_EqConst : Omb_Tcpat_PatTest {
   static constexpr int tag_value = 6;
-  int i;
+  long long i;
+  bool wide;  // the value tested is a long long, compared at 64 bits; otherwise i fits in an int
 };
 struct Omb_Tcpat_EqDatatypeTag : Omb_Tcpat_PatTest {
   static constexpr int tag_value = 7;

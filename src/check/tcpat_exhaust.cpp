@@ -1,4 +1,6 @@
 // Exhaustiveness and redundancy of switch, catch and let patterns: compiles the clauses, stores the tree, and names a missing value or an unreachable clause.
+#include <string>
+
 #include "absynpp.h"
 #include "printf.h"
 #include "string.h"
@@ -63,7 +65,7 @@ string_t pos2string(Omb_Tcpat_Pos *d) {
     case Omb_Absyn_Null_p::tag_value:
       return Omb_lit("NULL");
     case Omb_Absyn_Int_p::tag_value:
-      return Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(static_cast<Omb_Absyn_Int_p *>(q->r)->i));
+      return Omb_aprintf(Omb_lit("%s"), Omb_String_pa(std::to_string(static_cast<Omb_Absyn_Int_p *>(q->r)->i).c_str()));
     case Omb_Absyn_Char_p::tag_value:
       return Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(static_cast<int>(static_cast<signed char>(static_cast<Omb_Absyn_Char_p *>(q->r)->c))));
     case Omb_Absyn_Float_p::tag_value:

@@ -1,4 +1,6 @@
 // Match compiler: patterns as constructors over simple patterns, the tests and access paths a decision tree records, and the compilation of ordered rules into a tree.
+#include <string>
+
 #include "absynpp.h"
 #include "file.h"
 #include "printf.h"
@@ -57,7 +59,7 @@ const opt_t<int> Omb_Tcpat_two_opt = &two_cell;
 const opt_t<int> Omb_Tcpat_twofiftysix_opt = &twofiftysix_cell;
 
 name_value_t Omb_Tcpat_Name_v(string_t s) { return {Omb_Tcpat_Name_v_tag, s, 0}; }
-name_value_t Omb_Tcpat_Int_v(int i) { return {Omb_Tcpat_Int_v_tag, nullptr, i}; }
+name_value_t Omb_Tcpat_Int_v(long long i) { return {Omb_Tcpat_Int_v_tag, nullptr, i}; }
 Omb_Tcpat_PatOrExp Omb_Tcpat_pw(pat_t p) { return {Omb_Tcpat_pattern_tag, p, nullptr}; }
 
 int Omb_Tcpat_compare_con(con_t c1, con_t c2) {
@@ -65,7 +67,7 @@ int Omb_Tcpat_compare_con(con_t c1, con_t c2) {
   if (a.tag == Omb_Tcpat_Name_v_tag)
     return b.tag == Omb_Tcpat_Name_v_tag ? Omb_strcmp(a.name, b.name) : -1;
   if (b.tag == Omb_Tcpat_Name_v_tag) return 1;
-  // Compared without overflow: the numbers span the whole int range.
+  // Compared without overflow: the numbers span the whole long long range.
   return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
 }
 
@@ -87,7 +89,7 @@ con_t Omb_Tcpat_con_set_min(const Omb_Tcpat_ConSet &s) {
 con_t Omb_Tcpat_null_con(pat_t p) { return mk_con(Omb_Tcpat_Name_v(Omb_lit("NULL")), 0, Omb_Tcpat_two_opt, Omb_Tcpat_pw(p)); }
 con_t Omb_Tcpat_null_ptr_con(pat_t p) { return mk_con(Omb_Tcpat_Name_v(Omb_lit("&")), 1, Omb_Tcpat_two_opt, Omb_Tcpat_pw(p)); }
 con_t Omb_Tcpat_ptr_con(pat_t p) { return mk_con(Omb_Tcpat_Name_v(Omb_lit("&")), 1, Omb_Tcpat_one_opt, Omb_Tcpat_pw(p)); }
-con_t Omb_Tcpat_int_con(int i, Omb_Tcpat_PatOrExp origin) { return mk_con(Omb_Tcpat_Int_v(i), 0, nullptr, origin); }
+con_t Omb_Tcpat_int_con(long long i, Omb_Tcpat_PatOrExp origin) { return mk_con(Omb_Tcpat_Int_v(i), 0, nullptr, origin); }
 con_t Omb_Tcpat_float_con(string_t text, pat_t p) { return mk_con(Omb_Tcpat_Name_v(text), 0, nullptr, Omb_Tcpat_pw(p)); }
 con_t Omb_Tcpat_char_con(char c, pat_t p) {
   return mk_con(Omb_Tcpat_Int_v(static_cast<signed char>(c)), 0, Omb_Tcpat_twofiftysix_opt, Omb_Tcpat_pw(p));
@@ -97,7 +99,7 @@ con_t Omb_Tcpat_tuple_con(int n, Omb_Tcpat_PatOrExp origin) {
 }
 
 simple_pat_t Omb_Tcpat_null_pat(pat_t p) { return con_pat0(Omb_Tcpat_null_con(p), nullptr); }
-simple_pat_t Omb_Tcpat_int_pat(int i, Omb_Tcpat_PatOrExp origin) { return con_pat0(Omb_Tcpat_int_con(i, origin), nullptr); }
+simple_pat_t Omb_Tcpat_int_pat(long long i, Omb_Tcpat_PatOrExp origin) { return con_pat0(Omb_Tcpat_int_con(i, origin), nullptr); }
 simple_pat_t Omb_Tcpat_char_pat(char c, pat_t p) { return con_pat0(Omb_Tcpat_char_con(c, p), nullptr); }
 simple_pat_t Omb_Tcpat_float_pat(string_t text, pat_t p) { return con_pat0(Omb_Tcpat_float_con(text, p), nullptr); }
 simple_pat_t Omb_Tcpat_null_ptr_pat(simple_pat_t sp, pat_t p) {
@@ -233,6 +235,14 @@ int Omb_Tcpat_get_member_offset(aggrdecl_t decl, var_t name) {
   Omb_Warn_impos2("get_member_offset ", *name, " failed");
 }
 
+namespace {
+// Whether a constant pattern is matched against a long long.
+bool matches_long_long(pat_t p) {
+  auto *ic = p->topt != nullptr ? Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(p->topt)) : nullptr;
+  return ic != nullptr && ic->size == Omb_Absyn_LongLong_sz;
+}
+}  // namespace
+
 pat_test_t Omb_Tcpat_get_pat_test(Omb_Tcpat_PatOrExp orig) {
   if (orig.tag == Omb_Tcpat_where_tag) return Omb_Absyn_mk<Omb_Tcpat_WhereClause>(orig.exp);
   pat_t p = orig.pat;
@@ -248,9 +258,10 @@ pat_test_t Omb_Tcpat_get_pat_test(Omb_Tcpat_PatOrExp orig) {
     case Omb_Absyn_Null_p::tag_value:
       return &Omb_Tcpat_EqNull_val;
     case Omb_Absyn_Int_p::tag_value:
-      return Omb_Absyn_mk<Omb_Tcpat_EqConst>(static_cast<Omb_Absyn_Int_p *>(p->r)->i);
+      return Omb_Absyn_mk<Omb_Tcpat_EqConst>(static_cast<Omb_Absyn_Int_p *>(p->r)->i, matches_long_long(p));
     case Omb_Absyn_Char_p::tag_value:
-      return Omb_Absyn_mk<Omb_Tcpat_EqConst>(static_cast<int>(static_cast<signed char>(static_cast<Omb_Absyn_Char_p *>(p->r)->c)));
+      return Omb_Absyn_mk<Omb_Tcpat_EqConst>(
+          static_cast<long long>(static_cast<signed char>(static_cast<Omb_Absyn_Char_p *>(p->r)->c)), matches_long_long(p));
     case Omb_Absyn_Float_p::tag_value: {
       auto *fp = static_cast<Omb_Absyn_Float_p *>(p->r);
       return Omb_Absyn_mk<Omb_Tcpat_EqFloat>(fp->text, fp->fkind);
@@ -324,7 +335,7 @@ void Omb_Tcpat_print_con(con_t c) {
   if (c->name.tag == Omb_Tcpat_Name_v_tag)
     Omb_fprintf(Omb_stderr, Omb_lit("%s"), Omb_String_pa(c->name.name));
   else
-    Omb_fprintf(Omb_stderr, Omb_lit("%d"), Omb_Int_pa(c->name.i));
+    Omb_fprintf(Omb_stderr, Omb_lit("%s"), Omb_String_pa(std::to_string(c->name.i).c_str()));
 }
 
 void Omb_Tcpat_print_tab(int n) {
@@ -379,7 +390,7 @@ void Omb_Tcpat_print_pat_test(pat_test_t t) {
       out(Omb_lit("%s"), Omb_String_pa(static_cast<Omb_Tcpat_EqFloat *>(t)->text));
       return;
     case Omb_Tcpat_EqConst::tag_value:
-      out(Omb_lit("%d"), Omb_Int_pa(static_cast<Omb_Tcpat_EqConst *>(t)->i));
+      out(Omb_lit("%s"), Omb_String_pa(std::to_string(static_cast<Omb_Tcpat_EqConst *>(t)->i).c_str()));
       return;
     case Omb_Tcpat_EqDatatypeTag::tag_value:
       out(Omb_lit("datatypetag(%d)"), Omb_Int_pa(static_cast<Omb_Tcpat_EqDatatypeTag *>(t)->tag_number));

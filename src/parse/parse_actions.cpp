@@ -333,7 +333,7 @@ exp_t Omb_Parse_pat2exp(pat_t p) {
     }
     case Omb_Absyn_Int_p::tag_value: {
       auto *i = static_cast<Omb_Absyn_Int_p *>(r);
-      return Omb_Absyn_int_exp(i->sign, i->i, loc);
+      return Omb_Absyn_int_exp(i->sign, static_cast<int>(i->i), loc);
     }
     case Omb_Absyn_Char_p::tag_value: return Omb_Absyn_char_exp(static_cast<Omb_Absyn_Char_p *>(r)->c, loc);
     case Omb_Absyn_Float_p::tag_value: {
@@ -362,8 +362,12 @@ pat_t Omb_Parse_constant_pat(exp_t e, seg_t loc) {
       case Omb_Absyn_Null_c_tag: return Omb_Absyn_new_pat(&Omb_Absyn_Null_p_val, e->loc);
       case Omb_Absyn_Char_c_tag: return Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Char_p>(c.c), e->loc);
       case Omb_Absyn_Short_c_tag:
-        return Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Int_p>(c.sign, static_cast<int>(c.s)), e->loc);
-      case Omb_Absyn_Int_c_tag: return Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Int_p>(c.sign, c.i), e->loc);
+        return Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Int_p>(c.sign, static_cast<long long>(c.s)), e->loc);
+      case Omb_Absyn_Int_c_tag: {
+        // An unsigned label keeps its value when a long long is matched: 0xffffffffU is not -1 there.
+        long long v = c.sign == Omb_Absyn_Unsigned ? static_cast<long long>(static_cast<unsigned>(c.i)) : c.i;
+        return Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Int_p>(c.sign, v), e->loc);
+      }
       case Omb_Absyn_Float_c_tag: return Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Float_p>(c.str, c.fkind), e->loc);
       case Omb_Absyn_LongLong_c_tag:
         Omb_Warn_err(loc, Omb_lit("long long's in patterns not yet implemented"));

@@ -2090,6 +2090,16 @@ doc_t Omb_Absynpp_pat2doc(pat_t p) {
     case Omb_Absyn_Null_p::tag_value: return Omb_PP_text("NULL");
     case Omb_Absyn_Int_p::tag_value: {
       auto *i = static_cast<Omb_Absyn_Int_p *>(r);
+      // A label of 32 bits is written as its constant was; a wider one, which
+      // only a long long matched holds, in full.
+      bool narrow = i->i >= std::numeric_limits<int>::min() &&
+                    i->i <= (i->sign == Omb_Absyn_Unsigned ? std::numeric_limits<unsigned>::max()
+                                                           : std::numeric_limits<int>::max());
+      if (!narrow) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%lld", i->i);
+        return Omb_PP_text(Omb_aprintf(Omb_lit("%s"), Omb_String_pa(digits)));
+      }
       if (i->sign == Omb_Absyn_Unsigned) return Omb_PP_text(Omb_aprintf(Omb_lit("%u"), Omb_Int_pa(i->i)));
       return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(i->i)));
     }

@@ -1007,7 +1007,7 @@ struct Omb_Absyn_Null_p : Omb_Absyn_RawPat { static constexpr int tag_value = 8;
 struct Omb_Absyn_Int_p : Omb_Absyn_RawPat {
   static constexpr int tag_value = 9;
   sign_t sign;
-  int i;
+  long long i;  // the label's value as C reads it; checking cuts it to 32 bits unless the value matched is a long long
 };
 struct Omb_Absyn_Char_p : Omb_Absyn_RawPat {
   static constexpr int tag_value = 10;

@@ -1,4 +1,5 @@
 // Translation to C of pattern matching: decision trees as if/else chains and C switches, switch statements and let with patterns.
+#include <limits>
 #include <vector>
 
 #include "evexp.h"
@@ -14,6 +15,14 @@ using bodies_t = list_t<Omb_Toc_CaseBody *>;
 using lscs_t = list_t<Omb_Toc_ClauseLabels *>;
 
 exp_t sint_exp(int i) { return Omb_Absyn_signed_int_exp(i, 0); }
+
+// The constant a constant test compares with: an int, or a long long when
+// its value needs more than 32 bits.
+exp_t const_test_exp(const Omb_Tcpat_EqConst *t) {
+  if (t->i >= std::numeric_limits<int>::min() && t->i <= std::numeric_limits<int>::max())
+    return sint_exp(static_cast<int>(t->i));
+  return Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Signed, t->i), 0);
+}
 
 type_t int_ptr() { return Omb_Absyn_cstar_type(Omb_Absyn_sint_type, Omb_Toc_mt_tq); }
 
@@ -163,7 +172,7 @@ exp_t Omb_Toc_compile_pat_test(exp_t e, pat_test_t test) {
       return Omb_Absyn_eq_exp(e, Omb_Absyn_float_exp(t->text, t->fkind, 0), 0);
     }
     case Omb_Tcpat_EqConst::tag_value:
-      return Omb_Absyn_eq_exp(e, sint_exp(static_cast<Omb_Tcpat_EqConst *>(test)->i), 0);
+      return Omb_Absyn_eq_exp(e, const_test_exp(static_cast<Omb_Tcpat_EqConst *>(test)), 0);
     case Omb_Tcpat_EqDatatypeTag::tag_value:
       return Omb_Absyn_eq_exp(datatype_tag_of(e), sint_exp(static_cast<Omb_Tcpat_EqDatatypeTag *>(test)->tag_number),
                               0);
@@ -185,19 +194,33 @@ exp_t Omb_Toc_compile_pat_test(exp_t e, pat_test_t test) {
 
 namespace {
 // The value an enum or constant test compares with, when it is known.
-uint_eval_t case_value(pat_test_t t) {
+// A constant of an int-sized test is its 32 bits read as an int, so that an
+// enum tag and a constant equal to it are one value.
+bool case_value(pat_test_t t, long long *v) {
   enumfield_t ef = nullptr;
-  if (t->tag == Omb_Tcpat_EqConst::tag_value)
-    return {static_cast<unsigned>(static_cast<Omb_Tcpat_EqConst *>(t)->i), true};
+  if (t->tag == Omb_Tcpat_EqConst::tag_value) {
+    *v = static_cast<Omb_Tcpat_EqConst *>(t)->i;
+    return true;
+  }
   if (t->tag == Omb_Tcpat_EqEnum::tag_value) ef = static_cast<Omb_Tcpat_EqEnum *>(t)->ef;
   else ef = static_cast<Omb_Tcpat_EqAnonEnum *>(t)->ef;
-  if (ef->tag == nullptr) return {0, false};
-  return Omb_Evexp_eval_const_uint_exp(ef->tag);
+  if (ef->tag == nullptr) return false;
+  uint_eval_t u = Omb_Evexp_eval_const_uint_exp(ef->tag);
+  *v = static_cast<int>(u.value);
+  return u.known;
+}
+
+// Whether a node's constant tests compare a long long: its C switch then
+// switches on the value itself, not on the value cut to an int.
+bool tests_long_long(list_t<dec_case_t> cases) {
+  for (; cases; cases = cases->tl)
+    if (auto *c = Omb_Absyn_dyn<Omb_Tcpat_EqConst>(cases->hd->f0); c != nullptr && c->wide) return true;
+  return false;
 }
 }  // namespace
 
 Omb_Core_pair<int, Omb_Toc_TestKind *> Omb_Toc_admits_switch(list_t<dec_case_t> cases) {
-  std::vector<unsigned> values;
+  std::vector<long long> values;
   int count = 0;
   Omb_Toc_TestKind *kind = &Omb_Toc_OtherTest_val;
   for (; cases; cases = cases->tl) {
@@ -219,11 +242,11 @@ Omb_Core_pair<int, Omb_Toc_TestKind *> Omb_Toc_admits_switch(list_t<dec_case_t> 
         // Two tests of one value (enum tags declared equal, a constant equal
         // to a tag) are two cases in a C switch, which C refuses; tested in
         // turn, the first one wins, as a match does.
-        uint_eval_t v = case_value(t);
-        if (v.known) {
-          for (unsigned seen : values)
-            if (seen == v.value) return {0, kind};
-          values.push_back(v.value);
+        long long v = 0;
+        if (case_value(t, &v)) {
+          for (long long seen : values)
+            if (seen == v) return {0, kind};
+          values.push_back(v);
         }
         ++count;
         break;
@@ -259,7 +282,7 @@ pat_t Omb_Toc_compile_pat_test_as_case(pat_test_t test) {
       break;
     }
     case Omb_Tcpat_EqConst::tag_value:
-      e = sint_exp(static_cast<Omb_Tcpat_EqConst *>(test)->i);
+      e = const_test_exp(static_cast<Omb_Tcpat_EqConst *>(test));
       break;
     case Omb_Tcpat_EqDatatypeTag::tag_value:
       e = sint_exp(static_cast<Omb_Tcpat_EqDatatypeTag *>(test)->tag_number);
@@ -361,6 +384,8 @@ stmt_t Omb_Toc_compile_decision_tree(region_t rgn, Omb_Toc_env_t env, Omb_Toc_va
       value = datatype_tag_of(p);
     else if (auto *tu = Omb_Absyn_dyn<Omb_Toc_TaggedUnionTest>(kind))
       value = Omb_Toc_member_exp(Omb_Toc_member_exp(p, tu->name, 0), Omb_Toc_tag_sp, 0);
+    else if (tests_long_long(ss))
+      value = p;
     else
       value = Omb_Toc_cast_it(Omb_Absyn_sint_type, p);
     return Omb_Absyn_switch_stmt(value, clauses, 0);

@@ -1,6 +1,8 @@
 // Verification-condition generation for tests and patterns: the state in which a condition holds or a pattern matches, and the state in which it does not.
 #include "vcgen.h"
 
+#include <limits>
+
 #include "cfflowinfo.h"
 #include "warn.h"
 
@@ -173,8 +175,16 @@ Omb_Vcgen_split_t Omb_Vcgen_vcgen_pat(vcgen_env_t env, pat_t p, term_t l, term_t
       return {T, F || Omb_AssnDef_not(ok)};
     }
     case Omb_Absyn_Null_p::tag_value: return constant_pat(v, Omb_AssnDef_zero(), m);
-    case Omb_Absyn_Int_p::tag_value:
-      return constant_pat(v, Omb_AssnDef_uint(static_cast<unsigned>(static_cast<Omb_Absyn_Int_p *>(p->r)->i)), m);
+    case Omb_Absyn_Int_p::tag_value: {
+      long long i = static_cast<Omb_Absyn_Int_p *>(p->r)->i;
+      if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
+        return constant_pat(v, Omb_AssnDef_uint(static_cast<unsigned>(i)), m);
+      // A label wider than 32 bits, of a long long matched, is the constant
+      // term a long long literal of that value gives.
+      exp_t x = Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Signed, i), 0);
+      x->topt = p->topt;
+      return constant_pat(v, Omb_AssnDef_cnst(x), m);
+    }
     case Omb_Absyn_Char_p::tag_value: {
       int c = static_cast<signed char>(static_cast<Omb_Absyn_Char_p *>(p->r)->c);
       return constant_pat(v, Omb_AssnDef_uint(static_cast<unsigned>(c)), m);

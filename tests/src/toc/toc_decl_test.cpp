@@ -131,7 +131,7 @@ TEST_F(TocDeclTest, InternalErrors) {
 
 // Which nodes of a decision tree can be a C switch.
 TEST_F(TocDeclTest, AdmitsSwitch) {
-  auto eq = [](int i) -> pat_test_t { return Omb_new<Omb_Tcpat_EqConst>(Omb_Tcpat_EqConst{{Omb_Tcpat_EqConst::tag_value}, i}); };
+  auto eq = [](int i) -> pat_test_t { return Omb_new<Omb_Tcpat_EqConst>(Omb_Tcpat_EqConst{{Omb_Tcpat_EqConst::tag_value}, i, false}); };
   auto tag = [](int i) -> pat_test_t {
     return Omb_new<Omb_Tcpat_EqDatatypeTag>(
         Omb_Tcpat_EqDatatypeTag{{Omb_Tcpat_EqDatatypeTag::tag_value}, i, nullptr, nullptr});
