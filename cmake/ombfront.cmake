@@ -16,3 +16,8 @@ if(TARGET tools_ombfront_cases_test)
   set_property(TARGET tools_ombfront_cases_test APPEND PROPERTY LINK_DEPENDS
                ${CMAKE_CURRENT_BINARY_DIR}/ombfront_cases.list)
 endif()
+
+# The signal tests run the driver as a child process.
+if(TARGET tools_ombfront_signals_test)
+  add_dependencies(tools_ombfront_signals_test ombfront_driver)
+endif()

@@ -76,29 +76,6 @@ void drop_blacklist_warnings(char *msg, GC_word arg) {
   if (collector_warn) collector_warn(msg, arg);
 }
 
-// An interrupt, a quit, a termination or a hang-up is passed on to the child
-// at work (the process documenting a file, or the preprocessor it runs),
-// which ends the same way; once it has ended, the scratch file of the file
-// being documented is removed and the process ends by the same signal.
-void on_interrupt(int sig) {
-  Omb_signal_child(sig);
-  Omb_Runtime_say_last_words(false);
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void remove_scratch_on_signals() {
-  struct sigaction sa{};
-  sa.sa_handler = on_interrupt;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
-    struct sigaction old{};
-    // A signal ignored when the tool started (nohup, a background job) stays ignored.
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    sigaction(sig, &sa, nullptr);
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -719,7 +696,8 @@ int Omb_main(int, Omb_bounded<string_t> argv) {
   Omb_PP_tex_output = 1;
   Omb_Absynpp_set_params(&Omb_Absynpp_tc_params_r);
   Omb_Absynpp_print_for_ombdoc = 1;
-  remove_scratch_on_signals();
+  // The child at work is the process documenting a file, or the preprocessor it runs.
+  Omb_pass_on_ending_signals();
   for (auto l = Omb_List_rev(Omb_ombdoc_files); l && !output_lost; l = l->tl) Omb_process_file(*l->hd);
   if (!output_lost && std::fflush(stdout) != 0) lose_output();
   return any_failed || Omb_Warn_num_errors > 0 ? 1 : 0;

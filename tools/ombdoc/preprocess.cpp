@@ -17,6 +17,7 @@
 #include "list.h"
 #include "output.h"
 #include "printf.h"
+#include "runtime.h"
 #include "string.h"
 
 std::string Omb_plain_string(string_t s) {
@@ -49,6 +50,32 @@ sigset_t Omb_ending_signals() {
   sigemptyset(&set);
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
   return set;
+}
+
+namespace {
+
+// An ending signal is passed on to the child at work, which ends the same
+// way; once it has ended, the scratch file of the input at work is removed
+// and the process ends by the same signal.
+void on_ending_signal(int sig) {
+  Omb_signal_child(sig);
+  Omb_Runtime_say_last_words(false);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+}  // namespace
+
+void Omb_pass_on_ending_signals() {
+  struct sigaction sa{};
+  sa.sa_handler = on_ending_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+    struct sigaction old{};
+    // A signal ignored when the tool started (nohup, a background job) stays ignored.
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
 }
 
 void Omb_signal_child(int sig) {

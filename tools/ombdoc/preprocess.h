@@ -58,3 +58,7 @@ sigset_t Omb_ending_signals();
 // Sends sig to Omb_child_to_signal, when there is one, and waits until it has
 // ended without collecting it; safe in a signal handler.
 void Omb_signal_child(int sig);
+// Installs the handler of the ending signals (except those ignored from the
+// start): it passes the signal on with Omb_signal_child, removes the scratch
+// file the run time's last words name, and ends the process by the signal.
+void Omb_pass_on_ending_signals();

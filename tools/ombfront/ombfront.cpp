@@ -396,9 +396,16 @@ int Omb_main(int, Omb_bounded<string_t> argv) {
     return 1;
   }
   string_t scratch_path = Omb_strdup(Omb_cstring(scratch.path().c_str()));
+  // A run ended by a signal ends the preprocessor with it, and removes the
+  // scratch file, before it ends by the same signal.
+  const std::string last = "ombfront: " + std::string(filename.curr, Omb_strlen(filename)) +
+                           ": input nested too deeply: out of stack\n";
+  Omb_Runtime_set_last_words(last.c_str(), scratch.path().c_str());
+  Omb_pass_on_ending_signals();
   Omb_preprocess_result pre = Omb_preprocess(ombrane_file, ombargs, scratch_path, filename);
   if (!pre.ok) {
     if (pre.interrupt) {
+      Omb_Runtime_say_last_words(false);
       std::fflush(nullptr);
       signal(pre.interrupt, SIG_DFL);
       raise(pre.interrupt);
@@ -411,10 +418,7 @@ int Omb_main(int, Omb_bounded<string_t> argv) {
   // shown name until the last stage is done.
   Omb_Lineno_redirect(shown, scratch_path);
   // A stage that runs out of stack on deep nesting ends the process from the
-  // fault handler, with this report and the scratch file removed.
-  std::string last = "ombfront: " + std::string(filename.curr, Omb_strlen(filename)) +
-                     ": input nested too deeply: out of stack\n";
-  Omb_Runtime_set_last_words(last.c_str(), scratch.path().c_str());
+  // fault handler, with the report set above and the scratch file removed.
   int status = check(filename, shown, scratch_path);
   Omb_Runtime_set_last_words("ombfront: input nested too deeply: out of stack\n", nullptr);
   Omb_Lineno_redirect_end();

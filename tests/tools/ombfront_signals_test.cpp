@@ -1,0 +1,118 @@
+// ombfront ended by a signal: the preprocessor it runs ends with it, its scratch file is removed, and it ends as killed by the same signal.
+//
+// Each run preprocesses a file that includes a FIFO nobody writes, so the
+// preprocessor waits for ever; once it has started, the signal goes to
+// ombfront's pid (or, as a terminal's Ctrl-C does, to its process group).
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child.h"
+
+namespace {
+
+const std::string ombfront = OMB_BINARY_DIR "/tests/ombfront";
+
+// The processes whose working folder is dir, each as "pid name".
+std::string processes_in(const std::string &dir) {
+  std::string found;
+  char real[4096];
+  if (realpath(dir.c_str(), real) == nullptr) return found;
+  DIR *proc = opendir("/proc");
+  if (!proc) return found;
+  while (dirent *e = readdir(proc)) {
+    if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+    char cwd[4096];
+    ssize_t n = readlink(("/proc/" + std::string(e->d_name) + "/cwd").c_str(), cwd, sizeof cwd);
+    if (n > 0 && std::string(cwd, static_cast<std::size_t>(n)) == real)
+      found += std::string(e->d_name) + " " + read_file("/proc/" + std::string(e->d_name) + "/comm");
+  }
+  closedir(proc);
+  return found;
+}
+
+std::string entries_of(const std::string &dir) {
+  std::string names;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names += (names.empty() ? "" : " ") + n;
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+struct Outcome {
+  int status;           // exit status, or 128 + the signal
+  std::string running;  // processes left in the folder after ombfront ended
+  std::string scratch;  // what is left in its temporary folder
+};
+
+Outcome run_killed(int sig, bool group) {
+  const std::string dir = temp_dir(), tmp = temp_dir(), started = temp_dir() + "/started";
+  write_file(dir + "/a.omb", "#include \"fifo\"\nint a;\n");
+  write_file(dir + "/pp", "#!/bin/sh\n: > \"$STARTED\"\nexec ombrane \"$@\"\n");
+  EXPECT_EQ(chmod((dir + "/pp").c_str(), 0755), 0);
+  EXPECT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(120);
+    if (group) setpgid(0, 0);
+    setenv("STARTED", started.c_str(), 1);
+    setenv("PATH", OMB_BINARY_DIR "/bin:/usr/bin:/bin", 1);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    alarm(120);  // a run that hangs ends as killed by SIGALRM
+    execl(ombfront.c_str(), "ombfront", "-ombrane", "./pp", "a.omb", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  struct stat st{};
+  for (int i = 0; i < 6000 && stat(started.c_str(), &st) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kill(group ? -pid : pid, sig);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Outcome r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  // A process that ends when its parent does may take a moment to be gone.
+  for (int i = 0; i < 500; ++i) {
+    r.running = processes_in(dir);
+    if (r.running.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  r.scratch = entries_of(tmp);
+  // Whatever the run left, it ends with the test.
+  for (std::size_t at = 0; at < r.running.size();) {
+    kill(static_cast<pid_t>(std::stol(r.running.substr(at))), SIGKILL);
+    at = r.running.find('\n', at);
+    at = at == std::string::npos ? r.running.size() : at + 1;
+  }
+  return r;
+}
+
+TEST(OmbfrontSignals, EndTheWaitingPreprocessorAndTheRunBySameSignal) {
+  struct Row {
+    int sig;
+    bool group;
+  };
+  const Row rows[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGQUIT, false}, {SIGINT, true}};
+  for (const Row &row : rows) {
+    const std::string what = std::string(strsignal(row.sig)) + (row.group ? " to the process group" : " to ombfront");
+    Outcome r = run_killed(row.sig, row.group);
+    EXPECT_EQ(r.status, 128 + row.sig) << what << ": ombfront did not end as killed by it";
+    EXPECT_EQ(r.running, "") << what << ": the preprocessor ran on without its parent";
+    EXPECT_EQ(r.scratch, "") << what << ": the scratch file was left behind";
+  }
+}
+
+}  // namespace
