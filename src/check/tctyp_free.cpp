@@ -1,6 +1,12 @@
 // Well-formedness of types: the free type variables, evars and alias-qualifier variables met in a type, and the types inside its expressions.
 #include "tctyp.h"
 
+#include <gc/gc_allocator.h>
+
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
 #include "kinds.h"
 #include "string.h"
 #include "tcutil.h"
@@ -13,6 +19,96 @@ template <class T>
 list_t<T> cons(T x, list_t<T> l) {
   return Omb_new<Omb_List_List<T>>(x, l);
 }
+
+// An index beside one of the ordered lists of a type's walk: for each key,
+// the first cell of the list, in list order, that has it. The lists stay
+// what the walk and its messages read; the index only spares the scan of
+// every cell on each addition. It describes one list, the last one asked
+// about: a list that is that one with cells consed in front (the common
+// case, the walk threads one record) only adds those cells; any other list
+// is indexed anew. The cells' keys must not change while they are indexed,
+// except where the caller says so (invalidate).
+template <class T, class Key, class KeyOf, class Hash = std::hash<Key>, class Eq = std::equal_to<Key>>
+class ListIndex {
+ public:
+  using Cell = Omb_List_List<T>;
+
+  struct Found {
+    Cell *cell;          // nullptr when no cell has the key
+    unsigned long rank;  // greater for a cell nearer the head
+  };
+
+  // The first cell of l whose key is k.
+  Found find(list_t<T> l, const Key &k) {
+    sync(l);
+    auto it = map_.find(k);
+    return it == map_.end() ? Found{nullptr, 0} : it->second;
+  }
+  // The cell c was just consed onto the list last asked about.
+  void pushed(Cell *c) {
+    if (c->tl != head_) return;
+    map_[KeyOf()(c->hd)] = Found{c, ++rank_};
+    head_ = c;
+  }
+  void invalidate() {
+    map_.clear();
+    head_ = nullptr;
+  }
+
+ private:
+  void sync(list_t<T> l) {
+    if (l == head_) return;
+    std::vector<Cell *, gc_allocator<Cell *>> front;
+    Cell *c = l;
+    for (; c != nullptr && c != head_; c = c->tl) front.push_back(c);
+    if (c != head_) map_.clear();  // l does not end with the indexed list
+    // The cells nearer the head come first in list order: they win.
+    for (auto it = front.rbegin(); it != front.rend(); ++it) map_[KeyOf()((*it)->hd)] = Found{*it, ++rank_};
+    head_ = l;
+  }
+
+  Cell *head_ = nullptr;
+  unsigned long rank_ = 0;
+  std::unordered_map<Key, Found, Hash, Eq, gc_allocator<std::pair<const Key, Found>>> map_;
+};
+
+// Type variables by name, as Omb_strptrcmp compares them.
+struct TvarName {
+  string_t *operator()(tvar_t tv) const { return tv->name; }
+};
+struct NameHash {
+  std::size_t operator()(string_t *s) const {
+    std::size_t h = 14695981039346656037ull, n = Omb_strlen(*s);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(s->curr[i])) * 1099511628211ull;
+    return h;
+  }
+};
+struct NameEq {
+  bool operator()(string_t *a, string_t *b) const { return Omb_strptrcmp(a, b) == 0; }
+};
+struct TvarIdentity {
+  int operator()(tvar_t tv) const { return tv->identity; }
+};
+struct PairTvarIdentity {
+  int operator()(Omb_Core_pair<tvar_t, bool> *p) const { return p->f0->identity; }
+};
+// An evar's key is the identity of the evar its type stands for now, -1 for
+// a type that is no longer an evar.
+struct PairEvarId {
+  int operator()(Omb_Core_pair<type_t, bool> *p) const {
+    auto *ev = Omb_Absyn_dyn<Omb_Absyn_Evar>(Omb_Absyn_compress(p->f0));
+    return ev == nullptr ? -1 : ev->id;
+  }
+};
+
+ListIndex<tvar_t, string_t *, TvarName, NameHash, NameEq> kind_env_index;
+ListIndex<tvar_t, int, TvarIdentity> tvar_index;
+ListIndex<Omb_Core_pair<tvar_t, bool> *, int, PairTvarIdentity> tvar_bool_index;
+ListIndex<Omb_Core_pair<type_t, bool> *, int, PairEvarId> evar_index;
+// The count of evar links when evar_index was last built: a link may make
+// a cell's type stand for another evar than its key says. An evar solved to
+// anything else only leaves its cell's key stale, which a lookup notices.
+unsigned long evar_index_links = 0;
 
 }  // namespace
 
@@ -27,12 +123,13 @@ kind_t Omb_Tctyp_detail::evar_kind(type_t t) {
 // Type variables
 
 list_t<tvar_t> Omb_Tctyp_add_free_tvar(seg_t loc, list_t<tvar_t> kind_env, tvar_t tv, bool allow_bounds) {
-  tvar_t tv2 = nullptr;
-  for (list_t<tvar_t> l = kind_env; l && tv2 == nullptr; l = l->tl)
-    if (Omb_strptrcmp(l->hd->name, tv->name) == 0) tv2 = l->hd;
+  auto *found = kind_env_index.find(kind_env, tv->name).cell;
+  tvar_t tv2 = found == nullptr ? nullptr : found->hd;
   if (tv2 == nullptr) {
     tv->identity = Omb_Tcutil_new_tvar_id();
-    return cons(tv, kind_env);
+    auto *c = cons(tv, kind_env);
+    kind_env_index.pushed(c);
+    return c;
   }
   // tv2 stands for the name from now on; tv only adds what it knows.
   if (!Omb_Kinds_constrain_kinds(tv2->kind, tv->kind))
@@ -54,24 +151,30 @@ list_t<tvar_t> Omb_Tctyp_add_free_tvar(seg_t loc, list_t<tvar_t> kind_env, tvar_
 
 list_t<tvar_t> Omb_Tctyp_fast_add_free_tvar(list_t<tvar_t> tvs, tvar_t tv) {
   if (tv->identity == -1) Omb_Warn_impos2("fast_add_free_tvar: bad identity in tv");
-  for (list_t<tvar_t> l = tvs; l; l = l->tl) {
-    if (l->hd->identity == -1) Omb_Warn_impos2("fast_add_free_tvar: bad identity in tvs2");
-    if (l->hd->identity == tv->identity) return tvs;
-  }
-  return cons(tv, tvs);
+  // A cell without identity before the match is reported, as the scan of
+  // the list in order would.
+  auto same = tvar_index.find(tvs, tv->identity), bad = tvar_index.find(tvs, -1);
+  if (bad.cell != nullptr && (same.cell == nullptr || bad.rank > same.rank))
+    Omb_Warn_impos2("fast_add_free_tvar: bad identity in tvs2");
+  if (same.cell != nullptr) return tvs;
+  auto *c = cons(tv, tvs);
+  tvar_index.pushed(c);
+  return c;
 }
 
 list_t<Omb_Core_pair<tvar_t, bool> *> Omb_Tctyp_fast_add_free_tvar_bool(list_t<Omb_Core_pair<tvar_t, bool> *> pairs,
                                                                        tvar_t tv, bool b) {
   if (tv->identity == -1) Omb_Warn_impos2("fast_add_free_tvar_bool: bad identity in tv");
-  for (list_t<Omb_Core_pair<tvar_t, bool> *> l = pairs; l; l = l->tl) {
-    if (l->hd->f0->identity == -1) Omb_Warn_impos2("fast_add_free_tvar_bool: bad identity in tvs2");
-    if (l->hd->f0->identity == tv->identity) {
-      l->hd->f1 = l->hd->f1 || b;
-      return pairs;
-    }
+  auto same = tvar_bool_index.find(pairs, tv->identity), bad = tvar_bool_index.find(pairs, -1);
+  if (bad.cell != nullptr && (same.cell == nullptr || bad.rank > same.rank))
+    Omb_Warn_impos2("fast_add_free_tvar_bool: bad identity in tvs2");
+  if (auto *l = same.cell) {
+    l->hd->f1 = l->hd->f1 || b;
+    return pairs;
   }
-  return cons(Omb_new<Omb_Core_pair<tvar_t, bool>>(tv, b), pairs);
+  auto *c = cons(Omb_new<Omb_Core_pair<tvar_t, bool>>(tv, b), pairs);
+  tvar_bool_index.pushed(c);
+  return c;
 }
 
 list_t<tvar_t> Omb_Tctyp_add_bound_tvar(list_t<tvar_t> tvs, tvar_t tv) {
@@ -86,14 +189,23 @@ list_t<Omb_Core_pair<type_t, bool> *> Omb_Tctyp_add_free_evar(list_t<Omb_Core_pa
                                                              bool b) {
   auto *ev = Omb_Absyn_dyn<Omb_Absyn_Evar>(Omb_Absyn_compress(t));
   if (ev == nullptr) return pairs;
-  for (list_t<Omb_Core_pair<type_t, bool> *> l = pairs; l; l = l->tl) {
-    auto *ev2 = Omb_Absyn_dyn<Omb_Absyn_Evar>(Omb_Absyn_compress(l->hd->f0));
-    if (ev2 != nullptr && ev2->id == ev->id) {
-      l->hd->f1 = l->hd->f1 || b;
-      return pairs;
-    }
+  if (evar_index_links != Omb_Unify_evar_links) {
+    evar_index.invalidate();
+    evar_index_links = Omb_Unify_evar_links;
   }
-  return cons(Omb_new<Omb_Core_pair<type_t, bool>>(t, b), pairs);
+  auto *l = evar_index.find(pairs, ev->id).cell;
+  // A cell whose evar was solved since it was indexed.
+  if (l != nullptr && PairEvarId()(l->hd) != ev->id) {
+    evar_index.invalidate();
+    l = evar_index.find(pairs, ev->id).cell;
+  }
+  if (l != nullptr) {
+    l->hd->f1 = l->hd->f1 || b;
+    return pairs;
+  }
+  auto *c = cons(Omb_new<Omb_Core_pair<type_t, bool>>(t, b), pairs);
+  evar_index.pushed(c);
+  return c;
 }
 
 void Omb_Tctyp_check_free_evars(list_t<Omb_Core_pair<type_t, bool> *> pairs, type_t t, seg_t loc) {

@@ -1,6 +1,12 @@
 // Type utilities: predicates, kinds of types, copying, effects, the type order, type variables and substitution, coercions, pointer bounds and alias qualifiers, declaration checks, l-values and bound checks.
 #pragma once
 
+#include <gc/gc_allocator.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "absyn.h"
 #include "hashtable.h"
 #include "relations.h"
@@ -365,10 +371,26 @@ void Omb_Tcutil_deconstruct_type(type_t t);
 
 // ---------------------------------------------------------------------------
 
+// Every element is reported once for each later one equal to it, in list
+// order, as comparing each pair would; cmp must be a total order. Sorting
+// finds the equal ones, so a long list costs n log n.
 template <class T>
 void Omb_Tcutil_check_unique_unsorted(int (*cmp)(T, T), list_t<T> l, seg_t loc, string_t (*to_string)(T),
                                       string_t msg) {
-  for (list_t<T> x = l; x; x = x->tl)
-    for (list_t<T> y = x->tl; y; y = y->tl)
-      if (cmp(x->hd, y->hd) == 0) Omb_Warn_err2(loc, msg, ": ", to_string(x->hd));
+  std::vector<std::pair<T, std::size_t>, gc_allocator<std::pair<T, std::size_t>>> items;
+  for (list_t<T> x = l; x; x = x->tl) items.emplace_back(x->hd, items.size());
+  if (items.size() < 2) return;
+  auto sorted = items;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [cmp](const auto &a, const auto &b) { return cmp(a.first, b.first) < 0; });
+  std::vector<std::size_t> later(items.size(), 0);
+  for (std::size_t i = 0; i < sorted.size();) {
+    std::size_t j = i + 1;
+    while (j < sorted.size() && cmp(sorted[i].first, sorted[j].first) == 0) ++j;
+    // A run keeps list order (the sort is stable): its k-th of m has m-1-k later.
+    for (std::size_t k = i; k < j; ++k) later[sorted[k].second] = j - 1 - k;
+    i = j;
+  }
+  for (auto &[x, pos] : items)
+    for (std::size_t n = later[pos]; n > 0; --n) Omb_Warn_err2(loc, msg, ": ", to_string(x));
 }

@@ -233,6 +233,7 @@ static int type_in_effect(int constrain, type_t r, type_t e, bool within_own_reg
     type_t fresh = fresh_effect_evar(ev->tvars);
     Omb_Unify_occurs(fresh, Omb_Core_heap_region, Omb_check_null(ev->tvars)->v, r);
     ev->ref = join2(fresh, Omb_Absyn_regionsof_eff(r));
+    Omb_Unify_note_solved(ev->ref);
     return 1;
   }
   return Omb_Tcutil_typecmp(r, n) == 0;
@@ -250,6 +251,7 @@ int Omb_Tcutil_variable_in_effect(int constrain, tvar_t tv, type_t e) {
     type_t fresh = fresh_effect_evar(ev->tvars);
     if (!tvar_in(Omb_check_null(ev->tvars)->v, tv)) return 0;
     ev->ref = join2(fresh, Omb_Absyn_var_type(tv));
+    Omb_Unify_note_solved(ev->ref);
     return 1;
   }
   if (auto *j = as_join(c)) {
@@ -267,6 +269,7 @@ int Omb_Tcutil_variable_in_effect(int constrain, tvar_t tv, type_t e) {
     type_t fresh = fresh_effect_evar(bv->tvars);
     if (!tvar_in(Omb_check_null(bv->tvars)->v, tv)) return 0;
     bv->ref = Omb_Tcutil_dummy_fntype(join2(fresh, Omb_Absyn_var_type(tv)));
+    Omb_Unify_note_solved(bv->ref);
     return 1;
   }
   if (auto *v = Omb_Absyn_dyn<Omb_Absyn_VarType>(c)) return Omb_Absyn_tvar_cmp(tv, v->tv) == 0;
@@ -298,6 +301,7 @@ int Omb_Tcutil_unify_effect_component(type_t ev, type_t e) {
     try {
       Omb_Unify_occurs(ev, Omb_Core_heap_region, Omb_check_null(v->tvars)->v, l->hd);
       v->ref = l->hd;
+      Omb_Unify_note_solved(v->ref);
       return 1;
     } catch (const Omb_Exn &) {
       // this member cannot take the variable; try the next
@@ -317,10 +321,12 @@ int Omb_Tcutil_subset_effect(int constrain, type_t e1, type_t e2) {
     try {
       Omb_Unify_occurs(c, Omb_Core_heap_region, Omb_check_null(ev->tvars)->v, n);
       ev->ref = n;
+      Omb_Unify_note_solved(ev->ref);
       return 1;
     } catch (const Omb_Exn &) {
       if (Omb_Tcutil_type_in_effect(0, Omb_Absyn_heap_rgn_type, n)) {
         ev->ref = Omb_Absyn_heap_rgn_type;
+        Omb_Unify_note_solved(ev->ref);
         return 1;
       }
       return Omb_Tcutil_unify_effect_component(c, n);

@@ -17,6 +17,19 @@
 const Omb_Unify_Unify Omb_Unify_Unify_val;
 
 Omb_Core_pair<type_t, type_t> Omb_Unify_ts_failure = {nullptr, nullptr};
+unsigned long Omb_Unify_evar_links = 0;
+
+void Omb_Unify_note_solved(type_t to) {
+  switch (to->tag) {
+    case Omb_Absyn_Evar::tag_value:
+    case Omb_Absyn_TypedefType::tag_value:
+    case Omb_Absyn_Cvar::tag_value:
+    case Omb_Absyn_TypeDeclType::tag_value:
+    case Omb_Absyn_TypeofType::tag_value:
+    case Omb_Absyn_ValueofType::tag_value: ++Omb_Unify_evar_links; break;
+    default: break;
+  }
+}
 string_t Omb_Unify_failure_reason;
 
 // Whether the two stored clause forms hold under each other for the actual arguments.
@@ -62,7 +75,10 @@ type_t aquals_arg(type_t t) {
   return a->args->hd;
 }
 
-void solve(type_t ev, type_t to) { static_cast<Omb_Absyn_Evar *>(ev)->ref = to; }
+void solve(type_t ev, type_t to) {
+  static_cast<Omb_Absyn_Evar *>(ev)->ref = to;
+  Omb_Unify_note_solved(to);
+}
 
 // The alias-qualifier rules of two applications; false when the general rule applies.
 bool unify_aquals(type_t c1, type_t c2, Omb_Unify_cvar_fn cvar, void *env) {
@@ -142,6 +158,7 @@ void unify_two_evars(Omb_Absyn_Evar *e1, Omb_Absyn_Evar *e2) {
   else if (!Omb_Kinds_kind_leq(k1, k2))
     Omb_Unify_fail_because(Omb_lit("kinds are incompatible"));
   e2->ref = e1;
+  Omb_Unify_note_solved(e1);
   list_t<tvar_t> s1 = Omb_check_null(e1->tvars)->v, s2 = Omb_check_null(e2->tvars)->v;
   if (s1 == s2) return;
   bool s2_in_s1 = true, s1_in_s2 = true;
@@ -165,6 +182,7 @@ void bind_evar(Omb_Absyn_Evar *ev, type_t c1, type_t c2, Omb_Unify_cvar_fn cvar,
   kind_t want = Omb_check_null(ev->kind)->v;
   if (Omb_Kinds_kind_leq(Omb_Tcutil_type_kind(c2), want)) {
     ev->ref = c2;
+    Omb_Unify_note_solved(c2);
     return;
   }
   // A pointer of still unknown bound becomes boxed by becoming thin.
@@ -175,6 +193,7 @@ void bind_evar(Omb_Absyn_Evar *ev, type_t c1, type_t c2, Omb_Unify_cvar_fn cvar,
         (void)Omb_SolverIf_add_constraint(0, Omb_SolverIf_equality_constraint(b, Omb_Absyn_thinconst()));
       if (Omb_Unify_unify_c(b, Omb_Absyn_bounds_one(), cvar, env)) {
         ev->ref = c2;
+        Omb_Unify_note_solved(c2);
         return;
       }
     }

@@ -16,6 +16,14 @@ OMB_EXN_NOPAYLOAD(Omb_Unify_Unify, "Unify");
 extern Omb_Core_pair<type_t, type_t> Omb_Unify_ts_failure;
 extern string_t Omb_Unify_failure_reason;
 
+// How many times the unifier or the effect rules solved an evar to a type
+// that may stand for another evar (an evar, or a type that stands for
+// another type). While the count stays, no evar starts to stand for another
+// one, so what compresses to an unsolved evar was that evar already.
+extern unsigned long Omb_Unify_evar_links;
+// Counts the solution to, when it may stand for an evar.
+void Omb_Unify_note_solved(type_t to);
+
 // ---------------------------------------------------------------------------
 // Unification
 
