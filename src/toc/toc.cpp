@@ -2,6 +2,7 @@
 #include "toc.h"
 
 #include "atts.h"
+#include "hashtable.h"
 #include "kinds.h"
 #include "list.h"
 #include "printf.h"
@@ -74,12 +75,50 @@ int aggr_name_cmp(qvar_t a, qvar_t b) {
   return Omb_Absyn_qvar_cmp(a, b);
 }
 
+// The hash of an anonymous aggregate's fields that two entries equal by
+// Omb_Tcutil_aggrfield_cmp share: the kind, the field names, and of each
+// field type its case and, for an aggregate, its name. A field type that
+// may still come to stand for another type (an unsolved evar, a typedef not
+// yet expanded, ...) has no hash: -1 then, and the entry is kept aside.
+bool settled_case(type_t c) {
+  switch (c->tag) {
+    case Omb_Absyn_AppType::tag_value:
+    case Omb_Absyn_PointerType::tag_value:
+    case Omb_Absyn_ArrayType::tag_value:
+    case Omb_Absyn_FnType::tag_value:
+    case Omb_Absyn_AnonAggrType::tag_value:
+    case Omb_Absyn_VarType::tag_value: return true;
+    default: return false;
+  }
+}
+
+long fields_hash(aggr_kind_t kind, list_t<aggrfield_t> fields) {
+  std::uint32_t h = 2166136261u ^ static_cast<std::uint32_t>(kind);
+  auto mix = [&h](std::uint32_t x) { h = (h ^ x) * 16777619u; };
+  for (auto *l = fields; l; l = l->tl) {
+    mix(static_cast<std::uint32_t>(Omb_Hashtable_hash_stringptr(l->hd->name)));
+    type_t c = Omb_Absyn_compress(l->hd->type);
+    if (!settled_case(c)) return -1;
+    mix(static_cast<std::uint32_t>(Omb_Tcutil_type_case_number(c)));
+    if (auto *a = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(c))
+      mix(static_cast<std::uint32_t>(Omb_Hashtable_hash_stringptr(Omb_Tcutil_get_aggr_kind_and_qvar(a->info).f1->name)));
+  }
+  return static_cast<long>(h & 0x7fffffff);
+}
+
+int anon_entry_hash(Omb_Toc_AnonAggrEntry *e) { return static_cast<int>(fields_hash(e->kind, e->fields)); }
+int anon_entry_cmp(Omb_Toc_AnonAggrEntry *a, Omb_Toc_AnonAggrEntry *b) { return Omb_Core_ptrcmp(a, b); }
+
 }  // namespace
 
 Omb_Toc_TocState *Omb_Toc_empty_toc_state(region_t r) {
   auto *s = Omb_rnew<Omb_Toc_TocState>(r);
   s->tuple_structs = Omb_rnew<list_t<Omb_Toc_TupleEntry *>>(r, nullptr);
   s->anon_structs = Omb_rnew<list_t<Omb_Toc_AnonAggrEntry *>>(r, nullptr);
+  s->anon_index = Omb_Hashtable_rcreate<Omb_Toc_AnonAggrEntry *, Omb_Toc_AnonAggrEntry *>(
+      r, 101, anon_entry_cmp, anon_entry_hash);
+  s->anon_unhashed = nullptr;
+  s->anon_count = 0;
   s->known_aggrs = Omb_rnew<dict_t<qvar_t, Omb_Toc_KnownAggr *>>(
       r, Omb_Dict_rempty<qvar_t, Omb_Toc_KnownAggr *>(r, aggr_name_cmp));
   s->struct_instances = Omb_rnew<list_t<Omb_Toc_StructInstEntry *>>(r, nullptr);
@@ -235,17 +274,44 @@ type_t tuple_body(region_t r, Omb_Toc_TocStateWrap<tqts_t> *w) {
 
 using anon_arg_t = Omb_Core_pair<aggr_kind_t, list_t<aggrfield_t>> *;
 
+// The newest entry equal to the aggregate asked for, as the scan of the
+// list, newest first, would find it: the newest match in its hash's bucket,
+// or a newer one among the entries kept aside.
 type_t anon_body(region_t r, Omb_Toc_TocStateWrap<anon_arg_t> *w) {
-  for (auto *l = *w->state->anon_structs; l; l = l->tl)
-    if (l->hd->kind == w->arg->f0 && Omb_List_list_cmp(Omb_Tcutil_aggrfield_cmp, l->hd->fields, w->arg->f1) == 0)
-      return l->hd->type;
+  Omb_Toc_TocState *st = w->state;
+  aggr_kind_t kind = w->arg->f0;
+  list_t<aggrfield_t> fields = w->arg->f1;
+  auto same = [&](Omb_Toc_AnonAggrEntry *e) {
+    return e->kind == kind && Omb_List_list_cmp(Omb_Tcutil_aggrfield_cmp, e->fields, fields) == 0;
+  };
+  long h = fields_hash(kind, fields);
+  Omb_Toc_AnonAggrEntry *found = nullptr;
+  if (h >= 0) {
+    if (auto **e = Omb_Hashtable_lookup_matching_opt(st->anon_index, static_cast<int>(h), same)) found = *e;
+  } else {
+    // An unsettled field type may equal any settled one: every entry is a candidate.
+    for (auto *l = *st->anon_structs; l && found == nullptr; l = l->tl)
+      if (same(l->hd)) found = l->hd;
+  }
+  for (auto *l = st->anon_unhashed; l && (found == nullptr || l->hd->rank > found->rank); l = l->tl)
+    if (same(l->hd)) {
+      found = l->hd;
+      break;
+    }
+  if (found != nullptr) return found->type;
   var_t name = next_tuple_name();
-  aggrdecl_t ad = Omb_Toc_make_c_struct_defn(name, w->arg->f1);
-  ad->kind = w->arg->f0;
+  aggrdecl_t ad = Omb_Toc_make_c_struct_defn(name, fields);
+  ad->kind = kind;
   emit(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(ad));
   type_t t = known_aggr_type(ad);
-  *w->state->anon_structs =
-      rcons(r, Omb_rnew<Omb_Toc_AnonAggrEntry>(r, t, w->arg->f0, w->arg->f1), *w->state->anon_structs);
+  auto *entry = Omb_rnew<Omb_Toc_AnonAggrEntry>(r, t, kind, fields, ++st->anon_count);
+  *st->anon_structs = rcons(r, entry, *st->anon_structs);
+  // The fields' types may have settled while translating: hashed anew.
+  long eh = fields_hash(kind, fields);
+  if (eh >= 0)
+    Omb_Hashtable_insert_hashed(st->anon_index, entry, entry, static_cast<int>(eh));
+  else
+    st->anon_unhashed = rcons(r, entry, st->anon_unhashed);
   return t;
 }
 

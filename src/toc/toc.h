@@ -75,6 +75,7 @@ struct Omb_Toc_AnonAggrEntry {
   type_t type;
   aggr_kind_t kind;
   list_t<aggrfield_t> fields;
+  unsigned long rank = 0;  // greater for a newer entry
 };
 struct Omb_Toc_StructInstEntry {
   qvar_t name;
@@ -91,6 +92,11 @@ using Omb_Toc_qvar_pair_t = Omb_Core_pair<qvar_t, qvar_t> *;
 struct Omb_Toc_TocState {
   list_t<Omb_Toc_TupleEntry *> *tuple_structs;
   list_t<Omb_Toc_AnonAggrEntry *> *anon_structs;
+  // The entries of anon_structs by the hash of their fields, and those whose
+  // field types are not settled enough to hash (see toc.cpp).
+  hashtable_t<Omb_Toc_AnonAggrEntry *, Omb_Toc_AnonAggrEntry *> anon_index;
+  list_t<Omb_Toc_AnonAggrEntry *> anon_unhashed;
+  unsigned long anon_count;
   dict_t<qvar_t, Omb_Toc_KnownAggr *> *known_aggrs;
   list_t<Omb_Toc_StructInstEntry *> *struct_instances;
   set_t<qvar_t> *declared_datatypes;
