@@ -242,11 +242,57 @@ doc_t make_text(string_t shown, int width) {
 struct Sink {
   std::string *text;       // the pieces so far (pointer-free bytes)
   list_t<link_t> links;    // the links so far, newest first
+  std::FILE *spill;        // when set, the text goes there whenever it grows long
+
+  void put(const char *p, std::size_t n) {
+    text->append(p, n);
+    // A layout to a file need not hold its whole text: deep nesting makes
+    // the indentation alone grow as the square of the document.
+    if (spill != nullptr && text->size() >= spill_size) {
+      std::fwrite(text->data(), 1, text->size(), spill);
+      text->clear();
+    }
+  }
+  static constexpr std::size_t spill_size = 1 << 16;
 };
 
 struct Place {
   int column, line;
 };
+
+// The line breaks of the indentations below this are made once and kept
+// (Omb_PP_nlblanks); a deeper one is written straight into the layout, since
+// keeping one of each depth would take memory as the square of the deepest.
+constexpr int kept_indents = 1024;
+
+// Whether the break of each deeper indentation is in TeX form, fixed by its
+// first use since the table of kept breaks was last emptied, as it is for
+// the kept ones: -1 not used yet.
+std::vector<signed char> deep_forms;
+const void *deep_forms_table = nullptr;  // the kept table they go with
+
+void start_kept_breaks() {
+  if (Omb_PP_bhashtbl == nullptr)
+    Omb_PP_bhashtbl = Omb_new<Omb_Core_Opt<hashtable_t<int, string_t>>>(
+        Omb_Hashtable_create<int, string_t>(61, &Omb_Core_intcmp, &hash_indent));
+}
+
+bool deep_form_is_tex(int i) {
+  start_kept_breaks();
+  if (deep_forms_table != Omb_PP_bhashtbl) {
+    deep_forms.clear();
+    deep_forms_table = Omb_PP_bhashtbl;
+  }
+  auto k = static_cast<std::size_t>(i - kept_indents);
+  if (deep_forms.size() <= k) deep_forms.resize(k + 1, -1);
+  if (deep_forms[k] < 0) deep_forms[k] = Omb_PP_tex_output ? 1 : 0;
+  return deep_forms[k] == 1;
+}
+
+// The break of indentation i (at least kept_indents) in the form
+// Omb_PP_nlblanks gives: a newline, then tabs and blanks, or in TeX a forced
+// line end and a tie per column.
+void put_deep_line(struct Sink &out, int i);
 
 bool union_takes_first(doc_t d1, const pp_state_t &st) {
   return st.column + d1->first_line_width <= st.effective_width || st.column + d1->break_width <= st.page_width;
@@ -260,18 +306,22 @@ Place eval(doc_t d, pp_state_t st, Sink &out) {
     switch (d->kind) {
       case Text_doc::tag_value: {
         auto *t = static_cast<const Text_doc *>(d);
-        out.text->append(t->shown, static_cast<std::size_t>(t->nbytes));
+        out.put(t->shown, static_cast<std::size_t>(t->nbytes));
         return {st.column + t->first_line_width, st.line};
       }
       case Link_doc::tag_value: {
         auto *l = static_cast<const Link_doc *>(d);
         out.links = Omb_List_cons<link_t>(Omb_new<Omb_PP_Link>(st.line, st.column, l->length, l->full), out.links);
-        out.text->append(l->shown.curr, static_cast<std::size_t>(l->nbytes));
+        out.put(l->shown.curr, static_cast<std::size_t>(l->nbytes));
         return {st.column + l->length, st.line};
       }
       case Line_doc::tag_value: {
-        string_t s = Omb_PP_nlblanks(st.indent);
-        out.text->append(s.curr, Omb_strlen(s));
+        if (st.indent < kept_indents) {
+          string_t s = Omb_PP_nlblanks(st.indent);
+          out.put(s.curr, Omb_strlen(s));
+        } else {
+          put_deep_line(out, st.indent);
+        }
         return {st.indent, st.line + 1};
       }
       case Nest_doc::tag_value: {
@@ -332,11 +382,28 @@ Place eval(doc_t d, pp_state_t st, Sink &out) {
 // its storage is kept from one document to the next.
 std::string page_text;
 
-// Lays d out from the initial state of a page of width w into page_text;
-// answers its links in order.
-list_t<link_t> layout_page(doc_t d, int w) {
+void put_deep_line(Sink &out, int i) {
+  static const std::string tabs(256, '\t'), ties(256, '~');
+  auto repeat = [&out](const std::string &run, int n) {
+    for (; n > 0; n -= static_cast<int>(run.size()))
+      out.put(run.data(), static_cast<std::size_t>(n < static_cast<int>(run.size()) ? n : run.size()));
+  };
+  if (!deep_form_is_tex(i)) {
+    out.put("\n", 1);
+    repeat(tabs, i / 8);
+    out.put("        ", static_cast<std::size_t>(i % 8));
+  } else {
+    out.put("\\\\\n", 3);
+    repeat(ties, i);
+  }
+}
+
+// Lays d out from the initial state of a page of width w into page_text,
+// or, given a file, into the file through page_text; answers its links in
+// order.
+list_t<link_t> layout_page(doc_t d, int w, std::FILE *spill = nullptr) {
   page_text.clear();
-  Sink out{&page_text, nullptr};
+  Sink out{&page_text, nullptr, spill};
   eval(d, {0, 0, 1, w, w}, out);
   return Omb_List_imp_rev(out.links);
 }
@@ -377,10 +444,25 @@ int Omb_PP_min(int a, int b) { return b < a ? b : a; }
 int Omb_PP_max(int a, int b) { return a < b ? b : a; }
 
 string_t Omb_PP_nlblanks(int i) {
-  if (Omb_PP_bhashtbl == nullptr)
-    Omb_PP_bhashtbl = Omb_new<Omb_Core_Opt<hashtable_t<int, string_t>>>(
-        Omb_Hashtable_create<int, string_t>(61, &Omb_Core_intcmp, &hash_indent));
+  start_kept_breaks();
   if (i < 0) throw Omb_Core_Failure(Omb_lit("nlblanks"));
+  if (i >= kept_indents) {
+    // Made anew each time, in the form its first use fixed, as layouts write it.
+    bool tex = deep_form_is_tex(i);
+    string_t s = Omb_Core_new_string(static_cast<unsigned>(tex ? i + 4 : i / 8 + i % 8 + 2));
+    int k = 0;
+    if (!tex) {
+      s[k++] = '\n';
+      for (int j = 0; j < i / 8; ++j) s[k++] = '\t';
+      for (int j = 0; j < i % 8; ++j) s[k++] = ' ';
+    } else {
+      s[k++] = '\\';
+      s[k++] = '\\';
+      s[k++] = '\n';
+      for (int j = 0; j < i; ++j) s[k++] = '~';
+    }
+    return s;
+  }
   if (string_t *found = Omb_Hashtable_lookup_opt(Omb_PP_bhashtbl->v, i)) return *found;
   string_t s;
   if (!Omb_PP_tex_output) {
@@ -430,7 +512,7 @@ string_t Omb_PP_string_of_doc(doc_t d, int w) {
 
 void Omb_PP_file_of_doc(doc_t d, int w, file_t f) {
   if (f == nullptr || f->stream == nullptr) throw Omb_Null_Exception();
-  layout_page(d, w);
+  layout_page(d, w, f->stream);
   std::fwrite(page_text.data(), 1, page_text.size(), f->stream);
 }
 

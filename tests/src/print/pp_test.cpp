@@ -317,6 +317,39 @@ TEST(PP, FileOutputWritesPiecesInOrder) {
   EXPECT_EQ(read_file(path), "one\n  two!");
 }
 
+// Deep indentations are written straight into the layout rather than kept:
+// the same breaks as shallow ones, in the form their first use fixed until
+// the run is reset, and a file gets the same text as a string, however long.
+TEST(PP, DeepIndentationBreaks) {
+  Omb_Run_reset();
+  auto deep = [](int indent) { return Omb_PP_cat({T("a"), Omb_PP_nest(indent, Omb_PP_cat({Omb_PP_line_doc(), T("b")}))}); };
+  for (int indent : {1023, 1024, 1029, 5000}) {
+    std::string want = "a\n" + std::string(static_cast<std::size_t>(indent / 8), '\t') +
+                       std::string(static_cast<std::size_t>(indent % 8), ' ') + "b";
+    EXPECT_EQ(render(deep(indent), 72), want) << indent;
+    EXPECT_EQ(S(Omb_PP_nlblanks(indent)), want.substr(1, want.size() - 2)) << indent;
+  }
+  Omb_PP_tex_output = 1;
+  EXPECT_EQ(render(deep(5000), 72).substr(0, 4), "a\n\t\t") << "kept from the first use until the reset";
+  EXPECT_EQ(render(deep(2000), 72), "a\\\\\n" + std::string(2000, '~') + "b");
+  Omb_PP_tex_output = 0;
+  EXPECT_EQ(S(Omb_PP_nlblanks(2000)), "\\\\\n" + std::string(2000, '~'));
+  Omb_Run_reset();
+  EXPECT_EQ(S(Omb_PP_nlblanks(2000)), "\n" + std::string(250, '\t'));
+
+  // Many deep lines: more text than the layout holds before writing it out.
+  list_t<doc_t> lines = nullptr;
+  for (int i = 0; i < 200; ++i) lines = Omb_List_cons<doc_t>(Omb_PP_nest(3000, Omb_PP_cat({Omb_PP_line_doc(), T("x")})), lines);
+  doc_t d = Omb_PP_cats(lines);
+  std::string path = temp_dir() + "/deep.txt";
+  file_t f = Omb_fopen(Omb_cstring(path.c_str()), Omb_lit("w"));
+  Omb_PP_file_of_doc(d, 72, f);
+  Omb_fclose(f);
+  std::string text = read_file(path);
+  EXPECT_EQ(text.size(), 200u * (1 + 375 + 1));
+  EXPECT_EQ(text, render(d, 72));
+}
+
 TEST(PP, AppendListsSkipEmpties) {
   alist_t<int> e = reinterpret_cast<alist_t<int>>(Omb_new<Omb_PP_Alist<int>>(0));
   alist_t<int> one = Omb_new<Omb_PP_Single<int>>(Omb_PP_Alist<int>{1}, 1);
