@@ -37,4 +37,22 @@ done
 echo
 echo "== ratios"
 cat "$summary"
+
+# The figures the front end is held to, last: ombfront through check
+# insertion and through translation against gcc's syntax check of its C,
+# the peaks over the input, and how each program shape grows from n to 10n.
+echo
+echo "== targets"
+pick() {  # bench name, pattern
+  awk -v b="$1:" -v p="$2" '$0 == b { on = 1; next } /^[^ ]/ { on = 0 } on && index($0, p) { sub(/^ +/, ""); print }' "$summary"
+}
+pick ombfront_bench.sh 'pass 9 / gcc'
+pick ombfront_bench.sh 'pass 14 / gcc'
+pick ombfront_bench.sh 'peak memory pass 14 / input'
+pick ombdoc_bench.sh 'peak memory / input, large'
+for script in "$here"/*_bench.sh; do
+  name=$(basename "$script")
+  case $name in ombfront_bench.sh|ombdoc_bench.sh) continue ;; esac
+  pick "$name" '10n/n'
+done
 exit $status
