@@ -79,9 +79,9 @@ hashtable_t<term_t, Omb_AssnDef_TermEntry *> Omb_AssnDef_get_term_hash_cons_tabl
     // Under 2 KB of buckets, a small object for the collector; the table grows with its chains.
     auto t = Omb_Hashtable_create<term_t, Omb_AssnDef_TermEntry *>(127, cmp_terms_for_table, Omb_AssnDef_termhash);
     Omb_AssnDef_term_hash_cons_table = t;
-    set_t<term_t> e = Omb_AssnDef_empty_term_set();
-    Omb_Hashtable_insert(t, &Omb_AssnDef_zero_value, Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_zero_value, 1u, e));
-    Omb_Hashtable_insert(t, &Omb_AssnDef_one_value, Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_one_value, 1u, e));
+    varset_t e = nullptr;
+    Omb_Hashtable_insert(t, &Omb_AssnDef_zero_value, Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_zero_value, 1u, e, true));
+    Omb_Hashtable_insert(t, &Omb_AssnDef_one_value, Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_one_value, 1u, e, true));
   }
   return Omb_AssnDef_term_hash_cons_table;
 }
@@ -192,7 +192,7 @@ term_t Omb_AssnDef_hash_cons_term(term_t c) {
   unsigned size = size_of_new(copy);
   // Sizing a child may have entered it, and so grown the table; look it up again.
   tab = Omb_AssnDef_get_term_hash_cons_table();
-  Omb_Hashtable_insert(tab, copy, Omb_new<Omb_AssnDef_TermEntry>(copy, size, static_cast<set_t<term_t>>(nullptr)));
+  Omb_Hashtable_insert(tab, copy, Omb_new<Omb_AssnDef_TermEntry>(copy, size, static_cast<varset_t>(nullptr), false));
   return copy;
 }
 
@@ -409,17 +409,17 @@ int Omb_AssnDef_termhash(term_t t) {
 
 unsigned Omb_AssnDef_term_size(term_t t) { return entry_of(t)->size; }
 
-set_t<term_t> Omb_AssnDef_term_fr_logicvar(term_t t) {
+varset_t Omb_AssnDef_term_fr_logicvar(term_t t) {
   Omb_AssnDef_TermEntry *e = entry_of(t);
-  if (e->fr_logicvar) return e->fr_logicvar;
+  if (e->fr_known) return e->fr_logicvar;
   t = e->term;
   auto fr = [](term_t x) { return Omb_AssnDef_term_fr_logicvar(x); };
-  auto u = [](set_t<term_t> a, set_t<term_t> b) { return Omb_Set_union_two(a, b); };
-  set_t<term_t> s;
+  auto u = [](varset_t a, varset_t b) { return Omb_AssnDef_varset_union(a, b); };
+  varset_t s;
   switch (t->tag) {
     case Omb_AssnDef_Uint::tag_value:
-    case Omb_AssnDef_Const::tag_value: s = Omb_AssnDef_empty_term_set(); break;
-    case Omb_AssnDef_LogicVar::tag_value: s = Omb_Set_singleton<term_t>(Omb_AssnDef_termcmp, t); break;
+    case Omb_AssnDef_Const::tag_value: s = nullptr; break;
+    case Omb_AssnDef_LogicVar::tag_value: s = Omb_AssnDef_varset_singleton(t); break;
     case Omb_AssnDef_Unop::tag_value: s = fr(as<Omb_AssnDef_Unop>(t)->arg); break;
     case Omb_AssnDef_Cast::tag_value: s = fr(as<Omb_AssnDef_Cast>(t)->arg); break;
     case Omb_AssnDef_Proj::tag_value: s = fr(as<Omb_AssnDef_Proj>(t)->aggr); break;
@@ -441,16 +441,17 @@ set_t<term_t> Omb_AssnDef_term_fr_logicvar(term_t t) {
     }
     case Omb_AssnDef_Alloc::tag_value: s = u(fr(as<Omb_AssnDef_Alloc>(t)->count), fr(as<Omb_AssnDef_Alloc>(t)->frame)); break;
     case Omb_AssnDef_Aggr::tag_value:
-      s = Omb_AssnDef_empty_term_set();
+      s = nullptr;
       for (auto l = as<Omb_AssnDef_Aggr>(t)->members; l; l = l->tl) s = u(s, fr(l->hd));
       break;
     default: Omb_Warn_impos(Omb_lit("different terms but same codes!"));
   }
   e->fr_logicvar = s;
+  e->fr_known = true;
   return s;
 }
 
-bool Omb_AssnDef_logicvar_in_term(term_t v, term_t t) { return Omb_Set_member(Omb_AssnDef_term_fr_logicvar(t), v); }
+bool Omb_AssnDef_logicvar_in_term(term_t v, term_t t) { return Omb_AssnDef_varset_member(Omb_AssnDef_term_fr_logicvar(t), v); }
 
 type_opt_t Omb_AssnDef_get_term_type(term_t t) {
   for (;;) {

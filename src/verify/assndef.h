@@ -119,12 +119,38 @@ struct Omb_AssnDef_Tagof : Omb_AssnDef_Term {
 extern Omb_AssnDef_Uint Omb_AssnDef_zero_value;
 extern Omb_AssnDef_Uint Omb_AssnDef_one_value;
 
+// ---------------------------------------------------------------------------
+// Sets of logic variables
+
+// A persistent set of LogicVar terms in the order of Omb_AssnDef_termcmp: a
+// treap whose priorities come from the variables themselves, so that a set
+// has one shape whatever the order it was built in. A union shares every
+// subtree the two operands have in common, and so costs the few elements by
+// which they differ: the free variables of a chain of conjunctions thousands
+// long take near-linear room, where sorted lists took the square.
+struct Omb_AssnDef_VarSetNode {
+  term_t var;
+  unsigned prio;
+  int size;  // elements in this subtree
+  Omb_AssnDef_VarSetNode *left, *right;
+};
+using varset_t = Omb_AssnDef_VarSetNode *;  // null is the empty set
+
+varset_t Omb_AssnDef_varset_singleton(term_t v);
+varset_t Omb_AssnDef_varset_union(varset_t a, varset_t b);
+varset_t Omb_AssnDef_varset_delete(varset_t s, term_t v);
+bool Omb_AssnDef_varset_member(varset_t s, term_t v);
+int Omb_AssnDef_varset_cardinality(varset_t s);
+// The elements in ascending order.
+list_t<term_t> Omb_AssnDef_varset_elements(varset_t s);
+
 // An entry of the term table: the canonical term, its size as a tree, and its
-// free logic variables once asked for (null before).
+// free logic variables once asked for (fr_known clear before).
 struct Omb_AssnDef_TermEntry {
   term_t term;
   unsigned size;
-  set_t<term_t> fr_logicvar;
+  varset_t fr_logicvar;
+  bool fr_known;
 };
 
 // The term table; null until first used and after each reset.
@@ -140,7 +166,7 @@ vardecl_t Omb_AssnDef_exception_vardecl();
 int Omb_AssnDef_termcmp(term_t a, term_t b);
 int Omb_AssnDef_termhash(term_t t);  // the unsigned 32-bit hash, as the tables take it
 unsigned Omb_AssnDef_term_size(term_t t);
-set_t<term_t> Omb_AssnDef_term_fr_logicvar(term_t t);
+varset_t Omb_AssnDef_term_fr_logicvar(term_t t);
 bool Omb_AssnDef_logicvar_in_term(term_t v, term_t t);
 type_opt_t Omb_AssnDef_get_term_type(term_t t);
 
@@ -265,12 +291,14 @@ extern Omb_AssnDef_False Omb_AssnDef_false_assn;
 
 // An entry of the assertion table: the canonical assertion, its negation, and
 // two caches filled on request: the widened set (null inside the option for
-// an inconsistent assertion) and the free logic variables.
+// an inconsistent assertion) and the free logic variables (fr_known clear
+// before).
 struct Omb_AssnDef_AssnEntry {
   assn_t assn;
   assn_t negation;
   opt_t<set_t<assn_t>> widened_set;
-  set_t<term_t> fr_logicvar;
+  varset_t fr_logicvar;
+  bool fr_known;
 };
 
 // The assertion table; null until first used and after each reset.
@@ -291,7 +319,7 @@ assn_t Omb_AssnDef_not(assn_t a);
 // Order, hash and free logic variables.
 int Omb_AssnDef_assncmp(assn_t a, assn_t b);
 int Omb_AssnDef_assnhash(assn_t a);
-set_t<term_t> Omb_AssnDef_assn_fr_logicvar(assn_t a);
+varset_t Omb_AssnDef_assn_fr_logicvar(assn_t a);
 bool Omb_AssnDef_logicvar_in_assn(term_t v, assn_t a);
 
 // Printing: nested with precedence, and as a listing of shared subformulas.
@@ -353,7 +381,7 @@ using assnfn_t = Omb_AssnDef_AssnFn *;
 // other free logic variables of its body, renamed apart at every use.
 struct Omb_AssnDef_ExistAssnFn {
   assnfn_t fn;
-  set_t<term_t> existentials;
+  varset_t existentials;
 };
 
 // The shared empty dictionaries, both ordered by address.
@@ -369,12 +397,22 @@ assnmap_t Omb_AssnDef_widen_assnmap(assnmap_t am);
 assnmap_t Omb_AssnDef_and_assnmap_assn(assnmap_t am, assn_t a);
 assnmap_t Omb_AssnDef_or_assnmap_assn(assnmap_t am, assn_t a);
 bool Omb_AssnDef_logicvar_in_map(term_t lv, Omb_AssnDef_varmap_t m);
-set_t<term_t> Omb_AssnDef_assnfn_fr_logicvar(assnfn_t f);
+varset_t Omb_AssnDef_assnfn_fr_logicvar(assnfn_t f);
 
 // Closing, instantiating and renaming.
 // m's assertion closed over the logic variables bound to vds, in order.
 existassnfn_t Omb_AssnDef_assnmap2existassnfn(assnmap_t am, list_t<opt_t<vardecl_t>> vds);
 existassnfn_t Omb_AssnDef_bound_ts_in_assn(assn_t a, list_t<term_t> ts);
+// The two steps of Omb_AssnDef_bound_ts_in_assn: the parameters for ts (each
+// term that is no logic variable, or one already chosen, gets a fresh one),
+// with the equalities param == term for those, in order; then a conjoined
+// with the equalities and closed over the parameters.
+struct Omb_AssnDef_BoundTs {
+  list_t<term_t> params;
+  list_t<assn_t> eqs;
+};
+Omb_AssnDef_BoundTs Omb_AssnDef_choose_params(list_t<term_t> ts);
+existassnfn_t Omb_AssnDef_close_params(assn_t a, Omb_AssnDef_BoundTs b);
 // f's assertion with its parameters replaced by the actuals, in order.
 assn_t Omb_AssnDef_existassnfn2assn(existassnfn_t f, list_t<term_t> actuals);
 // am with each variable of olds that it binds replaced by the one at the same position of news.

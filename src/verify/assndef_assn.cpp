@@ -23,9 +23,16 @@ V *as(assn_t a) {
 
 unsigned addr_bits(const void *p) { return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p)); }
 
+// The table's entry of an assertion equal to a, or null. As with terms, a
+// stored assertion can equal a only when its hash is a's (children are
+// canonical, so the hash of a conjunction or disjunction stands for its
+// structure); testing the hash first keeps the search from descending two
+// long chains of conjunctions that only share a's bucket to their ends.
 Omb_AssnDef_AssnEntry **find(assn_t a) {
-  return Omb_Hashtable_lookup_other_opt(Omb_AssnDef_get_assn_hash_cons_table(), a, Omb_AssnDef_assncmp,
-                                        Omb_AssnDef_assnhash);
+  int h = Omb_AssnDef_assnhash(a);
+  return Omb_Hashtable_lookup_matching_opt(Omb_AssnDef_get_assn_hash_cons_table(), h, [&](assn_t k) {
+    return k->tag == a->tag && Omb_AssnDef_assnhash(k) == h && Omb_AssnDef_assncmp(a, k) == 0;
+  });
 }
 
 assn_t mk_prim(term_t t1, prim_relation_t rel, term_t t2) {
@@ -51,11 +58,11 @@ hashtable_t<assn_t, Omb_AssnDef_AssnEntry *> Omb_AssnDef_get_assn_hash_cons_tabl
     // Under 2 KB of buckets, a small object for the collector; the table grows with its chains.
     auto t = Omb_Hashtable_create<assn_t, Omb_AssnDef_AssnEntry *>(127, Omb_AssnDef_assncmp, Omb_AssnDef_assnhash);
     Omb_AssnDef_assn_hash_cons_table = t;
-    set_t<term_t> e = Omb_AssnDef_empty_term_set();
+    varset_t e = nullptr;
     auto none = Omb_new<Omb_Core_Opt<set_t<assn_t>>>(Omb_Set_empty<assn_t>(Omb_AssnDef_assncmp));
     auto inconsistent = Omb_new<Omb_Core_Opt<set_t<assn_t>>>(static_cast<set_t<assn_t>>(nullptr));
-    Omb_Hashtable_insert(t, T(), Omb_new<Omb_AssnDef_AssnEntry>(T(), F(), none, e));
-    Omb_Hashtable_insert(t, F(), Omb_new<Omb_AssnDef_AssnEntry>(F(), T(), inconsistent, e));
+    Omb_Hashtable_insert(t, T(), Omb_new<Omb_AssnDef_AssnEntry>(T(), F(), none, e, true));
+    Omb_Hashtable_insert(t, F(), Omb_new<Omb_AssnDef_AssnEntry>(F(), T(), inconsistent, e, true));
   }
   return Omb_AssnDef_assn_hash_cons_table;
 }
@@ -104,9 +111,9 @@ assn_t Omb_AssnDef_hash_cons_assn(assn_t c) {
   assn_t n = Omb_AssnDef_neg_assn(copy);
   // Negating the children may have entered records; the table is fetched again.
   auto tab = Omb_AssnDef_get_assn_hash_cons_table();
-  set_t<term_t> none = nullptr;
-  Omb_Hashtable_insert(tab, copy, Omb_new<Omb_AssnDef_AssnEntry>(copy, n, nullptr, none));
-  Omb_Hashtable_insert(tab, n, Omb_new<Omb_AssnDef_AssnEntry>(n, copy, nullptr, none));
+  varset_t none = nullptr;
+  Omb_Hashtable_insert(tab, copy, Omb_new<Omb_AssnDef_AssnEntry>(copy, n, nullptr, none, false));
+  Omb_Hashtable_insert(tab, n, Omb_new<Omb_AssnDef_AssnEntry>(n, copy, nullptr, none, false));
   return copy;
 }
 
@@ -256,29 +263,32 @@ assn_t Omb_AssnDef_not(assn_t a) { return Omb_AssnDef_assn_entry(a)->negation; }
 // ---------------------------------------------------------------------------
 // Free logic variables
 
-set_t<term_t> Omb_AssnDef_assn_fr_logicvar(assn_t a) {
+varset_t Omb_AssnDef_assn_fr_logicvar(assn_t a) {
   Omb_AssnDef_AssnEntry *e = Omb_AssnDef_assn_entry(a);
-  if (e->fr_logicvar) return e->fr_logicvar;
-  set_t<term_t> s;
+  if (e->fr_known) return e->fr_logicvar;
+  varset_t s;
   switch (a->tag) {
     case Omb_AssnDef_True::tag_value:
-    case Omb_AssnDef_False::tag_value: s = Omb_AssnDef_empty_term_set(); break;
+    case Omb_AssnDef_False::tag_value: s = nullptr; break;
     case Omb_AssnDef_Prim::tag_value: {
       auto *p = as<Omb_AssnDef_Prim>(a);
-      s = Omb_Set_union_two(Omb_AssnDef_term_fr_logicvar(p->t1), Omb_AssnDef_term_fr_logicvar(p->t2));
+      s = Omb_AssnDef_varset_union(Omb_AssnDef_term_fr_logicvar(p->t1), Omb_AssnDef_term_fr_logicvar(p->t2));
       break;
     }
     default: {
       auto *x = as<Omb_AssnDef_And>(a);
-      s = Omb_Set_union_two(Omb_AssnDef_assn_fr_logicvar(x->a1), Omb_AssnDef_assn_fr_logicvar(x->a2));
+      s = Omb_AssnDef_varset_union(Omb_AssnDef_assn_fr_logicvar(x->a1), Omb_AssnDef_assn_fr_logicvar(x->a2));
       break;
     }
   }
   e->fr_logicvar = s;
+  e->fr_known = true;
   return s;
 }
 
-bool Omb_AssnDef_logicvar_in_assn(term_t v, assn_t a) { return Omb_Set_member(Omb_AssnDef_assn_fr_logicvar(a), v); }
+bool Omb_AssnDef_logicvar_in_assn(term_t v, assn_t a) {
+  return Omb_AssnDef_varset_member(Omb_AssnDef_assn_fr_logicvar(a), v);
+}
 
 // ---------------------------------------------------------------------------
 // Printing

@@ -63,9 +63,9 @@ bool Omb_AssnDef_logicvar_in_map(term_t lv, Omb_AssnDef_varmap_t m) {
       [lv](vardecl_t, term_t t, bool found) { return found || Omb_AssnDef_logicvar_in_term(lv, t); }, m, false);
 }
 
-set_t<term_t> Omb_AssnDef_assnfn_fr_logicvar(assnfn_t f) {
-  set_t<term_t> s = Omb_AssnDef_assn_fr_logicvar(f->body);
-  for (auto p = f->params; p; p = p->tl) s = Omb_Set_delete(s, p->hd);
+varset_t Omb_AssnDef_assnfn_fr_logicvar(assnfn_t f) {
+  varset_t s = Omb_AssnDef_assn_fr_logicvar(f->body);
+  for (auto p = f->params; p; p = p->tl) s = Omb_AssnDef_varset_delete(s, p->hd);
   return s;
 }
 
@@ -96,9 +96,11 @@ existassnfn_t Omb_AssnDef_assnmap2existassnfn(assnmap_t am, list_t<opt_t<vardecl
   return close_over(params, am.assn);
 }
 
-existassnfn_t Omb_AssnDef_bound_ts_in_assn(assn_t a, list_t<term_t> ts) {
+Omb_AssnDef_BoundTs Omb_AssnDef_choose_params(list_t<term_t> ts) {
   list_t<term_t> params = nullptr;
   list_t<term_t> *link = &params;
+  list_t<assn_t> eqs = nullptr;
+  list_t<assn_t> *eq_link = &eqs;
   auto chosen = [&params](term_t t) {
     for (auto p = params; p; p = p->tl)
       if (Omb_AssnDef_termcmp(p->hd, t) == 0) return true;
@@ -109,22 +111,29 @@ existassnfn_t Omb_AssnDef_bound_ts_in_assn(assn_t a, list_t<term_t> ts) {
     term_t param = t;
     if (!is_logicvar(t) || chosen(t)) {
       param = Omb_AssnDef_fresh_var(nullptr, Omb_AssnDef_get_term_type(t));
-      a = Omb_AssnDef_and(a, Omb_AssnDef_eq(param, t));
+      *eq_link = Omb_List_list<assn_t>(Omb_AssnDef_eq(param, t));
+      eq_link = &(*eq_link)->tl;
     }
     *link = Omb_List_list<term_t>(param);
     link = &(*link)->tl;
   }
-  return close_over(params, a);
+  return {params, eqs};
+}
+
+existassnfn_t Omb_AssnDef_close_params(assn_t a, Omb_AssnDef_BoundTs b) {
+  for (list_t<assn_t> l = b.eqs; l; l = l->tl) a = Omb_AssnDef_and(a, l->hd);
+  return close_over(b.params, a);
+}
+
+existassnfn_t Omb_AssnDef_bound_ts_in_assn(assn_t a, list_t<term_t> ts) {
+  return Omb_AssnDef_close_params(a, Omb_AssnDef_choose_params(ts));
 }
 
 assn_t Omb_AssnDef_existassnfn2assn(existassnfn_t f, list_t<term_t> args) {
   dict_t<term_t, term_t> d = Omb_AssnDef_empty_term_dict();
   // The existentials are renamed apart from every earlier instantiation.
-  d = Omb_Set_fold(
-      [](term_t x, dict_t<term_t, term_t> acc) {
-        return Omb_Dict_insert(acc, x, Omb_AssnDef_fresh_var(nullptr, Omb_AssnDef_get_term_type(x)));
-      },
-      f->existentials, d);
+  for (list_t<term_t> l = Omb_AssnDef_varset_elements(f->existentials); l; l = l->tl)
+    d = Omb_Dict_insert(d, l->hd, Omb_AssnDef_fresh_var(nullptr, Omb_AssnDef_get_term_type(l->hd)));
   list_t<term_t> ps = f->fn->params;
   for (; ps && args; ps = ps->tl, args = args->tl) d = Omb_Dict_insert(d, ps->hd, args->hd);
   if (ps || args) Omb_Warn_impos(Omb_lit("wrong number of arguments to existassnfn2assn"));

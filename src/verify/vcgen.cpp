@@ -33,7 +33,7 @@ Omb_Vcgen_assnmap_cell_t new_cell(assnmap_t am) { return Omb_new<Omb_Core_Opt<as
 
 // a, widened when it has more free logic variables than a summary may keep.
 assn_t bounded_summary(assn_t a) {
-  if (Omb_Set_cardinality(Omb_AssnDef_assn_fr_logicvar(a)) > Omb_Flags_max_vc_summary) return Omb_AssnDef_widen(a);
+  if (Omb_AssnDef_varset_cardinality(Omb_AssnDef_assn_fr_logicvar(a)) > Omb_Flags_max_vc_summary) return Omb_AssnDef_widen(a);
   return a;
 }
 
@@ -98,7 +98,7 @@ vcgen_env_t Omb_Vcgen_bogus_env() {
   env->assn_table = ptr_table<stmt_t, Omb_Vcgen_assnmap_cell_t>(1);
   env->succ_table = ptr_table<stmt_t, stmt_t>(1);
   env->checks_table = Omb_new<exp_checks_table_t>(ptr_table<exp_t, exp_checks_t>(1));
-  env->precond_table = Omb_Hashtable_create<qvar_t, list_t<existassnfn_t>>(1, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+  env->precond_table = Omb_Hashtable_create<qvar_t, list_t<call_site_t>>(1, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
   env->handler_map = nullptr;
   env->stmt_exp_value = nullptr;
   env->result_var = nullptr;
@@ -242,8 +242,9 @@ existassnfn_t Omb_Vcgen_lookup_fn_summary_info(exp_t e) {
 }
 
 void Omb_Vcgen_insert_fn_precond_info(precond_table_t table, exp_t e, assn_t a, term_t m, list_t<term_t> args) {
-  a = bounded_summary(a);
-  existassnfn_t c = Omb_AssnDef_bound_ts_in_assn(a, Omb_List_cons(m, args));
+  // The parameters are chosen now, for every callee, so that the fresh logic
+  // variables are numbered as they would be with the record closed at once.
+  call_site_t c = Omb_new<Omb_Vcgen_CallSite>(a, Omb_AssnDef_choose_params(Omb_List_cons(m, args)));
   for (;;) {
     if (auto *n = Omb_Absyn_dyn<Omb_Absyn_NoInstantiate_e>(e->r)) {
       e = n->e;
@@ -256,8 +257,12 @@ void Omb_Vcgen_insert_fn_precond_info(precond_table_t table, exp_t e, assn_t a, 
   auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
   auto *f = v ? Omb_Absyn_dyn<Omb_Absyn_Funname_b>(v->b) : nullptr;
   if (f == nullptr || f->fd->escapes) return;
-  list_t<existassnfn_t> *old = Omb_Hashtable_lookup_opt(table, f->fd->name);
+  list_t<call_site_t> *old = Omb_Hashtable_lookup_opt(table, f->fd->name);
   Omb_Hashtable_insert(table, f->fd->name, Omb_List_cons(c, old ? *old : nullptr));
+}
+
+existassnfn_t Omb_Vcgen_call_site_precond(call_site_t c) {
+  return Omb_AssnDef_close_params(bounded_summary(c->state), c->bound);
 }
 
 // ---------------------------------------------------------------------------

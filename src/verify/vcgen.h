@@ -15,10 +15,21 @@ struct Omb_Vcgen_ExpChecks {
 };
 using exp_checks_t = Omb_Vcgen_ExpChecks *;
 
+// One call site's state: the caller's assertion and the parameters chosen for
+// [memory at the call, argument terms in order]. The closed assertion
+// function is made only when asked for (Omb_Vcgen_call_site_precond): no
+// stage reads the collected preconditions back, and widening and closing the
+// states of a thousand nested calls is quadratic work for nothing.
+struct Omb_Vcgen_CallSite {
+  assn_t state;
+  Omb_AssnDef_BoundTs bound;
+};
+using call_site_t = Omb_Vcgen_CallSite *;
+
 // The expression-checks table, keyed by the pointer operand's address, and
 // the per-function call-site states, keyed by the callee's name.
 using exp_checks_table_t = hashtable_t<exp_t, exp_checks_t>;
-using precond_table_t = hashtable_t<qvar_t, list_t<existassnfn_t>>;
+using precond_table_t = hashtable_t<qvar_t, list_t<call_site_t>>;
 
 // The record stored for e in the table the cell holds, else the shared
 // default record {true map, False, False}.
@@ -110,6 +121,9 @@ extern hashtable_t<qvar_t, existassnfn_t> Omb_Vcgen_fn_ens_info_table;
 void Omb_Vcgen_insert_fn_info(fndecl_t fd, list_t<term_t> tail, term_t r, term_t m, assn_t a);
 existassnfn_t Omb_Vcgen_lookup_fn_summary_info(exp_t e);
 void Omb_Vcgen_insert_fn_precond_info(precond_table_t table, exp_t e, assn_t a, term_t m, list_t<term_t> args);
+// The call site's state closed over its parameters, widened first when it has
+// more free logic variables than a summary may keep.
+existassnfn_t Omb_Vcgen_call_site_precond(call_site_t c);
 
 // Small queries of the tree.
 int Omb_Vcgen_datatype_constructor_index(datatypedecl_t tud, datatypefield_t tuf);

@@ -142,11 +142,11 @@ TEST(AssnDefAssn, SubstitutionRebuildsTermsButNotRelations) {
   EXPECT_EQ(s, Omb_AssnDef_prim(v.x, Omb_AssnDef_SLt, v.x));  // and(a, a) is a
 
   // Free logic variables of an assertion.
-  set_t<term_t> fr = Omb_AssnDef_assn_fr_logicvar(both);
-  EXPECT_EQ(Omb_Set_cardinality(fr), 2);
+  varset_t fr = Omb_AssnDef_assn_fr_logicvar(both);
+  EXPECT_EQ(Omb_AssnDef_varset_cardinality(fr), 2);
   EXPECT_TRUE(Omb_AssnDef_logicvar_in_assn(v.y, both));
   EXPECT_FALSE(Omb_AssnDef_logicvar_in_assn(v.y, s));
-  EXPECT_EQ(Omb_AssnDef_assn_fr_logicvar(T()), Omb_AssnDef_empty_term_set());
+  EXPECT_EQ(Omb_AssnDef_varset_cardinality(Omb_AssnDef_assn_fr_logicvar(T())), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -195,8 +195,8 @@ TEST(AssnDefMaps, ClausesCloseAndInstantiate) {
   ASSERT_EQ(Omb_List_length(f->fn->params), 3);
   EXPECT_EQ(f->fn->params->hd, mem);
   EXPECT_EQ(f->fn->params->tl->hd, tx);
-  EXPECT_EQ(Omb_Set_cardinality(f->existentials), 1);
-  EXPECT_TRUE(Omb_Set_member(f->existentials, e));
+  EXPECT_EQ(Omb_AssnDef_varset_cardinality(f->existentials), 1);
+  EXPECT_TRUE(Omb_AssnDef_varset_member(f->existentials, e));
 
   term_t m2 = lv(), a = lv(), z = lv();
   assn_t i1 = Omb_AssnDef_existassnfn2assn(f, L({m2, a, z}));
@@ -223,7 +223,7 @@ TEST(AssnDefMaps, ClausesCloseAndInstantiate) {
   EXPECT_EQ(ps->hd, a);
   term_t pu = ps->tl->hd, pw = ps->tl->tl->hd;
   EXPECT_EQ(g->fn->body, Omb_AssnDef_and(Omb_AssnDef_eq(pu, a), Omb_AssnDef_eq(pw, u(5))));
-  EXPECT_TRUE(Omb_Set_is_empty(g->existentials));
+  EXPECT_EQ(g->existentials, nullptr);
 }
 
 TEST(AssnDefMaps, RenamingDeclarations) {

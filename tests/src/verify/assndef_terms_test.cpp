@@ -1,8 +1,10 @@
 // Tests of assertion terms: hash-consing, the order, sizes and free variables, the normal form of arithmetic, and printing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "assndef.h"
 #include "helpers.h"
@@ -108,16 +110,64 @@ TEST(AssnDefTerms, SizeAndFreeLogicVariables) {
   EXPECT_EQ(Omb_AssnDef_term_size(agg), 6u);
   EXPECT_EQ(Omb_AssnDef_term_size(Omb_AssnDef_addr(x, m)), 2u);
 
-  set_t<term_t> fr = Omb_AssnDef_term_fr_logicvar(agg);
-  EXPECT_EQ(Omb_Set_cardinality(fr), 2);
+  varset_t fr = Omb_AssnDef_term_fr_logicvar(agg);
+  EXPECT_EQ(Omb_AssnDef_varset_cardinality(fr), 2);
   EXPECT_TRUE(Omb_AssnDef_logicvar_in_term(a, agg));
   EXPECT_TRUE(Omb_AssnDef_logicvar_in_term(b, agg));
   EXPECT_FALSE(Omb_AssnDef_logicvar_in_term(m, agg));
   EXPECT_TRUE(Omb_AssnDef_logicvar_in_term(m, Omb_AssnDef_addr(x, m)));
   EXPECT_EQ(Omb_AssnDef_term_fr_logicvar(agg), fr);  // cached
-  EXPECT_EQ(Omb_AssnDef_term_fr_logicvar(u(3)), Omb_AssnDef_empty_term_set());
-  EXPECT_EQ(Omb_AssnDef_term_fr_logicvar(Omb_AssnDef_cnst(Omb_Absyn_var_exp(local("N"), 0))),
-            Omb_AssnDef_empty_term_set());
+  EXPECT_EQ(Omb_AssnDef_varset_cardinality(Omb_AssnDef_term_fr_logicvar(u(3))), 0);
+  EXPECT_EQ(Omb_AssnDef_varset_cardinality(
+                Omb_AssnDef_term_fr_logicvar(Omb_AssnDef_cnst(Omb_Absyn_var_exp(local("N"), 0)))),
+            0);
+}
+
+// Sets of logic variables against a sorted reference, built by unions and
+// deletions in a scrambled order: the elements come out in the term order,
+// and a union with a subset or with itself is the very set, shared.
+TEST(AssnDefTerms, VariableSetsAreSortedAndShared) {
+  std::vector<term_t> vars;
+  for (int i = 0; i < 300; ++i) vars.push_back(Omb_AssnDef_fresh_var(i % 3 ? nullptr : var("v"), I()));
+  auto elements = [](varset_t s) {
+    std::vector<term_t> out;
+    for (list_t<term_t> l = Omb_AssnDef_varset_elements(s); l; l = l->tl) out.push_back(l->hd);
+    return out;
+  };
+  auto sorted = [](std::vector<term_t> v) {
+    std::sort(v.begin(), v.end(), [](term_t a, term_t b) { return Omb_AssnDef_termcmp(a, b) < 0; });
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+  };
+  varset_t all = nullptr, evens = nullptr;
+  std::vector<term_t> ref_all, ref_evens;
+  for (int k = 0; k < 300; ++k) {
+    int i = (k * 97) % 300;  // every index once, out of order
+    all = Omb_AssnDef_varset_union(all, Omb_AssnDef_varset_singleton(vars[i]));
+    ref_all.push_back(vars[i]);
+    if (i % 2 == 0) {
+      evens = Omb_AssnDef_varset_union(Omb_AssnDef_varset_singleton(vars[i]), evens);
+      ref_evens.push_back(vars[i]);
+    }
+  }
+  EXPECT_EQ(elements(all), sorted(ref_all));
+  EXPECT_EQ(elements(evens), sorted(ref_evens));
+  EXPECT_EQ(Omb_AssnDef_varset_cardinality(all), 300);
+  EXPECT_EQ(Omb_AssnDef_varset_union(all, evens), all);
+  EXPECT_EQ(Omb_AssnDef_varset_union(evens, all), all);
+  EXPECT_EQ(Omb_AssnDef_varset_union(all, all), all);
+
+  // Deleting the odd ones leaves the evens; deleting a missing one changes nothing.
+  varset_t odd_gone = all;
+  for (int i = 1; i < 300; i += 2) odd_gone = Omb_AssnDef_varset_delete(odd_gone, vars[i]);
+  EXPECT_EQ(elements(odd_gone), elements(evens));
+  EXPECT_EQ(Omb_AssnDef_varset_delete(odd_gone, vars[1]), odd_gone);
+  for (int i = 0; i < 300; ++i) {
+    EXPECT_TRUE(Omb_AssnDef_varset_member(all, vars[i])) << i;
+    EXPECT_EQ(Omb_AssnDef_varset_member(odd_gone, vars[i]), i % 2 == 0) << i;
+  }
+  EXPECT_EQ(Omb_AssnDef_varset_cardinality(nullptr), 0);
+  EXPECT_EQ(Omb_AssnDef_varset_elements(nullptr), nullptr);
 }
 
 TEST(AssnDefTerms, AddressesAndTypes) {

@@ -182,6 +182,27 @@ TEST(VcgenClauses, AClauseCompilesToTheStateInWhichItHolds) {
   EXPECT_EQ(unnumber(o.out), "0x0 S< _x# && _y# S< _x#");
 }
 
+// A call of a function that does not escape leaves the caller's state, closed
+// over the memory and the arguments; an argument that is no logic variable
+// gets a parameter of its own, tied to it by an equality.
+TEST(VcgenClauses, ACallSiteLeavesItsStateAsThePreconditionOfItsCallee) {
+  Outcome o = run("int p(int x) { return x; }\nint c(int y) { if (y > 2) return p(y + 1); return 0; }\n",
+                  [](const Program &p) {
+                    auto *cell = Omb_new<exp_checks_table_t>(Omb_Hashtable_create<exp_t, exp_checks_t>(
+                        33, [](exp_t a, exp_t b) { return Omb_Core_ptrcmp(a, b); },
+                        [](exp_t e) { return Omb_Vcgen_hash_ptr(e); }));
+                    precond_table_t pre = Omb_Hashtable_create<qvar_t, list_t<call_site_t>>(
+                        313, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+                    Omb_Vcgen_vcgen_fundecl(0, p.tables, function(p, "c"), cell, pre);
+                    list_t<call_site_t> *sites = Omb_Hashtable_lookup_opt(pre, function(p, "p")->name);
+                    if (sites == nullptr) return std::string("no call site of p");
+                    std::string out = std::to_string(Omb_List_length(*sites)) + ": ";
+                    existassnfn_t f = Omb_Vcgen_call_site_precond((*sites)->hd);
+                    return out + S(Omb_AssnDef_assnfn2string(f->fn));
+                  });
+  EXPECT_EQ(unnumber(o.out), "1: /\\ _#Mem# .\n/\\ _X# .\n0x2 S< _y# && _X#==(_y#+0x1)");
+}
+
 // ---------------------------------------------------------------------------
 // In-code assertions
 

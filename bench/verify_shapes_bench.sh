@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# ombfront through check insertion (-stop-after 9, the verification-condition
+# generator on) on program shapes that once cost far more than linear time in
+# it, each at a size n and at 10n, side by side: the time and peak resident
+# memory of each (the medians of the runs), and their ratios as the last
+# lines (near 10 when the cost is linear), through pass 9 and for check
+# insertion alone (the time through pass 9 less the time through pass 8).
+# The shapes:
+#   calls   nested calls g(g(...g(x)...)), n deep
+#   ifeq    n statements if (x == i) r = i;
+#   cond    x ? x ? ... 1 : 0 : 0, n deep
+#   and     x && x && ... && x, n operands
+#   switch  a switch of n integer cases, each returning
+#
+#   bench/verify_shapes_bench.sh [build dir] [scale] [runs]
+# scale multiplies every shape's n (default 1).
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+scale=${2:-1}
+runs=${3:-3}
+export PATH="$build/bin:$build/tests:$PATH"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+for tool in /usr/bin/time bc; do
+  command -v "$tool" >/dev/null || { echo "verify_shapes_bench: needs $tool" >&2; exit 1; }
+done
+
+# generate_shape SHAPE N: the program of one shape at size N.
+generate_shape() {
+  local i
+  case $1 in
+    calls)
+      echo 'int g(int x) { return x; }'
+      printf 'int f(int x) {\n  return '
+      for ((i = 0; i < $2; i++)); do printf 'g('; done
+      printf 'x'
+      for ((i = 0; i < $2; i++)); do printf ')'; done
+      printf ';\n}\n' ;;
+    ifeq)
+      printf 'int f(int x) {\n  int r = 0;\n'
+      for ((i = 0; i < $2; i++)); do echo "  if (x == $i) r = $i;"; done
+      printf '  return r;\n}\n' ;;
+    cond)
+      printf 'int f(int x) {\n  return '
+      for ((i = 0; i < $2; i++)); do printf 'x ? '; done
+      printf '1'
+      for ((i = 0; i < $2; i++)); do printf ' : 0'; done
+      printf ';\n}\n' ;;
+    and)
+      printf 'int f(int x) {\n  return x'
+      for ((i = 1; i < $2; i++)); do printf ' && x'; done
+      printf ';\n}\n' ;;
+    switch)
+      echo 'int f(int x) {'
+      echo '  switch (x) {'
+      for ((i = 0; i < $2; i++)); do echo "  case $i: return 3*$i;"; done
+      echo '  default: return 0;'
+      echo '  }'
+      echo '}' ;;
+  esac
+}
+
+# "seconds peak-KiB" of one run through pass $2: 8 (everything before check
+# insertion) or 9 (check insertion too).
+run() {
+  local t0 t1
+  t0=$(date +%s%N)
+  if ! /usr/bin/time -f '%M' -o time.txt ombfront -stop-after "$2" "$1" > /dev/null 2> err.txt; then
+    echo "verify_shapes_bench: $1 does not check cleanly:" >&2
+    head -20 err.txt >&2
+    exit 1
+  fi
+  t1=$(date +%s%N)
+  echo "$(echo "($t1 - $t0) / 1000000000" | bc -l) $(tail -1 time.txt)"
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# The median of column $2 of file $1.
+col() { cut -d' ' -f"$2" "$1" | median; }
+
+ratios=$(mktemp)
+for spec in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000; do
+  shape=${spec%%:*}
+  n=$(( ${spec#*:} * scale ))
+  generate_shape "$shape" "$n" > small.omb
+  generate_shape "$shape" $(( 10 * n )) > large.omb
+  : > small8.txt; : > small9.txt; : > large8.txt; : > large9.txt
+  for ((r = 0; r < runs; r++)); do
+    run small.omb 8 >> small8.txt
+    run small.omb 9 >> small9.txt
+    run large.omb 8 >> large8.txt
+    run large.omb 9 >> large9.txt
+  done
+  ts=$(col small9.txt 1); ms=$(col small9.txt 2); tl=$(col large9.txt 1); ml=$(col large9.txt 2)
+  # Check insertion's own share: the time through pass 9 less that through pass 8.
+  cs=$(echo "$ts - $(col small8.txt 1)" | bc -l); cl=$(echo "$tl - $(col large8.txt 1)" | bc -l)
+  printf '%s at %d: %.3f s, %d KiB; before check insertion %.3f s, %d KiB\n' "$shape" "$n" "$ts" "$ms" \
+    "$(col small8.txt 1)" "$(col small8.txt 2)"
+  printf '%s at %d: %.3f s, %d KiB; before check insertion %.3f s, %d KiB\n' "$shape" $(( 10 * n )) "$tl" "$ml" \
+    "$(col large8.txt 1)" "$(col large8.txt 2)"
+  printf 'ratio time 10n/n (%s, through check insertion): %.2f\n' "$shape" "$(echo "$tl / $ts" | bc -l)" >> "$ratios"
+  printf 'ratio time 10n/n (%s, check insertion alone): %.2f\n' "$shape" \
+    "$(echo "if ($cs < 0.001) 0 else $cl / $cs" | bc -l)" >> "$ratios"
+  printf 'ratio memory 10n/n (%s, through check insertion): %.2f\n' "$shape" "$(echo "$ml / $ms" | bc -l)" >> "$ratios"
+done
+cat "$ratios"
+rm -f "$ratios"

@@ -1,0 +1,121 @@
+// Sets of logic variables: persistent treaps that share what two sets have in common.
+#include "assndef.h"
+
+#include <cstdint>
+
+namespace {
+
+using node_t = Omb_AssnDef_VarSetNode;
+
+// The priority of a variable, a mix of its number and declaration: it fixes
+// the variable's depth in every set that holds it.
+unsigned priority(term_t v) {
+  auto *x = static_cast<Omb_AssnDef_LogicVar *>(v);
+  std::uint64_t h = static_cast<std::uint64_t>(static_cast<unsigned>(x->id)) * 0x9e3779b97f4a7c15ull;
+  h ^= static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(x->vd)) * 0xc2b2ae3d27d4eb4full;
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ull;
+  h ^= h >> 32;
+  return static_cast<unsigned>(h);
+}
+
+int size(varset_t s) { return s ? s->size : 0; }
+
+varset_t mk(term_t v, unsigned prio, varset_t l, varset_t r) {
+  return Omb_new<node_t>(v, prio, 1 + size(l) + size(r), l, r);
+}
+
+// The same node when its children did not change, else a copy with the new ones.
+varset_t with_children(varset_t n, varset_t l, varset_t r) {
+  if (l == n->left && r == n->right) return n;
+  return mk(n->var, n->prio, l, r);
+}
+
+// a's root goes above b's: the higher priority, the smaller variable on a tie.
+bool above(varset_t a, varset_t b) {
+  if (a->prio != b->prio) return a->prio > b->prio;
+  return Omb_AssnDef_termcmp(a->var, b->var) < 0;
+}
+
+// The elements of s below v and those above it; v itself is left out.
+void split(varset_t s, term_t v, varset_t *lo, varset_t *hi) {
+  if (s == nullptr) {
+    *lo = *hi = nullptr;
+    return;
+  }
+  int c = Omb_AssnDef_termcmp(v, s->var);
+  if (c == 0) {
+    *lo = s->left;
+    *hi = s->right;
+  } else if (c < 0) {
+    varset_t l;
+    split(s->left, v, lo, &l);
+    *hi = with_children(s, l, s->right);
+  } else {
+    varset_t r;
+    split(s->right, v, &r, hi);
+    *lo = with_children(s, s->left, r);
+  }
+}
+
+// Every element of a and then of b, which are ordered below each other.
+varset_t join(varset_t a, varset_t b) {
+  if (a == nullptr) return b;
+  if (b == nullptr) return a;
+  if (above(a, b)) return with_children(a, a->left, join(a->right, b));
+  return with_children(b, join(a, b->left), b->right);
+}
+
+void collect(varset_t s, list_t<term_t> *acc) {
+  // Right to left, so that the list comes out ascending.
+  for (; s; s = s->left) {
+    collect(s->right, acc);
+    *acc = Omb_List_cons(s->var, *acc);
+  }
+}
+
+}  // namespace
+
+varset_t Omb_AssnDef_varset_singleton(term_t v) { return mk(v, priority(v), nullptr, nullptr); }
+
+varset_t Omb_AssnDef_varset_union(varset_t a, varset_t b) {
+  if (a == b || b == nullptr) return a;
+  if (a == nullptr) return b;
+  if (Omb_AssnDef_termcmp(a->var, b->var) == 0) {
+    // The same root: the union of the two sides, and either operand itself
+    // when the other added nothing to it.
+    varset_t l = Omb_AssnDef_varset_union(a->left, b->left);
+    varset_t r = Omb_AssnDef_varset_union(a->right, b->right);
+    if (l == b->left && r == b->right && (l != a->left || r != a->right)) return b;
+    return with_children(a, l, r);
+  }
+  if (!above(a, b)) std::swap(a, b);
+  varset_t lo, hi;
+  split(b, a->var, &lo, &hi);
+  return with_children(a, Omb_AssnDef_varset_union(a->left, lo), Omb_AssnDef_varset_union(a->right, hi));
+}
+
+varset_t Omb_AssnDef_varset_delete(varset_t s, term_t v) {
+  if (s == nullptr) return s;
+  int c = Omb_AssnDef_termcmp(v, s->var);
+  if (c == 0) return join(s->left, s->right);
+  if (c < 0) return with_children(s, Omb_AssnDef_varset_delete(s->left, v), s->right);
+  return with_children(s, s->left, Omb_AssnDef_varset_delete(s->right, v));
+}
+
+bool Omb_AssnDef_varset_member(varset_t s, term_t v) {
+  while (s) {
+    int c = Omb_AssnDef_termcmp(v, s->var);
+    if (c == 0) return true;
+    s = c < 0 ? s->left : s->right;
+  }
+  return false;
+}
+
+int Omb_AssnDef_varset_cardinality(varset_t s) { return size(s); }
+
+list_t<term_t> Omb_AssnDef_varset_elements(varset_t s) {
+  list_t<term_t> l = nullptr;
+  collect(s, &l);
+  return l;
+}
