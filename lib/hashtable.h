@@ -188,6 +188,15 @@ V *Omb_Hashtable_lookup_matching_opt(hashtable_t<K, V> t, int h, M matches) {
   return c ? &c->value : nullptr;
 }
 
+// As lookup_matching_opt, the test seeing each stored key with its value: for
+// tables whose values keep what the test reads first, such as the key's hash.
+template <class K, class V, class M>
+V *Omb_Hashtable_lookup_entry_matching_opt(hashtable_t<K, V> t, int h, M matches) {
+  std::size_t i = Omb_Hashtable_detail::bucket_of(h, t->buckets.size());
+  auto *c = Omb_Hashtable_detail::find(t, i, [&](Omb_Hashtable_Cell<K, V> *c) { return matches(c->key, c->value); });
+  return c ? &c->value : nullptr;
+}
+
 // As lookup_opt, for a caller that knows the key's hash already: h must be
 // the table's hash of key.
 template <class K, class V>

@@ -74,14 +74,23 @@ set_t<term_t> Omb_AssnDef_empty_term_set() {
   return empty_set;
 }
 
+namespace {
+// Entries of the current term table; it grows when they pass twice its
+// buckets, as the assertion table does.
+unsigned term_entries = 0;
+}  // namespace
+
 hashtable_t<term_t, Omb_AssnDef_TermEntry *> Omb_AssnDef_get_term_hash_cons_table() {
   if (Omb_AssnDef_term_hash_cons_table == nullptr) {
     // Under 2 KB of buckets, a small object for the collector; the table grows with its chains.
     auto t = Omb_Hashtable_create<term_t, Omb_AssnDef_TermEntry *>(127, cmp_terms_for_table, Omb_AssnDef_termhash);
     Omb_AssnDef_term_hash_cons_table = t;
+    term_entries = 2;
     varset_t e = nullptr;
-    Omb_Hashtable_insert(t, &Omb_AssnDef_zero_value, Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_zero_value, 1u, e, true));
-    Omb_Hashtable_insert(t, &Omb_AssnDef_one_value, Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_one_value, 1u, e, true));
+    Omb_Hashtable_insert(t, &Omb_AssnDef_zero_value, Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_zero_value, 1u, e, true,
+                                                                                    Omb_AssnDef_termhash(&Omb_AssnDef_zero_value)));
+    Omb_Hashtable_insert(t, &Omb_AssnDef_one_value, Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_one_value, 1u, e, true,
+                                                                                   Omb_AssnDef_termhash(&Omb_AssnDef_one_value)));
   }
   return Omb_AssnDef_term_hash_cons_table;
 }
@@ -100,8 +109,8 @@ term_t copy_as(term_t c) {
 // of the same operator, which the order would descend to their ends.
 Omb_AssnDef_TermEntry **find_entry(hashtable_t<term_t, Omb_AssnDef_TermEntry *> tab, term_t t) {
   int h = Omb_AssnDef_termhash(t);
-  return Omb_Hashtable_lookup_matching_opt(tab, h, [&](term_t k) {
-    return k->tag == t->tag && Omb_AssnDef_termhash(k) == h && Omb_AssnDef_termcmp(t, k) == 0;
+  return Omb_Hashtable_lookup_entry_matching_opt(tab, h, [&](term_t k, Omb_AssnDef_TermEntry *e) {
+    return e->hash == h && k->tag == t->tag && Omb_AssnDef_termcmp(t, k) == 0;
   });
 }
 
@@ -192,7 +201,10 @@ term_t Omb_AssnDef_hash_cons_term(term_t c) {
   unsigned size = size_of_new(copy);
   // Sizing a child may have entered it, and so grown the table; look it up again.
   tab = Omb_AssnDef_get_term_hash_cons_table();
-  Omb_Hashtable_insert(tab, copy, Omb_new<Omb_AssnDef_TermEntry>(copy, size, static_cast<varset_t>(nullptr), false));
+  int h = Omb_AssnDef_termhash(copy);
+  Omb_Hashtable_insert_hashed(tab, copy, Omb_new<Omb_AssnDef_TermEntry>(copy, size, static_cast<varset_t>(nullptr), false, h),
+                              h);
+  if (++term_entries > 2 * static_cast<unsigned>(Omb_Hashtable_num_buckets(tab))) Omb_Hashtable_resize(tab);
   return copy;
 }
 

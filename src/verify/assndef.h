@@ -145,12 +145,13 @@ int Omb_AssnDef_varset_cardinality(varset_t s);
 list_t<term_t> Omb_AssnDef_varset_elements(varset_t s);
 
 // An entry of the term table: the canonical term, its size as a tree, and its
-// free logic variables once asked for (fr_known clear before).
+// free logic variables once asked for (fr_known clear before), and its hash.
 struct Omb_AssnDef_TermEntry {
   term_t term;
   unsigned size;
   varset_t fr_logicvar;
   bool fr_known;
+  int hash;  // Omb_AssnDef_termhash of term, which lookups test first
 };
 
 // The term table; null until first used and after each reset.
@@ -299,6 +300,7 @@ struct Omb_AssnDef_AssnEntry {
   opt_t<set_t<assn_t>> widened_set;
   varset_t fr_logicvar;
   bool fr_known;
+  int hash;  // Omb_AssnDef_assnhash of assn, which lookups test first
 };
 
 // The assertion table; null until first used and after each reset.

@@ -23,16 +23,23 @@ V *as(assn_t a) {
 
 unsigned addr_bits(const void *p) { return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p)); }
 
-// The table's entry of an assertion equal to a, or null. As with terms, a
-// stored assertion can equal a only when its hash is a's (children are
-// canonical, so the hash of a conjunction or disjunction stands for its
-// structure); testing the hash first keeps the search from descending two
-// long chains of conjunctions that only share a's bucket to their ends.
+// The table's entry of an assertion equal to a, or null. As with terms, the
+// children of a stored conjunction or disjunction are canonical, so it equals
+// a exactly when it has a's very children, and then a's hash, which the entry
+// keeps and which is tested first; only relations are compared in full. The
+// order would descend two long chains of conjunctions that merely share a's
+// bucket, or a's hash (a && b and b && a), to their ends.
 Omb_AssnDef_AssnEntry **find(assn_t a) {
   int h = Omb_AssnDef_assnhash(a);
-  return Omb_Hashtable_lookup_matching_opt(Omb_AssnDef_get_assn_hash_cons_table(), h, [&](assn_t k) {
-    return k->tag == a->tag && Omb_AssnDef_assnhash(k) == h && Omb_AssnDef_assncmp(a, k) == 0;
-  });
+  auto same = [&](assn_t k, Omb_AssnDef_AssnEntry *e) {
+    if (e->hash != h || k->tag != a->tag) return false;
+    if (a->tag == Omb_AssnDef_And::tag_value || a->tag == Omb_AssnDef_Or::tag_value) {
+      auto *x = as<Omb_AssnDef_And>(a), *y = as<Omb_AssnDef_And>(k);
+      return x->a1 == y->a1 && x->a2 == y->a2;
+    }
+    return Omb_AssnDef_assncmp(a, k) == 0;
+  };
+  return Omb_Hashtable_lookup_entry_matching_opt(Omb_AssnDef_get_assn_hash_cons_table(), h, same);
 }
 
 assn_t mk_prim(term_t t1, prim_relation_t rel, term_t t2) {
@@ -53,16 +60,25 @@ Omb_AssnDef_Uint *as_uint(term_t t) { return Omb_Absyn_dyn<Omb_AssnDef_Uint>(t);
 // ---------------------------------------------------------------------------
 // The table
 
+namespace {
+// Entries of the current assertion table; the table grows when they pass
+// twice its buckets. Its own rule grows it only by the longest chain, which
+// lets thousands of entries share a few hundred buckets when the hashes of
+// conjunctions, sums of addresses, bunch.
+unsigned assn_entries = 0;
+}  // namespace
+
 hashtable_t<assn_t, Omb_AssnDef_AssnEntry *> Omb_AssnDef_get_assn_hash_cons_table() {
   if (Omb_AssnDef_assn_hash_cons_table == nullptr) {
     // Under 2 KB of buckets, a small object for the collector; the table grows with its chains.
     auto t = Omb_Hashtable_create<assn_t, Omb_AssnDef_AssnEntry *>(127, Omb_AssnDef_assncmp, Omb_AssnDef_assnhash);
     Omb_AssnDef_assn_hash_cons_table = t;
+    assn_entries = 2;
     varset_t e = nullptr;
     auto none = Omb_new<Omb_Core_Opt<set_t<assn_t>>>(Omb_Set_empty<assn_t>(Omb_AssnDef_assncmp));
     auto inconsistent = Omb_new<Omb_Core_Opt<set_t<assn_t>>>(static_cast<set_t<assn_t>>(nullptr));
-    Omb_Hashtable_insert(t, T(), Omb_new<Omb_AssnDef_AssnEntry>(T(), F(), none, e, true));
-    Omb_Hashtable_insert(t, F(), Omb_new<Omb_AssnDef_AssnEntry>(F(), T(), inconsistent, e, true));
+    Omb_Hashtable_insert(t, T(), Omb_new<Omb_AssnDef_AssnEntry>(T(), F(), none, e, true, Omb_AssnDef_assnhash(T())));
+    Omb_Hashtable_insert(t, F(), Omb_new<Omb_AssnDef_AssnEntry>(F(), T(), inconsistent, e, true, Omb_AssnDef_assnhash(F())));
   }
   return Omb_AssnDef_assn_hash_cons_table;
 }
@@ -112,8 +128,11 @@ assn_t Omb_AssnDef_hash_cons_assn(assn_t c) {
   // Negating the children may have entered records; the table is fetched again.
   auto tab = Omb_AssnDef_get_assn_hash_cons_table();
   varset_t none = nullptr;
-  Omb_Hashtable_insert(tab, copy, Omb_new<Omb_AssnDef_AssnEntry>(copy, n, nullptr, none, false));
-  Omb_Hashtable_insert(tab, n, Omb_new<Omb_AssnDef_AssnEntry>(n, copy, nullptr, none, false));
+  int hc = Omb_AssnDef_assnhash(copy), hn = Omb_AssnDef_assnhash(n);
+  Omb_Hashtable_insert_hashed(tab, copy, Omb_new<Omb_AssnDef_AssnEntry>(copy, n, nullptr, none, false, hc), hc);
+  Omb_Hashtable_insert_hashed(tab, n, Omb_new<Omb_AssnDef_AssnEntry>(n, copy, nullptr, none, false, hn), hn);
+  assn_entries += 2;
+  if (assn_entries > 2 * static_cast<unsigned>(Omb_Hashtable_num_buckets(tab))) Omb_Hashtable_resize(tab);
   return copy;
 }
 

@@ -189,6 +189,11 @@ TEST(Hashtable, MatchingLookupSearchesOneBucketNewestFirst) {
   v = Omb_Hashtable_lookup_matching_opt(t, 7, odd);
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(*v, 70);
+  // The entry form sees each key with its value.
+  v = Omb_Hashtable_lookup_entry_matching_opt(t, 5, [](int key, int value) { return key % 2 != 0 && value < 1000; });
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(*v, 50) << "the newest odd key of bucket 5 whose value is below 1000";
+  EXPECT_EQ(Omb_Hashtable_lookup_entry_matching_opt(t, 5, [](int, int value) { return value == 70; }), nullptr);
 }
 
 // The byte hash and comparison read exactly n bytes, whatever n is against
