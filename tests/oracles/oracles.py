@@ -128,8 +128,8 @@ def build_sanitized_runtime(tools, workdir):
 # Lines that the sanitizers print about the collector and longjmp, not about the program.
 FOREIGN = re.compile(r"WARNING: ASan is ignoring requested __asan_handle_no_return|"
                      r"^False positive error reports may follow|^For details see https://github.com/google/sanitizers")
-# The C line of an exception report depends on the C file, which differs between the two translations.
-C_LINE = re.compile(r"(from around [^\s:]+):\d+")
+# The C file and line of an exception report differ between the two translations.
+C_LINE = re.compile(r"(from around) [^\s:]+:\d+")
 
 
 def plain_err(err):
@@ -137,7 +137,7 @@ def plain_err(err):
 
 
 def normal_err(err):
-    return C_LINE.sub(r"\1:LINE", plain_err(err))
+    return C_LINE.sub(r"\1 FILE:LINE", plain_err(err))
 
 
 def sanitizer_report(err):
@@ -433,6 +433,10 @@ def main():
             if kind:
                 counts[kind] += 1
                 print(line, flush=True)
+            done = sum(programs.values())
+            if done % 500 == 0 and done < len(tasks):
+                print("oracles: %d of %d programs, %d findings" % (done, len(tasks), sum(counts.values())),
+                      file=sys.stderr, flush=True)
     found = sum(counts.values())
     print("oracles: %d programs (%s) in %.0f s, seeds %d..%d, %d findings (%s)" % (
         sum(programs.values()), ", ".join("%s %d" % (k, programs[k]) for k in kinds), time.time() - start,

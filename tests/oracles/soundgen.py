@@ -10,6 +10,7 @@ behaviour: values stay small, so no arithmetic overflows, and every loop ends.
 """
 
 import random
+import re
 
 PRELUDE = r"""#include <stdio.h>
 // Each probe prints what it read, or the exception its access raised.
@@ -19,6 +20,9 @@ int rt_zero = 0;
 int rt(int x) { return x + rt_zero; }
 unsigned rtu(unsigned x) { return x + (unsigned)rt_zero; }
 """
+
+
+FAT_NEW = re.compile(r"^int \?(\w+) = new \{for j < (?:rtu\((\d+)\)|(\d+)U) : (.*)\};$")
 
 
 class Unit:
@@ -34,11 +38,18 @@ class Builder:
         self.rng, self.name = rng, name
         self.helpers, self.body = [], []
         self.probes = 0
+        self.stack_ok = True   # whether the unit's fat pointers may point into the stack (none is stored in the heap)
 
     def h(self, line):
         self.helpers.append(line)
 
     def b(self, line):
+        # A fat pointer to a new array is sometimes one to a local array instead, which the address sanitizer
+        # watches (it does not see inside the collected heap).
+        m = FAT_NEW.match(line)
+        if m and self.stack_ok and int(m.group(2) or m.group(3)) > 0 and self.rng.random() < 0.35:
+            name, count, body = m.group(1), int(m.group(2) or m.group(3)), m.group(4)
+            line = "int %s_s[%d] = {for j < %d : %s}; int ?%s = %s_s;" % (name, count, count, body, name, name)
         self.body.append("  " + line)
 
     def n(self, v, unsigned=False):
@@ -359,6 +370,7 @@ def u_struct_array(g):
 def u_alias(g):
     """A test on a pointer, then a call that replaces it (through a global, a struct or a pointer to it)."""
     rng = g.rng
+    g.stack_ok = False
     big, small = rng.randint(3, 8), rng.randint(0, 3)
     g.h("int ?%s_g = NULL;" % g.name)
     g.h("struct %s_S { int ?items; };" % g.name)
@@ -731,6 +743,7 @@ def u_memory_alias(g):
     """An index kept in memory (an array element, a struct member, a copy of a struct) is tested, then a write
     through another name for the same memory changes it before the access."""
     rng = g.rng
+    g.stack_ok = False
     n = rng.randint(1, 6)
     g.h("struct %s_B { unsigned i; int ?p; };" % g.name)
     g.b("int ?p = new {for j < %s : (int)j + 60};" % g.n(n, True))
@@ -812,9 +825,188 @@ def u_loop_local(g):
         ])
         g.stmt_probe("loop %s" % shape.split("{")[0][:60], "int s = 0; %s" % shape, "s")
 
+
+INT_TYPES = ["unsigned char", "signed char", "char", "unsigned short", "short", "int", "unsigned", "long",
+             "unsigned long", "long long", "unsigned long long"]
+
+
+def u_narrowing(g):
+    """A value copied into a variable of another integer type (narrower, wider, of the other sign): the test is on
+    one, the access on the other, which need not hold the same value."""
+    rng = g.rng
+    n = rng.randint(1, 6)
+    g.b("int a[%d] = %s;" % (n, array_init(g, n)))
+    g.b("int ?f = new {for j < %s : (int)j + 30};" % g.n(n, True))
+    for _ in range(rng.randint(3, 6)):
+        t1, t2 = rng.choice(INT_TYPES), rng.choice(INT_TYPES)
+        v = rng.choice([index_near(rng, n), 256 + rng.randint(0, n), 65536 + rng.randint(0, n), -1, -256,
+                        0x80000000 + rng.randint(0, 2), 255, 128, 127])
+        src = "rt(%d)" % v if -0x80000000 <= v < 0x80000000 else "(int)rtu(%dU)" % v
+        arr = rng.choice(["a", "f"])
+        cnt = rng.choice(["numelts(%s)" % arr, str(n) if arr == "a" else "numelts(%s)" % arr])
+        direction = rng.choice(["x", "y"])
+        test, use = ("x", "y") if direction == "x" else ("y", "x")
+        form = rng.choice(["%s < %s", "%s <= %s - 1", "%s >= 0 && %s < %s", "(unsigned)%s < %s"])
+        if form.count("%s") == 3:
+            guard = form % (test, test, cnt)
+        else:
+            guard = form % (test, cnt)
+        body = "%s x = (%s)%s; %s y = x; int v = -1; if (%s) v = %s[%s];" % (t1, t1, src, t2, guard, arr, use)
+        g.stmt_probe("%s x=%d, %s y; if (%s) %s[%s]" % (t1, v, t2, guard, arr, use), body, "v")
+
+
+def u_pointer_walk(g):
+    """Fat pointers walked by increments and compared with pointers to the ends of their array."""
+    rng = g.rng
+    n = rng.randint(0, 6)
+    g.b("int ?p = new {for j < %s : (int)j + 1};" % g.n(n, True))
+    for _ in range(rng.randint(2, 4)):
+        start = rng.choice(["p", "p", "p + 1", "p - 1", "p + %s" % g.n(rng.randint(0, n + 1))])
+        end = rng.choice(["p + numelts(p)", "p + numelts(p)", "p + numelts(p) - 1", "p + numelts(p) + 1",
+                          "p + %s" % g.n(rng.randint(0, n + 1))])
+        cmp = rng.choice(["<", "<", "<=", "!="])
+        if cmp == "!=":
+            cmp = "<"
+        read = rng.choice(["*q", "q[0]", "*q", "q[1]", "q[-1]"])
+        body = "int s = 0; int c = 0; for (int ?q = %s; q %s %s && c < 20; q++, c++) s += %s;" % (start, cmp, end, read)
+        g.stmt_probe("walk %s %s %s read %s" % (start, cmp, end, read), body, "s * 100 + c")
+    g.stmt_probe("numelts moved", "int ?q = p + %s;" % g.n(rng.randint(0, n + 2)), "numelts(q)")
+
+
+def u_null_alias(g):
+    """A pointer tested not null, then cleared through another name (a global changed by a call, a pointer to
+    it, a struct member reached twice, a nested function) before it is dereferenced."""
+    rng = g.rng
+    g.h("struct %s_N { int *p; };" % g.name)
+    g.h("int *%s_g = NULL;" % g.name)
+    g.h("void %s_clear(void) { %s_g = NULL; }" % (g.name, g.name))
+    g.h("void %s_keep(void) { }" % g.name)
+    g.h("int *%s_none(void) { return rt(0) ? new 1 : NULL; }" % g.name)
+    g.h("void %s_clear_member(struct %s_N @n) { n->p = NULL; }" % (g.name, g.name))
+    g.h("void %s_clear_at(int *`H @pp) { *pp = NULL; }" % g.name)
+    g.h("int %s_nested(int k) {" % g.name)
+    g.h("  int *p = new k;")
+    g.h("  void clear() { p = NULL; }")
+    g.h("  if (p != NULL) { %s; return *p; }" % rng.choice(["clear()", "clear()", "k = k + 1"]))
+    g.h("  return -1;")
+    g.h("}")
+    for _ in range(rng.randint(3, 5)):
+        clear = rng.choice([True, False])
+        form = rng.choice(["global", "member", "pointer", "nested", "local", "loop"])
+        if form == "global":
+            body = "%s_g = new %d; int v = -1; if (%s_g != NULL) { %s(); v = *%s_g; }" % (
+                g.name, rng.randint(0, 9), g.name, "%s_clear" % g.name if clear else "%s_keep" % g.name, g.name)
+        elif form == "member":
+            body = "struct %s_N @n = new %s_N{new %d}; struct %s_N @m = n; int v = -1; if (n->p) { %s v = *n->p; }" % (
+                g.name, g.name, rng.randint(0, 9), g.name, "%s_clear_member(m);" % g.name if clear else "")
+        elif form == "pointer":
+            body = "int *`H q = new %d; int v = -1; if (q != NULL) { %s v = *q; }" % (
+                rng.randint(0, 9), "%s_clear_at(&q);" % g.name if clear else "")
+        elif form == "nested":
+            body = "int v = %s_nested(%s);" % (g.name, g.n(rng.randint(0, 9)))
+        elif form == "local":
+            body = "int *q = new %d; int *`H @r = &q; int v = -1; if (q) { %s v = *q; }" % (
+                rng.randint(0, 9), "*r = %s_none();" % g.name if clear else "")
+        else:
+            body = "int *q = new %d; int v = 0; for (int c = 0; c < %s; c++) { if (q) v += *q; if (c == %d) q = %s_none(); } if (%s) v += *q;" % (
+                rng.randint(1, 9), g.n(rng.randint(0, 3)), rng.randint(0, 3), g.name, rng.choice(["1", "q", "v > 100"]))
+        g.stmt_probe("%s clear=%d" % (form, clear), body, "v")
+
+
+def u_control(g):
+    """Helpers and statements with unusual control flow that still go on (a return from a handler, from a switch,
+    after a goto, from an endless loop left by break, a rethrown exception caught again): the prover must keep the
+    paths that reach the code after them, or every check there would look proved."""
+    rng = g.rng
+    e = g.name + "_E"
+    g.h("datatype exn { %s(int); };" % e)
+    helpers = [
+        "int %s_h0(int k) { try { throw new %s(k); } catch { case &%s(x): return x + 1; } }" % (g.name, e, e),
+        "int %s_h1(int k) { switch (k) { case 0: return 5; default: break; } return k; }" % g.name,
+        "int %s_h2(int k) { int r = 0; goto skip; r = 100; skip: return r + k; }" % g.name,
+        "int %s_h3(int k) { int r = 0; while (1) { r++; if (r > k) break; } return r; }" % g.name,
+        "int %s_h4(int k) { try { try { throw new %s(k); } catch { case e: throw e; } } catch { case &%s(x): return x; } }" % (g.name, e, e),
+        "int %s_h5(int k) { for (;;) { if (k > 0) return k; k++; } }" % g.name,
+        "int %s_h6(int k) { do { if (k) break; return 7; } while (0); return k * 2; }" % g.name,
+        "int %s_h7(int k) { if (k < 0) throw new %s(k); return k; }" % (g.name, e),
+        "int %s_h8(int k) { return k > 100 ? (throw new %s(k), 0) : k; }" % (g.name, e),
+        "int %s_h9(int k) { int r = 0; try { r = %s_h7(k - 10); } catch { case &%s(x): r = -x; break; } return r; }" % (g.name, g.name, e),
+        "int %s_h10(int k) { if (k <= 0) return 0; return 1 + %s_h10(k - 1); }" % (g.name, g.name),
+        "int %s_h11(int k) { int a[2] = {1, 2}; try { return a[k]; } catch { case &Array_bounds: return -1; } }" % g.name,
+    ]
+    static = rng.choice(["", "static "])
+    for h in helpers:
+        g.h(static + h)
+    n = rng.randint(1, 4)
+    g.b("int a[%d] = %s;" % (n, array_init(g, n)))
+    g.b("int ?p = new {for j < %s : (int)j};" % g.n(n, True))
+    for _ in range(rng.randint(4, 8)):
+        h = rng.randrange(len(helpers))
+        # h7 throws on a negative argument, which no probe catches
+        k = rng.choice([0, 1, 2, 3, 5] if h == 7 else [0, 1, 2, 3, -1, 5])
+        bad = rng.choice([n, n + 1, 100, -1, 0])
+        after = rng.choice(["a[%s]", "p[%s]"]) % ("rt(%d)" % bad)
+        g.stmt_probe("h%d(%d) then %s" % (h, k, after), "int r = %s_h%d(%s);" % (g.name, h, g.n(k)),
+                     "r * 1000 + %s" % after)
+    # the same inside the unit's own body
+    for _ in range(rng.randint(2, 4)):
+        bad = rng.choice([n, n + 1, 100, -1])
+        stmt = rng.choice([
+            "int r = 0; try { throw new %s(1); } catch { case &%s(x): r = x; break; }" % (e, e),
+            "int r = 0; while (1) { if (r == %s) break; r++; }" % g.n(rng.randint(0, 3)),
+            "int r = 0; switch (rt(%d)) { case 0: r = 1; break; case 1: r = 2; default: r += 3; }" % rng.randint(0, 2),
+            "int r = 1; goto over%d; r = 0; over%d: r++;" % (g.probes, g.probes),
+            "int r = 0; for (;;) { r++; if (r > 2) break; }",
+            "int r = 0; try { r = %s_h7(rt(-1)); } catch { case &%s(x): r = x; break; }" % (g.name, e),
+        ])
+        g.stmt_probe("%s then a[%d]" % (stmt[:40], bad), stmt, "r * 1000 + a[rt(%d)]" % bad)
+
+
+def u_after(g):
+    """Constructs that the prover models specially (comprehensions of every kind and count, allocations, regions,
+    tuples, narrowing casts, string literals, moved pointers, run-time assertions), each followed by accesses that
+    are out of bounds: a construct the prover takes for impossible would make those look proved."""
+    rng = g.rng
+    g.stack_ok = False
+    n = rng.randint(1, 4)
+    g.h("struct %s_P { int x; int ?f; };" % g.name)
+    g.b("int a[%d] = %s;" % (n, array_init(g, n)))
+    g.b("int ?p = new {for j < %s : (int)j + 1};" % g.n(n, True))
+    for _ in range(rng.randint(4, 8)):
+        k = rng.choice([0, 0, 1, 3, n, n + 1])
+        kk = g.n(k, True)
+        stmt = rng.choice([
+            "int ?c = new {for j < %s : (int)j};" % kk,
+            "int c[%d] = {for j < %d : (int)j};" % (max(k, 1), max(k, 1)),
+            "char z[%d] @zeroterm = {for j < %d : 'a'};" % (k + 1, k),
+            "char ?@zeroterm z = new {for j < %s : 'b'};" % kk,
+            "int ?@notnull ?m = new {for i < %s : new {for j < %s : (int)(i + j)}};" % (kk, g.n(rng.randint(0, 3), True)),
+            "int ?c = calloc(%s, sizeof(int));" % kk,
+            "int *c = malloc(sizeof(int)); if (c) *c = 3;",
+            "{ region r; int ?`r c = rnew(r) {for j < %s : 0}; }" % kk,
+            "let $(x, y) = $(rt(1), rt(%d));" % k,
+            "struct %s_P s = {rt(%d), new {for j < %s : (int)j}};" % (g.name, k, kk),
+            "struct %s_P @s = new %s_P{rt(%d), p};" % (g.name, g.name, k),
+            "unsigned char c = (unsigned char)rt(%d);" % (256 + k),
+            "const char *@zeroterm s = \"abc\"; int c = 0; while (*s) { s++; c++; }",
+            "char ?@zeroterm z = new {for j < %s : 'c'}; char ?@nozeroterm v = z;" % kk,
+            "int ?q = p + %s;" % g.n(k),
+            "int ?q = p; q += %s; q -= %s;" % (g.n(max(k, 1)), g.n(max(k, 1))),
+            "int c = numelts(p) > %s ? p[%s] : -1;" % (kk, kk),
+            "assert(numelts(p) == %s);" % g.n(n, True),
+            "int *@numelts(1) @notnull t = (int *@numelts(1) @notnull)p;",
+            "int ?e = new {for j < 0 : (int)j}; int c = numelts(e);",
+            "int ?@zeroterm zi = new {for j < %s : (int)j + 1};" % kk,
+        ])
+        bad = rng.choice([n, n + 1, 100, -1])
+        after = rng.choice(["a[rt(%d)]", "p[rt(%d)]", "a[rt(%d)] + p[rt(%d)]"])
+        after = after.replace("%d", str(bad))
+        g.stmt_probe("%s then %s" % (stmt[:50].replace('"', "'"), after), stmt, after)
+
 FEATURES = [u_local_array, u_fat_guard, u_loop, u_tag_bound, u_thin, u_zeroterm, u_nullable, u_struct_array,
             u_alias, u_ptr_arith, u_casts, u_datatype, u_exceptions, u_region, u_poly, u_guard_local, u_modify,
-            u_summary, u_global_index, u_nested_fn, u_two_vars, u_matrix, u_memory_alias, u_goto, u_loop_local]
+            u_summary, u_global_index, u_nested_fn, u_two_vars, u_matrix, u_memory_alias, u_goto, u_loop_local,
+            u_narrowing, u_pointer_walk, u_null_alias, u_control, u_after]
 
 
 def generate(seed):
