@@ -7,9 +7,10 @@ Each generator (a module beside this file: soundgen.py, cdiffgen.py) makes a rea
 PRELUDE, then units, each a function `void NAME(void)` that prints every value it computes. The driver renders
 PRELUDE + units + a main calling every unit in order, and judges it:
 
-  sound     translated twice by `ombfront -print`, as is and with `-checks-pass-flags 0` (every check the
-            verification-condition generator would remove is kept); both compiled with gcc -m32 against the run
-            time and run. Standard output, the exception report and the exit status must agree exactly.
+  sound     translated twice by `ombfront -print`, as is and with `-checks-pass-flags 0 -DORACLE_EVERY_CHECK`
+            (every check the verification-condition generator would remove is kept; the macro lets a program
+            make fat there a thin pointer that only the prover can allow); both compiled with gcc -m32 against
+            the run time and run. Standard output, the exception report and the exit status must agree exactly.
   cdiff     compiled as C by gcc -m32 -O0 and also through `ombfront -print` then gcc -m32 against the run
             time; standard output and exit status must agree.
   sanitize  (unless -no-sanitize) the translated C is compiled once more with -fsanitize=address,undefined
@@ -41,6 +42,10 @@ sys.dont_write_bytecode = True   # the generators are imported from the source t
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 RUNTIME = os.path.join(SOURCE, "runtime")
+
+# Defined for the translation that keeps every check, so that a generator may turn a thin pointer whose accesses
+# only the prover can allow (a bound no run-time check knows) into a fat one there.
+EVERY_CHECK = "ORACLE_EVERY_CHECK"
 
 KINDS = ("differs", "signal", "timeout", "sanitize", "refused")
 GENERATORS = {"sound": "soundgen", "cdiff": "cdiffgen"}
@@ -224,7 +229,7 @@ def judge_sound(tools, d, sanitize):
     on = translate(tools, d, [])
     if on.status != 0:
         return refused("ombfront", on)
-    off = translate(tools, d, ["-checks-pass-flags", "0"])
+    off = translate(tools, d, ["-checks-pass-flags", "0", "-D" + EVERY_CHECK])
     if off.status != 0:
         return refused("ombfront -checks-pass-flags 0", off)
     for exe, t in (("on", on), ("off", off)):

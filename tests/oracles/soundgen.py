@@ -19,6 +19,12 @@ PRELUDE = r"""#include <stdio.h>
 int rt_zero = 0;
 int rt(int x) { return x + rt_zero; }
 unsigned rtu(unsigned x) { return x + (unsigned)rt_zero; }
+// A thin pointer bounded by a tag, or, when the driver keeps every check, a fat one.
+#ifdef ORACLE_EVERY_CHECK
+#define TAGGED(n) ?
+#else
+#define TAGGED(n) *@numelts(n) @notnull
+#endif
 """
 
 
@@ -1003,10 +1009,74 @@ def u_after(g):
         after = after.replace("%d", str(bad))
         g.stmt_probe("%s then %s" % (stmt[:50].replace('"', "'"), after), stmt, after)
 
+
+def u_domains(g):
+    """Two tests on one value, each in the signed or the unsigned view and against constants at the edges of the
+    32-bit range: the prover carries facts between the two domains, and the access after them uses a third view."""
+    rng = g.rng
+    n = rng.randint(1, 6)
+    g.b("int a[%d] = %s;" % (n, array_init(g, n)))
+    g.b("int ?p = new {for j < %s : (int)j + 1};" % g.n(n, True))
+    consts = [0, 1, 2, n - 1, n, n + 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE, 0x80000001]
+
+    def view(v):
+        return rng.choice(["i", "(int)i", "(unsigned)i", "(unsigned)(int)i"])
+
+    def const(c, signed):
+        if signed:
+            c = c - 0x100000000 if c >= 0x80000000 else c
+            return "(%d)" % c if c != -0x80000000 else "(-2147483647 - 1)"
+        return "%dU" % c
+
+    for _ in range(rng.randint(3, 6)):
+        tests = []
+        for _ in range(rng.randint(1, 2)):
+            v = view(None)
+            signed = v == "(int)i"
+            op = rng.choice(["<", "<=", ">", ">=", "!=", "=="])
+            tests.append("%s %s %s" % (v, op, const(rng.choice(consts), signed)))
+        k = rng.choice(consts + [3, 4, 5])
+        access = rng.choice(["a[i]", "a[(int)i]", "p[i]", "p[(int)i]", "a[i - 1]", "p[i + 1]"])
+        guard = " && ".join(tests)
+        g.stmt_probe("i=%d if %s then %s" % (k if k < 0x80000000 else k - 0x100000000, guard, access),
+                     "unsigned i = rtu(%dU); int v = -1; if (%s) v = %s;" % (k, guard, access), "v")
+
+
+TAG_FORMS = [
+    ("get", "unsigned i", "if (i < n) return p[i]; return -1;"),
+    ("next", "unsigned i", "if (i + 1 < n) return p[i + 1]; return -1;"),
+    ("prev", "unsigned i", "if (i > 0 && i <= n) return p[i - 1]; return -1;"),
+    ("sum", "unsigned i", "int s = 0; for (unsigned k = 0; k < n; k++) s += p[k]; return s + (int)i;"),
+    ("odd", "unsigned i", "int s = 0; unsigned k = 1; while (k < n) { s += p[k]; k += 2; } return s + (int)i;"),
+    ("upto", "unsigned i", "int s = 0; for (unsigned k = 0; k < n && k < i; k++) s += p[k]; return s;"),
+    ("last", "unsigned i", "if (n > 0) return p[n - 1] + (int)i; return -1;"),
+    ("first", "unsigned i", "if (n != 0) return p[0] + (int)i; return -1;"),
+]
+
+
+def u_tag_thin(g):
+    """Thin pointers whose bound is a tag_t parameter: the prover must prove every access, since no check can
+    stand in for one. With every check kept the pointers are fat (TAGGED in the prelude), so both runs of a
+    wrongly proved access differ, and the arrays behind them are on the stack, where the sanitizer looks."""
+    rng = g.rng
+    forms = rng.sample(TAG_FORMS, rng.randint(2, 4))
+    for name, param, body in forms:
+        g.h("int %s_%s(tag_t n, int TAGGED(n) p, %s) { %s }" % (g.name, name, param, body))
+    nested = rng.choice(forms)[0]
+    g.h("int %s_via(tag_t n, int TAGGED(n) p, unsigned i) { return %s_%s(n, p, i) + %s_%s(n, p, i + 1); }" % (
+        g.name, g.name, nested, g.name, nested))
+    n = rng.randint(1, 6)
+    g.b("int a[%d] = %s;" % (n, array_init(g, n)))
+    for _ in range(rng.randint(3, 6)):
+        name = rng.choice([f[0] for f in forms] + ["via"])
+        t = rng.randint(0, n)
+        i = rng.choice([0, 1, t, t + 1, max(0, t - 1), 0xFFFFFFFF])
+        g.probe("%s(%d, %d)" % (name, t, i if i < 0x80000000 else -1), "%s_%s(%d, a, rtu(%dU))" % (g.name, name, t, i))
+
 FEATURES = [u_local_array, u_fat_guard, u_loop, u_tag_bound, u_thin, u_zeroterm, u_nullable, u_struct_array,
             u_alias, u_ptr_arith, u_casts, u_datatype, u_exceptions, u_region, u_poly, u_guard_local, u_modify,
             u_summary, u_global_index, u_nested_fn, u_two_vars, u_matrix, u_memory_alias, u_goto, u_loop_local,
-            u_narrowing, u_pointer_walk, u_null_alias, u_control, u_after]
+            u_narrowing, u_pointer_walk, u_null_alias, u_control, u_after, u_domains, u_tag_thin]
 
 
 def generate(seed):
