@@ -615,8 +615,17 @@ term_t Omb_AssnDef_uint(unsigned v) {
   return Omb_AssnDef_hash_cons_term(&c);
 }
 
+uint_eval_t Omb_AssnDef_const_word(exp_t e) {
+  const_eval_t c = Omb_Evexp_eval_const_exp(e);
+  if (c.known && c.cnst.tag == Omb_Absyn_LongLong_c_tag) {
+    if (c.cnst.ll >= 0 && c.cnst.ll <= 0x7fffffffLL) return {static_cast<unsigned>(c.cnst.ll), true};
+    return {0, false};
+  }
+  return Omb_Evexp_eval_const_uint_exp(e);
+}
+
 term_t Omb_AssnDef_cnst(exp_t e) {
-  uint_eval_t r = Omb_Evexp_eval_const_uint_exp(e);
+  uint_eval_t r = Omb_AssnDef_const_word(e);
   if (r.known) return Omb_AssnDef_uint(r.value);
   Omb_AssnDef_Const c{{Omb_AssnDef_Const::tag_value}, e};
   return Omb_AssnDef_hash_cons_term(&c);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "absyn.h"
+#include "evexp.h"
 #include "dict.h"
 #include "hashtable.h"
 #include "set.h"
@@ -180,6 +181,11 @@ term_t Omb_AssnDef_uint(unsigned v);
 term_t Omb_AssnDef_zero();
 term_t Omb_AssnDef_one();
 term_t Omb_AssnDef_cnst(exp_t e);
+// The 32-bit word of a constant expression, when a word stands for its value:
+// a long long value only from 0 to INT_MAX, where its sign and its zero
+// extension agree; any other one has no word of its own (-1LL and
+// 4294967295LL share their low 32 bits).
+uint_eval_t Omb_AssnDef_const_word(exp_t e);
 term_t Omb_AssnDef_logicvar(vardecl_t vd, int id, type_opt_t t);
 // A new logic variable, distinct from every earlier one.
 term_t Omb_AssnDef_fresh_var(vardecl_t vd, type_opt_t t);

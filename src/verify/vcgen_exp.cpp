@@ -97,7 +97,7 @@ Omb_Vcgen_result_t Omb_Vcgen_vcgen_rexp(vcgen_env_t env, exp_t e, assnmap_t m) {
   if (Omb_Vcgen_is_const_exp(env, e)) {
     if (auto *p = Omb_Absyn_dyn<Omb_Absyn_Pragma_e>(e->r)) return pragma(env, e, p->text, m);
     if (!evaluated_as_nonconst(e)) {
-      uint_eval_t v = Omb_Evexp_eval_const_uint_exp(e);
+      uint_eval_t v = Omb_AssnDef_const_word(e);
       if (v.known) return {Omb_AssnDef_uint(v.value), m};
       return {Omb_AssnDef_cnst(e), m};
     }

@@ -25,7 +25,7 @@ exp_opt_t thin_bound(Omb_Absyn_PointerType *p) {
 
 result_t cast(vcgen_env_t env, exp_t e, Omb_Absyn_Cast_e *c, assnmap_t m) {
   if (Omb_Vcgen_is_const_exp(env, c->e)) {
-    uint_eval_t v = Omb_Evexp_eval_const_uint_exp(e);
+    uint_eval_t v = Omb_AssnDef_const_word(e);
     if (v.known) return {Omb_AssnDef_uint(v.value), m};
   }
   auto [t, m1] = Omb_Vcgen_vcgen_rexp(env, c->e, m);
@@ -44,6 +44,11 @@ result_t cast(vcgen_env_t env, exp_t e, Omb_Absyn_Cast_e *c, assnmap_t m) {
       }
     }
     if (si != nullptr) {
+      // Widened to a long long, a word is extended by its own sign: the
+      // unsigned word 0xffffffff and the int -1 become two values, so an
+      // unsigned operand keeps a cast of its own inside the term.
+      if (ti->size == Omb_Absyn_LongLong_sz && si->size != Omb_Absyn_LongLong_sz && si->sign == Omb_Absyn_Unsigned)
+        return {Omb_AssnDef_cast(c->t, Omb_AssnDef_cast(S, t)), m1};
       auto norm = [](size_of_t s) { return s == Omb_Absyn_Long_sz ? Omb_Absyn_Int_sz : s; };
       // A value keeps its term only where its bits read the same as a word:
       // below a word a change of sign changes the word (a char -1 is the
