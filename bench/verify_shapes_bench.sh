@@ -3,10 +3,11 @@
 # generator on) on program shapes that once cost far more than linear time in
 # it, each at a size n and at 10n, side by side: the time and peak resident
 # memory of each (the medians of the runs), and their ratios as the last
-# lines (near 10 when the cost is linear), through pass 9 and for check
-# insertion alone (the time through pass 9 less the time through pass 8).
-# The shapes:
-#   calls   nested calls g(g(...g(x)...)), n deep
+# lines (near 10 when the cost is linear). The time and peak through pass 8,
+# everything before check insertion, are shown beside them; their difference
+# is too small at n to make a ratio of its own. The shapes:
+#   calls   nested calls g(g(...g(x)...)), n deep (at 10n nearly all of its time
+#           is type checking's, before check insertion, which grows faster than n)
 #   ifeq    n statements if (x == i) r = i;
 #   cond    x ? x ? ... 1 : 0 : 0, n deep
 #   and     x && x && ... && x, n operands
@@ -93,15 +94,11 @@ for spec in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000; do
     run large.omb 9 >> large9.txt
   done
   ts=$(col small9.txt 1); ms=$(col small9.txt 2); tl=$(col large9.txt 1); ml=$(col large9.txt 2)
-  # Check insertion's own share: the time through pass 9 less that through pass 8.
-  cs=$(echo "$ts - $(col small8.txt 1)" | bc -l); cl=$(echo "$tl - $(col large8.txt 1)" | bc -l)
   printf '%s at %d: %.3f s, %d KiB; before check insertion %.3f s, %d KiB\n' "$shape" "$n" "$ts" "$ms" \
     "$(col small8.txt 1)" "$(col small8.txt 2)"
   printf '%s at %d: %.3f s, %d KiB; before check insertion %.3f s, %d KiB\n' "$shape" $(( 10 * n )) "$tl" "$ml" \
     "$(col large8.txt 1)" "$(col large8.txt 2)"
   printf 'ratio time 10n/n (%s, through check insertion): %.2f\n' "$shape" "$(echo "$tl / $ts" | bc -l)" >> "$ratios"
-  printf 'ratio time 10n/n (%s, check insertion alone): %.2f\n' "$shape" \
-    "$(echo "if ($cs < 0.001) 0 else $cl / $cs" | bc -l)" >> "$ratios"
   printf 'ratio memory 10n/n (%s, through check insertion): %.2f\n' "$shape" "$(echo "$ml / $ms" | bc -l)" >> "$ratios"
 done
 cat "$ratios"
