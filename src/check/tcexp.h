@@ -178,6 +178,9 @@ type_t Omb_Tcexp_tcAddress(Tenv *te, seg_t loc, exp_t e0, type_t *topt, exp_t e)
 type_t Omb_Tcexp_tcSizeof(Tenv *te, seg_t loc, type_t *topt, type_t t);
 // The bit-field that a member access names, or NULL: it has no address, size or offset in C.
 aggrfield_t Omb_Tcexp_bitfield_of(exp_t e);
+// A bit-field narrower than int reads as an int in C's integer promotions,
+// whatever its declared type: an operand e that is one is cast to int.
+void Omb_Tcexp_promote_bitfield(exp_t e);
 // The register variable in whose storage the place e lies, or NULL: it has no address in C.
 vardecl_t Omb_Tcexp_register_root(exp_t e);
 type_t Omb_Tcexp_tcOffsetof(Tenv *te, seg_t loc, type_t *topt, type_t t, list_t<offsetof_field_t> fs);

@@ -140,8 +140,21 @@ type_t Omb_Tcexp_tcArray(Tenv *te, seg_t loc, type_t *elt_topt, tqual_t *elt_tqo
   type_t res = Omb_Absyn_array_type(elt, elt_tqopt != nullptr ? *elt_tqopt : Omb_Absyn_empty_tqual(0), size,
                                     zero_term ? Omb_Absyn_true_type : Omb_Absyn_false_type, 0);
   for (list_t<exp_t> l = es; l; l = l->tl) Omb_Tcexp_tcExpInitializer(te, elt_topt, l->hd);
-  if (!Omb_Tcutil_coerce_list(Omb_Tcenv_curr_aquals_bounds(te), elt, es))
+  // Elements of an array of numbers that is wanted as such convert to its
+  // element type one by one, as C converts them: {1ULL, 2LL} makes an array
+  // of long long, not one of the widest element's type.
+  type_t want = elt_topt != nullptr && *elt_topt != nullptr ? Omb_Absyn_compress(*elt_topt) : nullptr;
+  if (want != nullptr && Omb_Tcutil_is_arithmetic_type(want) && !Omb_Tcutil_is_tag_type(want) &&
+      Omb_Unify_unify(elt, want)) {
+    for (list_t<exp_t> l = es; l; l = l->tl)
+      if (!Omb_Tcutil_coerce_assign(Omb_Tcenv_curr_aquals_bounds(te), l->hd, elt)) {
+        Omb_Warn_err2(l->hd->loc, "type mismatch: expecting ", elt, " but found ", Omb_check_null(l->hd->topt));
+        Omb_Warn_err2(es->hd->loc, "elements of array do not all have the same type (", elt, ")");
+        break;
+      }
+  } else if (!Omb_Tcutil_coerce_list(Omb_Tcenv_curr_aquals_bounds(te), elt, es)) {
     Omb_Warn_err2(es->hd->loc, "elements of array do not all have the same type (", elt, ")");
+  }
   // Designators never reorder the elements: they must name the positions they stand at.
   int pos = 0;
   for (Omb_Absyn_dexps_t l = des; l; l = l->tl, ++pos) {

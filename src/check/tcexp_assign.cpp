@@ -164,6 +164,10 @@ type_t Omb_Tcexp_tcConditional(Tenv *te, seg_t loc, type_t *topt, exp_t e1, exp_
   Omb_Tcexp_tcExp(te, topt, e3);
   type_t t = Omb_Absyn_new_evar(Omb_Tcenv_abstract_val_ok(te) ? Omb_Kinds_ako : Omb_Kinds_mko,
                                 Omb_Tcenv_lookup_opt_type_vars(te));
+  if (Omb_Tcutil_is_arithmetic_type(Omb_check_null(e2->topt)) && Omb_Tcutil_is_arithmetic_type(Omb_check_null(e3->topt))) {
+    Omb_Tcexp_promote_bitfield(e2);
+    Omb_Tcexp_promote_bitfield(e3);
+  }
   type_t t2 = Omb_check_null(e2->topt), t3 = Omb_check_null(e3->topt);
   if (Omb_Tcutil_is_arithmetic_type(t2) && Omb_Tcutil_is_arithmetic_type(t3) && !Omb_Unify_unify(t2, t3)) {
     // Arms of two arithmetic types meet at the type of the usual arithmetic
@@ -199,8 +203,12 @@ type_t Omb_Tcexp_tcOr(Tenv *te, seg_t, exp_t e1, exp_t e2) {
 
 type_t Omb_Tcexp_tcAssignOp(Tenv *te, seg_t loc, type_t *topt, exp_t e1, opt_t<primop_t> op, exp_t e2) {
   type_t t1 = Omb_Tcexp_tcExpNoPromote(Omb_Tcenv_enter_lhs(Omb_Tcenv_enter_notreadctxt(te)), nullptr, e1);
+  // The value stored is wanted as the left side's type; the right operand of
+  // an operator is an operand like any other, typed by itself, since C
+  // computes the operation in the operands' common type before it converts
+  // the result (x /= 300 with x an unsigned char divides by 300, not by 44).
   type_t want = t1;
-  type_t t2 = Omb_Tcexp_tcExp(te, &want, e2);
+  type_t t2 = Omb_Tcexp_tcExp(te, op == nullptr ? &want : nullptr, e2);
   if (Omb_Absyn_is<Omb_Absyn_ArrayType>(Omb_Absyn_compress(t1))) Omb_Warn_err2(loc, "cannot assign to an array");
   if (!Omb_Kinds_kind_leq(Omb_Tcutil_type_kind(t1), Omb_Kinds_mk))
     Omb_Warn_err2(loc, "type is abstract (can't determine size)");

@@ -95,6 +95,17 @@ aggrfield_t Omb_Tcexp_bitfield_of(exp_t e) {
   return f != nullptr && f->width != nullptr ? f : nullptr;
 }
 
+void Omb_Tcexp_promote_bitfield(exp_t e) {
+  aggrfield_t f = Omb_Tcexp_bitfield_of(e);
+  if (f == nullptr || e->topt == nullptr) return;
+  auto *ic = Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(e->topt));
+  if (ic == nullptr || (ic->size != Omb_Absyn_Int_sz && ic->size != Omb_Absyn_Long_sz)) return;
+  uint_eval_t w = Omb_Evexp_eval_const_uint_exp(f->width);
+  if (!w.known) return;
+  if (ic->sign == Omb_Absyn_Unsigned ? w.value < 32 : w.value <= 32)
+    Omb_Tcutil_unchecked_cast(e, Omb_Absyn_sint_type, Omb_Absyn_Coerce_none);
+}
+
 // The path from e to its variable goes through members and array elements
 // only: a member of a pointer's target lies elsewhere.
 vardecl_t Omb_Tcexp_register_root(exp_t e) {

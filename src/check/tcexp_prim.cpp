@@ -22,6 +22,7 @@ bool unsigned_int(type_t t) {
 // int. A char or short gives int, unless the context wants the operand's own
 // type, to which it converts the result back anyway.
 type_t promoted(type_t *topt, exp_t e) {
+  Omb_Tcexp_promote_bitfield(e);
   type_t t = Omb_check_null(e->topt);
   type_t c = Omb_Absyn_compress(t);
   if (Omb_Absyn_app_con<Omb_Absyn_TagCon>(c) != nullptr) return Omb_Absyn_uint_type;
@@ -209,6 +210,8 @@ type_t Omb_Tcexp_tcArithBinop(Tenv *te, exp_t e1, exp_t e2, int (*pred)(exp_t)) 
 }
 
 type_t Omb_Tcexp_arith_convert(Tenv *, exp_t e1, exp_t e2) {
+  Omb_Tcexp_promote_bitfield(e1);
+  Omb_Tcexp_promote_bitfield(e2);
   type_t t = Omb_Tcutil_max_arithmetic_type(Omb_check_null(e1->topt), Omb_check_null(e2->topt));
   Omb_Tcutil_unchecked_cast(e1, t, Omb_Absyn_Coerce_none);
   Omb_Tcutil_unchecked_cast(e2, t, Omb_Absyn_Coerce_none);

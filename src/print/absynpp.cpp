@@ -1331,6 +1331,13 @@ doc_t Omb_Absynpp_primapp2doc(int inprec, primop_t p, list_t<exp_t> es) {
     return Omb_PP_cat(
         {numelts ? Omb_PP_text("numelts(") : Omb_PP_text("tagof("), Omb_Absynpp_exp2doc(es->hd), Omb_PP_text(")")});
   }
+  // A sign binds as tightly as the other unary operators, whatever the
+  // precedence of the binary operator it shares its name with: an operand
+  // that binds more loosely than a cast keeps its parentheses, so -(a / b) is not
+  // printed as - a / b, which C reads as (-a) / b (another value when a / b
+  // is unsigned).
+  if ((p == Omb_Absyn_Minus || p == Omb_Absyn_Plus) && es != nullptr && es->tl == nullptr && inprec < 119)
+    inprec = 119;
   list_t<doc_t> ds = map_docs([inprec](exp_t e) { return Omb_Absynpp_exp2doc_prec(inprec, e); }, es);
   if (ds == nullptr) Omb_Warn_impos(Omb_lit("Absynpp::primapp2doc: %s with no args"), pstr());
   if (ds->tl == nullptr) return Omb_PP_cat({P, Omb_PP_text(" "), ds->hd});

@@ -74,6 +74,21 @@ void fat_to_thin(exp_t e, exp_t e1, type_t ct, const PtrFacts &o, const PtrFacts
   e->r = Omb_Toc_cast_it_r(ct, a);
 }
 
+// A char or a short. An operator on such an operand is typed as the narrow
+// type when that is the type wanted of it, while C computes it in int: a
+// cast to the narrow type is what cuts C's value, so it stays in the C even
+// when both sides have one type ((char)(c << 4) is not c << 4).
+bool below_int(type_t t) {
+  auto *ic = Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(t));
+  return ic != nullptr && (ic->size == Omb_Absyn_Char_sz || ic->size == Omb_Absyn_Short_sz);
+}
+
+// A cast the program writes to an integer type stays in the C, even between
+// equal types: C may read the operand otherwise than its type says (a
+// bit-field of fewer bits than an int is an int to C, so (unsigned)s.f << 26
+// is not s.f << 26).
+bool is_int(type_t t) { return Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(t)) != nullptr; }
+
 }  // namespace
 
 namespace omb_toc_exp {
@@ -125,7 +140,7 @@ bool cast_to_c(Omb_Toc_env_t env, exp_t e) {
     }
     return false;
   }
-  if (Omb_Unify_unify(ct2, ct)) take_over(e, e1);
+  if (Omb_Unify_unify(ct2, ct) && !below_int(ct) && !(c->user_cast && is_int(ct))) take_over(e, e1);
   return false;
 }
 

@@ -493,6 +493,16 @@ int cnst_exp_by(int var_okay, int valueof_okay, exp_t e, Sub sub) {
       auto *q = static_cast<Omb_Absyn_SeqExp_e *>(r);
       return sub(0, q->e1) && sub(0, q->e2);
     }
+    // The logical operators of constants are constants, as in C: the
+    // evaluator folds them, and global initializers and case labels take them.
+    case Omb_Absyn_And_e::tag_value: {
+      auto *a = static_cast<Omb_Absyn_And_e *>(r);
+      return sub(0, a->e1) && sub(0, a->e2);
+    }
+    case Omb_Absyn_Or_e::tag_value: {
+      auto *o = static_cast<Omb_Absyn_Or_e *>(r);
+      return sub(0, o->e1) && sub(0, o->e2);
+    }
     case Omb_Absyn_Array_e::tag_value:
       return all_dles(static_cast<Omb_Absyn_Array_e *>(r)->dles);
     case Omb_Absyn_Comprehension_e::tag_value: {
