@@ -457,9 +457,19 @@ void Omb_Tc_tcEnumdecl(Tenv *te, seg_t loc, enumdecl_t ed) {
       if (f->tag == nullptr) {
         f->tag = Omb_Absyn_uint_exp(next, f->loc);
         ++next;
-      } else if (Omb_Tcutil_is_const_exp(f->tag)) {
-        uint_eval_t v = Omb_Evexp_eval_const_uint_exp(f->tag);
-        if (v.known) next = v.value + 1;
+      } else {
+        // The tag is typed before it is folded: the evaluator computes the
+        // operators as typing leaves them, the unsigned forms chosen and the
+        // operands converted (UINT_MAX % 64 is 63, not -1).
+        try {
+          Omb_Tcexp_tcExp(te, nullptr, f->tag);
+        } catch (const Omb_Tcenv_Env_error &) {
+          // Checked again below, where the error is reported.
+        }
+        if (Omb_Tcutil_is_const_exp(f->tag)) {
+          uint_eval_t v = Omb_Evexp_eval_const_uint_exp(f->tag);
+          if (v.known) next = v.value + 1;
+        }
       }
     }
   }
@@ -475,7 +485,7 @@ void Omb_Tc_tcEnumdecl(Tenv *te, seg_t loc, enumdecl_t ed) {
     enumfield_t f = fs->hd;
     bool is_const;
     try {
-      Omb_Tcexp_tcExp(te, nullptr, f->tag);
+      if (f->tag->topt == nullptr) Omb_Tcexp_tcExp(te, nullptr, f->tag);
       is_const = Omb_Tcutil_is_const_exp(f->tag);
     } catch (const Omb_Tcenv_Env_error &) {
       // Checking the tag needed a function environment: it is code.
