@@ -1193,9 +1193,99 @@ def c_format(flags, width, prec, conv, v):
     return body
 
 
+def unit_place(g):
+    """Assignments through places: array elements, a pointer to a local, and enumerators in expressions."""
+    rng = g.rng
+    et = rng.choice(ALL)
+    n = rng.randint(2, 6)
+    arr = g.fresh("a")
+    vals = [pick_value(rng, et) for _ in range(n)]
+    g.stmt("%s %s[%d] = {%s};" % (g.spell(et), arr, n, ", ".join(value_text(v, et) for v in vals)))
+    g.env[arr] = [et.wrap(v) for v in vals]
+    # A pointer to a char is zero-terminated in the language unless it says otherwise: the pointer here is to
+    # a wider type.
+    x = g.new_var(g.rng.choice([t for t in ALL if t.bits > 8]))
+    ptr = g.fresh("p")
+    g.stmt("%s *%s = &%s;" % (x.ty.spellings[0], ptr, x.name))
+    # An enumeration whose constants are folded expressions.
+    en = "%s_e" % g.name
+    consts = []
+    for k in range(rng.randint(1, 3)):
+        e = g.expr(rng.randint(0, 2), const=True)
+        if any(m.ty.bits == 64 or m.has_sizeof for m in nodes(e)):
+            continue
+        try:
+            v = e.value({})
+        except UB:
+            continue
+        if not T["int"].fits(v):
+            continue
+        consts.append(("%s_k%d" % (g.name, k), e, v))
+    if consts:
+        g.lines.append("enum %s { %s };" % (en, ", ".join("%s = %s" % (c, e.text) for c, e, v in consts)))
+        for c, e, v in consts:
+            g.env[c] = v
+            g.vars[c] = T["int"]
+            g.show(c, Var(c, T["int"]))
+    for _ in range(rng.randint(3, 6)):
+        op = rng.choice(["+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", ""])
+        if rng.random() < 0.5:
+            k = rng.randrange(n)
+            lhs, lt, cur = "%s[%d]" % (arr, k), et, g.env[arr][k]
+        else:
+            lhs, lt, cur = "*" + ptr, x.ty, g.env[x.name]
+        done = False
+        for _ in range(20):
+            e = g.expr(rng.randint(0, 2))
+            if op in SHIFTS:
+                e = g.count(e, promote(lt))
+            try:
+                if op:
+                    b = Bin(op, Var("lhs", lt), e)
+                    v = convert(b.value(dict(g.env, lhs=cur)), b.ty, lt, False)
+                else:
+                    v = convert(e.value(g.env), e.ty, lt, False)
+            except UB:
+                continue
+            done = True
+            break
+        if not done:
+            continue
+        if rng.random() < 0.3:
+            # The assignment's own value, in a comma expression.
+            r = g.fresh("r")
+            g.stmt("%s %s = (%s %s= %s, %s);" % (lt.spellings[0], r, lhs, op, e.text, lhs))
+            g.env[r], g.vars[r] = v, lt
+        else:
+            g.stmt("%s %s= %s;" % (lhs, op, e.text))
+        if lhs.startswith("*"):
+            g.env[x.name] = v
+            d = Var(x.name, lt)
+            d.text = "*" + ptr
+            g.show("deref", d)
+        else:
+            g.env[arr][k] = v
+            g.show("%s_%d" % (arr, k), Index(arr, et, n, make_lit(rng, T["int"], k)))
+    if rng.random() < 0.5:
+        k = rng.randrange(n)
+        pre = rng.random() < 0.5
+        op = rng.choice(["++", "--"])
+        old = g.env[arr][k]
+        new = old + (1 if op == "++" else -1)
+        if not (promote(et) is et and et.signed and not et.fits(new)):
+            new = et.wrap(new)
+            r = g.fresh("r")
+            g.stmt("%s %s = %s;" % (et.spellings[0], r, (op + "%s[%d]" % (arr, k)) if pre else ("%s[%d]" % (arr, k) + op)))
+            g.env[r], g.vars[r] = (new if pre else old), et
+            g.env[arr][k] = new
+            g.show(r, Var(r, et))
+            g.show("%s_%d" % (arr, k), Index(arr, et, n, make_lit(rng, T["int"], k)))
+    return g.finish("assignments through array elements and a pointer, enumerators")
+
+
 UNITS = [(unit_arith, 4), (unit_fold, 3), (unit_assign, 3), (unit_shift, 2), (unit_compare, 2), (unit_cast, 2),
          (unit_cond, 2), (unit_loop, 2), (unit_switch, 2), (unit_array, 2), (unit_struct, 2), (unit_call, 2),
-         (unit_format, 1)]
+         (unit_format, 1), (unit_place, 2)]
 
 
 def generate(seed):
