@@ -53,11 +53,10 @@ void cdiff_ll(long long v) {
 }
 """
 
-# Forms the front end is known to get wrong while a mend is on its way; each is left out while it is listed.
-AVOID = {
-    "switch_long_long",       # a switch on long long keeps only 32-bit case constants
-    "fold_negative_to_ull",   # a folded conversion of a negative constant to unsigned long long
-}
+# Forms the front end is known to get wrong while a mend is on its way; each is left out while it is listed
+# ("switch_long_long": no switch on a long long; "fold_negative_to_ull": no folded conversion of a negative
+# constant to unsigned long long). Both are mended now.
+AVOID = set()
 
 
 class Unit:
@@ -909,7 +908,8 @@ def unit_switch(g):
             # A case constant is folded by the front end, which leaves sizes to C: no sizeof stands in one.
             if e.has_sizeof:
                 continue
-            # Nor a long long: the front end folds int constants only and leaves the others to C.
+            # Nor a long long operand: the front end folds int constants only ("cannot evaluate expression at
+            # compile time") and takes no long long constant as a pattern.
             if any(n.ty.bits == 64 for n in nodes(e)):
                 continue
             # case p && e: is a case with a guard in the language, not the constant p && e.
