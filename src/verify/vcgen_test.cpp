@@ -1,8 +1,6 @@
 // Verification-condition generation for tests and patterns: the state in which a condition holds or a pattern matches, and the state in which it does not.
 #include "vcgen.h"
 
-#include <limits>
-
 #include "cfflowinfo.h"
 #include "warn.h"
 
@@ -177,10 +175,11 @@ Omb_Vcgen_split_t Omb_Vcgen_vcgen_pat(vcgen_env_t env, pat_t p, term_t l, term_t
     case Omb_Absyn_Null_p::tag_value: return constant_pat(v, Omb_AssnDef_zero(), m);
     case Omb_Absyn_Int_p::tag_value: {
       long long i = static_cast<Omb_Absyn_Int_p *>(p->r)->i;
-      if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
+      auto *ic = p->topt != nullptr ? Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(p->topt)) : nullptr;
+      if (ic == nullptr || ic->size != Omb_Absyn_LongLong_sz)
         return constant_pat(v, Omb_AssnDef_uint(static_cast<unsigned>(i)), m);
-      // A label wider than 32 bits, of a long long matched, is the constant
-      // term a long long literal of that value gives.
+      // The label of a long long matched is the term a long long literal of
+      // its value gives.
       exp_t x = Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Signed, i), 0);
       x->topt = p->topt;
       return constant_pat(v, Omb_AssnDef_cnst(x), m);
