@@ -1283,9 +1283,46 @@ def unit_place(g):
     return g.finish("assignments through array elements and a pointer, enumerators")
 
 
+def unit_global(g):
+    """A global changed by a helper function called as a statement, and a counter in a static local."""
+    rng = g.rng
+    gt = rng.choice(ALL)
+    gname = "%s_g" % g.name
+    v0 = pick_value(rng, gt)
+    g.lines.append("%s %s = %s;" % (g.spell(gt), gname, value_text(v0, gt)))
+    g.env[gname], g.vars[gname] = gt.wrap(v0), gt
+    pt = rng.choice(ALL)
+    op = rng.choice(["+", "-", "^", "|", "&", "*", "/", "%"])
+    step = "%s_step" % g.name
+    g.lines.append("void %s(%s k) { %s %s= k; }" % (step, pt.spellings[0], gname, op))
+    count = "%s_count" % g.name
+    g.lines.append("int %s(void) { static int n = 0; n += 1; return n; }" % count)
+    for _ in range(rng.randint(1, 2)):
+        g.new_var()
+    calls = 0
+    for i in range(rng.randint(2, 5)):
+        for _ in range(20):
+            e = g.expr(rng.randint(0, 2))
+            try:
+                k = convert(e.value(g.env), e.ty, pt, False)
+                b = Bin(op, Var("x", gt), Var("k", pt))
+                v = convert(b.value({"x": g.env[gname], "k": k}), b.ty, gt, False)
+            except UB:
+                continue
+            g.stmt("%s(%s);" % (step, e.text))
+            g.env[gname] = v
+            g.show(gname, Var(gname, gt))
+            break
+        if rng.random() < 0.5:
+            calls += 1
+            g.stmt('printf("%s.count = %%d\\n", %s());' % (g.name, count))
+            g.expect.append("%s.count = %d" % (g.name, calls))
+    return g.finish("a global changed by calls, a static local counting them")
+
+
 UNITS = [(unit_arith, 4), (unit_fold, 3), (unit_assign, 3), (unit_shift, 2), (unit_compare, 2), (unit_cast, 2),
          (unit_cond, 2), (unit_loop, 2), (unit_switch, 2), (unit_array, 2), (unit_struct, 2), (unit_call, 2),
-         (unit_format, 1), (unit_place, 2)]
+         (unit_format, 1), (unit_place, 2), (unit_global, 1)]
 
 
 def generate(seed):
