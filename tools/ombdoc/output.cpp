@@ -1,4 +1,4 @@
-// Documentation output: the fixed blocks, comment texts and the quoting of preprocessor command words.
+// Documentation output: the fixed blocks and comment texts.
 #include "output.h"
 
 #include <cstdio>
@@ -15,11 +15,6 @@ template <std::size_t N>
 void put_block(const char (&text)[N]) {
   std::fwrite(text, 1, N - 1, stdout);
   std::fputc('\n', stdout);
-}
-
-bool shell_safe(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::strchr("_-+=.,/:@%", c) != nullptr;
 }
 
 }  // namespace
@@ -133,33 +128,3 @@ void Omb_pr_comment(file_t f, string_t t) {
   }
   write_run(n);
 }
-
-bool Omb_is_other_special(char c) {
-  return c != '\0' && std::strchr("\t\n \"&();<>\\^|", c) != nullptr;
-}
-
-string_t Omb_sh_escape_string(string_t s) {
-  std::size_t n = Omb_strlen(s), quotes = 0;
-  bool safe = true;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (s.curr[i] == '\'') ++quotes;
-    if (!shell_safe(s.curr[i])) safe = false;
-  }
-  if (safe) return s;
-  // 'text' with every ' written as '\'' (close, escaped quote, reopen).
-  string_t out = Omb_Core_new_string(static_cast<unsigned>(n + 3 * quotes + 3));
-  char *p = out.curr;
-  *p++ = '\'';
-  for (std::size_t i = 0; i < n; ++i) {
-    if (s.curr[i] == '\'') {
-      std::memcpy(p, "'\\''", 4);
-      p += 4;
-    } else {
-      *p++ = s.curr[i];
-    }
-  }
-  *p++ = '\'';
-  return out;
-}
-
-string_t *Omb_sh_escape_stringptr(string_t *s) { return Omb_new<string_t>(Omb_sh_escape_string(*s)); }

@@ -1,4 +1,4 @@
-// Documentation output: the fixed LaTeX/HEVEA blocks, comment texts with typewriter spans, shell quoting.
+// Documentation output: the fixed LaTeX/HEVEA blocks, comment texts with typewriter spans.
 #pragma once
 
 #include "core.h"
@@ -16,13 +16,3 @@ void Omb_dump_end();
 // the end of t opens none and is written as itself; the rest of t is the
 // author's own LaTeX and is copied unchanged.
 void Omb_pr_comment(file_t f, string_t t);
-
-// True for the characters other than the single quote that the shell treats
-// specially: TAB, newline, blank, '"', '&', '(', ')', ';', '<', '>', backslash, '^', '|'.
-bool Omb_is_other_special(char c);
-
-// s quoted for the shell: s itself when every character is a letter, a digit
-// or one of _-+=.,/:@% ; otherwise s in single quotes, each single quote in it
-// written as '\''.
-string_t Omb_sh_escape_string(string_t s);
-string_t *Omb_sh_escape_stringptr(string_t *s);

@@ -1,4 +1,4 @@
-// Preprocessing one input: the private scratch file and the preprocessor command.
+// Preprocessing one input: the private scratch file, the preprocessor command and the shell quoting of its words.
 #include "preprocess.h"
 
 #include <pthread.h>
@@ -15,7 +15,6 @@
 
 #include "file.h"
 #include "list.h"
-#include "output.h"
 #include "printf.h"
 #include "runtime.h"
 #include "string.h"
@@ -96,6 +95,45 @@ void Omb_signal_child(int sig) {
     nanosleep(&tick, nullptr);
   }
 }
+
+namespace {
+
+bool shell_safe(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::strchr("_-+=.,/:@%", c) != nullptr;
+}
+
+}  // namespace
+
+bool Omb_is_other_special(char c) {
+  return c != '\0' && std::strchr("\t\n \"&();<>\\^|", c) != nullptr;
+}
+
+string_t Omb_sh_escape_string(string_t s) {
+  std::size_t n = Omb_strlen(s), quotes = 0;
+  bool safe = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (s.curr[i] == '\'') ++quotes;
+    if (!shell_safe(s.curr[i])) safe = false;
+  }
+  if (safe) return s;
+  // 'text' with every ' written as '\'' (close, escaped quote, reopen).
+  string_t out = Omb_Core_new_string(static_cast<unsigned>(n + 3 * quotes + 3));
+  char *p = out.curr;
+  *p++ = '\'';
+  for (std::size_t i = 0; i < n; ++i) {
+    if (s.curr[i] == '\'') {
+      std::memcpy(p, "'\\''", 4);
+      p += 4;
+    } else {
+      *p++ = s.curr[i];
+    }
+  }
+  *p++ = '\'';
+  return out;
+}
+
+string_t *Omb_sh_escape_stringptr(string_t *s) { return Omb_new<string_t>(Omb_sh_escape_string(*s)); }
 
 namespace {
 

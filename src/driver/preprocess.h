@@ -1,4 +1,4 @@
-// Preprocessing one input, as the documentation tool and the checking stages' driver both do it: a private scratch file and the preprocessor command run through the shell.
+// Preprocessing one input, as the documentation tool and the checking stages' driver both do it: a private scratch file and the preprocessor command run through the shell, its words quoted.
 #pragma once
 
 #include <signal.h>
@@ -34,6 +34,17 @@ struct Omb_preprocess_result {
 
 // The bytes of a string up to its first NUL or its bound, for system calls and messages.
 std::string Omb_plain_string(string_t s);
+
+// Shell quoting of the command's words.
+// True for the characters other than the single quote that the shell treats
+// specially: TAB, newline, blank, '"', '&', '(', ')', ';', '<', '>', backslash, '^', '|'.
+bool Omb_is_other_special(char c);
+
+// s quoted for the shell: s itself when every character is a letter, a digit
+// or one of _-+=.,/:@% ; otherwise s in single quotes, each single quote in it
+// written as '\''.
+string_t Omb_sh_escape_string(string_t s);
+string_t *Omb_sh_escape_stringptr(string_t *s);
 
 // Runs "exec %s %s -E -o %s -x omb %s" through the shell: the compiler
 // command, the -D, -I and -B words (newest first, as the command line was

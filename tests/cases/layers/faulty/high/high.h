@@ -1,0 +1,4 @@
+// A high module, which may include the low one.
+#pragma once
+
+#include "low.h"

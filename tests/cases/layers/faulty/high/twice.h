@@ -1,0 +1,2 @@
+// A name another layer holds too.
+#pragma once

@@ -1,0 +1,3 @@
+// A low module.
+#include "low.h"
+#include "nowhere.h"

@@ -1,0 +1,4 @@
+// A low module that reaches up.
+#pragma once
+
+#include "high.h"

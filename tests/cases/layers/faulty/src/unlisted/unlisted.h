@@ -1,0 +1,2 @@
+// A stage folder the list forgot.
+#pragma once
