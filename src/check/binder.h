@@ -118,8 +118,10 @@ void Omb_Binding_resolve_rgnpo(seg_t loc, bindingenv_t env, list_t<Omb_Absyn_qua
 // ---------------------------------------------------------------------------
 // Interprocedural mode
 
-extern int Omb_Binding_enable_interproc;           // never cleared once set
+extern int Omb_Binding_enable_interproc;           // never cleared within a run once set
 extern list_t<exp_t> Omb_Binding_extern_functions;  // uses of prototyped functions, most recent first
+// The run's reset of the interprocedural mode: off, with no uses listed.
+void Omb_Binding_reset_run_state();
 list_t<exp_t> Omb_Binding_resolve_all_interproc(list_t<decl_t> tds);
 void Omb_Binding_interproc_binding_handler(seg_t loc, bindingenv_t env, exp_t e);
 

@@ -8,6 +8,11 @@
 int Omb_Binding_enable_interproc = 0;
 list_t<exp_t> Omb_Binding_extern_functions = nullptr;
 
+void Omb_Binding_reset_run_state() {
+  Omb_Binding_enable_interproc = 0;
+  Omb_Binding_extern_functions = nullptr;
+}
+
 list_t<exp_t> Omb_Binding_resolve_all_interproc(list_t<decl_t> tds) {
   Omb_Binding_enable_interproc = 1;
   Omb_Binding_extern_functions = nullptr;

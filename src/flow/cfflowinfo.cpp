@@ -10,6 +10,8 @@
 int Omb_CfFlowInfo_anal_error = 0;
 int Omb_CfFlowInfo_quiet_errors = 0;
 
+void Omb_CfFlowInfo_reset_run_state() { Omb_CfFlowInfo_anal_error = 0; }
+
 const Omb_CfFlowInfo_IsZero Omb_CfFlowInfo_IsZero_val;
 
 namespace {

@@ -168,8 +168,10 @@ struct join_env_t {
   bool tryflow;  // joining into the flow of a try block
 };
 
-// Set by every flow error; the analysis clears it before each declaration.
+// Set by every flow error; the analysis clears it before each declaration,
+// and so does the run's reset.
 extern int Omb_CfFlowInfo_anal_error;
+void Omb_CfFlowInfo_reset_run_state();
 // While positive, flow errors set the flag but are not printed: a refinement
 // looks an l-value up again in a flow whose errors were already reported.
 extern int Omb_CfFlowInfo_quiet_errors;

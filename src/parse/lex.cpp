@@ -302,6 +302,13 @@ void Omb_Lex_pos_init() {
   Omb_Lex_pos_info = nullptr;
 }
 
+void Omb_Lex_reset_run_state() {
+  Omb_Lex_pos_init();
+  Omb_Lex_reset_string_buffer();
+  Omb_Lex_in_extern_c = 0;
+  Omb_Lex_prev_extern_c = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Tries
 

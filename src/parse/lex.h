@@ -31,6 +31,10 @@ int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc);
 // their namespaces, C mode and the comment depth. Line numbers, line-marker
 // records, the literal buffer and the token globals keep their contents.
 void Omb_Lex_lex_init(int include_ombrane_keywords);
+// The run's reset of the lexer: line 1 without line-marker records (they
+// span all the files of a run), the literal buffer's first storage, C mode
+// off. The tables are made afresh by Omb_Lex_lex_init before every parse.
+void Omb_Lex_reset_run_state();
 
 // ---------------------------------------------------------------------------
 // Token values: the scanner leaves a token's value in one of these.

@@ -23,6 +23,13 @@ int Omb_Parse_parsing_sarquel = 0;
 int Omb_Parse_inside_noinference_block = 0;
 int Omb_Parse_stack_limit = Omb_Parse_default_stack_limit;
 
+void Omb_Parse_reset_run_state() {
+  Omb_Parse_parse_result = nullptr;
+  Omb_Parse_constraint_graph = nullptr;
+  Omb_Parse_parsing_sarquel = 0;
+  Omb_Parse_inside_noinference_block = 0;
+}
+
 const Omb_Yystack_overflow Omb_Yystack_overflow_val;
 
 // ---------------------------------------------------------------------------

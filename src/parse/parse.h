@@ -16,6 +16,8 @@ extern list_t<Omb_Core_pair<type_t, list_t<constraint_t>> *> Omb_Parse_constrain
 extern int Omb_Parse_parsing_sarquel;
 // The number of open noinference blocks.
 extern int Omb_Parse_inside_noinference_block;
+// The run's reset of these four.
+void Omb_Parse_reset_run_state();
 
 // ---------------------------------------------------------------------------
 // The driver

@@ -310,7 +310,10 @@ doc_t Omb_Absynpp_dollar() {
   if (!cache_dollar) cache_dollar = Omb_PP_tex_output ? Omb_PP_text_width("\\$", 1) : Omb_PP_text("$");
   return cache_dollar;
 }
-void Omb_Absynpp_reset_punctuation() { cache_question = cache_lb = cache_rb = cache_dollar = nullptr; }
+void Omb_Absynpp_reset_run_state() {
+  cache_question = cache_lb = cache_rb = cache_dollar = nullptr;
+  Omb_Absynpp_curr_namespace = nullptr;
+}
 
 doc_t Omb_Absynpp_group_braces(string_t sep, list_t<doc_t> ss) {
   return Omb_PP_cat({Omb_Absynpp_lb(), Omb_PP_seq(sep, ss), Omb_Absynpp_rb()});

@@ -91,8 +91,10 @@ doc_t Omb_Absynpp_question();
 doc_t Omb_Absynpp_lb();
 doc_t Omb_Absynpp_rb();
 doc_t Omb_Absynpp_dollar();
-// Forgets the four above, so that each is built again at its next call.
-void Omb_Absynpp_reset_punctuation();
+// The run's reset of the printer: forgets the four above, so that each is
+// built again at its next call, and leaves the current namespace, which
+// printing enters and leaves (the other parameters are settings and stay).
+void Omb_Absynpp_reset_run_state();
 doc_t Omb_Absynpp_group_braces(string_t sep, list_t<doc_t> ss);
 
 // ---------------------------------------------------------------------------

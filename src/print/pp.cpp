@@ -690,6 +690,18 @@ doc_t Omb_PP_text_width(string_t s, int w) {
   return memo_text(Omb_PP_str_hashtbl2, absent_filters[1], s, w, false, 101);
 }
 
+void Omb_PP_reset_memo_tables() {
+  Omb_PP_str_hashtbl = nullptr;
+  Omb_PP_str_hashtbl2 = nullptr;
+  Omb_PP_bhashtbl = nullptr;
+  Omb_PP_nil_doc_opt = nullptr;
+  Omb_PP_blank_doc_opt = nullptr;
+  Omb_PP_line_doc_opt = nullptr;
+  absent_filters[0] = absent_filters[1] = Absent_filter{};
+  text_cache = nullptr;
+  text_cache_table = nullptr;
+}
+
 doc_t Omb_PP_nil_doc() {
   if (Omb_PP_nil_doc_opt == nullptr) Omb_PP_nil_doc_opt = Omb_new<Omb_Core_Opt<doc_t>>(Omb_PP_text(""));
   return Omb_PP_nil_doc_opt->v;

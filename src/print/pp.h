@@ -79,12 +79,17 @@ using doc_t = Omb_PP_Doc *;
 extern int Omb_PP_infinity;    // the width of a document without a line break
 extern int Omb_PP_tex_output;  // 1: line breaks (and the printer's escapes) in TeX form
 extern opt_t<doc_t> Omb_PP_nil_doc_opt, Omb_PP_blank_doc_opt, Omb_PP_line_doc_opt;
-// Memo tables, made on first use and emptied only by Omb_Run_reset: texts by
+// Memo tables, made on first use and emptied only by the run's reset: texts by
 // content (4093 buckets at first), widened texts by content alone (101), line
 // breaks by indentation (61).
 extern opt_t<hashtable_t<string_t *, doc_t>> Omb_PP_str_hashtbl;
 extern opt_t<hashtable_t<string_t *, doc_t>> Omb_PP_str_hashtbl2;
 extern opt_t<hashtable_t<int, string_t>> Omb_PP_bhashtbl;
+// The run's reset of the layout library: the memo tables and what stands
+// for their contents (the shared empty, blank and line-break documents, the
+// caches over the text table) are dropped, to be made again on first use in
+// the output form of that use.
+void Omb_PP_reset_memo_tables();
 extern alist_t<string_t *> Omb_PP_Empty_stringptr;
 extern alist_t<link_t> Omb_PP_Empty_link;
 

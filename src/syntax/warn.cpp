@@ -118,6 +118,14 @@ void Omb_Warn_reset(string_t file) {
 
 bool Omb_Warn_error_p() { return Omb_Warn_error_b != 0; }
 
+void Omb_Warn_reset_run_state() {
+  Omb_Warn_num_errors = 0;
+  Omb_Warn_error_b = 0;
+  Omb_Warn_first_error = 1;
+  Omb_Warn_warning_msgs = nullptr;
+  Omb_Warn_warning_segs = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Errors and warnings
 

@@ -14,7 +14,7 @@
 extern int Omb_Warn_print_warnings;  // 0 silences every diagnostic
 extern int Omb_Warn_first_error;     // a blank line precedes the next printed error
 extern int Omb_Warn_max_errors;      // limit on printed errors
-extern int Omb_Warn_num_errors;      // errors posted so far; never reset
+extern int Omb_Warn_num_errors;      // errors posted so far; reset only with the run
 extern int Omb_Warn_error_b;         // an error was posted since the last reset
 extern list_t<seg_t> Omb_Warn_warning_segs;      // queued warnings' locations, newest first
 extern list_t<string_t *> Omb_Warn_warning_msgs; // queued warnings' texts, newest first
@@ -111,6 +111,9 @@ void Omb_Warn_vpr(string_t fmt, Omb_pargs args);
 void Omb_Warn_flush();
 void Omb_Warn_reset(string_t file);
 bool Omb_Warn_error_p();
+// The run's reset of the diagnostics: no error counted or posted, none
+// printed yet, no warning queued (the limit and the silencing are settings).
+void Omb_Warn_reset_run_state();
 
 // ---------------------------------------------------------------------------
 // Errors, warnings and internal errors (the v forms take argument arrays)

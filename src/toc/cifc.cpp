@@ -19,6 +19,8 @@
 
 int Omb_Cifc_glob_tvar_id = 0;
 int Omb_Cifc_opt_inst_tvar = 0;
+
+void Omb_Cifc_reset_run_state() { Omb_Cifc_glob_tvar_id = 0; }
 const Omb_Cifc_Contains_nontvar Omb_Cifc_Contains_nontvar_val;
 
 void Omb_Cifc_set_inst_tvar() { Omb_Cifc_opt_inst_tvar = 1; }

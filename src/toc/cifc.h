@@ -29,6 +29,8 @@ using tvar_update_t = Omb_Cifc_tvar_update *;
 OMB_EXN_NOPAYLOAD(Omb_Cifc_Contains_nontvar, "Contains_nontvar");
 extern int Omb_Cifc_glob_tvar_id;
 extern int Omb_Cifc_opt_inst_tvar;
+// The run's reset of the merge: the override variables are numbered from 1 again.
+void Omb_Cifc_reset_run_state();
 void Omb_Cifc_set_inst_tvar();
 list_t<decl_t> Omb_Cifc_update_usages(seg_t loc, Tenv *te, list_t<decl_t> changed, list_t<decl_t> decls);
 tvar_update_t Omb_Cifc_update_tvars(Tenv *te, list_t<decl_t> changed, type_t t, decl_t cur, int instantiate);

@@ -54,6 +54,16 @@ opt_t<hashtable_t<fndecl_t, hashtable_t<stmt_t, int>>> Omb_Toc_gpop_tables = nul
 opt_t<hashtable_t<stmt_t, int>> Omb_Toc_fn_pop_table = nullptr;
 tqual_t Omb_Toc_mt_tq = {false, false, false, false, 0};
 
+void Omb_Toc_reset_run_state() {
+  Omb_Toc_toc_state = nullptr;
+  Omb_Toc_result_decls = nullptr;
+  Omb_Toc_tuple_type_counter = 0;
+  Omb_Toc_temp_var_counter = 0;
+  Omb_Toc_fresh_label_counter = 0;
+  Omb_Toc_gpop_tables = nullptr;
+  Omb_Toc_fn_pop_table = nullptr;
+}
+
 namespace {
 
 template <class T>

@@ -136,6 +136,10 @@ extern tqual_t Omb_Toc_mt_tq;
 // Prepares a fresh state, empty registries and the table of globals; releases it.
 void Omb_Toc_init();
 void Omb_Toc_finish();
+// The run's reset of translation: what a translation cut short left (its
+// state, the generated declarations, the frame tables) is dropped and the
+// counters of generated names start again.
+void Omb_Toc_reset_run_state();
 Omb_Toc_TocState *Omb_Toc_empty_toc_state(region_t r);
 
 // Runs body(region, {state, arg}) with the state; bodies may nest. Outside

@@ -10,6 +10,18 @@ string_t Omb_CurRgn_curr_rgn_name = Omb_lit("`C");
 tvar_t Omb_CurRgn_curr_tvar = nullptr;
 type_t Omb_CurRgn_curr_rgn_typ = nullptr;
 
+namespace {
+// A type held inside another (the type of a sizeof in an array bound) is
+// met twice, so the last expression reported is kept and not reported again.
+exp_t last_non_type_level = nullptr;
+}  // namespace
+
+void Omb_CurRgn_reset_run_state() {
+  Omb_CurRgn_curr_tvar = nullptr;
+  Omb_CurRgn_curr_rgn_typ = nullptr;
+  last_non_type_level = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // The special variable
 
@@ -70,10 +82,6 @@ namespace {
 
 Omb_CurRgn_env_t below(Omb_CurRgn_env_t env) { return {env.inst, false}; }
 Omb_CurRgn_env_t top(Omb_CurRgn_env_t env) { return {env.inst, true}; }
-
-// A type held inside another (the type of a sizeof in an array bound) is
-// met twice, so the last expression reported is kept and not reported again.
-exp_t last_non_type_level = nullptr;
 
 // Below the top level, whether the type t held by a node may be substituted;
 // when it holds an expression that is not type-level, that is reported and

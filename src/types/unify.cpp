@@ -32,6 +32,11 @@ void Omb_Unify_note_solved(type_t to) {
 }
 string_t Omb_Unify_failure_reason;
 
+void Omb_Unify_reset_run_state() {
+  Omb_Unify_ts_failure = {nullptr, nullptr};
+  Omb_Unify_failure_reason = nullptr;
+}
+
 // Whether the two stored clause forms hold under each other for the actual arguments.
 int Omb_Unify_check_logical_equivalence(list_t<term_t> actuals, existassnfn_t f1, existassnfn_t f2);
 

@@ -33,7 +33,7 @@ Omb_Absyn_Vardecl pre_mem_vd = {Omb_Absyn_Public, &pre_mem_name, 0, {false, fals
 Omb_Absyn_Vardecl exn_vd = {Omb_Absyn_Public, &exn_name, 0, {false, false, false, false, 0}, &Omb_Absyn_void_tval,
                             nullptr, nullptr, nullptr, false, false, nullptr};
 
-// The counters of logic variables and allocations: never reset.
+// The counters of logic variables and allocations, reset only with the run.
 int logicvar_counter = 0;
 int alloc_counter = 0;
 
@@ -64,6 +64,12 @@ vardecl_t Omb_AssnDef_pre_memory = &pre_mem_vd;
 vardecl_t Omb_AssnDef_exception_vardecl() {
   exn_vd.type = Omb_Absyn_exn_type();
   return &exn_vd;
+}
+
+void Omb_AssnDef_reset_run_state() {
+  Omb_AssnDef_reset_hash_cons_table();
+  logicvar_counter = 0;
+  alloc_counter = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -478,4 +478,9 @@ term_t Omb_AssnDef_subst_table(hashtable_t<term_t, term_t> tbl, term_t t);
 
 // Drops the term and assertion tables; earlier records stay valid values.
 void Omb_AssnDef_reset_hash_cons_table();
+// The run's reset of the assertion module: the tables are dropped and the
+// logic variables and allocations are numbered from 0 again. The counters
+// restart only with the tables, since a term is hash-consed by its number:
+// a counter restarted under a kept table would give old terms for fresh ones.
+void Omb_AssnDef_reset_run_state();
 int Omb_AssnDef_sizeof_hash_cons_table();

@@ -14,6 +14,8 @@
 
 hashtable_t<qvar_t, existassnfn_t> Omb_Vcgen_fn_ens_info_table = nullptr;
 
+void Omb_Vcgen_reset_run_state() { Omb_Vcgen_fn_ens_info_table = nullptr; }
+
 namespace {
 
 template <class K>

@@ -118,6 +118,8 @@ clause_info_t Omb_Vcgen_get_requires_and_ensures(type_opt_t t);
 
 // The summaries of functions without @ensures, by name; null until the first is stored.
 extern hashtable_t<qvar_t, existassnfn_t> Omb_Vcgen_fn_ens_info_table;
+// The run's reset of the generator: the summaries are dropped.
+void Omb_Vcgen_reset_run_state();
 void Omb_Vcgen_insert_fn_info(fndecl_t fd, list_t<term_t> tail, term_t r, term_t m, assn_t a);
 existassnfn_t Omb_Vcgen_lookup_fn_summary_info(exp_t e);
 void Omb_Vcgen_insert_fn_precond_info(precond_table_t table, exp_t e, assn_t a, term_t m, list_t<term_t> args);
