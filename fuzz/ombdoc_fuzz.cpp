@@ -15,6 +15,7 @@
 #include "absynpp.h"
 #include "fuzz_support.h"
 #include "ombdoc.h"
+#include "preprocess.h"
 #include "pp.h"
 #include "run.h"
 

@@ -19,6 +19,27 @@
 #include "runtime.h"
 #include "string.h"
 
+string_t Omb_ombrane_file = Omb_lit("ombrane");
+list_t<string_t *> Omb_ombargs = nullptr;
+
+void Omb_set_ombrane_file(string_t s) { Omb_ombrane_file = s; }
+void Omb_add_ombarg(string_t s) { Omb_ombargs = Omb_List_cons<string_t *>(Omb_new<string_t>(s), Omb_ombargs); }
+
+argoption_t *Omb_ombrane_option() {
+  return Omb_Arg_option(Omb_lit("-ombrane"), 0, Omb_lit(" <file>"), Omb_Arg_StringArg_spec(Omb_set_ombrane_file),
+                        Omb_lit("Use <file> as the ombrane compiler"));
+}
+
+list_t<argoption_t *> Omb_ombarg_options() {
+  return Omb_List_list<argoption_t *>(
+      Omb_Arg_option(Omb_lit("-D"), 1, Omb_lit("<name>[=<value>]"), Omb_Arg_FlagName_spec(Omb_add_ombarg),
+                     Omb_lit("Pass definition to preprocessor")),
+      Omb_Arg_option(Omb_lit("-I"), 1, Omb_lit("<dir>"), Omb_Arg_FlagName_spec(Omb_add_ombarg),
+                     Omb_lit("Add to the list of directories to search for include files")),
+      Omb_Arg_option(Omb_lit("-B"), 1, Omb_lit("<file>"), Omb_Arg_FlagName_spec(Omb_add_ombarg),
+                     Omb_lit("Add to the list of directories to search for compiler files")));
+}
+
 std::string Omb_plain_string(string_t s) {
   std::size_t bound = s.size();
   return bound ? std::string(s.curr, strnlen(s.curr, bound)) : std::string();

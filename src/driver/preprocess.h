@@ -5,7 +5,26 @@
 
 #include <string>
 
+#include "arg.h"
 #include "core.h"
+
+// ---------------------------------------------------------------------------
+// The preprocessor's options, as both tools take them
+
+// The compiler command run as the preprocessor ("ombrane" unless -ombrane
+// names another) and the -D, -I and -B words, newest first as the command
+// line is read; the options below set them.
+extern string_t Omb_ombrane_file;
+extern list_t<string_t *> Omb_ombargs;
+void Omb_set_ombrane_file(string_t s);
+void Omb_add_ombarg(string_t s);
+// "-ombrane <file>"; and the prefix options -D, -I and -B, in that order,
+// whose whole words are passed to the preprocessor.
+argoption_t *Omb_ombrane_option();
+list_t<argoption_t *> Omb_ombarg_options();
+
+// ---------------------------------------------------------------------------
+// Running the preprocessor
 
 // The private file that receives one input's preprocessed text: created by
 // the tool itself, exclusively (never through an existing name or link), in

@@ -21,25 +21,20 @@
 #include "absyn.h"
 #include "absynpp.h"
 #include "arg.h"
-#include "binding.h"
 #include "comment.h"
 #include "filename.h"
-#include "lex.h"
 #include "lexing.h"
 #include "lineno.h"
 #include "list.h"
 #include "output.h"
-#include "parse.h"
-#include "parse_decl.h"
+#include "parsefile.h"
 #include "pp.h"
 #include "preprocess.h"
 #include "printf.h"
 #include "string.h"
 #include "warn.h"
 
-string_t Omb_ombrane_file = Omb_lit("ombrane");
 list_t<string_t *> Omb_ombdoc_files = nullptr;
-list_t<string_t *> Omb_ombargs = nullptr;
 
 namespace {
 
@@ -81,9 +76,7 @@ void drop_blacklist_warnings(char *msg, GC_word arg) {
 // ---------------------------------------------------------------------------
 // Options
 
-void Omb_set_ombrane_file(string_t s) { Omb_ombrane_file = s; }
 void Omb_set_width(int) {}
-void Omb_add_ombarg(string_t s) { Omb_ombargs = Omb_new<Omb_List_List<string_t *>>(Omb_new<string_t>(s), Omb_ombargs); }
 void Omb_add_other(string_t s) {
   Omb_ombdoc_files = Omb_new<Omb_List_List<string_t *>>(Omb_new<string_t>(s), Omb_ombdoc_files);
 }
@@ -428,15 +421,6 @@ struct Interrupted {
   int sig;
 };
 
-// Why a parse stopped, in the words of its user: after an unknown namespace
-// (already reported where it was named) nothing needs adding; any other
-// exception is a fault of the tool, told as such and no more.
-std::string why_parse_stopped(const Omb_Exn &e) {
-  if (dynamic_cast<const Omb_Binding_BindingError *>(&e)) return "";
-  if (dynamic_cast<const Omb_Lexing_Error *>(&e)) return ": a token could not be read";
-  return " by an internal error";
-}
-
 // The parse keeps nearly all that it allocates until the file is printed,
 // and most of what it drops, the lexer's tables, is released whole when they
 // are replaced after it, for the printing to reuse. A collection would find
@@ -488,30 +472,18 @@ bool document(string_t filename, string_t shown, string_t scratch, const Input &
       fail_file(filename, "cannot open the preprocessed file");
       return false;
     }
-    list_t<decl_t> decls = nullptr;
     make_room_for_parse(f);
-    try {
-      Omb_Lex_lex_init(1);
-      decls = Omb_Parse_parse_file(f);
-      Omb_Lex_lex_init(1);
-    } catch (const Omb_Parse_Exit &) {
-      Omb_fclose(f);
-      fail_file(filename, "parsing stopped, file not documented");
-      return false;
-    } catch (const Omb_Yystack_overflow &) {
-      Omb_fclose(f);
-      fail_file(filename, "parser stack overflow, file not documented");
-      return false;
-    } catch (const Omb_Bad_alloc &) {
-      Omb_fclose(f);
-      throw;
-    } catch (const Omb_Exn &e) {
-      Omb_fclose(f);
-      fail_file(filename, "parsing stopped" + why_parse_stopped(e) + ", file not documented");
-      return false;
+    const Omb_ParseFile_result parsed = Omb_ParseFile_parse(f);
+    switch (parsed.end) {
+      case Omb_ParseFile_parsed: break;
+      case Omb_ParseFile_exited: fail_file(filename, "parsing stopped, file not documented"); return false;
+      case Omb_ParseFile_stack_overflow: fail_file(filename, "parser stack overflow, file not documented"); return false;
+      case Omb_ParseFile_out_of_memory: fail_file(filename, "out of memory"); return false;
+      case Omb_ParseFile_stopped:
+        fail_file(filename, std::string("parsing stopped") + parsed.why + ", file not documented");
+        return false;
     }
-    Omb_file_close(f);
-    located = locate_decls(shown, filename, Omb_flatten_decls(decls));
+    located = locate_decls(shown, filename, Omb_flatten_decls(parsed.decls));
   }
 
   list_t<line_comment_t> comments = nullptr;
@@ -667,17 +639,11 @@ void Omb_process_file(string_t filename) {
 int Omb_main(int, Omb_bounded<string_t> argv) {
   collector_warn = GC_get_warn_proc();
   GC_set_warn_proc(drop_blacklist_warnings);
-  list_t<argoption_t *> options = Omb_List_list<argoption_t *>(
-      Omb_Arg_option(Omb_lit("-ombrane"), 0, Omb_lit(" <file>"), Omb_Arg_StringArg_spec(Omb_set_ombrane_file),
-                     Omb_lit("Use <file> as the ombrane compiler")),
-      Omb_Arg_option(Omb_lit("-w"), 0, Omb_lit(" <width>"), Omb_Arg_IntArg_spec(Omb_set_width),
-                     Omb_lit("Use <width> as the max width for printing declarations")),
-      Omb_Arg_option(Omb_lit("-D"), 1, Omb_lit("<name>[=<value>]"), Omb_Arg_FlagName_spec(Omb_add_ombarg),
-                     Omb_lit("Pass definition to preprocessor")),
-      Omb_Arg_option(Omb_lit("-I"), 1, Omb_lit("<dir>"), Omb_Arg_FlagName_spec(Omb_add_ombarg),
-                     Omb_lit("Add to the list of directories to search for include files")),
-      Omb_Arg_option(Omb_lit("-B"), 1, Omb_lit("<file>"), Omb_Arg_FlagName_spec(Omb_add_ombarg),
-                     Omb_lit("Add to the list of directories to search for compiler files")));
+  list_t<argoption_t *> options = Omb_List_cons(
+      Omb_ombrane_option(),
+      Omb_List_cons(Omb_Arg_option(Omb_lit("-w"), 0, Omb_lit(" <width>"), Omb_Arg_IntArg_spec(Omb_set_width),
+                                   Omb_lit("Use <width> as the max width for printing declarations")),
+                    Omb_ombarg_options()));
   Omb_Arg_parse(options, Omb_add_other, Omb_no_other, Omb_lit("Options:"), argv);
   // An option error ends the parse with the index past the argument
   // vector's terminating entry; a parse that ran out of words stops on it.

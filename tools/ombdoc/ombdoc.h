@@ -5,16 +5,12 @@
 #include "core.h"
 #include "lineno.h"
 
-// The compiler command run as the preprocessor, the files to document and the
-// -D, -I and -B words, each list newest first while the command line is read.
-extern string_t Omb_ombrane_file;
+// The files to document, newest first while the command line is read (the
+// preprocessor's command and words are the preprocessing module's).
 extern list_t<string_t *> Omb_ombdoc_files;
-extern list_t<string_t *> Omb_ombargs;
 
-// The option handlers.
-void Omb_set_ombrane_file(string_t s);
+// The option handlers of the tool's own options.
 void Omb_set_width(int w);
-void Omb_add_ombarg(string_t s);
 void Omb_add_other(string_t s);
 bool Omb_no_other(string_t s);
 

@@ -31,13 +31,10 @@
 #include "flags.h"
 #include "insert_checks.h"
 #include "jumpanalysis.h"
-#include "lex.h"
-#include "lexing.h"
 #include "lineno.h"
 #include "list.h"
 #include "newcontrolflow.h"
-#include "parse.h"
-#include "parse_decl.h"
+#include "parsefile.h"
 #include "position.h"
 #include "preprocess.h"
 #include "printf.h"
@@ -54,15 +51,11 @@ namespace {
 // ---------------------------------------------------------------------------
 // Command line
 
-string_t ombrane_file = Omb_lit("ombrane");
-list_t<string_t *> ombargs = nullptr;  // the -D, -I and -B words, last first
-list_t<string_t *> inputs = nullptr;   // the file words, last first
+list_t<string_t *> inputs = nullptr;  // the file words, last first
 int print_tree = 0;
 int bind_interproc = 0;
 int checks_pass_flags = 1;  // bit 0: the verification-condition generator runs
 
-void set_ombrane_file(string_t s) { ombrane_file = s; }
-void add_ombarg(string_t s) { ombargs = Omb_List_cons<string_t *>(Omb_new<string_t>(s), ombargs); }
 void add_input(string_t s) { inputs = Omb_List_cons<string_t *>(Omb_new<string_t>(s), inputs); }
 void set_stop_after(int n) { Omb_Flags_stop_after_pass = n; }
 void set_checks_pass_flags(int n) { checks_pass_flags = n; }
@@ -254,37 +247,15 @@ int check(string_t filename, string_t shown, string_t path) {
     fail_file(filename, "cannot open the preprocessed file");
     return 1;
   }
-  list_t<decl_t> decls = nullptr;
-  try {
-    Omb_Lex_lex_init(1);
-    decls = Omb_Parse_parse_file(f);
-    Omb_Lex_lex_init(1);
-  } catch (const Omb_Parse_Exit &) {
-    Omb_fclose(f);
-    Omb_Warn_flush_warnings();
-    return 1;
-  } catch (const Omb_Yystack_overflow &) {
-    Omb_fclose(f);
-    fail_file(filename, "parser stack overflow");
-    return 1;
-  } catch (const Omb_Bad_alloc &) {
-    Omb_fclose(f);
-    fail_file(filename, "parsing stopped: out of memory");
-    return 1;
-  } catch (const std::bad_alloc &) {
-    Omb_fclose(f);
-    fail_file(filename, "parsing stopped: out of memory");
-    return 1;
-  } catch (const Omb_Exn &e) {
-    // The lexer's namespace context raises on a namespace it does not know,
-    // reported where it was named; anything else is a fault of the tool.
-    Omb_fclose(f);
-    fail_file(filename, dynamic_cast<const Omb_Binding_BindingError *>(&e) ? "parsing stopped"
-                        : dynamic_cast<const Omb_Lexing_Error *>(&e)        ? "parsing stopped: a token could not be read"
-                                                                            : "parsing stopped by an internal error");
-    return 1;
+  const Omb_ParseFile_result parsed = Omb_ParseFile_parse(f);
+  switch (parsed.end) {
+    case Omb_ParseFile_parsed: break;
+    case Omb_ParseFile_exited: Omb_Warn_flush_warnings(); return 1;
+    case Omb_ParseFile_stack_overflow: fail_file(filename, "parser stack overflow"); return 1;
+    case Omb_ParseFile_out_of_memory: fail_file(filename, "parsing stopped: out of memory"); return 1;
+    case Omb_ParseFile_stopped: fail_file(filename, (std::string("parsing stopped") + parsed.why).c_str()); return 1;
   }
-  Omb_file_close(f);
+  list_t<decl_t> decls = parsed.decls;
   Omb_Warn_flush_warnings();
   int last_pass = 1;
   for (const Stage &s : stages) {
@@ -348,15 +319,7 @@ int check(string_t filename, string_t shown, string_t path) {
 }  // namespace
 
 int Omb_main(int, Omb_bounded<string_t> argv) {
-  list_t<argoption_t *> options = Omb_List_list<argoption_t *>(
-      Omb_Arg_option(Omb_lit("-ombrane"), 0, Omb_lit(" <file>"), Omb_Arg_StringArg_spec(set_ombrane_file),
-                     Omb_lit("Use <file> as the ombrane compiler")),
-      Omb_Arg_option(Omb_lit("-D"), 1, Omb_lit("<name>[=<value>]"), Omb_Arg_FlagName_spec(add_ombarg),
-                     Omb_lit("Pass definition to preprocessor")),
-      Omb_Arg_option(Omb_lit("-I"), 1, Omb_lit("<dir>"), Omb_Arg_FlagName_spec(add_ombarg),
-                     Omb_lit("Add to the list of directories to search for include files")),
-      Omb_Arg_option(Omb_lit("-B"), 1, Omb_lit("<file>"), Omb_Arg_FlagName_spec(add_ombarg),
-                     Omb_lit("Add to the list of directories to search for compiler files")),
+  list_t<argoption_t *> own = Omb_List_list<argoption_t *>(
       Omb_Arg_option(Omb_lit("-stop-after"), 0, Omb_lit(" <n>"), Omb_Arg_IntArg_spec(set_stop_after),
                      Omb_lit("Run the passes numbered at most <n> (default 16)")),
       Omb_Arg_option(Omb_lit("-print"), 0, Omb_lit(""), Omb_Arg_SetTrue_spec(&print_tree),
@@ -370,6 +333,7 @@ int Omb_main(int, Omb_bounded<string_t> argv) {
                              "verification-condition generator); for tests")),
       Omb_Arg_option(Omb_lit("-bind-interproc"), 0, Omb_lit(""), Omb_Arg_SetTrue_spec(&bind_interproc),
                      Omb_lit("Bind in interprocedural mode and list the uses of prototyped functions")));
+  list_t<argoption_t *> options = Omb_List_cons(Omb_ombrane_option(), Omb_List_append(Omb_ombarg_options(), own));
   Omb_Arg_parse(options, add_input, no_other, Omb_lit("Options:"), argv);
   // A parse that stopped at a bad word leaves the position past the argument
   // vector's terminating entry; one that read every word stops on it.
@@ -402,7 +366,7 @@ int Omb_main(int, Omb_bounded<string_t> argv) {
                            ": input nested too deeply: out of stack\n";
   Omb_Runtime_set_last_words(last.c_str(), scratch.path().c_str());
   Omb_pass_on_ending_signals();
-  Omb_preprocess_result pre = Omb_preprocess(ombrane_file, ombargs, scratch_path, filename);
+  Omb_preprocess_result pre = Omb_preprocess(Omb_ombrane_file, Omb_ombargs, scratch_path, filename);
   if (!pre.ok) {
     if (pre.interrupt) {
       Omb_Runtime_say_last_words(false);
