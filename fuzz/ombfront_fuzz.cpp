@@ -85,13 +85,6 @@ const Stage stages[] = {
     {"translation to C", translate},
 };
 
-// A part not built yet reports itself with an internal error of this ending.
-bool not_built(string_t msg) {
-  static const char ending[] = " is not built yet";
-  std::size_t n = strnlen(msg.curr, msg.size()), m = sizeof ending - 1;
-  return n >= m && std::memcmp(msg.curr + n - m, ending, m) == 0;
-}
-
 // Runs one stage; false when the input ends there, as an accepted end.
 bool run_stage(const char *name, void (*run)(list_t<decl_t> *), list_t<decl_t> *decls) {
   try {
@@ -99,7 +92,7 @@ bool run_stage(const char *name, void (*run)(list_t<decl_t> *), list_t<decl_t> *
     Omb_Warn_flush_warnings();
     return true;
   } catch (const Omb_Core_Impossible &e) {
-    if (Omb_Warn_error_p() || not_built(e.msg)) return false;
+    if (Omb_Warn_error_p()) return false;
     omb_fuzz_finding(std::string(name) + ": internal error with no error reported before it: " +
                      omb_fuzz_describe(e));
   } catch (const Omb_Exn &e) {

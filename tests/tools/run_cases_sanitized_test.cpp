@@ -75,7 +75,6 @@ TEST_P(SanitizedRunCases, RunsCleanAndAsExpected) {
   for (const std::string &w : directive(source, "ARGS")) argv.push_back(w);
   argv.push_back(name + ".omb");
   ChildResult t = run_program(argv, "", dir, {path_env});
-  if (t.status == 3) GTEST_SKIP() << name << ".omb needs a stage not built yet:\n" << t.err;
   ASSERT_EQ(t.status, 0) << name << ".omb: translation failed:\n" << t.err;
   write_file(dir + "/" + name + ".c", t.out);
 

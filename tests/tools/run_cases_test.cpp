@@ -10,8 +10,7 @@
 //   NAME.err     its standard error (absent: empty)
 //   NAME.status  its exit status, where it is not the one the name implies:
 //                0, or 1 for a name starting with fail_
-// The translation itself must succeed and the C must compile; a program that
-// reaches a stage of the front end not built yet is skipped. Each case runs
+// The translation itself must succeed and the C must compile. Each case runs
 // in a fresh folder of its own, so that the C file is NAME.c in messages of
 // the run time.
 //
@@ -77,8 +76,6 @@ TEST_P(RunCases, BehavesAsExpected) {
   argv.insert(argv.end(), d.args.begin(), d.args.end());
   argv.push_back(name + ".omb");
   ChildResult t = run_program(argv, "", dir, {path_env});
-  // Status 3: the program reaches a stage of the front end not built yet.
-  if (t.status == 3) GTEST_SKIP() << name << ".omb needs a stage not built yet:\n" << t.err;
   ASSERT_EQ(t.status, 0) << name << ".omb: translation failed:\n" << t.err;
   const std::string c_file = name + ".c";
   write_file(dir + "/" + c_file, t.out);

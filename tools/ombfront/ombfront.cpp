@@ -7,8 +7,7 @@
 // Passes are numbered 0 preprocessing, 1 parsing, 2 binding, 3 current-region
 // instantiation, 4 type checking, 6 jump and flow analysis, 9 check insertion,
 // 14 translation to C; -stop-after n runs those numbered at most n. Exit
-// status: 0 no error, 1 an error was reported, 2 usage, 3 a stage asked for is
-// not built yet, whole or in the part the program reaches. An internal error
+// status: 0 no error, 1 an error was reported, 2 usage. An internal error
 // ends the run after the warnings queued so far; so does any other exception a
 // stage raises, running out of memory or of stack, reported as
 // "ombfront: FILE: WHY" with status 1.
@@ -16,7 +15,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -159,7 +157,7 @@ void translate(list_t<decl_t> *decls) { *decls = Omb_Toc_toc(tables->pop_tables,
 struct Stage {
   int pass;
   const char *name;
-  void (*run)(list_t<decl_t> *decls);  // null while the stage is not built
+  void (*run)(list_t<decl_t> *decls);
 };
 
 constexpr int flow_pass = 6;
@@ -231,13 +229,6 @@ void visit_exps(bool (*f)(void *, exp_t), list_t<decl_t> ds) {
   }
 }
 
-// A part not built yet reports itself with an internal error of this ending.
-bool not_built(string_t msg) {
-  static const char ending[] = " is not built yet";
-  std::size_t n = Omb_strlen(msg), m = sizeof ending - 1;
-  return n >= m && std::memcmp(msg.curr + n - m, ending, m) == 0;
-}
-
 // Parses the preprocessed file (at path, named shown in messages) and runs
 // the stages on it; the exit status.
 int check(string_t filename, string_t shown, string_t path) {
@@ -260,18 +251,11 @@ int check(string_t filename, string_t shown, string_t path) {
   int last_pass = 1;
   for (const Stage &s : stages) {
     if (Omb_Warn_error_p() || s.pass > Omb_Flags_stop_after_pass) break;
-    if (s.run == nullptr) {
-      Omb_fflush(Omb_stdout);
-      Omb_fprintf(Omb_stderr, Omb_lit("ombfront: %s: %s is not built yet\n"), Omb_String_pa(filename),
-                  Omb_String_pa(s.name));
-      Omb_fflush(Omb_stderr);
-      return 3;
-    }
     try {
       s.run(&decls);
     } catch (const Omb_Core_Impossible &e) {
       stage_failed(filename, s.name, Omb_aprintf(Omb_lit("an internal error: %s"), Omb_String_pa(e.msg)).curr);
-      return not_built(e.msg) ? 3 : 1;
+      return 1;
     } catch (const Omb_Bad_alloc &) {
       decls = nullptr;  // what the collector may take back to print the report
       stage_failed(filename, s.name, "out of memory");

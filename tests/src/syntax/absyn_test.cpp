@@ -207,12 +207,7 @@ TEST(AbsynTypes, CompressOfAliasQualifiers) {
 TEST(AbsynTypes, CompressOfValueof) {
   type_t t = Omb_Absyn_sint_type;
   auto vt = [](exp_t e) { return Omb_Absyn_valueof_type(e); };
-  try {
-    EXPECT_EQ(Omb_Absyn_compress(vt(Omb_Absyn_valueof_exp(t, 0))), t);
-  } catch (const Omb_Core_Impossible &e) {
-    if (S(e.msg).find("not built yet") != std::string::npos) GTEST_SKIP() << S(e.msg);
-    throw;
-  }
+  EXPECT_EQ(Omb_Absyn_compress(vt(Omb_Absyn_valueof_exp(t, 0))), t);
   exp_t ucast = Omb_Absyn_cast_exp(Omb_Absyn_uint_type, Omb_Absyn_valueof_exp(t, 0), false, Omb_Absyn_Coerce_unknown, 0);
   EXPECT_EQ(Omb_Absyn_compress(vt(ucast)), t);
   type_t icast = vt(Omb_Absyn_cast_exp(Omb_Absyn_sint_type, Omb_Absyn_valueof_exp(t, 0), false, Omb_Absyn_Coerce_unknown, 0));
