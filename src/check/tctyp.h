@@ -70,6 +70,9 @@ list_t<Omb_Core_pair<tvar_t, bool> *> Omb_Tctyp_fast_add_free_tvar_bool(list_t<O
 list_t<Omb_Core_pair<type_t, bool> *> Omb_Tctyp_add_free_evar(list_t<Omb_Core_pair<type_t, bool> *> pairs, type_t t,
                                                              bool b);
 list_t<tvar_t> Omb_Tctyp_add_bound_tvar(list_t<tvar_t> tvs, tvar_t tv);
+// The run's reset of the indexes behind the four additions above: each
+// forgets the list it describes and what it holds of it.
+void Omb_Tctyp_reset_run_state();
 
 // A new list of the elements of xs, in order, whose variable proj(x) has the
 // identity of no variable of bound.

@@ -112,6 +112,14 @@ unsigned long evar_index_links = 0;
 
 }  // namespace
 
+void Omb_Tctyp_reset_run_state() {
+  kind_env_index.invalidate();
+  tvar_index.invalidate();
+  tvar_bool_index.invalidate();
+  evar_index.invalidate();
+  evar_index_links = 0;
+}
+
 // The kind of an unsolved evar, box kind when it has none.
 kind_t Omb_Tctyp_detail::evar_kind(type_t t) {
   auto *ev = Omb_Absyn_dyn<Omb_Absyn_Evar>(Omb_Absyn_compress(t));

@@ -15,6 +15,7 @@
 #include "parse_decl.h"
 #include "pp.h"
 #include "tcstmt.h"
+#include "tctyp.h"
 #include "tcutil.h"
 #include "toc.h"
 #include "unify.h"
@@ -40,6 +41,7 @@ void Omb_Run_reset() {
   Omb_Parse_reset_run_state();
   // Binding and checking.
   Omb_Binding_reset_run_state();
+  Omb_Tctyp_reset_run_state();
   Omb_Tcstmt_reset_counters();
   // Flow analysis.
   Omb_CfFlowInfo_reset_run_state();

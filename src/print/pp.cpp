@@ -700,6 +700,8 @@ void Omb_PP_reset_memo_tables() {
   absent_filters[0] = absent_filters[1] = Absent_filter{};
   text_cache = nullptr;
   text_cache_table = nullptr;
+  deep_forms.clear();
+  deep_forms_table = nullptr;
 }
 
 doc_t Omb_PP_nil_doc() {

@@ -87,7 +87,7 @@ extern opt_t<hashtable_t<string_t *, doc_t>> Omb_PP_str_hashtbl2;
 extern opt_t<hashtable_t<int, string_t>> Omb_PP_bhashtbl;
 // The run's reset of the layout library: the memo tables and what stands
 // for their contents (the shared empty, blank and line-break documents, the
-// caches over the text table) are dropped, to be made again on first use in
+// caches over the text and line-break tables) are dropped, to be made again on first use in
 // the output form of that use.
 void Omb_PP_reset_memo_tables();
 extern alist_t<string_t *> Omb_PP_Empty_stringptr;

@@ -35,6 +35,7 @@ string_t Omb_Unify_failure_reason;
 void Omb_Unify_reset_run_state() {
   Omb_Unify_ts_failure = {nullptr, nullptr};
   Omb_Unify_failure_reason = nullptr;
+  Omb_Unify_evar_links = 0;
 }
 
 // Whether the two stored clause forms hold under each other for the actual arguments.

@@ -15,7 +15,8 @@ OMB_EXN_NOPAYLOAD(Omb_Unify_Unify, "Unify");
 // unifier resets them; the explanation reads them.
 extern Omb_Core_pair<type_t, type_t> Omb_Unify_ts_failure;
 extern string_t Omb_Unify_failure_reason;
-// The run's reset of the unifier: no failure noticed.
+// The run's reset of the unifier: no failure noticed, no link counted (the
+// free-evar index that reads the count is reset with the run too).
 void Omb_Unify_reset_run_state();
 
 // How many times the unifier or the effect rules solved an evar to a type
