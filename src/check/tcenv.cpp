@@ -96,6 +96,16 @@ bool in_cap(seg_t loc, int level, type_t eff, list_t<effconstr_t> cs, type_t cap
   return Omb_Tcutil_check_eff_in_cap(loc, level, eff, cs, cap) != 0;
 }
 
+// Checks tvs for repeated variables (reporting each) and makes it fe's list.
+void set_type_vars(seg_t loc, Fenv *fe, list_t<tvar_t> tvs) {
+  fe->type_vars_unique = Omb_Tcutil_check_unique_tvars(loc, tvs);
+  int max_id = -1;
+  for (list_t<tvar_t> l = tvs; l; l = l->tl)
+    if (l->hd->identity > max_id) max_id = l->hd->identity;
+  fe->type_vars = tvs;
+  fe->type_vars_max_id = max_id;
+}
+
 void unsatisfied(seg_t loc) { Omb_Warn_err2(loc, "the effect constraints are not satisfied here"); }
 
 }  // namespace
@@ -170,8 +180,7 @@ Tenv *Omb_Tcenv_add_type_vars(seg_t loc, Tenv *te, list_t<tvar_t> tvs) {
   return change_fenv(te, Omb_lit("add_type_vars"), [&](Fenv *fe) {
     Omb_Tcutil_add_tvar_identities(tvs);
     list_t<tvar_t> all = Omb_List_append(tvs, fe->type_vars);
-    Omb_Tcutil_check_unique_tvars(loc, all);
-    fe->type_vars = all;
+    set_type_vars(loc, fe, all);
   });
 }
 
@@ -286,8 +295,15 @@ Tenv *Omb_Tcenv_add_region(Tenv *te, type_t rgn, bool resettable, bool opened) {
 Tenv *Omb_Tcenv_new_named_block(seg_t loc, Tenv *te, tvar_t tv) {
   return change_fenv(te, Omb_lit("new_named_block"), [&](Fenv *fe) {
     type_t r = Omb_Absyn_var_type(tv);
-    fe->type_vars = cons(tv, fe->type_vars);
-    Omb_Tcutil_check_unique_tvars(loc, fe->type_vars);
+    if (fe->type_vars_unique && tv->identity > fe->type_vars_max_id) {
+      // Checking the whole list again would find nothing: the variables
+      // below are distinct and tv's identity is none of theirs. Each block
+      // of a deep nest of calls adds one, so this keeps the nest linear.
+      fe->type_vars = cons(tv, fe->type_vars);
+      fe->type_vars_max_id = tv->identity;
+    } else {
+      set_type_vars(loc, fe, cons(tv, fe->type_vars));
+    }
     fe->capability = join2(r, fe->capability);
     fe->curr_rgn = r;
   });
@@ -404,11 +420,10 @@ Fenv *Omb_Tcenv_new_fenv(seg_t loc, fndecl_t fd) {
   tvar_t rgn0 = region_tvar(fn_region_name(fd));
   type_t param_rgn = bind_parameters(fd, rgn0);
   list_t<tvar_t> tvs = cons(rgn0, cons(Omb_CurRgn_curr_rgn_tvar(), fd->i.tvars));
-  Omb_Tcutil_check_unique_tvars(loc, tvs);
-  type_t cap = join2(param_rgn, join2(Omb_CurRgn_curr_rgn_type(), eff));
   Fenv fe{};
+  set_type_vars(loc, &fe, tvs);
+  type_t cap = join2(param_rgn, join2(Omb_CurRgn_curr_rgn_type(), eff));
   fe.shared = Omb_Tcenv_new_shared_fenv(fd->i.ret_type);
-  fe.type_vars = tvs;
   fe.aquals_bounds = Omb_Tcutil_get_aquals_bounds(fd);
   fe.fallthru = nullptr;
   fe.capability = cap;
@@ -425,10 +440,9 @@ Fenv *Omb_Tcenv_nested_fenv(seg_t loc, Fenv *old, fndecl_t fd) {
   tvar_t rgn0 = region_tvar(fn_region_name(fd));
   type_t param_rgn = bind_parameters(fd, rgn0);
   list_t<tvar_t> tvs = cons(rgn0, Omb_List_append(fd->i.tvars, old->type_vars));
-  Omb_Tcutil_check_unique_tvars(loc, tvs);
   Fenv fe{};
+  set_type_vars(loc, &fe, tvs);
   fe.shared = Omb_Tcenv_new_shared_fenv(fd->i.ret_type);
-  fe.type_vars = tvs;
   fe.aquals_bounds = old->aquals_bounds;
   fe.fallthru = nullptr;
   // The function's value lives in the region of the block that declares it

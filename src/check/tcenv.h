@@ -85,6 +85,11 @@ struct InitStoreDisjoint : InitStore {
 struct Fenv {
   SharedFenv *shared;
   list_t<tvar_t> type_vars;                    // innermost first
+  // Set when type_vars has been checked and holds no two equal variables;
+  // then type_vars_max_id is the greatest identity among them, and a block's
+  // fresh variable of a greater identity is known to equal none of them.
+  bool type_vars_unique;
+  int type_vars_max_id;
   list_t<Omb_Absyn_qualbnd_t> aquals_bounds;   // (alias-qualifier variable, bound)
   FallthruTarget *fallthru;                    // NULL when none
   type_t capability;

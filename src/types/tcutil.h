@@ -255,11 +255,13 @@ void Omb_Tcutil_add_tvar_identity(tvar_t tv);
 void Omb_Tcutil_add_tvar_identities(list_t<tvar_t> tvs);
 string_t Omb_Tcutil_strptr2string(var_t v);
 void Omb_Tcutil_check_unique_vars(list_t<var_t> vs, seg_t loc, string_t msg);
-void Omb_Tcutil_check_unique_tvars(seg_t loc, list_t<tvar_t> tvs);
+// Returns whether tvs had no two equal variables (nothing was reported).
+bool Omb_Tcutil_check_unique_tvars(seg_t loc, list_t<tvar_t> tvs);
 
-// One error msg ": " to_string(x) at loc for every pair of equal elements, in list order.
+// One error msg ": " to_string(x) at loc for every pair of equal elements, in
+// list order; returns whether there was none.
 template <class T>
-void Omb_Tcutil_check_unique_unsorted(int (*cmp)(T, T), list_t<T> l, seg_t loc, string_t (*to_string)(T),
+bool Omb_Tcutil_check_unique_unsorted(int (*cmp)(T, T), list_t<T> l, seg_t loc, string_t (*to_string)(T),
                                       string_t msg);
 
 // Unlinks, in place, every later cell equal to an earlier one; the head stays.
@@ -375,11 +377,11 @@ void Omb_Tcutil_deconstruct_type(type_t t);
 // order, as comparing each pair would; cmp must be a total order. Sorting
 // finds the equal ones, so a long list costs n log n.
 template <class T>
-void Omb_Tcutil_check_unique_unsorted(int (*cmp)(T, T), list_t<T> l, seg_t loc, string_t (*to_string)(T),
+bool Omb_Tcutil_check_unique_unsorted(int (*cmp)(T, T), list_t<T> l, seg_t loc, string_t (*to_string)(T),
                                       string_t msg) {
   std::vector<std::pair<T, std::size_t>, gc_allocator<std::pair<T, std::size_t>>> items;
   for (list_t<T> x = l; x; x = x->tl) items.emplace_back(x->hd, items.size());
-  if (items.size() < 2) return;
+  if (items.size() < 2) return true;
   auto sorted = items;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [cmp](const auto &a, const auto &b) { return cmp(a.first, b.first) < 0; });
@@ -391,6 +393,11 @@ void Omb_Tcutil_check_unique_unsorted(int (*cmp)(T, T), list_t<T> l, seg_t loc, 
     for (std::size_t k = i; k < j; ++k) later[sorted[k].second] = j - 1 - k;
     i = j;
   }
+  bool unique = true;
   for (auto &[x, pos] : items)
-    for (std::size_t n = later[pos]; n > 0; --n) Omb_Warn_err2(loc, msg, ": ", to_string(x));
+    for (std::size_t n = later[pos]; n > 0; --n) {
+      Omb_Warn_err2(loc, msg, ": ", to_string(x));
+      unique = false;
+    }
+  return unique;
 }

@@ -75,8 +75,8 @@ void Omb_Tcutil_check_unique_vars(list_t<var_t> vs, seg_t loc, string_t msg) {
   Omb_Tcutil_check_unique_unsorted<var_t>(Omb_strptrcmp, vs, loc, Omb_Tcutil_strptr2string, msg);
 }
 
-void Omb_Tcutil_check_unique_tvars(seg_t loc, list_t<tvar_t> tvs) {
-  Omb_Tcutil_check_unique_unsorted<tvar_t>(Omb_Absyn_tvar_cmp, tvs, loc, Omb_Absynpp_tvar2string,
+bool Omb_Tcutil_check_unique_tvars(seg_t loc, list_t<tvar_t> tvs) {
+  return Omb_Tcutil_check_unique_unsorted<tvar_t>(Omb_Absyn_tvar_cmp, tvs, loc, Omb_Absynpp_tvar2string,
                                            Omb_lit("duplicate type variable"));
 }
 

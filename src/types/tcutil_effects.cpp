@@ -6,6 +6,10 @@
 #include "unify.h"
 #include "warn.h"
 
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
 namespace {
 
 template <class C>
@@ -182,9 +186,57 @@ type_t Omb_Tcutil_normalize_effect_dups(type_t e) {
   return c;
 }
 
+namespace {
+
+// Unlinks, in place, every later member of a join equal by typecmp to an
+// earlier one, as Omb_Tcutil_imp_remove_dups does, in time near-linear in
+// the join's length: a capability gains a region per nested block and is
+// normalized at every access check. A type variable is equal only to a type
+// variable of the same identity and an inference variable only to itself, so
+// those are found by key; every other member is still compared with the
+// earlier members kept that are neither.
+void remove_dup_atoms(types_t l) {
+  std::size_t length = 0;
+  for (types_t x = l; x != nullptr && length < 8; x = x->tl) ++length;
+  if (length < 8) {
+    Omb_Tcutil_imp_remove_dups(Omb_Tcutil_typecmp, l);
+    return;
+  }
+  std::unordered_set<int> var_ids;
+  std::unordered_set<std::uintptr_t> evars;
+  std::vector<type_t, gc_allocator<type_t>> others;
+  types_t prev = nullptr;
+  for (types_t y = l; y != nullptr;) {
+    types_t next = y->tl;
+    type_t c = Omb_Absyn_compress(y->hd);
+    bool dup = false;
+    if (auto *v = Omb_Absyn_dyn<Omb_Absyn_VarType>(c)) {
+      dup = !var_ids.insert(v->tv->identity).second;
+    } else if (Omb_Absyn_is<Omb_Absyn_Evar>(c)) {
+      dup = !evars.insert(reinterpret_cast<std::uintptr_t>(c)).second;
+    } else {
+      for (type_t o : others)
+        if (Omb_Tcutil_typecmp(o, y->hd) == 0) {
+          dup = true;
+          break;
+        }
+      if (!dup) others.push_back(y->hd);
+    }
+    if (dup) {
+      prev->tl = next;
+      y->tl = nullptr;
+    } else {
+      prev = y;
+    }
+    y = next;
+  }
+}
+
+}  // namespace
+
 type_t Omb_Tcutil_normalize_effect(type_t e) {
   type_t n = Omb_Tcutil_normalize_effect_dups(e);
-  if (auto *j = as_join(n)) Omb_Tcutil_imp_remove_dups(Omb_Tcutil_typecmp, j->args);
+  if (auto *j = as_join(n)) remove_dup_atoms(j->args);
   return n;
 }
 
