@@ -19,4 +19,4 @@ calls() {
   for ((i = 0; i < $1; i++)); do printf ')'; done
   printf ';\n}\n'
 }
-shape_growth "nested calls, type checking" "${2:-200}" "${3:-3}" calls -stop-after 4
+shape_growth "nested calls, type checking" "${2:-100}" "${3:-3}" calls -stop-after 4
