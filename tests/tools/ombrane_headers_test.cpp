@@ -447,10 +447,15 @@ TEST(OmbraneHeaders, EveryBufferFunctionChecksItsLength) {
   for (const char *f : {"memcpy", "memset", "strncpy", "fgets", "fread", "fwrite", "read", "write", "getcwd",
                         "snprintf", "vsnprintf", "wmemcpy", "fgetws", "strftime"})
     EXPECT_TRUE(hidden.count(f)) << f << " is not among the hidden C functions";
+  // A function that refuses buffers of pointers or ties its element size is
+  // a macro that checks where the call is written, then calls __omb_NAME.
+  auto is_checked = [&](const std::string &f) { return checked.count(f) || checked.count("__omb_" + f); };
   for (const std::string &f : hidden)
-    if (f != "snprintf") EXPECT_TRUE(checked.count(f)) << f << " has no checked replacement";
+    if (f != "snprintf") EXPECT_TRUE(is_checked(f)) << f << " has no checked replacement";
   for (const char *f : {"strcpy", "strcat", "vsprintf", "free", "qsort"})
-    EXPECT_TRUE(checked.count(f)) << f << " is not defined by the headers";
+    EXPECT_TRUE(is_checked(f)) << f << " is not defined by the headers";
+  for (const char *f : {"memcpy", "memmove", "memset", "fread", "read", "qsort", "bsearch"})
+    EXPECT_FALSE(checked.count(f)) << f << " is callable without its macro's check";
   std::string omp = read_file(dir + "/b.omp");
   for (const char *gone : {"realloc", "setjmp", "longjmp", "jmp_buf", " gets(", "sprintf("})
     EXPECT_EQ(omp.find(std::string(" ") + gone), std::string::npos) << gone << " is declared";

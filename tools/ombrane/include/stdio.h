@@ -140,11 +140,13 @@ static inline char ?@nozeroterm`r fgets(char ?@nozeroterm`r s, int n, FILE @f) {
   return s;
 }
 
-/* Blocks: count elements of size bytes each. */
-static inline size_t fread(`a ?@nozeroterm p, size_t size, size_t count, FILE @f) {
+/* Blocks: count elements of size bytes each. fread is a macro that refuses
+   a buffer whose elements hold pointers, then calls the checked function. */
+#define fread(p, size, count, f) (__omb_plain_bytes(p), __omb_fread((p), (size), (count), (f)))
+static inline size_t __omb_fread(`a ?@nozeroterm p, size_t size, size_t count, FILE @f) {
   if (!__omb_fits(size, count, numelts(p))) throw new Array_bounds;
   if (size == 0 || count == 0) return 0;
-  return ombrane_c::fread((void @@nozeroterm)p, size, count, f);
+  return (ombrane_c::fread)((void @@nozeroterm)p, size, count, f);
 }
 static inline size_t fwrite(const `a ?@nozeroterm p, size_t size, size_t count, FILE @f) {
   if (!__omb_fits(size, count, numelts(p))) throw new Array_bounds;

@@ -83,17 +83,27 @@ size_t wcstombs(char *@nozeroterm, const wchar_t @@zeroterm, size_t);
    pointer once nothing reaches it. */
 static inline void free(const `a ?@nozeroterm@aqual(`q) p : RESTRICTED >= `q) __attribute__((consume(1))) {}
 
-/* Searching and sorting: n elements of size bytes each. */
-static inline void qsort(`a ?@nozeroterm base, size_t n, size_t size, int (@cmp)(const `a @, const `a @)) {
+/* Searching and sorting: n elements of size bytes each. The size must be
+   that of the array's element, else the C library would move and compare
+   bytes across the elements' bounds (splitting the pointers they hold) and
+   hand the comparison an element that runs past the array: qsort and
+   bsearch are macros that compare the size with the element's where the
+   call is written, and pass a size that no array can hold when they differ,
+   so that the checked function throws Array_bounds. */
+#define __omb_tied_size(base, size) \
+  ({ size_t __omb_z = (size); __omb_z == __omb_elt_size(base) ? __omb_z : (size_t)-1; })
+#define qsort(base, n, size, cmp) __omb_qsort((base), (n), __omb_tied_size(base, size), (cmp))
+#define bsearch(key, base, n, size, cmp) __omb_bsearch((key), (base), (n), __omb_tied_size(base, size), (cmp))
+static inline void __omb_qsort(`a ?@nozeroterm base, size_t n, size_t size, int (@cmp)(const `a @, const `a @)) {
   if (!__omb_fits(size, n, numelts(base))) throw new Array_bounds;
   if (n == 0 || size == 0) return;
-  ombrane_c::qsort((`a @@nozeroterm)base, n, size, cmp);
+  (ombrane_c::qsort)((`a @@nozeroterm)base, n, size, cmp);
 }
-static inline const `a *`r bsearch(const `a @key, const `a ?@nozeroterm`r base, size_t n, size_t size,
-                                  int (@cmp)(const `a @, const `a @)) {
+static inline const `a *`r __omb_bsearch(const `a @key, const `a ?@nozeroterm`r base, size_t n, size_t size,
+                                        int (@cmp)(const `a @, const `a @)) {
   if (!__omb_fits(size, n, numelts(base))) throw new Array_bounds;
   if (n == 0 || size == 0) return NULL;
-  return ombrane_c::bsearch(key, (const `a @@nozeroterm)base, n, size, cmp);
+  return (ombrane_c::bsearch)(key, (const `a @@nozeroterm)base, n, size, cmp);
 }
 
 /* Multibyte characters: n elements of the destination; a null destination

@@ -40,20 +40,25 @@ char *strndup(const char @, size_t);
 size_t strnlen(const char @, size_t);
 }
 
-/* Blocks: n bytes of each buffer. */
-static inline `a ?@nozeroterm`r memcpy(`a ?@nozeroterm`r d, const `a ?@nozeroterm s, size_t n) {
+/* Blocks: n bytes of each buffer. memcpy, memmove and memset are macros
+   that refuse a destination whose elements hold pointers, then call the
+   checked function; the source has the destination's element type. */
+#define memcpy(d, s, n) (__omb_plain_bytes(d), __omb_memcpy((d), (s), (n)))
+#define memmove(d, s, n) (__omb_plain_bytes(d), __omb_memmove((d), (s), (n)))
+#define memset(d, c, n) (__omb_plain_bytes(d), __omb_memset((d), (c), (n)))
+static inline `a ?@nozeroterm`r __omb_memcpy(`a ?@nozeroterm`r d, const `a ?@nozeroterm s, size_t n) {
   if (n > numelts(d) || n > numelts(s)) throw new Array_bounds;
-  if (n != 0) ombrane_c::memcpy((void @@nozeroterm)d, (const void @@nozeroterm)s, n);
+  if (n != 0) (ombrane_c::memcpy)((void @@nozeroterm)d, (const void @@nozeroterm)s, n);
   return d;
 }
-static inline `a ?@nozeroterm`r memmove(`a ?@nozeroterm`r d, const `a ?@nozeroterm s, size_t n) {
+static inline `a ?@nozeroterm`r __omb_memmove(`a ?@nozeroterm`r d, const `a ?@nozeroterm s, size_t n) {
   if (n > numelts(d) || n > numelts(s)) throw new Array_bounds;
-  if (n != 0) ombrane_c::memmove((void @@nozeroterm)d, (const void @@nozeroterm)s, n);
+  if (n != 0) (ombrane_c::memmove)((void @@nozeroterm)d, (const void @@nozeroterm)s, n);
   return d;
 }
-static inline `a ?@nozeroterm`r memset(`a ?@nozeroterm`r d, int c, size_t n) {
+static inline `a ?@nozeroterm`r __omb_memset(`a ?@nozeroterm`r d, int c, size_t n) {
   if (n > numelts(d)) throw new Array_bounds;
-  if (n != 0) ombrane_c::memset((void @@nozeroterm)d, c, n);
+  if (n != 0) (ombrane_c::memset)((void @@nozeroterm)d, c, n);
   return d;
 }
 static inline int memcmp(const `a ?@nozeroterm p, const `b ?@nozeroterm q, size_t n) {

@@ -80,8 +80,11 @@ char *getcwd(char *@nozeroterm, size_t);
 ssize_t readlink(const char @, char *@nozeroterm, size_t);
 }
 }
-static inline ssize_t read(int fd, `a ?@nozeroterm buf, size_t n) {
-  return ombrane_c::read(fd, __omb_bytes(buf, n), n);
+/* read is a macro that refuses a buffer whose elements hold pointers, then
+   calls the checked function. */
+#define read(fd, buf, n) (__omb_plain_bytes(buf), __omb_read((fd), (buf), (n)))
+static inline ssize_t __omb_read(int fd, `a ?@nozeroterm buf, size_t n) {
+  return (ombrane_c::read)(fd, __omb_bytes(buf, n), n);
 }
 static inline ssize_t write(int fd, const `a ?@nozeroterm buf, size_t n) {
   return ombrane_c::write(fd, __omb_cbytes(buf, n), n);

@@ -35,6 +35,19 @@ static inline char *@nozeroterm`r __omb_chars(char ?@nozeroterm`r b, size_t n) {
   return (char @@nozeroterm)b;
 }
 
+/* Functions that write raw bytes into a buffer take it only when its
+   elements are plain bits: bytes written over a pointer would forge it. The
+   test is made where the call is written, while the element type is known:
+   the buffer must convert to bytes, which only a buffer of elements holding
+   no pointers does, and its element must have a size, which void (the
+   element of a pointer that may point to anything) does not. Neither
+   operand of sizeof is evaluated, so the buffer's expression runs once. */
+#define __omb_plain_bytes(b) ((void)(sizeof((const char ?@nozeroterm)(b)) + sizeof(*(b))))
+
+/* The size of an element of a buffer, where the call is written: functions
+   that take an element size tie it to the buffer's element type. */
+#define __omb_elt_size(b) sizeof(*(b))
+
 /* The room of count elements of size bytes each in a buffer of room bytes,
    without the product's overflow. */
 static inline int __omb_fits(size_t size, size_t count, size_t room) {
