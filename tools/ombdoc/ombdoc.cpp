@@ -551,6 +551,10 @@ int document_here(string_t filename, string_t shown, const std::string &scratch,
 // front end) ends that child only, with nothing of the file written, and the
 // next file is documented as if it had been the first.
 void document_apart(string_t filename, string_t shown, const std::string &scratch, const Input &input) {
+  if (!Omb_document_apart) {
+    if (document_here(filename, shown, scratch, input) != file_documented) any_failed = true;
+    return;
+  }
   std::fflush(nullptr);
   // The ending signals wait until the child is known as the one to pass them on to.
   const sigset_t ending = Omb_ending_signals();
@@ -602,6 +606,8 @@ void document_apart(string_t filename, string_t shown, const std::string &scratc
 }
 
 }  // namespace
+
+bool Omb_document_apart = true;
 
 void Omb_process_file(string_t filename) {
   if (output_lost) return;

@@ -26,6 +26,9 @@ int Omb_main(int argc, Omb_bounded<string_t> argv);
 // is reported on standard error with its name; the run goes on. A
 // preprocessor interrupted by SIGINT or SIGQUIT ends the run by that signal.
 void Omb_process_file(string_t filename);
+// Whether Omb_process_file documents each file in a process of its own (the
+// tool's way); a fuzzer, which must see the front end run, clears it.
+extern bool Omb_document_apart;
 
 // Namespace, using and extern "C" blocks replaced by their members, recursively, in source order.
 list_t<decl_t> Omb_flatten_decls(list_t<decl_t> ds);
