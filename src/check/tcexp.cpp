@@ -1,5 +1,5 @@
 // Expression checking, the entry points: promotion, implicit instantiation, the dispatch over expression kinds, alias declarations around calls, and the error routines.
-#include "tcexp.h"
+#include "tcexp_parts.h"
 
 #include "list.h"
 #include "tcutil.h"

@@ -1,5 +1,5 @@
 // Expression checking, reaching into memory: dereference, member access directly and through a pointer, and subscripts of pointers, arrays and tuples.
-#include "tcexp.h"
+#include "tcexp_parts.h"
 
 #include "evexp.h"
 #include "flags.h"

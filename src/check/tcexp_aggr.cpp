@@ -1,5 +1,5 @@
 // Expression checking, compound values: compound literals, array initialisers and comprehensions, struct and union expressions, anonymous structs and tuples, and datatype constructors.
-#include "tcexp.h"
+#include "tcexp_parts.h"
 
 #include "absynpp.h"
 #include "atts.h"

@@ -1,5 +1,5 @@
 // Expression checking, allocation and the rest: malloc and calloc with their regions and alias qualifiers, new, swap, statement expressions, tag checks and assertions.
-#include "tcexp.h"
+#include "tcexp_parts.h"
 
 #include "evexp.h"
 #include "kinds.h"

@@ -1,5 +1,5 @@
 // Expression checking, writes and combinations: writability of l-values and whole values, increments, conditionals, logical operators, assignments and sequences.
-#include "tcexp.h"
+#include "tcexp_parts.h"
 
 #include "kinds.h"
 #include "list.h"

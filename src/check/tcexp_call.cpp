@@ -1,5 +1,5 @@
 // Expression checking, calls: arguments against parameters, format attributes, variadic parts, alias-qualifier bounds, the rewrite of calls with a @checks clause, throw, and the instantiation of polymorphic function values.
-#include "tcexp.h"
+#include "tcexp_parts.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,5 @@
 // Expression checking, conversions and measures: casts with their coercion kinds, address-of, sizeof and offsetof.
-#include "tcexp.h"
+#include "tcexp_parts.h"
 
 #include "absynpp.h"
 #include "evexp.h"

@@ -1,5 +1,5 @@
 // Expression checking, the leaves and shared services: constants, variables, consumption of unique values, fresh pointer types, brace initialisers and tests.
-#include "tcexp.h"
+#include "tcexp_parts.h"
 
 #include <cctype>
 

@@ -1,5 +1,5 @@
 // Expression checking, formatted input and output: the arguments of a call checked against the types its literal format string requires.
-#include "tcexp.h"
+#include "tcexp_parts.h"
 
 #include "list.h"
 #include "tcutil.h"

@@ -1,5 +1,5 @@
 // Expression checking, injected variadic arguments: a datatype constructor chosen for each argument, under one instantiation whose effect parameters join what the arguments bring.
-#include "tcexp.h"
+#include "tcexp_parts.h"
 
 #include "hashtable.h"
 #include "kinds.h"

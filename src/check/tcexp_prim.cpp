@@ -1,5 +1,5 @@
 // Expression checking, the primitive operators: arithmetic, bitwise, shift and comparison operators, logical not, numelts and tagof, with the conversions they insert.
-#include "tcexp.h"
+#include "tcexp_parts.h"
 
 #include "evexp.h"
 #include "kinds.h"
