@@ -4,7 +4,7 @@
 // other part of the generator uses, and the tables that carry information
 // between functions: the expression-checks records, the function summaries
 // and the call-site preconditions.
-#include "vcgen.h"
+#include "vcgen_parts.h"
 
 #include "prattprover.h"
 #include "flags.h"

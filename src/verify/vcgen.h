@@ -34,8 +34,6 @@ using precond_table_t = hashtable_t<qvar_t, list_t<call_site_t>>;
 // The record stored for e in the table the cell holds, else the shared
 // default record {true map, False, False}.
 exp_checks_t Omb_Vcgen_exp2ctxt_checks(exp_checks_table_t *checks, exp_t e);
-// Stores c under e; the newest record of an expression is the one found.
-void Omb_Vcgen_insert_exp_checks(exp_checks_table_t *checks, exp_t e, exp_checks_t c);
 
 // Runs the generator over fd: fills the checks table, stores fd's summary or
 // checks its clauses, and records the states in which fd calls others.
@@ -44,147 +42,34 @@ void Omb_Vcgen_vcgen_fundecl(seg_t loc, jump_tables_t tables, fndecl_t fd, exp_c
 
 // The assertion map under which the clause expression e holds.
 assnmap_t Omb_Vcgen_clause2assn(exp_t e);
-
-// ---------------------------------------------------------------------------
-// The environment of one generated function or clause
-
-// A mutable cell shared by the code that holds the environment.
-using Omb_Vcgen_assnmap_cell_t = opt_t<assnmap_t>;
-
-struct Omb_Vcgen_Env {
-  hashtable_t<stmt_t, Omb_Vcgen_assnmap_cell_t> assn_table;  // what jumps delivered to each statement
-  Omb_JumpAnalysis_succ_table_t succ_table;                   // jump statement to its target, NULL for the end
-  exp_checks_table_t *checks_table;
-  precond_table_t precond_table;
-  Omb_Vcgen_assnmap_cell_t handler_map;  // null: exceptions leave no trace
-  opt_t<term_t> stmt_exp_value;          // receives the value of expression statements
-  vardecl_t result_var;
-  Omb_Vcgen_assnmap_cell_t return_map;
-  Omb_Vcgen_assnmap_cell_t continue_map;
-  int widen_paths;   // every join of paths is widened
-  int in_assertion;  // no checks recorded, no exceptional paths added
-  term_t frame;      // names this activation in address and allocation terms
-  hashtable_t<exp_t, int> const_exps;  // which expressions are constant, as found so far; null at first
-};
-using vcgen_env_t = Omb_Vcgen_Env *;
-
-// The clauses of a function type.
-struct clause_info_t {
-  list_t<Omb_Absyn_funarg_t> args;
-  list_t<vardecl_t> arg_vars;
-  existassnfn_t checks;
-  existassnfn_t requires_;  // "requires" is a keyword of C++
-  existassnfn_t ensures;
-  existassnfn_t throws;
-  vardecl_t result_var;
-};
-
-// What the generator reads of a struct or union type.
-struct Omb_Vcgen_AggrInfo {
-  int tagged;
-  aggr_kind_t kind;
-  list_t<aggrfield_t> fields;
-};
-
-// The two environments.
-vcgen_env_t Omb_Vcgen_initial_env(jump_tables_t tables, fndecl_t fd, exp_checks_table_t *checks,
-                                  precond_table_t precond, Omb_Vcgen_assnmap_cell_t return_map,
-                                  Omb_Vcgen_assnmap_cell_t handler_map, vardecl_t result_var);
-vcgen_env_t Omb_Vcgen_bogus_env();
-// Omb_Tcutil_is_const_exp (e), each expression asked of once per environment:
-// the generator asks it of every node, which would walk deep operand chains
-// again at every level.
-int Omb_Vcgen_is_const_exp(vcgen_env_t env, exp_t e);
-int Omb_Vcgen_hash_ptr(const void *p);
-
-// Addresses, reads and writes, joins, implication.
-term_t Omb_Vcgen_myaddr(vcgen_env_t env, vardecl_t vd);
-term_t Omb_Vcgen_myalloc(vcgen_env_t env, exp_t site, term_t count, type_opt_t t);
-assnmap_t Omb_Vcgen_may_widen(vcgen_env_t env, assnmap_t am);
-assnmap_t Omb_Vcgen_lookup_stmt_assnmap(vcgen_env_t env, stmt_t s);
-void Omb_Vcgen_update_stmt_assnmap(vcgen_env_t env, stmt_t s, assnmap_t am);
-void Omb_Vcgen_replace_stmt_assnmap(vcgen_env_t env, stmt_t s, assnmap_t am);
-bool Omb_Vcgen_simple_implies(assn_t a, assn_t b);
-bool Omb_Vcgen_implies(assn_t a, assn_t b);
-vardecl_t Omb_Vcgen_bind2vardecl(binding_t b);
-Omb_Core_pair<term_t, assnmap_t> Omb_Vcgen_deref_lterm(vcgen_env_t env, term_t t, assnmap_t am);
-assnmap_t Omb_Vcgen_do_assign(vcgen_env_t env, assnmap_t am, term_t t, term_t v);
-void Omb_Vcgen_update_try_assnmap(vcgen_env_t env, assnmap_t am, term_t x);
-void Omb_Vcgen_update_return(vcgen_env_t env, term_t value, assnmap_t am, type_opt_t t);
-
-// Clauses of function types.
-clause_info_t Omb_Vcgen_get_requires_and_ensures_info(fn_info_t *i);
-clause_info_t Omb_Vcgen_get_requires_and_ensures(type_opt_t t);
+// The call site's state closed over its parameters, widened first when it has
+// more free logic variables than a summary may keep.
+existassnfn_t Omb_Vcgen_call_site_precond(call_site_t c);
 
 // The summaries of functions without @ensures, by name; null until the first is stored.
 extern hashtable_t<qvar_t, existassnfn_t> Omb_Vcgen_fn_ens_info_table;
 // The run's reset of the generator: the summaries are dropped.
 void Omb_Vcgen_reset_run_state();
-void Omb_Vcgen_insert_fn_info(fndecl_t fd, list_t<term_t> tail, term_t r, term_t m, assn_t a);
-existassnfn_t Omb_Vcgen_lookup_fn_summary_info(exp_t e);
-void Omb_Vcgen_insert_fn_precond_info(precond_table_t table, exp_t e, assn_t a, term_t m, list_t<term_t> args);
-// The call site's state closed over its parameters, widened first when it has
-// more free logic variables than a summary may keep.
-existassnfn_t Omb_Vcgen_call_site_precond(call_site_t c);
-
-// Small queries of the tree.
-int Omb_Vcgen_datatype_constructor_index(datatypedecl_t tud, datatypefield_t tuf);
-Omb_Vcgen_AggrInfo Omb_Vcgen_get_aggr_info(type_t t);
-int Omb_Vcgen_cmp_index(Omb_Core_pair<unsigned, term_t> *a, Omb_Core_pair<unsigned, term_t> *b);
-void Omb_Vcgen_add_free_var(dict_t<term_t, term_t> *d, term_t t);
-bool Omb_Vcgen_is_unsigned_int_exp(exp_t e);
-
-// ---------------------------------------------------------------------------
-// Statements, loops and switches
-
-assnmap_t Omb_Vcgen_vcgen_stmt(vcgen_env_t env, stmt_t s, assnmap_t am);
-assnmap_t Omb_Vcgen_vcgen_loop(vcgen_env_t env, exp_opt_t init, stmt_t first, exp_t e, stmt_t h, stmt_t body,
-                               exp_opt_t step, assnmap_t am);
-assnmap_t Omb_Vcgen_vcgen_switch(vcgen_env_t env, term_t v, list_t<switch_clause_t> scs, assnmap_t am);
-assnmap_t Omb_Vcgen_vcgen_local_decl(vcgen_env_t env, decl_t d, assnmap_t am);
-exp_opt_t Omb_Vcgen_find_assert_e(stmt_t s);
 
 // The number of passes through a loop body (or a comprehension) after which
 // the loop head falls back to the weakest state, so that every loop ends.
 extern int Omb_Vcgen_max_loop_iterations;
 
 // ---------------------------------------------------------------------------
-// Expressions, tests and patterns
+// Pieces of the generator that the tests drive one at a time
 
+// The environment of one generated function or clause (vcgen_parts.h).
+struct Omb_Vcgen_Env;
+using vcgen_env_t = Omb_Vcgen_Env *;
 using Omb_Vcgen_result_t = Omb_Core_pair<term_t, assnmap_t>;
-// (true map, false map) of a test; (match map, no-match map) of a pattern.
-using Omb_Vcgen_split_t = Omb_Core_pair<assnmap_t, assnmap_t>;
 
-Omb_Vcgen_result_t Omb_Vcgen_vcgen_rexp(vcgen_env_t env, exp_t e, assnmap_t m);
-Omb_Core_pair<list_t<term_t>, assnmap_t> Omb_Vcgen_vcgen_rexps(vcgen_env_t env, list_t<exp_t> es, assnmap_t m);
-Omb_Vcgen_result_t Omb_Vcgen_vcgen_lexp(vcgen_env_t env, exp_t e, assnmap_t m);
-Omb_Vcgen_result_t Omb_Vcgen_vcgen_binop(vcgen_env_t env, type_opt_t t, primop_t p, term_t t1, term_t t2,
-                                         assnmap_t m);
-Omb_Vcgen_split_t Omb_Vcgen_vcgen_test(vcgen_env_t env, exp_t e, assnmap_t m);
-bool Omb_Vcgen_unsigned_comparison(exp_t e1, exp_t e2);
-Omb_Vcgen_split_t Omb_Vcgen_vcgen_pat(vcgen_env_t env, pat_t p, term_t l, term_t v, assnmap_t m);
-
-// A possible exceptional exit from m with an unknown exception.
-void Omb_Vcgen_raise_from(vcgen_env_t env, assnmap_t m);
-
-// ---------------------------------------------------------------------------
-// Calls and in-code assertions
-
-Omb_Vcgen_result_t Omb_Vcgen_vcgen_call(vcgen_env_t env, exp_t e, assnmap_t m);
-Omb_Vcgen_result_t Omb_Vcgen_vcgen_assert(vcgen_env_t env, exp_t e, assnmap_t m);
-bool Omb_Vcgen_is_pure_exp(exp_t e);
-bool Omb_Vcgen_visit_pure_exp(void *flag, exp_t e);
-bool Omb_Vcgen_visit_pure_stmt(void *flag, stmt_t s);
-
-// ---------------------------------------------------------------------------
-// Memory accesses, run-time checks, casts and allocation
-
-exp_t Omb_Vcgen_zero_exp();
+// An environment outside any function, with empty tables and no handler.
+vcgen_env_t Omb_Vcgen_bogus_env();
+int Omb_Vcgen_hash_ptr(const void *p);
+bool Omb_Vcgen_implies(assn_t a, assn_t b);
+// The assertions under which p[i] is within bounds and p is not null.
 Omb_Core_pair<assn_t, assn_t> Omb_Vcgen_okderef(term_t p, term_t i);
-Omb_Core_triple<term_t, term_t, assnmap_t> Omb_Vcgen_vcgen_deref(vcgen_env_t env, exp_t e1, exp_t e2, assnmap_t m);
 // A zero-terminated comprehension's array holds one element more than its
 // bound, the terminator.
 Omb_Vcgen_result_t Omb_Vcgen_vcgen_comprehension(vcgen_env_t env, vardecl_t vd, exp_t bound, exp_t body, bool zero_term,
                                                  type_t t, assnmap_t m);
-// The rows of the expression evaluation that read or create memory.
-Omb_Vcgen_result_t Omb_Vcgen_vcgen_mem_rexp(vcgen_env_t env, exp_t e, assnmap_t m);

@@ -1,5 +1,5 @@
 // Verification-condition generation for calls and in-code assertions: clauses checked and assumed at call sites, run-time asserts proved, static assertions reported.
-#include "vcgen.h"
+#include "vcgen_parts.h"
 
 #include "atts.h"
 #include "flags.h"

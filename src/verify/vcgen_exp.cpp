@@ -1,5 +1,5 @@
 // Verification-condition generation for expressions: the term of a value, the address of a location, and the state after either.
-#include "vcgen.h"
+#include "vcgen_parts.h"
 
 #include "cfflowinfo.h"
 #include "evexp.h"

@@ -1,5 +1,5 @@
 // Verification-condition generation for whole functions and for clauses: the entry state, the proof of @ensures and @throws, and the summary left for callers.
-#include "vcgen.h"
+#include "vcgen_parts.h"
 
 #include "string.h"
 #include "warn.h"

@@ -1,5 +1,5 @@
 // Verification-condition generation for memory: reads through pointers, the run-time checks they and casts need, allocation and array comprehensions.
-#include "vcgen.h"
+#include "vcgen_parts.h"
 
 #include "cfflowinfo.h"
 #include "evexp.h"

@@ -1,5 +1,5 @@
 // Verification-condition generation for statements: sequencing, branches, jumps, labels, switches, handlers and loops.
-#include "vcgen.h"
+#include "vcgen_parts.h"
 
 #include "set.h"
 #include "warn.h"

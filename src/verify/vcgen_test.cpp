@@ -1,5 +1,5 @@
 // Verification-condition generation for tests and patterns: the state in which a condition holds or a pattern matches, and the state in which it does not.
-#include "vcgen.h"
+#include "vcgen_parts.h"
 
 #include "cfflowinfo.h"
 #include "warn.h"
