@@ -1,5 +1,5 @@
 // Flow analysis: each checked function body interpreted over the flow lattice to a fixed point, reporting uninitialised uses, consumed alias-free pointers and missing returns.
-#include "newcontrolflow.h"
+#include "newcontrolflow_parts.h"
 
 #include "absynpp.h"
 #include "atts.h"

@@ -2,7 +2,7 @@
 #include "absynpp.h"
 #include "flags.h"
 #include "list.h"
-#include "newcontrolflow.h"
+#include "newcontrolflow_parts.h"
 #include "relations.h"
 #include "tcutil.h"
 #include "warn.h"

@@ -1,5 +1,5 @@
 // Flow analysis of conditions: the flows where a test holds and where it fails, refined by the null-ness of tested pointers and by the relations of comparisons.
-#include "newcontrolflow.h"
+#include "newcontrolflow_parts.h"
 #include "relations.h"
 #include "tcutil.h"
 #include "warn.h"

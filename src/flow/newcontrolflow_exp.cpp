@@ -3,7 +3,7 @@
 #include "atts.h"
 #include "dict.h"
 #include "list.h"
-#include "newcontrolflow.h"
+#include "newcontrolflow_parts.h"
 #include "relations.h"
 #include "tcutil.h"
 #include "warn.h"

@@ -2,7 +2,7 @@
 // location denotes, the null annotations of the pointers dereferenced on the
 // way, and the expansion of alias-free pointers into places of their own.
 #include "list.h"
-#include "newcontrolflow.h"
+#include "newcontrolflow_parts.h"
 #include "tcutil.h"
 #include "warn.h"
 

@@ -1,7 +1,7 @@
 // Flow analysis of uses of values: the null annotations of dereferenced
 // pointers, non-null refinement of a pointer's place, r-value dereference,
 // subscript bounds relations and local-variable-rooted paths.
-#include "newcontrolflow.h"
+#include "newcontrolflow_parts.h"
 #include "relations.h"
 #include "tcutil.h"
 #include "warn.h"

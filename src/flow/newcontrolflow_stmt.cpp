@@ -1,7 +1,7 @@
 // Flow analysis of statements and local declarations: the flow after each statement, jumps merged into their targets, loops, switches and try statements.
 #include "flags.h"
 #include "list.h"
-#include "newcontrolflow.h"
+#include "newcontrolflow_parts.h"
 #include "tcutil.h"
 #include "tcpat.h"
 #include "warn.h"

@@ -3,7 +3,7 @@
 #include "dict.h"
 #include "flags.h"
 #include "list.h"
-#include "newcontrolflow.h"
+#include "newcontrolflow_parts.h"
 #include "tcutil.h"
 #include "warn.h"
 

@@ -1,7 +1,7 @@
 // Flow analysis of values used where it cannot follow them, of arguments of noliveunique and borrowing parameters, of operand lists, and of @requires clauses.
 #include "absynpp.h"
 #include "list.h"
-#include "newcontrolflow.h"
+#include "newcontrolflow_parts.h"
 #include "relations.h"
 #include "tcutil.h"
 #include "warn.h"
