@@ -1,5 +1,5 @@
 // Translation to C: the run-time names, the translation state and its lifecycle, fresh names and generated structs.
-#include "toc.h"
+#include "toc_parts.h"
 
 #include "atts.h"
 #include "hashtable.h"

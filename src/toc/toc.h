@@ -43,23 +43,6 @@ OMB_TOC_RUNTIME_NAMES(OMB_TOC_DECLARE_NAME)
 OMB_TOC_UNLISTED_NAMES(OMB_TOC_DECLARE_NAME)
 #undef OMB_TOC_DECLARE_NAME
 
-// Member and struct-tag names of the run time: the string and a var_t to it.
-extern string_t Omb_Toc_curr_string;
-extern var_t Omb_Toc_curr_sp;
-extern string_t Omb_Toc_tag_string;
-extern var_t Omb_Toc_tag_sp;
-extern string_t Omb_Toc_val_string;
-extern var_t Omb_Toc_val_sp;
-extern string_t Omb_Toc_handler_string;
-extern var_t Omb_Toc_handler_sp;
-extern string_t Omb_Toc__handler_cons_string;
-extern var_t Omb_Toc__handler_cons_sp;
-extern string_t Omb_Toc__RegionHandle_string;
-extern var_t Omb_Toc__RegionHandle_sp;
-
-// The signed constant 0, shared wherever translation puts a literal zero.
-extern Omb_Absyn_Const_e Omb_Toc_zero_exp;
-
 // The run-time names in the order of the interface table: empty until
 // Omb_Toc_init, then 43 entries.
 extern Omb_bounded<string_t *> Omb_Toc_globals;
@@ -115,23 +98,15 @@ struct Omb_Toc_TocStateCell {
   Omb_Toc_DynKey *key;
   Omb_Toc_TocState *state;
 };
-// What a state body receives.
-template <class A>
-struct Omb_Toc_TocStateWrap {
-  Omb_Toc_TocState *state;
-  A arg;
-};
 
 extern Omb_Toc_TocStateCell *Omb_Toc_toc_state;  // null outside init .. finish
 extern list_t<decl_t> Omb_Toc_result_decls;       // generated declarations, newest first
 extern int Omb_Toc_tuple_type_counter;
-extern int Omb_Toc_temp_var_counter;
 extern int Omb_Toc_fresh_label_counter;
 // Function -> (statement -> frames left); set by the pass entry.
 extern opt_t<hashtable_t<fndecl_t, hashtable_t<stmt_t, int>>> Omb_Toc_gpop_tables;
 // Statement -> frames left, for the function being translated.
 extern opt_t<hashtable_t<stmt_t, int>> Omb_Toc_fn_pop_table;
-extern tqual_t Omb_Toc_mt_tq;
 
 // Prepares a fresh state, empty registries and the table of globals; releases it.
 void Omb_Toc_init();
@@ -140,39 +115,14 @@ void Omb_Toc_finish();
 // state, the generated declarations, the frame tables) is dropped and the
 // counters of generated names start again.
 void Omb_Toc_reset_run_state();
-Omb_Toc_TocState *Omb_Toc_empty_toc_state(region_t r);
 
-// Runs body(region, {state, arg}) with the state; bodies may nest. Outside
-// init .. finish the state is missing: Omb_Null_Exception.
-namespace Omb_Toc_detail {
-Omb_Toc_TocStateCell *take_state();
-void release_key(Omb_Toc_DynKey *key);
-struct KeyRef {
-  Omb_Toc_DynKey *key;
-  ~KeyRef() { release_key(key); }
-};
-}  // namespace Omb_Toc_detail
-template <class A, class R>
-R Omb_Toc_use_toc_state(A arg, R (*body)(region_t, Omb_Toc_TocStateWrap<A> *)) {
-  Omb_Toc_TocStateCell *cell = Omb_Toc_detail::take_state();
-  Omb_Toc_detail::KeyRef ref{cell->key};
-  Omb_Toc_TocStateWrap<A> w{cell->state, arg};
-  return body(cell->key->region, &w);
-}
-
-int Omb_Toc_qvar_tag_cmp(Omb_Toc_qvar_pair_t a, Omb_Toc_qvar_pair_t b);
 int Omb_Toc_get_npop(stmt_t s);
 
 // Names of datatype-field structs.
 string_t Omb_Toc_collapse_qvar(var_t s, qvar_t x);
 qvar_t Omb_Toc_collapse_qvars(qvar_t fieldname, qvar_t dtname);
 
-// Generated structs, each declared once.
-aggrdecl_t Omb_Toc_make_c_struct_defn(var_t name, list_t<aggrfield_t> fields);
 type_t Omb_Toc_add_tuple_type(list_t<Omb_Core_pair<tqual_t, type_t> *> components);
-type_t Omb_Toc_add_anon_aggr_type(aggr_kind_t kind, list_t<aggrfield_t> fields);
-type_t Omb_Toc_add_struct_type(qvar_t name, list_t<tvar_t> tvs, list_t<type_t> args, list_t<aggrfield_t> fields);
-type_t Omb_Toc_aggrdecl_type(qvar_t name, type_t (*make)(qvar_t));
 
 // Fresh names.
 qvar_t Omb_Toc_temp_var();
@@ -193,25 +143,9 @@ template <class... A>
 
 type_t Omb_Toc_typ_to_c(type_t t);
 type_t Omb_Toc_typ_to_c_array(type_t t);
-// The enum that a type declaring one declares, named without its body; any
-// other type as it is.
-type_t Omb_Toc_enum_without_body(type_t t);
-Omb_Absyn_funarg_t Omb_Toc_arg_to_c(Omb_Absyn_funarg_t a);
-aggrfield_t Omb_Toc_aggrfield_to_c(aggrfield_t f, type_t ctype);
-void Omb_Toc_enumfields_to_c(list_t<enumfield_t> fields);
 bool Omb_Toc_atomic_type(type_t t);
 bool Omb_Toc_is_poly_field(type_t t, var_t f);
 bool Omb_Toc_is_poly_project(exp_t e);
-// Whether e reads a member whose declared type is another C struct or union
-// than the member of the instance at hand (a tuple of type variables).
-bool Omb_Toc_is_poly_aggr_project(exp_t e);
-
-// Type tests.
-bool Omb_Toc_is_boxed_tvar(type_t t);
-bool Omb_Toc_is_abstract_type(type_t t);
-bool Omb_Toc_is_void_star(type_t t);
-bool Omb_Toc_is_void_star_or_boxed_tvar(type_t t);
-bool Omb_Toc_is_pointer_or_boxed_tvar(type_t t);
 
 // ---------------------------------------------------------------------------
 // Translation environment
@@ -267,14 +201,10 @@ bool Omb_Toc_do_null_check(exp_t e);
 // The operations lvalue_assign applies to the lvalue it finds.
 using Omb_Toc_lvalue_fn_t = exp_t (*)(exp_t e, void *env);
 void Omb_Toc_lvalue_assign(exp_t e, list_t<var_t> fields, Omb_Toc_lvalue_fn_t f, void *f_env);
-void Omb_Toc_lvalue_assign_stmt(stmt_t s, list_t<var_t> fields, Omb_Toc_lvalue_fn_t f, void *f_env);
-// f_env of assignop_lvalue: {operator or null, e2}.
-using Omb_Toc_assignop_arg_t = Omb_Core_pair<opt_t<primop_t>, exp_t> *;
 exp_t Omb_Toc_assignop_lvalue(exp_t e, void *op_and_e2);
 exp_t Omb_Toc_address_lvalue(exp_t e, void *ignored);
 exp_t Omb_Toc_incr_lvalue(exp_t e, void *incrementor);  // points to an incrementor_t
 exp_t Omb_Toc_push_address_exp(exp_t e);
-void Omb_Toc_push_address_stmt(stmt_t s);
 
 // ---------------------------------------------------------------------------
 // Zero-terminated stores and tagged unions
@@ -286,25 +216,13 @@ using Omb_Toc_select_fn_t = exp_t (*)(exp_t e, var_t f, seg_t loc);
 raw_exp_t Omb_Toc_check_tagged_union(exp_t e1, type_t ctype, type_t aggrtype, var_t f, bool in_lhs,
                                      Omb_Toc_select_fn_t select);
 bool Omb_Toc_is_tagged_union_project(exp_t e, int *tag, type_t *mem_type, bool clear_read);
-bool Omb_Toc_is_tagged_union_project_impl(type_t t, var_t f, int *tag, type_t *mem_type, bool clear_read,
-                                          bool *is_read);
 raw_exp_t Omb_Toc_tagged_union_assignop(exp_t lhs, type_t e1_cyc_type, opt_t<primop_t> op, exp_t rhs,
                                         type_t e2_cyc_type, int tag, type_t mem_type);
 
 // ---------------------------------------------------------------------------
 // Syntax builders and small utilities
 
-raw_exp_t Omb_Toc_cast_it_r(type_t t, exp_t e);
 raw_exp_t Omb_Toc_deref_exp_r(exp_t e);
-raw_exp_t Omb_Toc_subscript_exp_r(exp_t e1, exp_t e2);
-raw_exp_t Omb_Toc_stmt_exp_r(stmt_t s);
-raw_exp_t Omb_Toc_sizeoftype_exp_r(type_t t);
-raw_exp_t Omb_Toc_fncall_exp_r(exp_t f, Omb_bounded<exp_t> args);
-raw_exp_t Omb_Toc_conditional_exp_r(exp_t e1, exp_t e2, exp_t e3);
-raw_exp_t Omb_Toc_aggrmember_exp_r(exp_t e, var_t f);
-raw_exp_t Omb_Toc_unresolvedmem_exp_r(opt_t<qvar_t> tdname, Omb_Absyn_dexps_t dles);
-raw_stmt_t Omb_Toc_seq_stmt_r(stmt_t s1, stmt_t s2);
-raw_stmt_t Omb_Toc_goto_stmt_r(var_t label);
 
 exp_t Omb_Toc_fncall_exp_dl(exp_t f, Omb_bounded<exp_t> args);
 // The same with the arguments written in the call.
@@ -314,7 +232,6 @@ inline exp_t Omb_Toc_fncall_exp_dl(exp_t f, std::initializer_list<exp_t> args) {
 exp_t Omb_Toc_cast_it(type_t t, exp_t e);
 exp_t Omb_Toc_member_exp(exp_t e, var_t f, seg_t loc);
 Omb_Absyn_dexp_t Omb_Toc_make_field(var_t f, exp_t e);
-stmt_t Omb_Toc_skip_stmt_dl();
 stmt_t Omb_Toc_throw_match_stmt();
 exp_t Omb_Toc_array_to_ptr_cast(type_t t, exp_t e);
 exp_t Omb_Toc_get_exn_thrown_expression();
@@ -323,15 +240,12 @@ exp_t Omb_Toc_get_exn_thrown_expression();
 type_t Omb_Toc_void_star_type();
 type_t Omb_Toc_fat_ptr_type();
 type_t Omb_Toc_rgn_type();
-type_t Omb_Toc_aqualt_type();
 
 // Tests and small conversions.
 bool Omb_Toc_isCharStar(exp_t e);
 bool Omb_Toc_is_zero(exp_t e);
 exp_t Omb_Toc_datatype_tag(datatypedecl_t td, qvar_t name);
 type_t Omb_Toc_get_omb_type(exp_t e);
-Omb_Core_pair<tqual_t, type_t> *Omb_Toc_tup_to_c(exp_t e);
-void Omb_Toc_asm_iolist_types_toc(list_t<Omb_Absyn_asmarg_t> operands);
 
 // ---------------------------------------------------------------------------
 // Expressions
@@ -362,83 +276,21 @@ struct Omb_Toc_TaggedUnionTest : Omb_Toc_TestKind {
 extern Omb_Toc_OtherTest Omb_Toc_OtherTest_val;
 extern Omb_Toc_DatatypeTagTest Omb_Toc_DatatypeTagTest_val;
 
-// A clause of the switch being translated, with its two labels.
-struct Omb_Toc_ClauseLabels {
-  int used;          // set once the body has been placed in the tree
-  var_t entry_label; // every later leaf of the clause jumps here
-  var_t body_label;  // a fallthru from the clause before jumps here
-  switch_clause_t clause;
-};
-// A placed clause body and the environment it is translated under.
-struct Omb_Toc_CaseBody {
-  Omb_Toc_env_t env;
-  var_t body_label;
-  stmt_t body;
-};
-// Pattern variable -> the temporary that carries its value, newest first.
-using Omb_Toc_varmap_t = list_t<Omb_Core_pair<vardecl_t, vardecl_t> *>;
-
-void Omb_Toc_xlate_switch(Omb_Toc_env_t env, stmt_t s, exp_t e, list_t<switch_clause_t> scs, decision_t dopt);
-stmt_t Omb_Toc_letdecl_to_c(Omb_Toc_env_t env, pat_t p, decision_t dopt, type_t t, exp_t e, stmt_t body);
-stmt_t Omb_Toc_compile_decision_tree(region_t rgn, Omb_Toc_env_t env, Omb_Toc_varmap_t *map,
-                                     list_t<Omb_Toc_CaseBody *> *bodies, decision_t dopt,
-                                     list_t<Omb_Toc_ClauseLabels *> lscs, qvar_t v);
-exp_t Omb_Toc_compile_path(path_t path, exp_t e);  // path outermost step first
-exp_t Omb_Toc_compile_pat_test(exp_t e, pat_test_t test);
 Omb_Core_pair<int, Omb_Toc_TestKind *> Omb_Toc_admits_switch(list_t<dec_case_t> cases);
 pat_t Omb_Toc_compile_pat_test_as_case(pat_test_t test);
-Omb_Toc_ClauseLabels *Omb_Toc_gen_labels(region_t rgn, switch_clause_t sc);
-Omb_Toc_env_t *Omb_Toc_find_case_env(list_t<Omb_Toc_CaseBody *> bodies, stmt_t s);
-decision_t Omb_Toc_rewrite_decision(decision_t d, stmt_t s);
-
-// ---------------------------------------------------------------------------
-// Pattern variables
-
-// One pattern variable of a clause: its temporary, its C type, and whether
-// the temporary is cast to that type when it initialises the variable.
-struct Omb_Toc_PatVarBinding {
-  vardecl_t var;
-  vardecl_t temp;
-  type_t ctype;
-  bool cast;
-};
-using Omb_Toc_bindings_t = list_t<Omb_Toc_PatVarBinding *>;
-
-stmt_t Omb_Toc_extract_pattern_vars(region_t rgn, Omb_Toc_env_t env, Omb_Toc_bindings_t *bindings,
-                                    Omb_Toc_varmap_t map, exp_t path, pat_t p);
-void Omb_Toc_subst_pattern_vars(Omb_Toc_varmap_t map, exp_t e);
-stmt_t Omb_Toc_seq_stmt_opt(stmt_t a, stmt_t b);
-bool Omb_Toc_vd_in_use(vardecl_t t, Omb_Toc_bindings_t bindings);
-bool Omb_Toc_is_usuable_type(type_t t1, type_t t2);
-bool Omb_Toc_can_use_voidstar(type_t t);
 
 // ---------------------------------------------------------------------------
 // Statements
 
 void Omb_Toc_stmt_to_c(Omb_Toc_env_t env, stmt_t s);
-stmt_t Omb_Toc_make_npop_handler(int n);
-void Omb_Toc_do_npop_before(int n, stmt_t s);
 
 // ---------------------------------------------------------------------------
 // Functions and type declarations
 
-void Omb_Toc_fndecl_to_c(Omb_Toc_env_t env, fndecl_t fd, bool c_include);
-void Omb_Toc_local_decl_to_c(Omb_Toc_env_t env, vardecl_t vd, stmt_t s);
-void Omb_Toc_aggrdecl_to_c_body(region_t r, Omb_Toc_TocStateWrap<aggrdecl_t> *w);
-void Omb_Toc_datatypedecl_to_c_body(region_t r, Omb_Toc_TocStateWrap<datatypedecl_t> *w);
-void Omb_Toc_xdatatypedecl_to_c_body(region_t r, Omb_Toc_TocStateWrap<datatypedecl_t> *w);
 void Omb_Toc_aggrdecl_to_c(aggrdecl_t ad);
-void Omb_Toc_datatypedecl_to_c(datatypedecl_t tud);
-void Omb_Toc_xdatatypedecl_to_c(datatypedecl_t xd);
-void Omb_Toc_enumdecl_to_c(enumdecl_t ed);
 
 // ---------------------------------------------------------------------------
 // The pass: the declaration list, and the types-only walk of C-include code
 
 list_t<decl_t> Omb_Toc_toc(hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> pop_tables, list_t<decl_t> ds);
 void Omb_Toc_decls_to_c(Omb_Toc_env_t env, list_t<decl_t> ds, bool c_include);
-void Omb_Toc_exptypes_to_c(exp_t e);
-void Omb_Toc_stmttypes_to_c(stmt_t s);
-bool Omb_Toc_types_to_c_f1(void *env, exp_t e);
-bool Omb_Toc_types_to_c_f2(void *env, stmt_t s);
-scope_t Omb_Toc_scope_to_c(scope_t sc);

@@ -5,7 +5,7 @@
 #include "printf.h"
 #include "string.h"
 #include "tcutil.h"
-#include "toc.h"
+#include "toc_parts.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "list.h"
 #include "string.h"
 #include "tcutil.h"
-#include "toc.h"
+#include "toc_parts.h"
 
 // ---------------------------------------------------------------------------
 // Environments: values, except for the shared left-hand-side cell

@@ -1,7 +1,7 @@
 // Expression translation: the handlers of the expression forms, shared by the toc_exp*.cpp files.
 #pragma once
 
-#include "toc.h"
+#include "toc_parts.h"
 
 // What the heap allocation of a new expression records for whoever prints or
 // lowers the New_e left in the tree: the allocation call and the C pointer type

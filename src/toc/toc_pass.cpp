@@ -2,7 +2,7 @@
 #include "evexp.h"
 #include "flags.h"
 #include "list.h"
-#include "toc.h"
+#include "toc_parts.h"
 #include "toc_exp_forms.h"
 #include "tcutil.h"
 

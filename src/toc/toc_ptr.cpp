@@ -3,7 +3,7 @@
 #include "insert_checks.h"
 #include "list.h"
 #include "tcutil.h"
-#include "toc.h"
+#include "toc_parts.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "flags.h"
 #include "list.h"
 #include "tcutil.h"
-#include "toc.h"
+#include "toc_parts.h"
 
 stmt_t Omb_Toc_make_npop_handler(int n) {
   return Omb_Absyn_exp_stmt(Omb_Toc_fncall_exp_dl(Omb_Toc__npop_handler_e, {Omb_Absyn_signed_int_exp(n - 1, 0)}), 0);

@@ -4,7 +4,7 @@
 
 #include "evexp.h"
 #include "list.h"
-#include "toc.h"
+#include "toc_parts.h"
 
 Omb_Toc_OtherTest Omb_Toc_OtherTest_val = {{Omb_Toc_OtherTest::tag_value}};
 Omb_Toc_DatatypeTagTest Omb_Toc_DatatypeTagTest_val = {{Omb_Toc_DatatypeTagTest::tag_value}};

@@ -3,7 +3,7 @@
 #include "kinds.h"
 #include "list.h"
 #include "tcutil.h"
-#include "toc.h"
+#include "toc_parts.h"
 #include "unify.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Translation to C: builders of raw expressions and statements, shared C types and small tests.
 #include "list.h"
 #include "tcutil.h"
-#include "toc.h"
+#include "toc_parts.h"
 
 // ---------------------------------------------------------------------------
 // Raw expressions and statements

@@ -2,7 +2,7 @@
 #include "insert_checks.h"
 #include "printf.h"
 #include "string.h"
-#include "toc.h"
+#include "toc_parts.h"
 
 namespace {
 
