@@ -11,13 +11,14 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/build.ninja: CMakeLists.txt
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DOMB_WERROR=ON
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 $(SANITIZE_BUILD)/build.ninja: CMakeLists.txt
-	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMB_SANITIZE=ON -DOMB_BENCH=OFF
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMB_SANITIZE=ON -DOMB_BENCH=OFF \
+	  -DOMB_WERROR=ON
 
 # The whole suite, then again built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test: build $(SANITIZE_BUILD)/build.ninja

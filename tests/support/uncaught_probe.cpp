@@ -9,13 +9,17 @@
 namespace {
 
 // Recurses until the stack runs out, each level through a frame of 64 KB,
-// larger than a page, whose lowest byte is written first.
+// larger than a page, whose lowest byte is written first. The recursion has
+// no end on purpose, so the compiler's warning about it is silenced here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 [[gnu::noinline]] int descend(int depth) {
   volatile char frame[64 * 1024];
   frame[0] = static_cast<char>(depth);
   frame[sizeof frame - 1] = frame[0];
   return descend(depth + 1) + frame[sizeof frame - 1];
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 

@@ -529,7 +529,9 @@ TEST(OmbdocFaults, EachRowGivesItsExactStatusErrorsAndFiles) {
         << "standard error:\n" << err << "\nwanted:\n" << row.err;
     if (row.out == Out::captured) {
       EXPECT_EQ(boxes(r.out), row.boxes) << r.out.substr(0, 2000);
-      if (!row.out_lacks.empty()) EXPECT_EQ(r.out.find(row.out_lacks), std::string::npos) << r.out.substr(0, 2000);
+      if (!row.out_lacks.empty()) {
+        EXPECT_EQ(r.out.find(row.out_lacks), std::string::npos) << r.out.substr(0, 2000);
+      }
     }
     EXPECT_EQ(r.running, "") << "processes still running in the folder";
     EXPECT_EQ(snapshot(dir), before) << "the folder after the run";

@@ -451,7 +451,9 @@ TEST(OmbraneHeaders, EveryBufferFunctionChecksItsLength) {
   // a macro that checks where the call is written, then calls __omb_NAME.
   auto is_checked = [&](const std::string &f) { return checked.count(f) || checked.count("__omb_" + f); };
   for (const std::string &f : hidden)
-    if (f != "snprintf") EXPECT_TRUE(is_checked(f)) << f << " has no checked replacement";
+    if (f != "snprintf") {
+      EXPECT_TRUE(is_checked(f)) << f << " has no checked replacement";
+    }
   for (const char *f : {"strcpy", "strcat", "vsprintf", "free", "qsort"})
     EXPECT_TRUE(is_checked(f)) << f << " is not defined by the headers";
   for (const char *f : {"memcpy", "memmove", "memset", "fread", "read", "qsort", "bsearch"})

@@ -20,9 +20,6 @@ stmt_t ret() { return Omb_Absyn_return_stmt(nullptr, 0); }
 stmt_t seq(stmt_t a, stmt_t b) { return Omb_Absyn_seq_stmt(a, b, 0); }
 stmt_t go(const char *l) { return Omb_Absyn_goto_stmt(V(l), 0); }
 stmt_t label(const char *l, stmt_t s) { return Omb_Absyn_label_stmt(V(l), s, 0); }
-stmt_t declare(vardecl_t vd, stmt_t s) {
-  return Omb_Absyn_decl_stmt(Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Var_d>(vd), 0), s, 0);
-}
 switch_clause_t clause(stmt_t body) {
   return Omb_new<Omb_Absyn_SwitchClause>(nullptr, Omb_new<Omb_Core_Opt<list_t<Omb_Absyn_patvar_t>>>(nullptr),
                                          nullptr, body, 0);

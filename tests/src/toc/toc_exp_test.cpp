@@ -100,7 +100,7 @@ struct Printed {
   const char *want;
 };
 
-void check_printed(TocExpTest *t, Omb_Toc_env_t env, const std::vector<Printed> &cases) {
+void check_printed(Omb_Toc_env_t env, const std::vector<Printed> &cases) {
   for (auto &c : cases) {
     exp_t e = c.make();
     Omb_Toc_exp_to_c(env, e);
@@ -136,12 +136,12 @@ TEST_F(TocExpTest, ConstantsAndPrimitiveOperators) {
       {"sizeof a type", [&] { return typed(Omb_Absyn_sizeoftype_exp(fat(sint()), 0), uint()); }, "sizeof(struct _fat_ptr)"},
       {"conditional", [&] { return typed(Omb_Absyn_conditional_exp(var("x", sint()), null_of(fat(sint())), p(), 0), fat(sint())); }, "x ? _tag_fat(0,0,0) : p"},
   };
-  check_printed(this, env, cases);
+  check_printed(env, cases);
   std::vector<Printed> at_top = {
       {"NULL fat at top level", [] { return null_of(fat(sint())); }, "{(void *)0,(void *)0,(void *)(0 + 0)}"},
       {"integer sum at top level", [] { return prim2(Omb_Absyn_Plus, sconst(1), sconst(2), sint()); }, "1 + 2"},
   };
-  check_printed(this, top, at_top);
+  check_printed(top, at_top);
 }
 
 TEST_F(TocExpTest, AssignmentsIncrementsAndAddresses) {
@@ -166,7 +166,7 @@ TEST_F(TocExpTest, AssignmentsIncrementsAndAddresses) {
       {"address of a variable", [&] { return typed(Omb_Absyn_address_exp(var("x", sint()), 0), thin(sint())); }, "&x"},
       {"address of a deref", [&] { return typed(Omb_Absyn_address_exp(annotated(typed(Omb_Absyn_deref_exp(var("t", thin(sint())), 0), sint()), no_check), 0), thin(sint())); }, "&(*t)"},
   };
-  check_printed(this, env, cases);
+  check_printed(env, cases);
   EXPECT_EQ(impos([&] { tr(assignop(s(), op(Omb_Absyn_Minus), sconst(2))); }), "Toc: bad zero-terminated pointer arithmetic");
   EXPECT_EQ(impos([&] { tr(assignop(p(), op(Omb_Absyn_Times), sconst(2))); }), "Toc: bad t ? pointer arithmetic");
   EXPECT_EQ(impos([&] { tr(typed(Omb_Absyn_swap_exp(var("a", chr()), var("b", chr()), 0), Omb_Absyn_void_type)); }),
@@ -194,11 +194,11 @@ TEST_F(TocExpTest, PointerCasts) {
       {"int to char", [&] { return cast(chr(), var("x", sint())); }, "(char)x"},
       {"int to int", [&] { return cast(sint(), var("x", sint())); }, "x"},
   };
-  check_printed(this, env, cases);
+  check_printed(env, cases);
   std::vector<Printed> at_top = {
       {"thin to fat at top level", [&] { return cast(fat(sint()), var("t", thin_n(sint(), 4))); }, "{(void *)t,(void *)t,(void *)(t + 4U)}"},
   };
-  check_printed(this, top, at_top);
+  check_printed(top, at_top);
   EXPECT_EQ(impos([&] { tr_top(cast(fat(chr()), var("f", fat(chr(), true)))); }),
             "can't coerce a ZEROTERM to a non-const NOZEROTERM pointer at toplevel");
   std::string err = located_impos([&] {
@@ -393,14 +393,14 @@ TEST_F(TocExpTest, AllocationAndInitializers) {
       {"malloc fat", [&] { return malloc_of(Omb_Absyn_Malloc, sint(), var("n", uint()), true, fat(sint())); }, "({unsigned int _tmp4 = n;\n  _tag_fat(_omballoc_atomic(_tmp4),1U,_tmp4);})"},
       {"array literal in a function", [&] { return array_of({1, 2}, arr_t(sint(), 2)); }, "{1,2}"},
   };
-  check_printed(this, env, cases);
+  check_printed(env, cases);
   std::vector<Printed> at_top = {
       {"array literal", [&] { return array_of({1, 2}, arr_t(sint(), 2)); }, "{1,2}"},
       {"comprehension of 7", [&] { return comprehension(uconst(3), sconst(7), false, arr_t(sint(), 3)); }, "{7,7,7}"},
       {"zero-terminated comprehension", [&] { return comprehension(uconst(3), sconst(7), true, arr_t(sint(), 4)); }, "{7,7,7,(int)0U}"},
       {"comprehension of zeros", [&] { return comprehension(uconst(3), sconst(0), false, arr_t(sint(), 3)); }, "{}"},
   };
-  check_printed(this, top, at_top);
+  check_printed(top, at_top);
 }
 
 exp_t call(exp_t f, list_t<exp_t> args, type_t t, const Omb_Exn *a = no_check) {
@@ -438,7 +438,7 @@ TEST_F(TocExpTest, CallsMembersAndTagChecks) {
       {"tagged member read", [&] { return member(var("u", ut), "b", true, true, sint()); }, "({union U _tmp2 = u;\n  if ((_tmp2.b).tag != 2) {_throw_match();\n  }\n  \n  (_tmp2.b).val;})"},
       {"tagged member written", [&] { return assignop(member(var("u", ut), "b", true, false, sint()), nullptr, sconst(5)); }, "({struct _union_U_b * _tmp3 = &u.b;\n  _tmp3->tag = 2;\n  _tmp3->val = 5;})"},
   };
-  check_printed(this, env, cases);
+  check_printed(env, cases);
   EXPECT_EQ(impos([&] {
               exp_t t = typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_TagCheck_e>(var("x", sint()), V("b")), 0), sint());
               tr(t);
@@ -485,7 +485,7 @@ TEST_F(TocExpTest, PolymorphicFieldsAreCast) {
       {"arrow written", [&] { return arrow(false); }, "p->f"},
       {"store into the field", [&] { return assignop(member(var("b", bt), false), nullptr, var("q", thin(sint()))); }, "(int *)(b.f = (void *)q)"},
   };
-  check_printed(this, env, cases);
+  check_printed(env, cases);
 }
 
 // A variadic call hands its extra arguments over as one fat pointer to an array.
@@ -530,13 +530,13 @@ TEST_F(TocExpTest, StructUnionAndDatatypeValues) {
       {"datatype value", [&] { return dvalue(false); }, "Node_T_struct{.tag=1,.f1=1,.f2=2}"},
       {"exception value", [&] { return dvalue(true); }, "Node_T_struct{.tag=Node,.f1=1,.f2=2}"},
   };
-  check_printed(this, env, cases);
+  check_printed(env, cases);
   std::vector<Printed> at_top = {
       {"struct value in declaration order", [&] { return value(sd, b_then_a()); }, "{1,2}"},
       {"tagged union value", [&] { return value(ud, L({Omb_Toc_make_field(V("b"), sconst(5))})); }, "{.b={2,5}}"},
       {"datatype value", [&] { return dvalue(false); }, "{1,1,2}"},
   };
-  check_printed(this, top, at_top);
+  check_printed(top, at_top);
 }
 
 }  // namespace

@@ -101,7 +101,9 @@ TEST_F(TocStoreTest, ZeroTerminatedStoresKeepTheTerminatorAtRunTime) {
     ChildResult r = run_c(program, {c.how, c.at});
     EXPECT_EQ(r.status, c.status) << c.how << " " << c.at << r.err;
     EXPECT_EQ(r.out, c.out) << c.how << " " << c.at;
-    if (c.status == 1) EXPECT_EQ(r.err.rfind(uncaught_bounds, 0), 0u) << r.err;
+    if (c.status == 1) {
+      EXPECT_EQ(r.err.rfind(uncaught_bounds, 0), 0u) << r.err;
+    }
   }
 }
 
@@ -222,7 +224,9 @@ TEST_F(TocStoreTest, TaggedUnionChecksCompileAndFireAtRunTime) {
     ChildResult r = run_c(program, {c.how});
     EXPECT_EQ(r.status, c.status) << c.how << r.err;
     EXPECT_EQ(r.out, c.out) << c.how;
-    if (c.status == 1) EXPECT_EQ(r.err.rfind(uncaught_match, 0), 0u) << r.err;
+    if (c.status == 1) {
+      EXPECT_EQ(r.err.rfind(uncaught_match, 0), 0u) << r.err;
+    }
   }
 }
 
