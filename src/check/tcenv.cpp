@@ -40,11 +40,6 @@ Tenv *change_fenv_flag(Tenv *te, F f) {
   return change_fenv(te, Omb_lit("flag"), f);
 }
 
-template <class T>
-list_t<T> cons(T x, list_t<T> l) {
-  return Omb_new<Omb_List_List<T>>(x, l);
-}
-
 type_t join2(type_t a, type_t b) { return Omb_Absyn_join_eff(Omb_List_list<type_t>(a, b)); }
 
 // A new region variable of effect kind, with a fresh identity.
@@ -285,10 +280,10 @@ Tenv *Omb_Tcenv_add_region(Tenv *te, type_t rgn, bool resettable, bool opened) {
       auto *d = Omb_Absyn_as<InitStoreDisjoint>(is);
       auto *prev = Omb_Absyn_as<Omb_Absyn_Disjoint_ec>(d->c);
       auto *join = Omb_Absyn_as<Omb_Absyn_AppType>(prev->t2);
-      c = Omb_Absyn_mk<Omb_Absyn_Disjoint_ec>(rgn, Omb_Absyn_join_eff(cons(prev->t1, join->args)));
+      c = Omb_Absyn_mk<Omb_Absyn_Disjoint_ec>(rgn, Omb_Absyn_join_eff(Omb_List_cons(prev->t1, join->args)));
       d->c = c;
     }
-    fe->effect_constraints = cons<effconstr_t>(Omb_Absyn_mk<Omb_Absyn_Single_ec>(rgn), cons(c, fe->effect_constraints));
+    fe->effect_constraints = Omb_List_cons<effconstr_t>(Omb_Absyn_mk<Omb_Absyn_Single_ec>(rgn), Omb_List_cons(c, fe->effect_constraints));
   });
 }
 
@@ -299,10 +294,10 @@ Tenv *Omb_Tcenv_new_named_block(seg_t loc, Tenv *te, tvar_t tv) {
       // Checking the whole list again would find nothing: the variables
       // below are distinct and tv's identity is none of theirs. Each block
       // of a deep nest of calls adds one, so this keeps the nest linear.
-      fe->type_vars = cons(tv, fe->type_vars);
+      fe->type_vars = Omb_List_cons(tv, fe->type_vars);
       fe->type_vars_max_id = tv->identity;
     } else {
-      set_type_vars(loc, fe, cons(tv, fe->type_vars));
+      set_type_vars(loc, fe, Omb_List_cons(tv, fe->type_vars));
     }
     fe->capability = join2(r, fe->capability);
     fe->curr_rgn = r;
@@ -324,7 +319,7 @@ Tenv *Omb_Tcenv_add_aquals_bound(Tenv *te, type_t aqv, type_t bnd) {
   Fenv *fe = copy_fenv(Omb_Tcenv_get_fenv(te, Omb_lit("add_aquals_bound")));
   for (list_t<Omb_Absyn_qualbnd_t> l = fe->aquals_bounds; l; l = l->tl)
     if (Omb_Tcutil_typecmp(l->hd->f0, aqv) == 0) return te;  // the first bound stays
-  fe->aquals_bounds = cons(Omb_new<Omb_Core_pair<type_t, type_t>>(aqv, bnd), fe->aquals_bounds);
+  fe->aquals_bounds = Omb_List_cons(Omb_new<Omb_Core_pair<type_t, type_t>>(aqv, bnd), fe->aquals_bounds);
   return Omb_Tcenv_put_fenv(te, fe);
 }
 
@@ -359,7 +354,7 @@ void Omb_Tcenv_check_effect_accessible(Tenv *te, seg_t loc, type_t eff) {
   list_t<effconstr_t> cs = fe->effect_constraints;
   if (subset(0, eff, cap) || in_cap(loc, 0, eff, cs, cap)) return;
   SharedFenv *sh = fe->shared;
-  sh->delayed_effect_checks = cons(Omb_new<DelayedEffectCheck>(cap, eff, cs, loc), sh->delayed_effect_checks);
+  sh->delayed_effect_checks = Omb_List_cons(Omb_new<DelayedEffectCheck>(cap, eff, cs, loc), sh->delayed_effect_checks);
 }
 
 void Omb_Tcenv_check_delayed_effects(Tenv *te) {
@@ -381,7 +376,7 @@ void Omb_Tcenv_check_effect_constraints(Tenv *te, seg_t loc, list_t<effconstr_t>
   if (Omb_Tcutil_satisfies_effect_constraints(loc, cs, fe->effect_constraints)) return;
   SharedFenv *sh = fe->shared;
   sh->delayed_constraint_checks =
-      cons(Omb_new<DelayedConstraintCheck>(cs, fe->effect_constraints, loc), sh->delayed_constraint_checks);
+      Omb_List_cons(Omb_new<DelayedConstraintCheck>(cs, fe->effect_constraints, loc), sh->delayed_constraint_checks);
 }
 
 void Omb_Tcenv_check_delayed_constraints(Tenv *te) {
@@ -404,13 +399,13 @@ InitStore *Omb_Tcenv_make_init_store_constraint(list_t<tvar_t> tvs, InitStore *o
   // A variable without a kind is not a region of the store.
   list_t<type_t> regions = nullptr;
   for (; tvs; tvs = tvs->tl)
-    if (Omb_Kinds_tvar_kind_opt(tvs->hd) == Omb_Kinds_ek) regions = cons(Omb_Absyn_var_type(tvs->hd), regions);
+    if (Omb_Kinds_tvar_kind_opt(tvs->hd) == Omb_Kinds_ek) regions = Omb_List_cons(Omb_Absyn_var_type(tvs->hd), regions);
   if (auto *regs = Omb_Absyn_dyn<InitStoreRegions>(outer)) {
     regions = Omb_List_imp_append(regions, regs->regions);
   } else if (auto *d = Omb_Absyn_dyn<InitStoreDisjoint>(outer)) {
     auto *dc = Omb_Absyn_dyn<Omb_Absyn_Disjoint_ec>(d->c);
     if (dc != nullptr && Omb_Absyn_app_con<Omb_Absyn_JoinCon>(dc->t2) != nullptr)
-      regions = cons(dc->t1, Omb_List_append(regions, static_cast<Omb_Absyn_AppType *>(dc->t2)->args));
+      regions = Omb_List_cons(dc->t1, Omb_List_append(regions, static_cast<Omb_Absyn_AppType *>(dc->t2)->args));
   }
   return Omb_new<InitStoreRegions>(InitStore{InitStoreRegions::tag_value}, regions);
 }
@@ -419,7 +414,7 @@ Fenv *Omb_Tcenv_new_fenv(seg_t loc, fndecl_t fd) {
   type_t eff = fn_effect(fd);
   tvar_t rgn0 = region_tvar(fn_region_name(fd));
   type_t param_rgn = bind_parameters(fd, rgn0);
-  list_t<tvar_t> tvs = cons(rgn0, cons(Omb_CurRgn_curr_rgn_tvar(), fd->i.tvars));
+  list_t<tvar_t> tvs = Omb_List_cons(rgn0, Omb_List_cons(Omb_CurRgn_curr_rgn_tvar(), fd->i.tvars));
   Fenv fe{};
   set_type_vars(loc, &fe, tvs);
   type_t cap = join2(param_rgn, join2(Omb_CurRgn_curr_rgn_type(), eff));
@@ -439,7 +434,7 @@ Fenv *Omb_Tcenv_nested_fenv(seg_t loc, Fenv *old, fndecl_t fd) {
   type_t eff = fn_effect(fd);
   tvar_t rgn0 = region_tvar(fn_region_name(fd));
   type_t param_rgn = bind_parameters(fd, rgn0);
-  list_t<tvar_t> tvs = cons(rgn0, Omb_List_append(fd->i.tvars, old->type_vars));
+  list_t<tvar_t> tvs = Omb_List_cons(rgn0, Omb_List_append(fd->i.tvars, old->type_vars));
   Fenv fe{};
   set_type_vars(loc, &fe, tvs);
   fe.shared = Omb_Tcenv_new_shared_fenv(fd->i.ret_type);

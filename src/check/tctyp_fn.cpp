@@ -11,11 +11,6 @@
 
 namespace {
 
-template <class T>
-list_t<T> cons(T x, list_t<T> l) {
-  return Omb_new<Omb_List_List<T>>(x, l);
-}
-
 opt_t<kindbound_t> some_kb(kindbound_t kb) { return Omb_new<Omb_Core_Opt<kindbound_t>>(kb); }
 opt_t<vardecl_t> some_vd(vardecl_t vd) { return vd == nullptr ? nullptr : Omb_new<Omb_Core_Opt<vardecl_t>>(vd); }
 
@@ -152,8 +147,8 @@ TctypEnv check_clauses(seg_t loc, TctypEnv inner, fn_info_t &i) {
     if (i.return_value != nullptr && i.return_value->rgn == nullptr) i.return_value->rgn = frame;
   }
   list_t<opt_t<vardecl_t>> params = Omb_List_map(some_vd, i.arg_vardecls);
-  list_t<opt_t<vardecl_t>> vars1 = cons(some_vd(Omb_AssnDef_memory), params);
-  list_t<opt_t<vardecl_t>> vars2 = cons(some_vd(Omb_AssnDef_memory), cons(some_vd(Omb_AssnDef_pre_memory), params));
+  list_t<opt_t<vardecl_t>> vars1 = Omb_List_cons(some_vd(Omb_AssnDef_memory), params);
+  list_t<opt_t<vardecl_t>> vars2 = Omb_List_cons(some_vd(Omb_AssnDef_memory), Omb_List_cons(some_vd(Omb_AssnDef_pre_memory), params));
   auto clause = [&](const char *name, exp_opt_t e, existassnfn_t &slot, list_t<opt_t<vardecl_t>> vars) {
     if (e == nullptr) return;
     // The clause is reported at the declaration: the checks of the types
@@ -177,7 +172,7 @@ TctypEnv check_clauses(seg_t loc, TctypEnv inner, fn_info_t &i) {
     Omb_Warn_err2(loc, "we do not yet support @checks on vararg functions");
   clause("@checks", i.checks_clause, i.checks_assn, vars1);
   clause("@requires", i.requires_clause, i.requires_assn, vars1);
-  clause("@ensures", i.ensures_clause, i.ensures_assn, cons(some_vd(i.return_value), vars2));
+  clause("@ensures", i.ensures_clause, i.ensures_assn, Omb_List_cons(some_vd(i.return_value), vars2));
   clause("@throws", i.throws_clause, i.throws_assn, vars2);
   inner.te = saved;
   return inner;
@@ -193,27 +188,27 @@ type_t inferred_effect(const TctypEnv &inner) {
     type_t vt = Omb_Absyn_var_type(tv);
     kindbound_t kb = Omb_Kinds_compress_kb(tv->kind);
     if (auto *eq = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(kb)) {
-      if (eq->k->kind == Omb_Absyn_EffKind) effs = cons(vt, effs);
-      else if (is_box_like(eq->k->kind)) effs = cons(Omb_Absyn_regionsof_eff(vt), effs);
+      if (eq->k->kind == Omb_Absyn_EffKind) effs = Omb_List_cons(vt, effs);
+      else if (is_box_like(eq->k->kind)) effs = Omb_List_cons(Omb_Absyn_regionsof_eff(vt), effs);
     } else if (auto *lt = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(kb)) {
       if (lt->upper->kind == Omb_Absyn_EffKind) {
         lt->ref = some_kb(Omb_Kinds_kind_to_bound(Omb_Kinds_ek));
-        effs = cons(vt, effs);
+        effs = Omb_List_cons(vt, effs);
       } else if (is_box_like(lt->upper->kind)) {
-        effs = cons(Omb_Absyn_regionsof_eff(vt), effs);
+        effs = Omb_List_cons(Omb_Absyn_regionsof_eff(vt), effs);
       }
     } else {
       Omb_Absyn_as<Omb_Absyn_Unknown_kb>(kb)->ref = some_kb(
           Omb_Absyn_mk<Omb_Absyn_Less_kb>(static_cast<opt_t<kindbound_t>>(nullptr), Omb_Kinds_ak));
-      effs = cons(Omb_Absyn_regionsof_eff(vt), effs);
+      effs = Omb_List_cons(Omb_Absyn_regionsof_eff(vt), effs);
     }
   }
   for (auto *l = inner.free_evars; l; l = l->tl) {
     if (!l->hd->f1) continue;
     type_t e = l->hd->f0;
     Omb_Absyn_KindQual k = Omb_Tctyp_detail::evar_kind(e)->kind;
-    if (k == Omb_Absyn_EffKind) effs = cons(e, effs);
-    else if (is_box_like(k)) effs = cons(Omb_Absyn_regionsof_eff(e), effs);
+    if (k == Omb_Absyn_EffKind) effs = Omb_List_cons(e, effs);
+    else if (is_box_like(k)) effs = Omb_List_cons(Omb_Absyn_regionsof_eff(e), effs);
   }
   return Omb_Absyn_join_eff(effs);
 }
@@ -329,7 +324,7 @@ TctypEnv Omb_Tctyp_detail::check_fn_type(TctypEnv env, Omb_Absyn_FnType *ft) {
     env.free_qualvars = inner.free_qualvars;
   } else {
     for (auto *l = inner.free_qualvars; l; l = l->tl)
-      if (!Omb_List_exists_c(Omb_Tctyp_cmp_fqv, l->hd, env.free_qualvars)) env.free_qualvars = cons(l->hd, env.free_qualvars);
+      if (!Omb_List_exists_c(Omb_Tctyp_cmp_fqv, l->hd, env.free_qualvars)) env.free_qualvars = Omb_List_cons(l->hd, env.free_qualvars);
   }
   return env;
 }

@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "kinds.h"
+#include "list.h"
 #include "string.h"
 #include "tcutil.h"
 #include "unify.h"
 #include "warn.h"
 
 namespace {
-
-template <class T>
-list_t<T> cons(T x, list_t<T> l) {
-  return Omb_new<Omb_List_List<T>>(x, l);
-}
 
 // An index beside one of the ordered lists of a type's walk: for each key,
 // the first cell of the list, in list order, that has it. The lists stay
@@ -135,7 +131,7 @@ list_t<tvar_t> Omb_Tctyp_add_free_tvar(seg_t loc, list_t<tvar_t> kind_env, tvar_
   tvar_t tv2 = found == nullptr ? nullptr : found->hd;
   if (tv2 == nullptr) {
     tv->identity = Omb_Tcutil_new_tvar_id();
-    auto *c = cons(tv, kind_env);
+    auto *c = Omb_List_cons(tv, kind_env);
     kind_env_index.pushed(c);
     return c;
   }
@@ -165,7 +161,7 @@ list_t<tvar_t> Omb_Tctyp_fast_add_free_tvar(list_t<tvar_t> tvs, tvar_t tv) {
   if (bad.cell != nullptr && (same.cell == nullptr || bad.rank > same.rank))
     Omb_Warn_impos2("fast_add_free_tvar: bad identity in tvs2");
   if (same.cell != nullptr) return tvs;
-  auto *c = cons(tv, tvs);
+  auto *c = Omb_List_cons(tv, tvs);
   tvar_index.pushed(c);
   return c;
 }
@@ -180,14 +176,14 @@ list_t<Omb_Core_pair<tvar_t, bool> *> Omb_Tctyp_fast_add_free_tvar_bool(list_t<O
     l->hd->f1 = l->hd->f1 || b;
     return pairs;
   }
-  auto *c = cons(Omb_new<Omb_Core_pair<tvar_t, bool>>(tv, b), pairs);
+  auto *c = Omb_List_cons(Omb_new<Omb_Core_pair<tvar_t, bool>>(tv, b), pairs);
   tvar_bool_index.pushed(c);
   return c;
 }
 
 list_t<tvar_t> Omb_Tctyp_add_bound_tvar(list_t<tvar_t> tvs, tvar_t tv) {
   if (tv->identity == -1) Omb_Warn_impos2("bound tvar id for ", tv, " is NULL");
-  return cons(tv, tvs);
+  return Omb_List_cons(tv, tvs);
 }
 
 // ---------------------------------------------------------------------------
@@ -211,7 +207,7 @@ list_t<Omb_Core_pair<type_t, bool> *> Omb_Tctyp_add_free_evar(list_t<Omb_Core_pa
     l->hd->f1 = l->hd->f1 || b;
     return pairs;
   }
-  auto *c = cons(Omb_new<Omb_Core_pair<type_t, bool>>(t, b), pairs);
+  auto *c = Omb_List_cons(Omb_new<Omb_Core_pair<type_t, bool>>(t, b), pairs);
   evar_index.pushed(c);
   return c;
 }

@@ -106,16 +106,13 @@ string_t int_type_name(const char *sign, const char *size) {
   return name;
 }
 
-template <class T>
-list_t<T> cons(T x, list_t<T> l) { return Omb_List_cons<T>(x, l); }
-
 // A new list of f applied to each element, in order (f runs front to back).
 template <class A, class F>
 list_t<doc_t> map_docs(F f, list_t<A> l) {
   list_t<doc_t> first = nullptr;
   list_t<doc_t> *tail = &first;
   for (; l; l = l->tl) {
-    *tail = cons(f(l->hd), static_cast<list_t<doc_t>>(nullptr));
+    *tail = Omb_List_cons(f(l->hd), static_cast<list_t<doc_t>>(nullptr));
     tail = &(*tail)->tl;
   }
   return first;
@@ -123,7 +120,7 @@ list_t<doc_t> map_docs(F f, list_t<A> l) {
 
 list_t<doc_t> docs_of(std::initializer_list<doc_t> ds) {
   list_t<doc_t> l = nullptr;
-  for (const doc_t *p = ds.end(); p != ds.begin();) l = cons(*--p, l);
+  for (const doc_t *p = ds.end(); p != ds.begin();) l = Omb_List_cons(*--p, l);
   return l;
 }
 
@@ -191,7 +188,7 @@ void Omb_Absynpp_set_params(absynpp_params_t *fs) {
 }
 
 void Omb_Absynpp_curr_namespace_add(var_t v) {
-  list_t<var_t> cell = cons(v, static_cast<list_t<var_t>>(nullptr));
+  list_t<var_t> cell = Omb_List_cons(v, static_cast<list_t<var_t>>(nullptr));
   if (Omb_Absynpp_curr_namespace == nullptr) {
     Omb_Absynpp_curr_namespace = cell;
     return;
@@ -343,7 +340,7 @@ string_t Omb_Absynpp_qvar2string(qvar_t q) {
     case Omb_Absyn_Abs_n_tag:
       path = q->ns.path;
       visible = Omb_Absynpp_use_curr_namespace && prefix_of_current(path);
-      if (!drop_noomb() && Omb_Absynpp_add_omb_prefix) path = cons(Omb_Absynpp_omb_stringptr, path);
+      if (!drop_noomb() && Omb_Absynpp_add_omb_prefix) path = Omb_List_cons(Omb_Absynpp_omb_stringptr, path);
       break;
     case Omb_Absyn_Rel_n_tag:
       path = q->ns.path;
@@ -403,9 +400,9 @@ doc_t Omb_Absynpp_typedef_name2bolddoc(qvar_t q) { return bold(Omb_Absynpp_typed
 
 doc_t Omb_Absynpp_tqual2doc(tqual_t tq) {
   list_t<doc_t> l = nullptr;
-  if (tq.q_restrict) l = cons(Omb_PP_text("restrict"), l);
-  if (tq.q_volatile) l = cons(Omb_PP_text("volatile"), l);
-  if (tq.print_const) l = cons(Omb_PP_text("const"), l);
+  if (tq.q_restrict) l = Omb_List_cons(Omb_PP_text("restrict"), l);
+  if (tq.q_volatile) l = Omb_List_cons(Omb_PP_text("volatile"), l);
+  if (tq.print_const) l = Omb_List_cons(Omb_PP_text("const"), l);
   return Omb_PP_egroup(Omb_lit(""), Omb_lit(" "), Omb_lit(" "), l);
 }
 
@@ -497,7 +494,7 @@ doc_t Omb_Absynpp_tps2doc(list_t<type_t> ts) {
     list_t<type_t> kept = nullptr;
     list_t<type_t> *tail = &kept;
     for (list_t<type_t> p = ts; p && !Omb_Absyn_is<Omb_Absyn_Evar>(p->hd); p = p->tl) {
-      *tail = cons(p->hd, static_cast<list_t<type_t>>(nullptr));
+      *tail = Omb_List_cons(p->hd, static_cast<list_t<type_t>>(nullptr));
       tail = &(*tail)->tl;
     }
     ts = kept;
@@ -513,7 +510,7 @@ doc_t Omb_Absynpp_tps2doc(list_t<type_t> ts) {
         seen_empty = true;
       } else {
         if (seen_empty) Omb_Warn_impos(Omb_lit("Found non-empty doc after an empty doc"));
-        *tail = cons(p->hd, static_cast<list_t<doc_t>>(nullptr));
+        *tail = Omb_List_cons(p->hd, static_cast<list_t<doc_t>>(nullptr));
         tail = &(*tail)->tl;
       }
     }
@@ -623,7 +620,7 @@ V *rmod(region_t r, A &&...fields) {
   return v;
 }
 
-list_t<type_modifier_t> rcons(region_t r, type_modifier_t m, list_t<type_modifier_t> l) {
+list_t<type_modifier_t> Omb_List_rcons(region_t r, type_modifier_t m, list_t<type_modifier_t> l) {
   return Omb_List_rcons<type_modifier_t>(r, m, l);
 }
 }  // namespace
@@ -632,8 +629,8 @@ list_t<type_modifier_t> Omb_Absynpp_bubble_attributes(region_t r, type_modifier_
                                                       list_t<type_modifier_t> tms) {
   if (tms && tms->tl && Omb_Absyn_is<Omb_Absynpp_Pointer_mod>(tms->hd) &&
       Omb_Absyn_is<Omb_Absynpp_Function_mod>(tms->tl->hd))
-    return rcons(r, tms->hd, rcons(r, tms->tl->hd, Omb_Absynpp_bubble_attributes(r, atts, tms->tl->tl)));
-  return rcons(r, atts, tms);
+    return Omb_List_rcons(r, tms->hd, Omb_List_rcons(r, tms->tl->hd, Omb_Absynpp_bubble_attributes(r, atts, tms->tl->tl)));
+  return Omb_List_rcons(r, atts, tms);
 }
 
 tms_result Omb_Absynpp_to_tms(region_t r, tqual_t tq, type_t t) {
@@ -648,7 +645,7 @@ tms_result Omb_Absynpp_to_tms(region_t r, tqual_t tq, type_t t) {
       tms_result inner = Omb_Absynpp_to_tms(r, p->elt_tq, p->elt_type);
       auto *m = rmod<Omb_Absynpp_Pointer_mod>(r, p->rgn, p->nullable, p->bounds, p->zero_term, p->ptrloc,
                                               p->autoreleased, p->aqual, tq);
-      return {inner.f0, inner.f1, rcons(r, m, inner.f2)};
+      return {inner.f0, inner.f1, Omb_List_rcons(r, m, inner.f2)};
     }
     case Omb_Absyn_ArrayType::tag_value: {
       auto *a = static_cast<Omb_Absyn_ArrayType *>(t);
@@ -656,7 +653,7 @@ tms_result Omb_Absynpp_to_tms(region_t r, tqual_t tq, type_t t) {
       type_modifier_t m;
       if (a->num_elts) m = rmod<Omb_Absynpp_ConstArray_mod>(r, a->num_elts, a->zero_term, a->zt_loc);
       else m = rmod<Omb_Absynpp_Carray_mod>(r, a->zero_term, a->zt_loc);
-      return {inner.f0, inner.f1, rcons(r, m, inner.f2)};
+      return {inner.f0, inner.f1, Omb_List_rcons(r, m, inner.f2)};
     }
     case Omb_Absyn_FnType::tag_value: {
       fn_info_t &i = static_cast<Omb_Absyn_FnType *>(t)->i;
@@ -680,18 +677,18 @@ tms_result Omb_Absynpp_to_tms(region_t r, tqual_t tq, type_t t) {
       if (!Omb_Flags_c_compiler) {
         if (i.attributes)
           rmods = Omb_Absynpp_bubble_attributes(r, rmod<Omb_Absynpp_Attributes_mod>(r, 0, i.attributes), rmods);
-        tms = rcons(r, fmod, rmods);
+        tms = Omb_List_rcons(r, fmod, rmods);
       } else {
-        tms = rcons(r, fmod, rmods);
+        tms = Omb_List_rcons(r, fmod, rmods);
         for (attributes_t a = i.attributes; a; a = a->tl) {
           if (is_callconv(a->hd)) {
-            attributes_t one = cons(a->hd, static_cast<attributes_t>(nullptr));
-            tms = rcons(r, rmod<Omb_Absynpp_Attributes_mod>(r, 0, one), tms);
+            attributes_t one = Omb_List_cons(a->hd, static_cast<attributes_t>(nullptr));
+            tms = Omb_List_rcons(r, rmod<Omb_Absynpp_Attributes_mod>(r, 0, one), tms);
             break;
           }
         }
       }
-      if (tvs) tms = rcons(r, rmod<Omb_Absynpp_TypeParams_mod>(r, tvs, 0, true), tms);
+      if (tvs) tms = Omb_List_rcons(r, rmod<Omb_Absynpp_TypeParams_mod>(r, tvs, 0, true), tms);
       return {ret.f0, ret.f1, tms};
     }
     case Omb_Absyn_TypedefType::tag_value: {
@@ -1040,7 +1037,7 @@ doc_t Omb_Absynpp_ntyp2doc(type_t t) {
       list_t<Omb_Absyn_tqtype_t> args = nullptr;
       list_t<Omb_Absyn_tqtype_t> *tail = &args;
       for (list_t<aggrfield_t> f = aa->fields; f; f = f->tl) {
-        *tail = cons(Omb_Absynpp_aggrfield2arg(f->hd), static_cast<list_t<Omb_Absyn_tqtype_t>>(nullptr));
+        *tail = Omb_List_cons(Omb_Absynpp_aggrfield2arg(f->hd), static_cast<list_t<Omb_Absyn_tqtype_t>>(nullptr));
         tail = &(*tail)->tl;
       }
       return Omb_PP_cat({Omb_Absynpp_dollar(), Omb_Absynpp_args2doc(args)});
@@ -1077,7 +1074,7 @@ list_t<doc_t> Omb_Absynpp_effects2docs(list_t<doc_t> rgions, type_t t) {
     return rgions;
   }
   // Atoms are collected newest first; the caller reverses.
-  return cons(Omb_Absynpp_typ2doc(t), rgions);
+  return Omb_List_cons(Omb_Absynpp_typ2doc(t), rgions);
 }
 
 doc_t Omb_Absynpp_eff2doc(type_t t) {
@@ -1823,7 +1820,7 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
         list_t<exp_t> es = nullptr;
         list_t<exp_t> *tail = &es;
         for (auto p = a->dles; p; p = p->tl) {
-          *tail = cons(p->hd->f1, static_cast<list_t<exp_t>>(nullptr));
+          *tail = Omb_List_cons(p->hd->f1, static_cast<list_t<exp_t>>(nullptr));
           tail = &(*tail)->tl;
         }
         s = Omb_PP_cat({Omb_Absynpp_dollar(), Omb_PP_text("("), Omb_Absynpp_exps2doc_prec(20, es), Omb_PP_text(")")});
@@ -1923,8 +1920,8 @@ Omb_Core_pair<int, list_t<qvar_t>> Omb_Absynpp_shadows(decl_t d, list_t<qvar_t> 
   if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(d->r)) name = v->vd->name;
   else if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(d->r)) name = f->fd->name;
   if (name == nullptr) return {0, varsinblock};
-  if (Omb_List_mem(&Omb_Absyn_qvar_cmp, varsinblock, name)) return {1, cons(name, static_cast<list_t<qvar_t>>(nullptr))};
-  return {0, cons(name, varsinblock)};
+  if (Omb_List_mem(&Omb_Absyn_qvar_cmp, varsinblock, name)) return {1, Omb_List_cons(name, static_cast<list_t<qvar_t>>(nullptr))};
+  return {0, Omb_List_cons(name, varsinblock)};
 }
 
 doc_t Omb_Absynpp_switchclause2doc(switch_clause_t c) {
@@ -2072,7 +2069,7 @@ doc_t Omb_Absynpp_pat2doc(pat_t p) {
         list_t<pat_t> ps = nullptr;
         list_t<pat_t> *tail = &ps;
         for (auto d = a->dlps; d; d = d->tl) {
-          *tail = cons(d->hd->f1, static_cast<list_t<pat_t>>(nullptr));
+          *tail = Omb_List_cons(d->hd->f1, static_cast<list_t<pat_t>>(nullptr));
           tail = &(*tail)->tl;
         }
         return Omb_PP_cat({Omb_Absynpp_dollar(), Omb_PP_text("("), Omb_PP_ppseq(&Omb_Absynpp_pat2doc, Omb_lit(","), ps),
@@ -2228,7 +2225,7 @@ doc_t fndecl2doc(fndecl_t fd) {
   list_t<qvar_t> params = nullptr;
   if (Omb_Absynpp_qvar_to_Cids)
     for (auto *l = fd->i.args; l; l = l->tl)
-      if (l->hd->f0 != nullptr) params = cons(Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, l->hd->f0), params);
+      if (l->hd->f0 != nullptr) params = Omb_List_cons(Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, l->hd->f0), params);
   doc_t body = Omb_PP_cat({Omb_PP_blank_doc(), Omb_Absynpp_lb(),
                            Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), Omb_Absynpp_stmt2doc(fd->body, 0, params)})),
                            Omb_PP_line_doc(), Omb_Absynpp_rb()});

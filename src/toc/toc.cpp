@@ -66,16 +66,7 @@ void Omb_Toc_reset_run_state() {
 
 namespace {
 
-template <class T>
-list_t<T> cons(T x, list_t<T> l) {
-  return Omb_new<Omb_List_List<T>>(x, l);
-}
-template <class T>
-list_t<T> rcons(region_t r, T x, list_t<T> l) {
-  return Omb_rnew<Omb_List_List<T>>(r, x, l);
-}
-
-void emit(raw_decl_t d) { Omb_Toc_result_decls = cons(Omb_Absyn_new_decl(d, 0), Omb_Toc_result_decls); }
+void emit(raw_decl_t d) { Omb_Toc_result_decls = Omb_List_cons(Omb_Absyn_new_decl(d, 0), Omb_Toc_result_decls); }
 
 // The order of the structs known so far. A struct of C code is one struct
 // per unqualified name, whatever namespace declared it (checking has found
@@ -268,17 +259,17 @@ type_t tuple_body(region_t r, Omb_Toc_TocStateWrap<tqts_t> *w) {
   list_t<type_t> types = nullptr, *ttail = &types;
   int i = 1;
   for (auto *c = comps; c; c = c->tl, ++i) {
-    *tail = cons(Omb_new<Omb_Absyn_Aggrfield>(Omb_Absyn_fieldname(i), Omb_Toc_mt_tq, c->hd->f1, nullptr,
+    *tail = Omb_List_cons(Omb_new<Omb_Absyn_Aggrfield>(Omb_Absyn_fieldname(i), Omb_Toc_mt_tq, c->hd->f1, nullptr,
                                               nullptr, nullptr),
                  (list_t<aggrfield_t>) nullptr);
     tail = &(*tail)->tl;
-    *ttail = rcons(r, c->hd->f1, (list_t<type_t>) nullptr);
+    *ttail = Omb_List_rcons(r, c->hd->f1, (list_t<type_t>) nullptr);
     ttail = &(*ttail)->tl;
   }
   aggrdecl_t ad = Omb_Toc_make_c_struct_defn(name, fields);
   emit(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(ad));
   type_t t = known_aggr_type(ad);
-  *w->state->tuple_structs = rcons(r, Omb_rnew<Omb_Toc_TupleEntry>(r, t, types), *w->state->tuple_structs);
+  *w->state->tuple_structs = Omb_List_rcons(r, Omb_rnew<Omb_Toc_TupleEntry>(r, t, types), *w->state->tuple_structs);
   return t;
 }
 
@@ -315,13 +306,13 @@ type_t anon_body(region_t r, Omb_Toc_TocStateWrap<anon_arg_t> *w) {
   emit(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(ad));
   type_t t = known_aggr_type(ad);
   auto *entry = Omb_rnew<Omb_Toc_AnonAggrEntry>(r, t, kind, fields, ++st->anon_count);
-  *st->anon_structs = rcons(r, entry, *st->anon_structs);
+  *st->anon_structs = Omb_List_rcons(r, entry, *st->anon_structs);
   // The fields' types may have settled while translating: hashed anew.
   long eh = fields_hash(kind, fields);
   if (eh >= 0)
     Omb_Hashtable_insert_hashed(st->anon_index, entry, entry, static_cast<int>(eh));
   else
-    st->anon_unhashed = rcons(r, entry, st->anon_unhashed);
+    st->anon_unhashed = Omb_List_rcons(r, entry, st->anon_unhashed);
   return t;
 }
 
@@ -354,7 +345,7 @@ type_t struct_inst_body(region_t r, Omb_Toc_TocStateWrap<StructInstArg *> *w) {
   // Entered before the fields are translated: a field that mentions the same
   // instance finds it.
   *w->state->struct_instances =
-      rcons(r, Omb_rnew<Omb_Toc_StructInstEntry>(r, a->name, a->args, result), *w->state->struct_instances);
+      Omb_List_rcons(r, Omb_rnew<Omb_Toc_StructInstEntry>(r, a->name, a->args, result), *w->state->struct_instances);
   list_t<aggrfield_t> cfields = nullptr, *tail = &cfields;
   {
     Omb_Region_scope rr;
@@ -368,8 +359,8 @@ type_t struct_inst_body(region_t r, Omb_Toc_TocStateWrap<StructInstArg *> *w) {
       attributes_t atts = df->attributes;
       if (f->tl == nullptr && Omb_Kinds_kind_leq(Omb_Kinds_ak, Omb_Tcutil_type_kind(df->type)) &&
           !Omb_Tcutil_is_array_type(df->type))
-        atts = cons<attribute_t>(&Omb_Atts_Aligned_att_val, atts);
-      *tail = cons(Omb_new<Omb_Absyn_Aggrfield>(df->name, Omb_Toc_mt_tq, ct, df->width, atts, nullptr),
+        atts = Omb_List_cons<attribute_t>(&Omb_Atts_Aligned_att_val, atts);
+      *tail = Omb_List_cons(Omb_new<Omb_Absyn_Aggrfield>(df->name, Omb_Toc_mt_tq, ct, df->width, atts, nullptr),
                    (list_t<aggrfield_t>) nullptr);
       tail = &(*tail)->tl;
     }

@@ -8,11 +8,6 @@
 
 namespace {
 
-template <class T>
-list_t<T> cons(T x, list_t<T> l) {
-  return Omb_new<Omb_List_List<T>>(x, l);
-}
-
 bool known_aggr_body(region_t, Omb_Toc_TocStateWrap<qvar_t> *w) {
   return Omb_Dict_member(*w->state->known_aggrs, w->arg);
 }
@@ -69,7 +64,7 @@ type_t fn_to_c(Omb_Absyn_FnType *f) {
     auto *extra = Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(v->name, v->tq, fat);
     list_t<Omb_Absyn_funarg_t> *tail = &args;
     while (*tail) tail = &(*tail)->tl;
-    *tail = cons(extra, (list_t<Omb_Absyn_funarg_t>) nullptr);
+    *tail = Omb_List_cons(extra, (list_t<Omb_Absyn_funarg_t>) nullptr);
   }
   auto *r = Omb_Absyn_mk<Omb_Absyn_FnType>(fn_info_t{});
   r->i.ret_tqual = i.ret_tqual;
@@ -153,7 +148,7 @@ type_t Omb_Toc_typ_to_c(type_t t) {
       auto *a = static_cast<Omb_Absyn_AnonAggrType *>(t);
       list_t<aggrfield_t> fs = nullptr, *tail = &fs;
       for (auto *l = a->fields; l; l = l->tl) {
-        *tail = cons(Omb_Toc_aggrfield_to_c(l->hd, Omb_Toc_typ_to_c(l->hd->type)), (list_t<aggrfield_t>) nullptr);
+        *tail = Omb_List_cons(Omb_Toc_aggrfield_to_c(l->hd, Omb_Toc_typ_to_c(l->hd->type)), (list_t<aggrfield_t>) nullptr);
         tail = &(*tail)->tl;
       }
       return Omb_Toc_add_anon_aggr_type(a->kind, fs);
