@@ -24,6 +24,15 @@ string_t cstr(const std::string &s) {
   return c;
 }
 
+std::string internal(const std::function<void()> &f) {
+  try {
+    f();
+  } catch (const Omb_Core_Impossible &e) {
+    return S(e.msg);
+  }
+  return "<no internal error>";
+}
+
 var_t V(const char *s) { return Omb_new<string_t>(cstr(s)); }
 
 qvar_t local(const char *s) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, V(s)); }

@@ -14,6 +14,9 @@ std::string S(string_t s);
 std::string S(var_t v);  // "<null>" for a null name
 string_t cstr(const std::string &s);
 
+// The text of the internal error f raises, or what happened instead.
+std::string internal(const std::function<void()> &f);
+
 // Names and qualifiers: a variable name over a collected copy, a local
 // qualified name, the empty qualifier at no location.
 var_t V(const char *s);

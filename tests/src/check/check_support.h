@@ -6,6 +6,7 @@
 #include <string>
 
 #include "child.h"
+#include "helpers.h"
 #include "kinds.h"
 #include "list.h"
 #include "string.h"
@@ -14,18 +15,7 @@
 
 namespace check_test {
 
-inline var_t V(const char *s) { return Omb_new<string_t>(Omb_cstring(s)); }
-inline std::string S(string_t s) { return s == nullptr ? std::string() : std::string(s.curr, Omb_strlen(s)); }
-inline qvar_t local(const char *s) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, V(s)); }
 inline qvar_t global(const char *s) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Abs_n(nullptr, false), V(s)); }
-inline tqual_t noq() { return Omb_Absyn_empty_tqual(0); }
-
-template <class T>
-list_t<T> L(std::initializer_list<T> xs) {
-  list_t<T> l = nullptr;
-  for (auto it = xs.end(); it != xs.begin();) l = Omb_new<Omb_List_List<T>>(*--it, l);
-  return l;
-}
 
 // A type variable with an exact kind, or with an unknown one when k is null.
 inline tvar_t tvar(const char *n, kind_t k, int id = -1) {
@@ -38,7 +28,6 @@ inline tvar_t less_tvar(const char *n, kind_t upper, int id = -1) {
                                  static_cast<type_opt_t>(nullptr));
 }
 inline type_t vt(tvar_t tv) { return Omb_Absyn_var_type(tv); }
-inline type_t evar(opt_t<kind_t> k) { return Omb_Absyn_new_evar(k, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(nullptr)); }
 inline Omb_Absyn_Evar *EV(type_t t) { return Omb_Absyn_as<Omb_Absyn_Evar>(t); }
 
 inline vardecl_t vardecl(const char *name, type_t t) { return Omb_Absyn_new_vardecl(0, local(name), t, nullptr, nullptr); }

@@ -12,16 +12,6 @@ using namespace check_test;
 
 namespace {
 
-// The text of the internal error f raises, or what happened instead.
-std::string internal(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const Omb_Core_Impossible &e) {
-    return S(e.msg);
-  }
-  return "<no internal error>";
-}
-
 Omb_Absyn_dexp_t elt(unsigned i) {
   return Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(static_cast<list_t<designator_t>>(nullptr),
                                                              Omb_Absyn_uint_exp(i, 0));

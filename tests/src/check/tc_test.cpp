@@ -55,16 +55,6 @@ decl_t namespace_d(const char *name, list_t<decl_t> ds) { return D(Omb_Absyn_mk<
 
 void run(list_t<decl_t> ds, Tenv *te = Omb_Tcenv_tc_init()) { Omb_Tc_tc(te, true, ds); }
 
-// The text of the internal error f raises, or what happened instead.
-std::string internal(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const Omb_Core_Impossible &e) {
-    return S(e.msg);
-  }
-  return "<no internal error>";
-}
-
 }  // namespace
 
 TEST(Tc, EachKindGoesToItsChecker) {

@@ -21,16 +21,6 @@ TctypEnv check(TctypEnv env, kind_t k, type_t t, bool allow_abs_aggr = true) {
   return Omb_Tctyp_i_check_type(env, k, t, true, allow_abs_aggr);
 }
 
-// The text of the internal error f raises, or what happened instead.
-std::string internal(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const Omb_Core_Impossible &e) {
-    return S(e.msg);
-  }
-  return "<no internal error>";
-}
-
 aggrdecl_t declare_aggr(Tenv *te, aggr_kind_t k, const char *name, aggrdecl_impl_t impl = nullptr) {
   auto *ad = Omb_new<Omb_Absyn_Aggrdecl>(k, Omb_Absyn_Public, global(name), static_cast<list_t<tvar_t>>(nullptr), impl,
                                          static_cast<attributes_t>(nullptr), false);

@@ -33,15 +33,6 @@ tvar_t bounded(const char *n, kind_t k, int id, type_t bound) {
   return tv;
 }
 
-std::string internal(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const Omb_Core_Impossible &e) {
-    return S(e.msg);
-  }
-  return "<no internal error>";
-}
-
 }  // namespace
 
 TEST(TctypBounds, EntriesByKindAndBound) {

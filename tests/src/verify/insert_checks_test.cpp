@@ -20,11 +20,10 @@
 #include "tc.h"
 #include "tcenv.h"
 #include "warn.h"
+#include "helpers.h"
 #include "program.h"
 
 namespace {
-
-std::string S(string_t s) { return s == nullptr ? std::string() : std::string(s.curr, Omb_strlen(s)); }
 
 // ---------------------------------------------------------------------------
 // Flow annotations by hand: a pointer operand that is a variable named nz...
@@ -135,16 +134,6 @@ ChildResult run_pass(const std::string &text, const std::function<void(list_t<de
 // The decisions without the generator.
 ChildResult decide(const std::string &text) {
   return run_pass(text, [](list_t<decl_t> ds, jump_tables_t t) { Omb_InsertChecks_insert_checks(ds, t, 0); });
-}
-
-// The text of the internal error f raises, or what happened instead.
-std::string internal(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const Omb_Core_Impossible &e) {
-    return S(e.msg);
-  }
-  return "<no internal error>";
 }
 
 // ---------------------------------------------------------------------------
