@@ -295,10 +295,7 @@ static bool in_outer_region(const Captured *c, vardecl_t vd) {
 static bool escape_captured(void *env, exp_t e) {
   auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
   if (v == nullptr) return true;
-  vardecl_t vd = nullptr;
-  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Local_b>(v->b)) vd = b->vd;
-  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Param_b>(v->b)) vd = b->vd;
-  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Pat_b>(v->b)) vd = b->vd;
+  vardecl_t vd = Omb_Absyn_binding2local_vardecl(v->b);
   if (vd != nullptr && in_outer_region(static_cast<Captured *>(env), vd)) vd->escapes = true;
   return true;
 }

@@ -45,10 +45,7 @@ struct CapturedPlaces {
 bool note_captured(void *env, exp_t e) {
   auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
   if (v == nullptr) return true;
-  vardecl_t vd = nullptr;
-  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Local_b>(v->b)) vd = b->vd;
-  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Param_b>(v->b)) vd = b->vd;
-  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Pat_b>(v->b)) vd = b->vd;
+  vardecl_t vd = Omb_Absyn_binding2local_vardecl(v->b);
   if (vd == nullptr || !vd->escapes) return true;
   auto *c = static_cast<CapturedPlaces *>(env);
   root_t r = Omb_Absyn_mk<Omb_CfFlowInfo_VarRoot>(vd);

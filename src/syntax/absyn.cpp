@@ -1147,6 +1147,13 @@ qvar_t Omb_Absyn_binding2qvar(binding_t b) {
   }
 }
 
+vardecl_t Omb_Absyn_binding2local_vardecl(binding_t b) {
+  if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Local_b>(b)) return l->vd;
+  if (auto *p = Omb_Absyn_dyn<Omb_Absyn_Param_b>(b)) return p->vd;
+  if (auto *p = Omb_Absyn_dyn<Omb_Absyn_Pat_b>(b)) return p->vd;
+  return nullptr;
+}
+
 Omb_Core_pair<aggr_kind_t, qvar_t> Omb_Absyn_aggr_kinded_name(aggr_info_t info) {
   if (info.tag == Omb_Absyn_UnknownAggr_tag) return {info.UnknownAggr.kind, info.UnknownAggr.name};
   aggrdecl_t ad = info.KnownAggr->v;

@@ -1603,6 +1603,9 @@ T Omb_Absyn_lookup_tuple_field(list_t<T> l, int i) {
 var_t Omb_Absyn_decl_name(decl_t d);
 decl_t Omb_Absyn_lookup_decl(list_t<decl_t> decls, var_t name);
 qvar_t Omb_Absyn_binding2qvar(binding_t b);
+// The declaration of the local variable, parameter or pattern variable that b
+// binds; NULL for a global, a function name or an unresolved name.
+vardecl_t Omb_Absyn_binding2local_vardecl(binding_t b);
 Omb_Core_pair<aggr_kind_t, qvar_t> Omb_Absyn_aggr_kinded_name(aggr_info_t info);
 aggrdecl_t Omb_Absyn_get_known_aggrdecl(aggr_info_t info);
 var_t Omb_Absyn_designatorlist_to_fieldname(list_t<designator_t> ds);

@@ -123,10 +123,7 @@ vardecl_t changed_var(exp_t e) {
   }
   auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
   if (v == nullptr) return nullptr;
-  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Local_b>(v->b)) return b->vd;
-  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Param_b>(v->b)) return b->vd;
-  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Pat_b>(v->b)) return b->vd;
-  return nullptr;
+  return Omb_Absyn_binding2local_vardecl(v->b);
 }
 
 void mark_volatile(vardecl_t vd) {

@@ -13,9 +13,7 @@ void add(vdset_t *s, vardecl_t vd) { *s = Omb_Set_insert(*s, vd); }
 void assigned_place(vdset_t *s, exp_t e) {
   auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
   if (v == nullptr) return;
-  if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Param_b>(v->b)) add(s, b->vd);
-  else if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Local_b>(v->b)) add(s, b->vd);
-  else if (auto *b = Omb_Absyn_dyn<Omb_Absyn_Pat_b>(v->b)) add(s, b->vd);
+  if (vardecl_t vd = Omb_Absyn_binding2local_vardecl(v->b)) add(s, vd);
 }
 
 void pattern_vars(vdset_t *s, pat_t p) {
