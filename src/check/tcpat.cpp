@@ -1,5 +1,5 @@
 // Pattern checking: resolves each pattern node against its expected type, gives it and the variables it binds their types, and returns what the pattern's scope needs.
-#include "tcpat.h"
+#include "tcpat_parts.h"
 
 #include "absynpp.h"
 #include "evexp.h"

@@ -4,7 +4,7 @@
 #include "absynpp.h"
 #include "printf.h"
 #include "string.h"
-#include "tcpat.h"
+#include "tcpat_parts.h"
 #include "tcutil.h"
 #include "warn.h"
 

@@ -5,7 +5,7 @@
 #include "file.h"
 #include "printf.h"
 #include "string.h"
-#include "tcpat.h"
+#include "tcpat_parts.h"
 #include "tcutil.h"
 #include "warn.h"
 

@@ -1,7 +1,7 @@
 // Region and aliasing rules of checked patterns: regions reached through pointers, references and arrays out of alias-free pointers, alias patterns, and alias-free values bound through shared paths.
 #include "absynpp.h"
 #include "subtype.h"
-#include "tcpat.h"
+#include "tcpat_parts.h"
 #include "tcutil.h"
 #include "warn.h"
 
