@@ -1,5 +1,5 @@
 // Constraint prover: implication by refutation, a depth-first search over disjunctions with the facts of terms and types as edges.
-#include "prattprover.h"
+#include "prattprover_parts.h"
 
 #include <climits>
 

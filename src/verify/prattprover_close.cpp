@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "absynpp.h"
-#include "prattprover.h"
+#include "prattprover_parts.h"
 #include "tcutil.h"
 #include "warn.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "flags.h"
-#include "prattprover.h"
+#include "prattprover_parts.h"
 #include "printf.h"
 #include "warn.h"
 
