@@ -1,5 +1,5 @@
 // Binding environment: the per-namespace tables, the lookups of ordinary names and the local scope.
-#include "binder.h"
+#include "binder_parts.h"
 
 #include "printf.h"
 #include "string.h"

@@ -1,5 +1,5 @@
 // Binding of declarations: the pass's entry, the dispatch over declaration kinds, namespaces of declared names, hiding warnings, variables, functions and type declarations.
-#include "binder.h"
+#include "binder_parts.h"
 
 #include "binder_scope.h"
 #include "flags.h"

@@ -1,5 +1,5 @@
 // Binding of types, patterns, expressions and statements: the walker callbacks, switch clauses, and the recursive binders of types and patterns.
-#include "binder.h"
+#include "binder_parts.h"
 
 #include "binder_scope.h"
 #include "flags.h"

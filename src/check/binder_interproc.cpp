@@ -1,5 +1,5 @@
 // Interprocedural binding: the second entry of the pass, which also collects the uses of functions known only from prototypes.
-#include "binder.h"
+#include "binder_parts.h"
 
 #include "binder_scope.h"
 #include "tcutil.h"

@@ -1,5 +1,5 @@
 // Binding of namespaces and C-interface blocks: namespace and using blocks move the namespace context; extern "C include" blocks keep visible only what they export.
-#include "binder.h"
+#include "binder_parts.h"
 
 #include "binder_scope.h"
 #include "list.h"
