@@ -1,5 +1,5 @@
 // Well-formedness of types: kinds, bounds, regions and defaults of one type and of function types, settled in place, and the free type variables found on the way.
-#include "tctyp.h"
+#include "tctyp_parts.h"
 
 #include <algorithm>
 #include <optional>

@@ -30,15 +30,6 @@ TctypEnv Omb_Tctyp_i_check_type(TctypEnv env, kind_t expected, type_t t, bool pu
 
 // The most bytes an object of the C that translation emits may take.
 constexpr unsigned long long Omb_Tctyp_c_object_limit = 2147483647;
-// A lower bound of the bytes t takes in that C, at most the limit plus one:
-// its fields laid out at their alignments on the 32-bit target, packing
-// heeded. What is not known counts as nothing: type variables, abstract and
-// undefined aggregates, arrays of unknown length, alignments asked by
-// attributes, and what lies past a bound on the types visited. Bit-fields
-// count their bits.
-unsigned long long Omb_Tctyp_least_c_size(type_t t);
-// The same bound for the aggregate ad, nothing when it is abstract.
-unsigned long long Omb_Tctyp_least_aggr_size(aggrdecl_t ad);
 // Reports the aggregate ad when it is past the limit and none of its
 // members is (a member past it was reported with its own type).
 void Omb_Tctyp_check_aggr_c_size(seg_t loc, aggrdecl_t ad);
@@ -52,13 +43,6 @@ void Omb_Tctyp_check_aggr_c_size(seg_t loc, aggrdecl_t ad);
 // is the enum of that name, whose enumerators are being checked. loc stands
 // for a measure without a place.
 void Omb_Tctyp_check_complete_measures(Tenv *te, seg_t loc, exp_t e, qvar_t defining_enum);
-
-namespace Omb_Tctyp_detail {
-// The function-type case of the check above, without its final kind check.
-TctypEnv check_fn_type(TctypEnv env, Omb_Absyn_FnType *t);
-// The kind of an evar met free in a type; one without a kind counts as box kind.
-kind_t evar_kind(type_t t);
-}  // namespace Omb_Tctyp_detail
 
 // ---------------------------------------------------------------------------
 // Free type variables and evars
@@ -97,8 +81,6 @@ bool Omb_Tctyp_cmp_fqv(Omb_Core_pair<type_t, bool> *p1, Omb_Core_pair<type_t, bo
 
 // The types written inside an expression that is part of a type.
 TctypEnv Omb_Tctyp_i_check_type_level_exp(TctypEnv env, exp_t e);
-bool Omb_Tctyp_check_type_visit_f1(TctypEnv *envp, exp_t e);
-[[noreturn]] bool Omb_Tctyp_check_type_visit_f2(TctypEnv *envp, stmt_t s);
 
 // ---------------------------------------------------------------------------
 // Type applications, instantiations and clauses. Names of aggregates,
@@ -107,15 +89,6 @@ bool Omb_Tctyp_check_type_visit_f1(TctypEnv *envp, exp_t e);
 
 TctypEnv Omb_Tctyp_i_check_type_app(TctypEnv env, kind_t expected, tycon_t c, types_t *targs, bool put_in_effect,
                                     bool allow_abs_aggr, type_t t);
-TctypEnv Omb_Tctyp_i_check_unary_app(TctypEnv env, kind_t k, types_t ts, bool put_in_effect, string_t name);
-TctypEnv Omb_Tctyp_i_check_aggr(TctypEnv env, kind_t expected, aggr_info_t *info, types_t *targs, bool allow_abs_aggr);
-TctypEnv Omb_Tctyp_i_check_datatype(TctypEnv env, kind_t expected, datatype_info_t *info, types_t *targs,
-                                    bool allow_abs_aggr);
-TctypEnv Omb_Tctyp_i_check_datatype_field(TctypEnv env, kind_t expected, datatype_field_info_t *info, types_t *targs,
-                                          bool allow_abs_aggr);
-// Checks the arguments against the parameters tvs; missing ones are appended as fresh evars.
-TctypEnv Omb_Tctyp_check_type_inst(TctypEnv env, types_t *targs, list_t<tvar_t> tvs, kind_t expected,
-                                   bool allow_abs_aggr, qvar_t name, typedefdecl_t td);
 Omb_Core_pair<TctypEnv, assnmap_t> Omb_Tctyp_check_clause(TctypEnv env, string_t clause_name, exp_opt_t e);
 
 // ---------------------------------------------------------------------------
@@ -131,8 +104,6 @@ int Omb_Tctyp_bnd_qual_cmp(type_t a, type_t b);
 // 0 when key is aquals(u) with u equal to t, 1 otherwise.
 int Omb_Tctyp_aqualsof_var_bnd(type_t key, type_t t);
 bool Omb_Tctyp_aqualvar_unconstrained(Omb_Core_pair<type_t, bool> *p);
-bool Omb_Tctyp_evar_unconstrained(Omb_Core_pair<type_t, bool> *p);
-Omb_Core_pair<type_t, bool> *Omb_Tctyp_tvar2type(Omb_Core_pair<tvar_t, bool> *p);
 
 // ---------------------------------------------------------------------------
 // Pointer bounds at box kind

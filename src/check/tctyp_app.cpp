@@ -1,5 +1,5 @@
 // Well-formedness of types: applications of type constructors, instantiations and the clauses of function types.
-#include "tctyp.h"
+#include "tctyp_parts.h"
 
 #include "evexp.h"
 #include "kinds.h"

@@ -1,5 +1,5 @@
 // Well-formedness of types: the alias-qualifier bounds completed after a check, and pointer bounds at box kind.
-#include "tctyp.h"
+#include "tctyp_parts.h"
 
 #include "kinds.h"
 #include "list.h"

@@ -1,5 +1,5 @@
 // Well-formedness of types: the entry points that check a whole type and settle what was left free in it.
-#include "tctyp.h"
+#include "tctyp_parts.h"
 
 #include "currgn.h"
 #include "kinds.h"

@@ -1,5 +1,5 @@
 // Well-formedness of function types: attributes, type parameters, components, formats, clauses, the inferred effect and the final kinds.
-#include "tctyp.h"
+#include "tctyp_parts.h"
 
 #include "atts.h"
 #include "kinds.h"

@@ -1,5 +1,5 @@
 // Well-formedness of types: the free type variables, evars and alias-qualifier variables met in a type, and the types inside its expressions.
-#include "tctyp.h"
+#include "tctyp_parts.h"
 
 #include <gc/gc_allocator.h>
 
