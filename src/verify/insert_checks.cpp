@@ -1,5 +1,5 @@
 // Check insertion: the check annotations written into every pointer use for translation to C.
-#include "insert_checks.h"
+#include "insert_checks_parts.h"
 
 #include <new>
 

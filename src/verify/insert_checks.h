@@ -78,10 +78,6 @@ extern int Omb_InsertChecks_constraints_eliminated_null_checks;
 
 void Omb_InsertChecks_reset_counters();
 
-// The unsigned constant 0, the index of a dereference and of an arrow access;
-// made once and shared.
-exp_t Omb_InsertChecks_shared_zero_exp();
-
 // ---------------------------------------------------------------------------
 // Check decisions
 
@@ -91,26 +87,14 @@ Omb_Core_pair<bool, bool> Omb_InsertChecks_need_bound_null_check_annot(exp_t e);
 bool Omb_InsertChecks_need_null_check(check_env_t env, exp_t p, exp_t e);
 // Whether p[i] still needs a bounds check after a constant index and bound.
 bool Omb_InsertChecks_simple_need_bounds_check(check_env_t env, exp_t p, exp_t i);
-// Whether the generator's record for key fails to prove the pointer non-null
-// or the access in bounds.
-bool Omb_InsertChecks_need_null_check_vcgen(check_env_t env, exp_t key);
-bool Omb_InsertChecks_need_bounds_check_vcgen(check_env_t env, exp_t key);
 
 // Decisions from the relations of flow analysis; nothing calls them.
 list_t<reln_t> Omb_InsertChecks_get_relns(const Omb_Exn *annot);
-bool Omb_InsertChecks_need_bounds_check(check_env_t env, list_t<reln_t> relns, exp_t p, exp_t i);
 
 // ---------------------------------------------------------------------------
 // The walk: every expression it visits ends with a check annotation
 
 void Omb_InsertChecks_do_exp(check_env_t env, exp_t e);
-void Omb_InsertChecks_do_exp_opt(check_env_t env, exp_opt_t e);
-void Omb_InsertChecks_do_stmt(check_env_t env, stmt_t s);
-void Omb_InsertChecks_do_scs(check_env_t env, list_t<switch_clause_t> scs);
-void Omb_InsertChecks_do_decl(check_env_t env, decl_t d);
-// One function's body, after the generator when the environment runs it;
-// the functions declared inside the body are done first, each on its own.
-void Omb_InsertChecks_do_fndecl(check_env_t env, fndecl_t fd);
 
 // ---------------------------------------------------------------------------
 // The pass
@@ -123,13 +107,6 @@ void Omb_InsertChecks_insert_checks(list_t<decl_t> ds, jump_tables_t tables, int
 // than as a direct callee. The callbacks take the table of the callee
 // expressions of one declaration.
 void Omb_InsertChecks_mark_escaped_fns(list_t<decl_t> ds);
-bool Omb_InsertChecks_visit_esc_fn_exp(void *table, exp_t e);
-bool Omb_InsertChecks_visit_esc_fn_stmt(void *table, stmt_t s);
 
 // 100 a / b, and 100 when b is 0.
 double Omb_InsertChecks_percent(int a, int b);
-// Pointer keys hash to their address.
-template <class K>
-int Omb_InsertChecks_hash_ptr(K p) {
-  return static_cast<int>(reinterpret_cast<std::uintptr_t>(p));
-}

@@ -3,7 +3,7 @@
 #include "evexp.h"
 #include "file.h"
 #include "flags.h"
-#include "insert_checks.h"
+#include "insert_checks_parts.h"
 #include "printf.h"
 #include "tcutil.h"
 #include "warn.h"

@@ -4,7 +4,7 @@
 #include "file.h"
 #include "flags.h"
 #include "graph.h"
-#include "insert_checks.h"
+#include "insert_checks_parts.h"
 #include "printf.h"
 
 namespace {
