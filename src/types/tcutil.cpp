@@ -1,5 +1,5 @@
 // Type utilities: type predicates, kinds of types, type variables, instantiation and substitution.
-#include "tcutil.h"
+#include "tcutil_parts.h"
 
 #include <cstdio>
 #include <initializer_list>

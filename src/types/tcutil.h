@@ -28,7 +28,6 @@ int Omb_Tcutil_is_arithmetic_type(type_t t);
 int Omb_Tcutil_is_strict_arithmetic_type(type_t t);
 int Omb_Tcutil_is_tag_type(type_t t);
 int Omb_Tcutil_is_function_type(type_t t);
-int Omb_Tcutil_is_typedef_type(type_t t);
 int Omb_Tcutil_is_cvar_type(type_t t);
 int Omb_Tcutil_is_boxed(type_t t);
 int Omb_Tcutil_is_bits_only_type(type_t t);
@@ -51,7 +50,6 @@ int Omb_Tcutil_is_bound_one(type_t b, int constrain);
 // Kinds of types
 
 kind_t Omb_Tcutil_type_kind(type_t t);
-kind_t Omb_Tcutil_field_kind(type_t field_type, list_t<type_t> args, list_t<tvar_t> params);
 
 // ---------------------------------------------------------------------------
 // Type variables and instantiation
@@ -59,8 +57,6 @@ kind_t Omb_Tcutil_field_kind(type_t field_type, list_t<type_t> args, list_t<tvar
 // An instantiation: pairs (type variable, type), the first match winning.
 using Omb_Tcutil_inst_t = list_t<Omb_Core_pair<tvar_t, type_t> *>;
 
-extern int Omb_Tcutil_tvar_counter;     // names of fresh type variables
-extern int Omb_Tcutil_tvar_id_counter;  // identities
 extern int Omb_Tcutil_skip_fntypes;     // while set, substitution leaves function types alone
 
 int Omb_Tcutil_new_tvar_id();
@@ -81,7 +77,6 @@ type_t Omb_Tcutil_fndecl2type(fndecl_t fd);
 
 // Relations of clauses rewritten to speak of parameters by position and of the return value.
 void Omb_Tcutil_replace_rop(list_t<Omb_Absyn_funarg_t> params, reln_op_t *rop);
-void Omb_Tcutil_replace_rops(list_t<Omb_Absyn_funarg_t> params, reln_t r);
 list_t<reln_t> Omb_Tcutil_extract_relns(list_t<Omb_Absyn_funarg_t> params, exp_opt_t e);
 
 // ---------------------------------------------------------------------------
@@ -90,25 +85,13 @@ list_t<reln_t> Omb_Tcutil_extract_relns(list_t<Omb_Absyn_funarg_t> params, exp_o
 type_t Omb_Tcutil_rsubstitute(region_t r, Omb_Tcutil_inst_t inst, type_t t);
 type_t Omb_Tcutil_substitute(Omb_Tcutil_inst_t inst, type_t t);
 type_t Omb_Tcutil_substitute_nofun(Omb_Tcutil_inst_t inst, type_t t);
-list_t<type_t> Omb_Tcutil_substs(region_t r, Omb_Tcutil_inst_t inst, region_t r2, list_t<type_t> ts);
 exp_t Omb_Tcutil_rsubsexp(region_t r, Omb_Tcutil_inst_t inst, exp_t e);
 // The first expression inside e (or inside type t) that is not type-level, so
 // that rsubsexp cannot rewrite it (an assignment, an increment, an
 // allocation, an initializer, a block, ...); null when there is none.
 exp_t Omb_Tcutil_non_type_level_exp(exp_t e);
 exp_t Omb_Tcutil_non_type_level_in_type(type_t t);
-list_t<exp_t> Omb_Tcutil_substs_exps(region_t r, Omb_Tcutil_inst_t inst, list_t<exp_t> es);
-exp_opt_t Omb_Tcutil_rsubs_exp_opt(region_t r, Omb_Tcutil_inst_t inst, exp_opt_t e);
-aggrfield_t Omb_Tcutil_subst_aggrfield(region_t r, Omb_Tcutil_inst_t inst, aggrfield_t f);
-list_t<aggrfield_t> Omb_Tcutil_subst_aggrfields(region_t r, Omb_Tcutil_inst_t inst, list_t<aggrfield_t> fs);
-list_t<Omb_Core_pair<type_t, type_t> *> Omb_Tcutil_rsubst_type_assoc(region_t r, Omb_Tcutil_inst_t inst,
-                                                                     list_t<Omb_Core_pair<type_t, type_t> *> ps);
 list_t<effconstr_t> Omb_Tcutil_rsubst_effconstr(region_t r, Omb_Tcutil_inst_t inst, list_t<effconstr_t> ecs);
-Omb_Core_pair<Omb_Core_pair<var_opt_t, tqual_t> *, type_t> *Omb_Tcutil_substitute_f1(region_t r,
-                                                                                    Omb_Absyn_funarg_t a);
-Omb_Absyn_funarg_t Omb_Tcutil_substitute_f2(Omb_Absyn_funarg_t a, type_t t);
-exp_t Omb_Tcutil_copye(exp_t e, raw_exp_t raw);
-Omb_Absyn_tqtype_t Omb_Tcutil_map2_tq(Omb_Absyn_tqtype_t p, type_t t);
 
 // ---------------------------------------------------------------------------
 // Neighbouring operations used by the above: boolean types, pointer bounds,
@@ -116,8 +99,6 @@ Omb_Absyn_tqtype_t Omb_Tcutil_map2_tq(Omb_Absyn_tqtype_t p, type_t t);
 
 // The truth value of the boolean type t after unifying it with the default.
 int Omb_Tcutil_force_type2bool(int def, type_t t);
-// The count expression of a thin bound, given the ThinCon's arguments.
-exp_t Omb_Tcutil_get_thin_bound(list_t<type_t> ts);
 // The count expression of bound b (NULL for the fat bound), an unsolved bound taking def.
 exp_opt_t Omb_Tcutil_get_bounds_exp_constrain(type_t def, ptrbound_t b, int constrain);
 exp_opt_t Omb_Tcutil_get_bounds_exp(type_t def, ptrbound_t b);
@@ -134,45 +115,24 @@ type_t Omb_Tcutil_promote_array(type_t t, type_t rgn, type_t aqual, int convert_
 
 type_t Omb_Tcutil_copy_type(type_t t);
 exp_t Omb_Tcutil_deep_copy_exp(int preserve_types, exp_t e);
-exp_opt_t Omb_Tcutil_deep_copy_exp_opt(int preserve_types, exp_opt_t e);
-tvar_t Omb_Tcutil_copy_tvar(tvar_t tv);
-type_t Omb_Tcutil_tvar2type(tvar_t tv);
-Omb_Absyn_funarg_t Omb_Tcutil_copy_arg(Omb_Absyn_funarg_t a);
-Omb_Absyn_tqtype_t Omb_Tcutil_copy_tqt(Omb_Absyn_tqtype_t p);
-aggrfield_t Omb_Tcutil_copy_field(aggrfield_t f);
-Omb_Core_pair<type_t, type_t> *Omb_Tcutil_copy_type_pair(Omb_Core_pair<type_t, type_t> *p);
-effconstr_t Omb_Tcutil_copy_effconstr(effconstr_t ec);
-vardecl_t Omb_Tcutil_copy_vardecl_opt(vardecl_t vd);
-designator_t Omb_Tcutil_copy_designator(int preserve_types, designator_t d);
-Omb_Absyn_dexp_t Omb_Tcutil_copy_eds(int preserve_types, Omb_Absyn_dexp_t de);
 
 // ---------------------------------------------------------------------------
 // Effects: regions of types, normal forms, membership and inclusion
 
 type_t Omb_Tcutil_rgns_of(type_t t);
-type_t Omb_Tcutil_rgns_of_field(aggrfield_t f);
-Omb_Core_pair<tvar_t, type_t> *Omb_Tcutil_region_free_subst(tvar_t tv);
-type_t Omb_Tcutil_normalize_effect_dups(type_t e);
 type_t Omb_Tcutil_normalize_effect(type_t e);
-type_t Omb_Tcutil_dummy_fntype(type_t e);
 int Omb_Tcutil_type_in_effect(int constrain, type_t r, type_t e);
 int Omb_Tcutil_variable_in_effect(int constrain, tvar_t tv, type_t e);
-int Omb_Tcutil_evar_in_effect(type_t ev, type_t e);
-int Omb_Tcutil_unify_effect_component(type_t ev, type_t e);
 int Omb_Tcutil_subset_effect(int constrain, type_t e1, type_t e2);
 
 // Canonical joins: atomic effects sorted heap < type variables < regions(...) < Evars.
 int Omb_Tcutil_cmp_atomic_effect(type_t e1, type_t e2);
-int Omb_Tcutil_uncanonical_effect(type_t e);
 int Omb_Tcutil_canonical_join_effect(type_t e);
 
 // Closure under subset constraints and the constraint checks.
 type_t Omb_Tcutil_close_effect(type_t e, list_t<effconstr_t> cs);
-type_t Omb_Tcutil_close_canonical_join(type_t j, list_t<effconstr_t> cs);
-type_opt_t Omb_Tcutil_close_rgnof_effect(type_t t, list_t<effconstr_t> cs);
 int Omb_Tcutil_check_eff_in_cap(seg_t loc, int constrain, type_t eff, list_t<effconstr_t> cs, type_t cap);
 int Omb_Tcutil_check_single_constraint(type_t e, list_t<effconstr_t> cs);
-int Omb_Tcutil_disjoint_effects(Omb_Core_pair<type_t, list_t<effconstr_t>> *e1_cs, type_t e2);
 int Omb_Tcutil_check_disjoint_constraint(type_t e1, type_t e2, list_t<effconstr_t> cs);
 int Omb_Tcutil_satisfies_effect_constraints(seg_t loc, list_t<effconstr_t> to_check, list_t<effconstr_t> cs);
 type_t Omb_Tcutil_evaluate_effect(list_t<effconstr_t> cs, type_t e);
@@ -187,9 +147,7 @@ int Omb_Tcutil_tycon2int(tycon_t c);
 int Omb_Tcutil_type_case_number(type_t t);
 int Omb_Tcutil_tycon_cmp(tycon_t c1, tycon_t c2);
 int Omb_Tcutil_tqual_cmp(tqual_t q1, tqual_t q2);
-int Omb_Tcutil_tqual_type_cmp(Omb_Absyn_tqtype_t a, Omb_Absyn_tqtype_t b);
 int Omb_Tcutil_aggrfield_cmp(aggrfield_t f1, aggrfield_t f2);
-int Omb_Tcutil_enumfield_cmp(enumfield_t e1, enumfield_t e2);
 
 // The same pointer (both null included) 0; a null first -1; a null second 1; else cmp(a, b).
 template <class F, class T>
@@ -200,9 +158,6 @@ int Omb_Tcutil_star_cmp(F cmp, T *a, T *b) {
   return cmp(a, b);
 }
 
-// Names of datatypes, datatype fields and aggregates, from the declarations when known.
-qvar_t Omb_Tcutil_get_datatype_qvar(datatype_info_t info);
-Omb_Core_pair<qvar_t, qvar_t> Omb_Tcutil_get_datatype_field_qvars(datatype_field_info_t info);
 Omb_Core_pair<aggr_kind_t, qvar_t> Omb_Tcutil_get_aggr_kind_and_qvar(aggr_info_t info);
 
 using Omb_Tcutil_aqual_bnds_t = list_t<Omb_Absyn_qualbnd_t>;
@@ -213,7 +168,6 @@ using Omb_Tcutil_aqual_bnds_t = list_t<Omb_Absyn_qualbnd_t>;
 int Omb_Tcutil_will_lose_precision(type_t from, type_t to);
 type_t Omb_Tcutil_max_arithmetic_type(type_t t1, type_t t2);
 void Omb_Tcutil_unchecked_cast(exp_t e, type_t t, coercion_kind_t c);
-int Omb_Tcutil_coerce_Xint_type(type_t t, exp_t e);
 int Omb_Tcutil_coerce_uint_type(exp_t e);
 int Omb_Tcutil_coerce_sint_type(exp_t e);
 int Omb_Tcutil_coerce_to_bool(exp_t e);
@@ -253,16 +207,9 @@ void Omb_Tcutil_check_bitfield(seg_t loc, type_t t, exp_opt_t width, var_t name)
 int Omb_Tcutil_extract_const_from_typedef(seg_t loc, int declared_const, type_t t);
 void Omb_Tcutil_add_tvar_identity(tvar_t tv);
 void Omb_Tcutil_add_tvar_identities(list_t<tvar_t> tvs);
-string_t Omb_Tcutil_strptr2string(var_t v);
 void Omb_Tcutil_check_unique_vars(list_t<var_t> vs, seg_t loc, string_t msg);
 // Returns whether tvs had no two equal variables (nothing was reported).
 bool Omb_Tcutil_check_unique_tvars(seg_t loc, list_t<tvar_t> tvs);
-
-// One error msg ": " to_string(x) at loc for every pair of equal elements, in
-// list order; returns whether there was none.
-template <class T>
-bool Omb_Tcutil_check_unique_unsorted(int (*cmp)(T, T), list_t<T> l, seg_t loc, string_t (*to_string)(T),
-                                      string_t msg);
 
 // Unlinks, in place, every later cell equal to an earlier one; the head stays.
 template <class T>
@@ -303,7 +250,6 @@ void Omb_Tcutil_check_nonzero_bound(seg_t loc, ptrbound_t b);
 int Omb_Tcutil_cnst_exp(int var_okay, int valueof_okay, exp_t e);
 int Omb_Tcutil_is_pure_exp(exp_t e);
 int Omb_Tcutil_zeroable_type(type_t t);
-int Omb_Tcutil_fields_zeroable(list_t<tvar_t> tvs, list_t<type_t> ts, list_t<aggrfield_t> fields);
 void Omb_Tcutil_check_no_qual(seg_t loc, type_t t);
 vardecl_t Omb_Tcutil_nonesc_vardecl(binding_t b);
 Omb_Tcutil_aqual_bnds_t Omb_Tcutil_get_aquals_bounds(fndecl_t fd);
@@ -323,81 +269,9 @@ list_t<T> Omb_Tcutil_filter_nulls(list_t<opt_t<T>> l) {
 // ---------------------------------------------------------------------------
 // Constraint variables of pointer bounds, the entry function, type dumps
 
-// Calls f(slot of the bounds, env) on every pointer reachable from t as written:
-// through applications, typedef arguments, pointer elements, function results
-// and parameters and tuple fields; solved variables and expansions are not entered.
-template <class E>
-void Omb_Tcutil_visit_for_cvars(type_t t, type_t (*f)(type_t *, E), E env) {
-  switch (t->tag) {
-    case Omb_Absyn_AppType::tag_value:
-      for (types_t ts = static_cast<Omb_Absyn_AppType *>(t)->args; ts; ts = ts->tl)
-        Omb_Tcutil_visit_for_cvars(ts->hd, f, env);
-      return;
-    case Omb_Absyn_TypedefType::tag_value:
-      for (types_t ts = static_cast<Omb_Absyn_TypedefType *>(t)->args; ts; ts = ts->tl)
-        Omb_Tcutil_visit_for_cvars(ts->hd, f, env);
-      return;
-    case Omb_Absyn_PointerType::tag_value: {
-      auto *p = static_cast<Omb_Absyn_PointerType *>(t);
-      f(&p->bounds, env);
-      Omb_Tcutil_visit_for_cvars(p->elt_type, f, env);
-      return;
-    }
-    case Omb_Absyn_FnType::tag_value: {
-      auto *fn = static_cast<Omb_Absyn_FnType *>(t);
-      Omb_Tcutil_visit_for_cvars(fn->i.ret_type, f, env);
-      for (list_t<Omb_Absyn_funarg_t> a = fn->i.args; a; a = a->tl) Omb_Tcutil_visit_for_cvars(a->hd->f2, f, env);
-      return;
-    }
-    case Omb_Absyn_AnonAggrType::tag_value: {
-      auto *aa = static_cast<Omb_Absyn_AnonAggrType *>(t);
-      if (!aa->is_tuple) return;
-      for (list_t<aggrfield_t> fs = aa->fields; fs; fs = fs->tl) Omb_Tcutil_visit_for_cvars(fs->hd->type, f, env);
-      return;
-    }
-    default:
-      return;
-  }
-}
-
-type_t Omb_Tcutil_introduce_cvar_fn(type_t *slot, type_t one);
-type_t Omb_Tcutil_replace_cvar_fn(type_t *slot, ptrbound_t b);
-type_t Omb_Tcutil_revert_one_cvar(type_t *slot);
 void Omb_Tcutil_introduce_cvars(type_t t);
 void Omb_Tcutil_replace_cvars(type_t t, ptrbound_t b);
 void Omb_Tcutil_revert_cvars(type_t t);
 
 int Omb_Tcutil_is_main(qvar_t name);
-void Omb_Tcutil_deconstruct_tycon(tycon_t c);
 void Omb_Tcutil_deconstruct_type(type_t t);
-
-// ---------------------------------------------------------------------------
-
-// Every element is reported once for each later one equal to it, in list
-// order, as comparing each pair would; cmp must be a total order. Sorting
-// finds the equal ones, so a long list costs n log n.
-template <class T>
-bool Omb_Tcutil_check_unique_unsorted(int (*cmp)(T, T), list_t<T> l, seg_t loc, string_t (*to_string)(T),
-                                      string_t msg) {
-  std::vector<std::pair<T, std::size_t>, gc_allocator<std::pair<T, std::size_t>>> items;
-  for (list_t<T> x = l; x; x = x->tl) items.emplace_back(x->hd, items.size());
-  if (items.size() < 2) return true;
-  auto sorted = items;
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [cmp](const auto &a, const auto &b) { return cmp(a.first, b.first) < 0; });
-  std::vector<std::size_t> later(items.size(), 0);
-  for (std::size_t i = 0; i < sorted.size();) {
-    std::size_t j = i + 1;
-    while (j < sorted.size() && cmp(sorted[i].first, sorted[j].first) == 0) ++j;
-    // A run keeps list order (the sort is stable): its k-th of m has m-1-k later.
-    for (std::size_t k = i; k < j; ++k) later[sorted[k].second] = j - 1 - k;
-    i = j;
-  }
-  bool unique = true;
-  for (auto &[x, pos] : items)
-    for (std::size_t n = later[pos]; n > 0; --n) {
-      Omb_Warn_err2(loc, msg, ": ", to_string(x));
-      unique = false;
-    }
-  return unique;
-}

@@ -9,7 +9,7 @@
 #include "printf.h"
 #include "solverif.h"
 #include "string.h"
-#include "tcutil.h"
+#include "tcutil_parts.h"
 #include "warn.h"
 
 // ---------------------------------------------------------------------------

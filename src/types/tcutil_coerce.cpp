@@ -1,5 +1,5 @@
 // Type utilities, the coercion part: arithmetic conversions, inserted casts, pointer components, zero and null, alias qualifiers and automatic aliases.
-#include "tcutil.h"
+#include "tcutil_parts.h"
 
 #include "flags.h"
 #include "kinds.h"

@@ -1,5 +1,5 @@
 // Type utilities, copying: per-field copies of types and expressions that share constants and inference variables.
-#include "tcutil.h"
+#include "tcutil_parts.h"
 
 #include "kinds.h"
 #include "list.h"

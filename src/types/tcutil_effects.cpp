@@ -1,5 +1,5 @@
 // Type utilities, effects: regions of types, normal and canonical forms, inclusion with solving, closure and constraint checks.
-#include "tcutil.h"
+#include "tcutil_parts.h"
 
 #include "kinds.h"
 #include "list.h"

@@ -1,5 +1,5 @@
 // Type utilities, the order of types: a fixed structural order, function types first tried by unification.
-#include "tcutil.h"
+#include "tcutil_parts.h"
 
 #include "atts.h"
 #include "evexp.h"
