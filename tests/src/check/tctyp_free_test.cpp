@@ -14,16 +14,6 @@ TctypEnv env0() {
   return TctypEnv{0, Omb_Tcenv_tc_init(), nullptr, false, false, false, false, false, nullptr, nullptr, nullptr};
 }
 
-template <class F>
-std::string impossible(F f) {
-  try {
-    f();
-  } catch (const Omb_Core_Impossible &e) {
-    return S(e.msg);
-  }
-  return "<no internal error>";
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -69,7 +59,7 @@ TEST(TctypFree, InconsistentOccurrencesAreReported) {
             }),
             errs({"alias bound appears on type variable a\n which is not in a function declaration or aggregate field",
                   "type variable a used with inconsistent alias qualifier bounds q and UNIQUE"}));
-  EXPECT_EQ(impossible([] {
+  EXPECT_EQ(internal([] {
               tvar_t a = tvar("a", Omb_Kinds_bk);
               list_t<tvar_t> ke = Omb_Tctyp_add_free_tvar(0, nullptr, a, false);
               Omb_Tctyp_add_free_tvar(0, ke, tvar("a", Omb_Kinds_bk, a->identity + 1), false);
@@ -99,14 +89,14 @@ TEST(TctypFree, FreeVariablesAreKeyedByIdentity) {
   }
 
   tvar_t none = tvar("n", Omb_Kinds_bk);
-  EXPECT_EQ(impossible([&] { Omb_Tctyp_fast_add_free_tvar(nullptr, none); }), "fast_add_free_tvar: bad identity in tv");
-  EXPECT_EQ(impossible([&] { Omb_Tctyp_fast_add_free_tvar(L({none}), a); }), "fast_add_free_tvar: bad identity in tvs2");
-  EXPECT_EQ(impossible([&] { Omb_Tctyp_fast_add_free_tvar_bool(nullptr, none, true); }),
+  EXPECT_EQ(internal([&] { Omb_Tctyp_fast_add_free_tvar(nullptr, none); }), "fast_add_free_tvar: bad identity in tv");
+  EXPECT_EQ(internal([&] { Omb_Tctyp_fast_add_free_tvar(L({none}), a); }), "fast_add_free_tvar: bad identity in tvs2");
+  EXPECT_EQ(internal([&] { Omb_Tctyp_fast_add_free_tvar_bool(nullptr, none, true); }),
             "fast_add_free_tvar_bool: bad identity in tv");
   auto bad = L({Omb_new<Omb_Core_pair<tvar_t, bool>>(none, false)});
-  EXPECT_EQ(impossible([&] { Omb_Tctyp_fast_add_free_tvar_bool(bad, a, true); }),
+  EXPECT_EQ(internal([&] { Omb_Tctyp_fast_add_free_tvar_bool(bad, a, true); }),
             "fast_add_free_tvar_bool: bad identity in tvs2");
-  EXPECT_EQ(impossible([&] { Omb_Tctyp_add_bound_tvar(nullptr, none); }), "bound tvar id for n is NULL");
+  EXPECT_EQ(internal([&] { Omb_Tctyp_add_bound_tvar(nullptr, none); }), "bound tvar id for n is NULL");
   list_t<tvar_t> bound = Omb_Tctyp_add_bound_tvar(Omb_Tctyp_add_bound_tvar(nullptr, a), a);
   EXPECT_EQ(Omb_List_length(bound), 2) << "bound variables are not deduplicated";
 }

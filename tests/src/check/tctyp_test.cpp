@@ -22,16 +22,6 @@ TctypEnv check(TctypEnv env, kind_t k, type_t t, bool put_in_effect = true) {
   return Omb_Tctyp_i_check_type(env, k, t, put_in_effect, true);
 }
 
-// The name of the operation a seam reports as not built, or what happened instead.
-std::string seam(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const Omb_Core_Impossible &e) {
-    return S(e.msg);
-  }
-  return "<no internal error>";
-}
-
 kind_t kb_kind(tvar_t tv) {
   kindbound_t kb = Omb_Kinds_compress_kb(tv->kind);
   if (auto *eq = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(kb)) return eq->k;
@@ -263,7 +253,7 @@ TEST(Tctyp, PointerRegionShorthands) {
     std::string got = diagnostics([&] {
       type_t inferred = Omb_Absyn_aqual_var_type(evar(Omb_Kinds_aqko), Omb_Absyn_al_qual_type);
       type_t p = ptr(c.rgn, c.explicit_aqual ? Omb_Absyn_al_qual_type : inferred);
-      std::string s = seam([&] { check(env0(), Omb_Kinds_bk, p); });
+      std::string s = internal([&] { check(env0(), Omb_Kinds_bk, p); });
       auto *pt = Omb_Absyn_as<Omb_Absyn_PointerType>(p);
       bool ok = pt->rgn == Omb_Absyn_heap_rgn_type && pt->aqual == c.want_aqual && s == "<no internal error>";
       Omb_fprintf(Omb_stderr, Omb_lit("%s\n"), Omb_String_pa(ok ? "resolved" : "wrong"));
@@ -290,7 +280,7 @@ TEST(Tctyp, ArrayDefaultsBeforeItsSizeIsChecked) {
       auto *at = Omb_Absyn_as<Omb_Absyn_ArrayType>(t);
       at->elt_type = vt(tvar("e", Omb_Kinds_bk));
       if (c.zt != Omb_Absyn_false_type) Omb_Unify_unify(c.zt, Omb_Absyn_true_type);
-      std::string s = seam([&] { check(env0(), Omb_Kinds_mk, t); });
+      std::string s = internal([&] { check(env0(), Omb_Kinds_mk, t); });
       Omb_fprintf(Omb_stderr, Omb_lit("%s %d\n"), Omb_String_pa(s.c_str()),
                   Omb_Int_pa(at->num_elts != nullptr &&
                              Omb_Absyn_is<Omb_Absyn_Const_e>(at->num_elts->r)));
@@ -301,7 +291,7 @@ TEST(Tctyp, ArrayDefaultsBeforeItsSizeIsChecked) {
   }
   EXPECT_NE(diagnostics([] {
               type_t t = Omb_Absyn_array_type(vt(tvar("e", Omb_Kinds_bk)), noq(), nullptr, Omb_Absyn_true_type, 0);
-              seam([&] { check(env0(), Omb_Kinds_mk, t); });
+              internal([&] { check(env0(), Omb_Kinds_mk, t); });
             }).find("F:1: cannot have a zero-terminated array of e elements\n"),
             std::string::npos);
 }
@@ -313,7 +303,7 @@ TEST(Tctyp, DeclarationsInsideTypesAndPartsNotBuiltYet) {
     ad->sc = Omb_Absyn_Public;
     type_decl_t d = Omb_new<Omb_Absyn_TypeDecl>(Omb_Absyn_mk<Omb_Absyn_Aggr_td>(ad), 0);
     type_t t = Omb_Absyn_mk<Omb_Absyn_TypeDeclType>(d, static_cast<opt_t<type_t>>(nullptr));
-    std::string s = seam([&] { check(env0(te), Omb_Kinds_mk, t); });
+    std::string s = internal([&] { check(env0(te), Omb_Kinds_mk, t); });
     return std::make_pair(s, ad->sc);
   };
   auto plain = typedecl(Omb_Tcenv_tc_init());
@@ -326,7 +316,7 @@ TEST(Tctyp, DeclarationsInsideTypesAndPartsNotBuiltYet) {
   auto *ed = Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Public, global("e"), static_cast<opt_t<list_t<enumfield_t>>>(nullptr));
   type_t et = Omb_Absyn_mk<Omb_Absyn_TypeDeclType>(Omb_new<Omb_Absyn_TypeDecl>(Omb_Absyn_mk<Omb_Absyn_Enum_td>(ed), 0),
                                                    static_cast<opt_t<type_t>>(nullptr));
-  EXPECT_EQ(seam([&] { check(env0(c_block), Omb_Kinds_mk, et); }), "<no internal error>");
+  EXPECT_EQ(internal([&] { check(env0(c_block), Omb_Kinds_mk, et); }), "<no internal error>");
   EXPECT_EQ(Omb_Tcenv_lookup_enumdecl(c_block, 0, global("e"))->v, ed);
   EXPECT_EQ(ed->sc, Omb_Absyn_ExternC);
   datatypedecl_t tud = Omb_Absyn_exn_tud();
@@ -334,7 +324,7 @@ TEST(Tctyp, DeclarationsInsideTypesAndPartsNotBuiltYet) {
   type_t dt = Omb_Absyn_mk<Omb_Absyn_TypeDeclType>(
       Omb_new<Omb_Absyn_TypeDecl>(Omb_Absyn_mk<Omb_Absyn_Datatype_td>(tud), 0), static_cast<opt_t<type_t>>(nullptr));
   std::string got = diagnostics([&] {
-    Omb_fprintf(Omb_stderr, Omb_lit("%s\n"), Omb_String_pa(seam([&] { check(env0(c_block), Omb_Kinds_mk, dt); }).c_str()));
+    Omb_fprintf(Omb_stderr, Omb_lit("%s\n"), Omb_String_pa(internal([&] { check(env0(c_block), Omb_Kinds_mk, dt); }).c_str()));
     Omb_fprintf(Omb_stderr, Omb_lit("same scope %d\n"), Omb_Int_pa(tud->sc == before));
   });
   EXPECT_NE(got.find("<no internal error>\nsame scope 1\n"), std::string::npos) << got;
@@ -342,13 +332,13 @@ TEST(Tctyp, DeclarationsInsideTypesAndPartsNotBuiltYet) {
 
   // The expressions inside types are checked.
   exp_t v = Omb_Absyn_uint_exp(1, 0), k = Omb_Absyn_uint_exp(1, 0);
-  EXPECT_EQ(seam([&] { check(env0(), Omb_Kinds_ik, Omb_Absyn_valueof_type(v)); }), "<no internal error>");
-  EXPECT_EQ(seam([&] { check(env0(), Omb_Kinds_ak, Omb_Absyn_typeof_type(k)); }), "<no internal error>");
+  EXPECT_EQ(internal([&] { check(env0(), Omb_Kinds_ik, Omb_Absyn_valueof_type(v)); }), "<no internal error>");
+  EXPECT_EQ(internal([&] { check(env0(), Omb_Kinds_ak, Omb_Absyn_typeof_type(k)); }), "<no internal error>");
   EXPECT_EQ(v->topt, Omb_Absyn_uint_type);
   EXPECT_EQ(k->topt, Omb_Absyn_uint_type);
   Omb_Absyn_FnType *f = fn(nullptr, evar(nullptr), nullptr);
   f->i.requires_clause = Omb_Absyn_uint_exp(1, 0);
-  EXPECT_EQ(seam([&] { check(env0(), Omb_Kinds_ak, f); }), "<no internal error>");
+  EXPECT_EQ(internal([&] { check(env0(), Omb_Kinds_ak, f); }), "<no internal error>");
   EXPECT_NE(f->i.requires_assn, nullptr) << "the clause, once typed, is compiled by the clause compiler";
 }
 
@@ -449,7 +439,7 @@ TEST(Tctyp, FunctionTypeCheckedTwice) {
   int id = a->identity;
   EXPECT_EQ(use1->identity, id);
   f->i.effect = nullptr;  // the inferred effect is a join, whose check is not built yet
-  EXPECT_EQ(seam([&] { check(env0(), Omb_Kinds_ak, f); }), "<no internal error>");
+  EXPECT_EQ(internal([&] { check(env0(), Omb_Kinds_ak, f); }), "<no internal error>");
   EXPECT_EQ(a->identity, id);
   EXPECT_EQ(use2->identity, id);
 }
@@ -498,11 +488,11 @@ TEST(Tctyp, VarargParts) {
   EXPECT_EQ(diagnostics([&] { check(env0(), Omb_Kinds_ak, vararg_fn(true, false)); }),
             errs({"expecting a datatype pointer type"}));
   EXPECT_EQ(diagnostics([&] { check(env0(), Omb_Kinds_ak, vararg_fn(false, false)); }), "");
-  EXPECT_EQ(seam([&] { check(env0(), Omb_Kinds_ak, vararg_fn(false, true)); }), "both c_vararg and omb_vararg");
+  EXPECT_EQ(internal([&] { check(env0(), Omb_Kinds_ak, vararg_fn(false, true)); }), "both c_vararg and omb_vararg");
   std::string got = diagnostics([&] {
     Omb_Absyn_FnType *f = vararg_fn(false, false);
     f->i.checks_clause = Omb_Absyn_uint_exp(1, 0);
-    seam([&] { check(env0(), Omb_Kinds_ak, f); });
+    internal([&] { check(env0(), Omb_Kinds_ak, f); });
   });
   EXPECT_EQ(got.find("F:1: we do not yet support @checks on vararg functions\n"), 0u) << got;
 }

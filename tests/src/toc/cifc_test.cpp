@@ -171,7 +171,7 @@ TEST_F(TocTest, TypeVariablesWithoutAMatchingTypeAreTheDifference) {
   EXPECT_EQ(ts, nullptr) << "the first cell taken out gives the rest";
 
   list_t<type_t> bad = Omb_List_list(Omb_Absyn_sint_type);
-  EXPECT_EQ(impos([&] { Omb_Cifc_find_and_remove(&bad, b1->kind); }), "expects a VarType list only -- got int(AppType)");
+  EXPECT_EQ(internal([&] { Omb_Cifc_find_and_remove(&bad, b1->kind); }), "expects a VarType list only -- got int(AppType)");
 }
 
 TEST_F(TocTest, TypesAreTakenApartOnStandardError) {

@@ -107,26 +107,26 @@ TEST_F(TocDeclTest, TypedefsAndExternC) {
 
 TEST_F(TocDeclTest, InternalErrors) {
   pat_t p = Omb_Absyn_new_pat(&Omb_Absyn_Wild_p_val, 0);
-  EXPECT_EQ(impos([&] { toc(L({Omb_Absyn_let_decl(p, sconst(1), 0)})); }), "Toc: letdecl at toplevel");
+  EXPECT_EQ(internal([&] { toc(L({Omb_Absyn_let_decl(p, sconst(1), 0)})); }), "Toc: letdecl at toplevel");
   vardecl_t r = Omb_Absyn_new_vardecl(0, local("r"), sint(), nullptr, nullptr);
-  EXPECT_EQ(impos([&] { toc(L({Omb_Absyn_region_decl(tvar("`r", Omb_Kinds_bk), r, nullptr, 0)})); }),
+  EXPECT_EQ(internal([&] { toc(L({Omb_Absyn_region_decl(tvar("`r", Omb_Kinds_bk), r, nullptr, 0)})); }),
             "Toc: region decl at toplevel");
-  EXPECT_EQ(impos([] { Omb_Toc_compile_pat_test_as_case(&Omb_Tcpat_EqNull_val); }), "Toc: compile_pat_test_as_case!");
+  EXPECT_EQ(internal([] { Omb_Toc_compile_pat_test_as_case(&Omb_Tcpat_EqNull_val); }), "Toc: compile_pat_test_as_case!");
 
   Omb_Region_scope rgn;
   Omb_Toc_env_t env = Omb_Toc_clear_toplevel(rgn, Omb_Toc_empty_env(rgn));
-  EXPECT_EQ(impos([&] { Omb_Toc_decls_to_c(env, L({aggr_d(aggr(Omb_Absyn_StructA, "S", nullptr))}), false); }),
+  EXPECT_EQ(internal([&] { Omb_Toc_decls_to_c(env, L({aggr_d(aggr(Omb_Absyn_StructA, "S", nullptr))}), false); }),
             "Toc: decls_to_c: not at toplevel!");
   auto pops = Omb_Hashtable_create<stmt_t, int>(7, [](stmt_t a, stmt_t b) { return Omb_Core_ptrcmp(a, b); },
                                                 [](stmt_t s) { return Omb_JumpAnalysis_hash_ptr(s); });
   Omb_Toc_fn_pop_table = Omb_new<Omb_Core_Opt<hashtable_t<stmt_t, int>>>(pops);
   stmt_t ft = Omb_Absyn_fallthru_stmt(nullptr, 0);
   Omb_Hashtable_insert(pops, ft, 0);
-  EXPECT_EQ(impos([&] { Omb_Toc_stmt_to_c(env, ft); }), "Toc: fallthru in unexpected place");
+  EXPECT_EQ(internal([&] { Omb_Toc_stmt_to_c(env, ft); }), "Toc: fallthru in unexpected place");
   stmt_t letv = Omb_Absyn_decl_stmt(Omb_Absyn_letv_decl(nullptr, 0), Omb_Absyn_skip_stmt(0), 0);
-  EXPECT_EQ(impos([&] { Omb_Toc_stmt_to_c(env, letv); }), "Toc: empty Letv_d");
+  EXPECT_EQ(internal([&] { Omb_Toc_stmt_to_c(env, letv); }), "Toc: empty Letv_d");
   stmt_t local_struct = Omb_Absyn_decl_stmt(aggr_d(aggr(Omb_Absyn_StructA, "S", nullptr)), Omb_Absyn_skip_stmt(0), 0);
-  EXPECT_EQ(impos([&] { Omb_Toc_stmt_to_c(env, local_struct); }), "bad nested declaration within function");
+  EXPECT_EQ(internal([&] { Omb_Toc_stmt_to_c(env, local_struct); }), "bad nested declaration within function");
 }
 
 // Which nodes of a decision tree can be a C switch.

@@ -167,9 +167,9 @@ TEST_F(TocExpTest, AssignmentsIncrementsAndAddresses) {
       {"address of a deref", [&] { return typed(Omb_Absyn_address_exp(annotated(typed(Omb_Absyn_deref_exp(var("t", thin(sint())), 0), sint()), no_check), 0), thin(sint())); }, "&(*t)"},
   };
   check_printed(env, cases);
-  EXPECT_EQ(impos([&] { tr(assignop(s(), op(Omb_Absyn_Minus), sconst(2))); }), "Toc: bad zero-terminated pointer arithmetic");
-  EXPECT_EQ(impos([&] { tr(assignop(p(), op(Omb_Absyn_Times), sconst(2))); }), "Toc: bad t ? pointer arithmetic");
-  EXPECT_EQ(impos([&] { tr(typed(Omb_Absyn_swap_exp(var("a", chr()), var("b", chr()), 0), Omb_Absyn_void_type)); }),
+  EXPECT_EQ(internal([&] { tr(assignop(s(), op(Omb_Absyn_Minus), sconst(2))); }), "Toc: bad zero-terminated pointer arithmetic");
+  EXPECT_EQ(internal([&] { tr(assignop(p(), op(Omb_Absyn_Times), sconst(2))); }), "Toc: bad t ? pointer arithmetic");
+  EXPECT_EQ(internal([&] { tr(typed(Omb_Absyn_swap_exp(var("a", chr()), var("b", chr()), 0), Omb_Absyn_void_type)); }),
             "Toc: Swap_e: is_pointer_or_boxed: not a pointer or boxed type");
 }
 
@@ -199,7 +199,7 @@ TEST_F(TocExpTest, PointerCasts) {
       {"thin to fat at top level", [&] { return cast(fat(sint()), var("t", thin_n(sint(), 4))); }, "{(void *)t,(void *)t,(void *)(t + 4U)}"},
   };
   check_printed(top, at_top);
-  EXPECT_EQ(impos([&] { tr_top(cast(fat(chr()), var("f", fat(chr(), true)))); }),
+  EXPECT_EQ(internal([&] { tr_top(cast(fat(chr()), var("f", fat(chr(), true)))); }),
             "can't coerce a ZEROTERM to a non-const NOZEROTERM pointer at toplevel");
   std::string err = located_impos([&] {
     exp_t e = cast(thin(Omb_Absyn_void_type), var("t", thin(sint())), &Omb_Absyn_EmptyAnnot_val);
@@ -230,13 +230,13 @@ TEST_F(TocExpTest, FramesErrors) {
   });
   EXPECT_NE(err.find("in-place increment is not supported when"), std::string::npos)
       << err;
-  EXPECT_EQ(impos([&] { tr_top(prim2(Omb_Absyn_Plus, var("t", thin(sint())), sconst(1), thin(sint()))); }),
+  EXPECT_EQ(internal([&] { tr_top(prim2(Omb_Absyn_Plus, var("t", thin(sint())), sconst(1), thin(sint()))); }),
             "can't do pointer arithmetic at top-level");
-  EXPECT_EQ(impos([&] { tr(prim2(Omb_Absyn_Plus, untyped, sconst(1), sint())); }), "Toc: Missing type in primop ");
-  EXPECT_EQ(impos([&] { tr(prim1(Omb_Absyn_Numelts, var("x", sint()), uint())); }),
+  EXPECT_EQ(internal([&] { tr(prim2(Omb_Absyn_Plus, untyped, sconst(1), sint())); }), "Toc: Missing type in primop ");
+  EXPECT_EQ(internal([&] { tr(prim1(Omb_Absyn_Numelts, var("x", sint()), uint())); }),
             "Toc: numelts primop applied to non-pointer int");
   exp_t ul = typed(Omb_Absyn_unresolvedmem_exp(nullptr, nullptr, 0), sint());
-  EXPECT_EQ(impos([&] { tr(ul); }), "Toc: UnresolvedMem");
+  EXPECT_EQ(internal([&] { tr(ul); }), "Toc: UnresolvedMem");
   // A statement expression's statement is translated in place.
   exp_t se = typed(Omb_Absyn_stmt_exp(Omb_Absyn_exp_stmt(null_of(fat(sint())), 0), 0), fat(sint()));
   EXPECT_EQ(tr(se), "({_tag_fat(0,0,0);})");
@@ -439,7 +439,7 @@ TEST_F(TocExpTest, CallsMembersAndTagChecks) {
       {"tagged member written", [&] { return assignop(member(var("u", ut), "b", true, false, sint()), nullptr, sconst(5)); }, "({struct _union_U_b * _tmp3 = &u.b;\n  _tmp3->tag = 2;\n  _tmp3->val = 5;})"},
   };
   check_printed(env, cases);
-  EXPECT_EQ(impos([&] {
+  EXPECT_EQ(internal([&] {
               exp_t t = typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_TagCheck_e>(var("x", sint()), V("b")), 0), sint());
               tr(t);
             }),
@@ -463,7 +463,7 @@ TEST_F(TocExpTest, InjectedVariadicCallWrapsEachArgument) {
             "  f(a,_tag_fat(_tmp0,sizeof(void *),2));})");
   exp_t bad = vararg_call(var("f", sint()), L({var("x", sint())}), 1, sint());
   static_cast<Omb_Absyn_FnCall_e *>(bad->r)->vai->vararg_param->inject = true;
-  EXPECT_EQ(impos([&] { tr(bad); }), "Toc: unknown datatype in vararg with inject");
+  EXPECT_EQ(internal([&] { tr(bad); }), "Toc: unknown datatype in vararg with inject");
 }
 
 TEST_F(TocExpTest, PolymorphicFieldsAreCast) {

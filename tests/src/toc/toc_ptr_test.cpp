@@ -90,7 +90,7 @@ TEST_F(TocEnvTest, ArrayLengthsAndTrailingArrayRoom) {
   Omb_Absyn_dexps_t no_last = L({Omb_Toc_make_field(V("len"), sconst(1))});
   exp_t bad = typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Aggregate_e>(local("V"), nullptr, no_last, vd), 0),
                     aggr_type(vd));
-  EXPECT_EQ(impos([&] { Omb_Toc_get_varsizeexp(bad); }), "Toc: get_varsizeexp: did not find last struct field");
+  EXPECT_EQ(internal([&] { Omb_Toc_get_varsizeexp(bad); }), "Toc: get_varsizeexp: did not find last struct field");
 }
 
 TEST_F(TocEnvTest, TopLevelFatPointerInitialisers) {
@@ -185,15 +185,15 @@ TEST_F(TocEnvTest, PointerUseErrorsAndTheLhsFlag) {
   Omb_Toc_set_lhs(env, true);
   UseCase bad{"empty annotation", [] { return thin(Omb_Absyn_sint_type); },
               [] { return static_cast<const Omb_Exn *>(&Omb_Absyn_EmptyAnnot_val); }, false, "", 0};
-  EXPECT_EQ(impos([&] { use(env, bad); }), "Toc: FIX: ptr_use_to_c, bad annotation");
+  EXPECT_EQ(internal([&] { use(env, bad); }), "Toc: FIX: ptr_use_to_c, bad annotation");
   EXPECT_TRUE(Omb_Toc_in_lhs(env)) << "the saved flag is restored on the way out";
   UseCase ok{"thin", [] { return thin(Omb_Absyn_sint_type); }, no_check, false, "*p", 2};
   use(env, ok);
   EXPECT_TRUE(Omb_Toc_in_lhs(env));
   UseCase fat_sub{"fat subscript with a null check only", [] { return fat(Omb_Absyn_sint_type); }, null_only, true, "", 0};
-  EXPECT_EQ(impos([&] { use(env, fat_sub); }), "Toc: subscript of ? with no bounds check but need null check");
+  EXPECT_EQ(internal([&] { use(env, fat_sub); }), "Toc: subscript of ? with no bounds check but need null check");
   exp_t n = var("n", Omb_Absyn_sint_type);
-  EXPECT_EQ(impos([&] { Omb_Toc_ptr_use_to_c(env, n, no_check(), nullptr); }), "Toc: ptr_use_to_c: non-pointer-type");
+  EXPECT_EQ(internal([&] { Omb_Toc_ptr_use_to_c(env, n, no_check(), nullptr); }), "Toc: ptr_use_to_c: non-pointer-type");
 }
 
 TEST_F(TocEnvTest, NullCheckDecisionByAnnotation) {
@@ -241,7 +241,7 @@ TEST_F(TocEnvTest, AddressesOfBuriedLvalues) {
                                    Omb_Absyn_exp_stmt(var("x", Omb_Absyn_sint_type), 0), 0);
   exp_t se = Omb_Absyn_stmt_exp(body, 0);
   EXPECT_EQ(C(Omb_Toc_push_address_exp(se)), "({y;\n  &x;})");
-  EXPECT_EQ(impos([&] { Omb_Toc_push_address_exp(sconst(1)); }), "Toc: can't take & of exp 1");
+  EXPECT_EQ(internal([&] { Omb_Toc_push_address_exp(sconst(1)); }), "Toc: can't take & of exp 1");
 }
 
 TEST_F(TocEnvTest, AssignmentsReachTheLvalueInsideStatementExpressions) {
@@ -308,7 +308,7 @@ TEST_F(TocEnvTest, BuildersAndSmallTests) {
   EXPECT_EQ(S(Omb_Absynpp_stmt2string(Omb_Toc_throw_match_stmt())), "_throw_match();");
   EXPECT_TRUE(Omb_Toc_isCharStar(var("s", fat(Omb_Absyn_char_type))));
   EXPECT_FALSE(Omb_Toc_isCharStar(p));
-  EXPECT_EQ(impos([] { Omb_Toc_get_omb_type(Omb_Absyn_signed_int_exp(1, 0)); }), "Toc: Missing type in primop ");
+  EXPECT_EQ(internal([] { Omb_Toc_get_omb_type(Omb_Absyn_signed_int_exp(1, 0)); }), "Toc: Missing type in primop ");
 }
 
 }  // namespace

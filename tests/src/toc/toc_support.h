@@ -30,16 +30,6 @@ inline std::string C(type_t t) { return S(Omb_Absynpp_typ2string(t)); }
 inline std::string C(exp_t e) { return S(Omb_Absynpp_exp2string(e)); }
 inline std::string C(list_t<decl_t> ds) { return S(Omb_Absynpp_decllist2string(ds)); }
 
-// The message of the internal error f raises, or what happened instead.
-inline std::string impos(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const Omb_Core_Impossible &e) {
-    return S(e.msg);
-  }
-  return "<no internal error>";
-}
-
 inline type_t ptr(type_t elt, type_t bounds, bool nullable = true, bool zt = false) {
   return Omb_Absyn_pointer_type(elt, noq(), Omb_Absyn_heap_rgn_type, nullable ? Omb_Absyn_true_type : Omb_Absyn_false_type,
                                 bounds, zt ? Omb_Absyn_true_type : Omb_Absyn_false_type, nullptr,

@@ -63,8 +63,8 @@ TEST_F(TocTest, TemporariesCountInHexAndLabelsRestartWithTheSameNames) {
 }
 
 TEST_F(TocTest, InternalErrorsCarryThePrefixExceptUnimplemented) {
-  EXPECT_EQ(impos([] { Omb_Toc_toc_impos("bad ", 3); }), "Toc: bad 3");
-  EXPECT_EQ(impos([] { Omb_Toc_unimp(Omb_lit("not yet")); }), "not yet");
+  EXPECT_EQ(internal([] { Omb_Toc_toc_impos("bad ", 3); }), "Toc: bad 3");
+  EXPECT_EQ(internal([] { Omb_Toc_unimp(Omb_lit("not yet")); }), "not yet");
 }
 
 TEST_F(TocTest, PopCountsNeedTheFunctionsTable) {
@@ -242,7 +242,7 @@ TEST_F(TocTest, DatatypeFieldsBecomeTheirStructs) {
   type_t known = Omb_Absyn_datatype_field_type(Omb_Absyn_KnownDatatypefield(dd, fld), nullptr);
   EXPECT_EQ(C(Omb_Toc_typ_to_c(known)), "struct F_D_struct");
   type_t unknown = Omb_Absyn_datatype_field_type(Omb_Absyn_UnknownDatatypefield(local("D"), local("F"), false), nullptr);
-  EXPECT_EQ(impos([&] { Omb_Toc_typ_to_c(unknown); }), "Toc: unresolved DatatypeFieldType");
+  EXPECT_EQ(internal([&] { Omb_Toc_typ_to_c(unknown); }), "Toc: unresolved DatatypeFieldType");
 }
 
 TEST_F(TocTest, ArraysBecomePointersForPatterns) {
@@ -271,7 +271,7 @@ TEST_F(TocTest, AtomicTypesHoldNoPointers) {
       {"type variable", Omb_Absyn_var_type(tvar("a", Omb_Kinds_bk)), false},
   };
   for (auto &c : cases) EXPECT_EQ(Omb_Toc_atomic_type(c.t), c.want) << c.what;
-  EXPECT_EQ(impos([] { Omb_Toc_atomic_type(Omb_Absyn_heap_rgn_type); }).rfind("Toc: atomic_typ: bad type ", 0), 0u);
+  EXPECT_EQ(internal([] { Omb_Toc_atomic_type(Omb_Absyn_heap_rgn_type); }).rfind("Toc: atomic_typ: bad type ", 0), 0u);
 }
 
 TEST_F(TocTest, PolyProjectionsReadBoxedFieldsAtAKnownType) {
@@ -285,7 +285,7 @@ TEST_F(TocTest, PolyProjectionsReadBoxedFieldsAtAKnownType) {
   EXPECT_FALSE(Omb_Toc_is_poly_project(n));
   exp_t arrow = typed(Omb_Absyn_aggrarrow_exp(var("p", thin(bt)), V("v"), 0), thin(Omb_Absyn_sint_type));
   EXPECT_TRUE(Omb_Toc_is_poly_project(arrow));
-  EXPECT_EQ(impos([&] { Omb_Toc_is_poly_field(bt, V("w")); }), "Toc: is_poly_field: bad field w");
+  EXPECT_EQ(internal([&] { Omb_Toc_is_poly_field(bt, V("w")); }), "Toc: is_poly_field: bad field w");
 }
 
 TEST_F(TocTest, ThinPointersToAbstractTypeVariablesAreVoidStarFields) {

@@ -118,7 +118,7 @@ TEST_F(TocStoreTest, ThinPointersGoThroughTheFatConversion) {
   EXPECT_NE(c.find("({char * _tmp0 = p;\n    _tag_fat((void *)_tmp0,sizeof(char),_get_zero_arr_size_char((void *)_tmp0,"),
             std::string::npos) << c;
   exp_t bad = var("q", Omb_Absyn_char_type);
-  EXPECT_EQ(impos([&] { Omb_Toc_zero_ptr_assign_to_c(env, e, bad, nullptr, ch('a'), pt, true, Omb_Absyn_char_type); }),
+  EXPECT_EQ(internal([&] { Omb_Toc_zero_ptr_assign_to_c(env, e, bad, nullptr, ch('a'), pt, true, Omb_Absyn_char_type); }),
             "Toc: found bad lhs for zero-terminated pointer assignment");
 }
 
@@ -134,7 +134,7 @@ TEST_F(TocStoreTest, TaggedUnionMembersAreNumberedFromOne) {
   aggrdecl_t u = tagged_union();
   EXPECT_EQ(Omb_Toc_get_member_offset(u, V("a")), 1);
   EXPECT_EQ(Omb_Toc_get_member_offset(u, V("b")), 2);
-  EXPECT_EQ(impos([&] { Omb_Toc_get_member_offset(u, V("c")); }), "Toc: get_member_offset c failed");
+  EXPECT_EQ(internal([&] { Omb_Toc_get_member_offset(u, V("c")); }), "Toc: get_member_offset c failed");
 
   exp_t m = typed(Omb_Absyn_aggrmember_exp(var("u", aggr_type(u)), V("b"), 0), Omb_Absyn_sint_type);
   Omb_Absyn_as<Omb_Absyn_AggrMember_e>(m->r)->is_read = true;
@@ -165,7 +165,7 @@ TEST_F(TocStoreTest, CheckedMemberReadsAndAddresses) {
                                  Omb_Absyn_aggrarrow_exp),
       0);
   EXPECT_EQ(C(addr), "({struct _union_U_a * _tmp1 = &pu->a;\n  if (_tmp1->tag != 1) {_throw_match();\n  }\n  \n  &_tmp1->val;})");
-  EXPECT_EQ(impos([&] { Omb_Toc_check_tagged_union(var("x", Omb_Absyn_sint_type), Omb_Absyn_sint_type, Omb_Absyn_sint_type,
+  EXPECT_EQ(internal([&] { Omb_Toc_check_tagged_union(var("x", Omb_Absyn_sint_type), Omb_Absyn_sint_type, Omb_Absyn_sint_type,
                                                    V("a"), false, Omb_Toc_member_exp); }),
             "Toc: expecting union but found int in check_tagged_union");
 }
