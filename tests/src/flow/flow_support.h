@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "absyn.h"
@@ -13,6 +14,20 @@ inline vardecl_t local_var(const char *name, type_t t = nullptr) {
   return Omb_Absyn_new_vardecl(0, local(name), t ? t : Omb_Absyn_sint_type, nullptr, nullptr);
 }
 inline exp_t use(vardecl_t vd) { return Omb_Absyn_varb_exp(Omb_Absyn_mk<Omb_Absyn_Local_b>(vd), 0); }
+
+// The standard error of a child run whose errors are the given texts at line 1
+// of F: the first error of a run comes after an empty line.
+inline std::string errs(std::initializer_list<std::string> lines) {
+  std::string s = "\n";
+  for (const std::string &l : lines) s += "F:1: " + l + "\n";
+  return s;
+}
+// The printed warning queue of the given texts.
+inline std::string warns(std::initializer_list<std::string> lines) {
+  std::string s = "***Warnings***\n";
+  for (const std::string &l : lines) s += "F:1: " + l + "\n";
+  return s + "**************\n";
+}
 
 // While alive, standard error goes to a scratch file; text() is what was written so far.
 class StderrCapture {

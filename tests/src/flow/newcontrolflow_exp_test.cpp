@@ -71,17 +71,6 @@ std::string relns_of(FlowInfo f) {
   return S(Omb_Relations_relns2string(f.relns));
 }
 
-std::string errs(std::initializer_list<std::string> lines) {
-  std::string s = "\n";
-  for (const std::string &l : lines) s += "F:1: " + l + "\n";
-  return s;
-}
-std::string warns(std::initializer_list<std::string> lines) {
-  std::string s = "***Warnings***\n";
-  for (const std::string &l : lines) s += "F:1: " + l + "\n";
-  return s + "**************\n";
-}
-
 malloc_info_t malloc_info(malloc_kind_t k, type_t elt, bool fat) {
   return {k, nullptr, nullptr, Omb_new<Omb_Core_Opt<type_t>>(elt), num(1), fat, false};
 }

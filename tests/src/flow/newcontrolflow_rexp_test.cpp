@@ -23,12 +23,6 @@ type_t ptr(aqualtype_t q = Omb_Absyn_al_qual_type, type_t elt = Omb_Absyn_sint_t
                                 Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type, q);
 }
 
-std::string errs(std::initializer_list<std::string> lines) {
-  std::string s = "\n";
-  for (const std::string &l : lines) s += "F:1: " + l + "\n";
-  return s;
-}
-
 enum Annot { None, IsZero, NotZero, UnknownZ };
 Annot annot_of(exp_t e) {
   if (e->annot == &Omb_CfFlowInfo_IsZero_val) return IsZero;

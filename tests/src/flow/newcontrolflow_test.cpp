@@ -56,17 +56,6 @@ std::string diags(fndecl_t fd) {
   });
 }
 
-std::string errs(std::initializer_list<std::string> lines) {
-  std::string s = "\n";  // the first error of a run comes after an empty line
-  for (const std::string &l : lines) s += "F:1: " + l + "\n";
-  return s;
-}
-std::string warns(std::initializer_list<std::string> lines) {
-  std::string s = "***Warnings***\n";
-  for (const std::string &l : lines) s += "F:1: " + l + "\n";
-  return s + "**************\n";
-}
-
 TEST(NewControlFlow, FunctionEndsAndReturns) {
   const attributes_t noreturn = L<Omb_Atts_Attribute *>({&Omb_Atts_Noreturn_att_val});
   struct Case {

@@ -5,16 +5,6 @@ using namespace toc_test;
 
 namespace {
 
-class TocEnvTest : public TocTest {
- protected:
-  Omb_Region_scope region;
-  Omb_Toc_env_t env = nullptr;
-  void SetUp() override {
-    TocTest::SetUp();
-    env = Omb_Toc_clear_toplevel(region, Omb_Toc_empty_env(region));
-  }
-};
-
 TEST_F(TocEnvTest, EnvironmentsAreCopiesSharingTheLhsCell) {
   Omb_Toc_env_t top = Omb_Toc_empty_env(region);
   EXPECT_TRUE(Omb_Toc_is_toplevel(top));

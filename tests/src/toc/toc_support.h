@@ -26,6 +26,17 @@ class TocTest : public ::testing::Test {
   }
 };
 
+// The same with env, an environment inside a function, in a region of the test's own.
+class TocEnvTest : public TocTest {
+ protected:
+  Omb_Region_scope region;
+  Omb_Toc_env_t env = nullptr;
+  void SetUp() override {
+    TocTest::SetUp();
+    env = Omb_Toc_clear_toplevel(region, Omb_Toc_empty_env(region));
+  }
+};
+
 inline std::string C(type_t t) { return S(Omb_Absynpp_typ2string(t)); }
 inline std::string C(exp_t e) { return S(Omb_Absynpp_exp2string(e)); }
 inline std::string C(list_t<decl_t> ds) { return S(Omb_Absynpp_decllist2string(ds)); }

@@ -10,15 +10,8 @@ using namespace toc_test;
 
 namespace {
 
-class TocStoreTest : public TocTest {
+class TocStoreTest : public TocEnvTest {
  protected:
-  Omb_Region_scope region;
-  Omb_Toc_env_t env = nullptr;
-  void SetUp() override {
-    TocTest::SetUp();
-    env = Omb_Toc_clear_toplevel(region, Omb_Toc_empty_env(region));
-  }
-
   // p[i] op= rhs (or *p op= rhs) through a fat zero-terminated char pointer, as
   // expression translation hands it over.
   exp_t zt_store(bool subscript, opt_t<primop_t> op, exp_t rhs, const Omb_Exn *annot) {

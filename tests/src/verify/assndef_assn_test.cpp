@@ -3,17 +3,11 @@
 
 #include <string>
 
-#include "assndef.h"
-#include "helpers.h"
+#include "assndef_support.h"
+
+using namespace assndef_test;
 
 namespace {
-
-type_t I() { return Omb_Absyn_sint_type; }
-term_t u(unsigned v) { return Omb_AssnDef_uint(v); }
-std::string P(assn_t a) { return S(Omb_AssnDef_assn2string(a)); }
-std::string P(term_t t) { return S(Omb_AssnDef_term2string(t)); }
-assn_t T() { return &Omb_AssnDef_true_assn; }
-assn_t F() { return &Omb_AssnDef_false_assn; }
 
 // Two logic variables of type int, x made before y (so x orders first).
 struct Vars {

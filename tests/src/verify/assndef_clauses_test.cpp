@@ -3,14 +3,12 @@
 
 #include <string>
 
-#include "assndef.h"
-#include "helpers.h"
+#include "assndef_support.h"
 #include "unify.h"
 
-namespace {
+using namespace assndef_test;
 
-type_t I() { return Omb_Absyn_sint_type; }
-opt_t<vardecl_t> some(vardecl_t vd) { return Omb_new<Omb_Core_Opt<vardecl_t>>(vd); }
+namespace {
 
 // int f(int x) @requires(clause over x), the clause stored over [memory, x].
 type_t fn_requiring(assn_t (*clause)(term_t x)) {

@@ -3,29 +3,13 @@
 
 #include <string>
 
-#include "assndef.h"
-#include "helpers.h"
+#include "assndef_support.h"
+
+using namespace assndef_test;
 
 namespace {
 
-type_t I() { return Omb_Absyn_sint_type; }
-term_t u(unsigned v) { return Omb_AssnDef_uint(v); }
-std::string P(assn_t a) { return S(Omb_AssnDef_assn2string(a)); }
-std::string P(term_t t) { return S(Omb_AssnDef_term2string(t)); }
-assn_t T() { return &Omb_AssnDef_true_assn; }
-assn_t F() { return &Omb_AssnDef_false_assn; }
-
-vardecl_t var(const char *n, type_t t = Omb_Absyn_sint_type) {
-  return Omb_Absyn_new_vardecl(0, local(n), t, nullptr, nullptr);
-}
-opt_t<vardecl_t> some(vardecl_t vd) { return Omb_new<Omb_Core_Opt<vardecl_t>>(vd); }
 term_t lv(vardecl_t vd = nullptr) { return Omb_AssnDef_fresh_var(vd, vd ? vd->type : Omb_Absyn_sint_type); }
-
-template <class V>
-V *as(term_t t) {
-  EXPECT_EQ(t->tag, V::tag_value) << P(t);
-  return static_cast<V *>(t);
-}
 
 assnmap_t with(assn_t a, std::initializer_list<std::pair<vardecl_t, term_t>> binds) {
   assnmap_t m{a, Omb_AssnDef_empty_map()};

@@ -6,28 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "assndef.h"
-#include "helpers.h"
+#include "assndef_support.h"
+
+using namespace assndef_test;
 
 namespace {
 
-type_t I() { return Omb_Absyn_sint_type; }
 type_t U() { return Omb_Absyn_uint_type; }
 
-vardecl_t var(const char *n, type_t t = Omb_Absyn_sint_type) {
-  return Omb_Absyn_new_vardecl(0, local(n), t, nullptr, nullptr);
-}
-
-term_t u(unsigned v) { return Omb_AssnDef_uint(v); }
-std::string P(term_t t) { return S(Omb_AssnDef_term2string(t)); }
 term_t add(term_t a, term_t b) { return Omb_AssnDef_plus(a, b, I()); }
 term_t sub(term_t a, term_t b) { return Omb_AssnDef_minus(a, b, I()); }
-
-template <class V>
-V *as(term_t t) {
-  EXPECT_EQ(t->tag, V::tag_value) << P(t);
-  return static_cast<V *>(t);
-}
 
 // ---------------------------------------------------------------------------
 
