@@ -1073,10 +1073,47 @@ def u_tag_thin(g):
         i = rng.choice([0, 1, t, t + 1, max(0, t - 1), 0xFFFFFFFF])
         g.probe("%s(%d, %d)" % (name, t, i if i < 0x80000000 else -1), "%s_%s(%d, a, rtu(%dU))" % (g.name, name, t, i))
 
+
+CLAMPS = [
+    "return i < n ? i : n - 1;",
+    "if (i >= n) return 0; return i;",
+    "return i % n;",
+    "return n - 1;",
+]
+
+CALLERS = [
+    ("if (i < numelts(p)) return %(at)s(p, i); return -1;"),
+    ("if (i + 1 < numelts(p)) return %(at)s(p, i + 1); return -1;"),
+    ("if (numelts(p) > 0) return %(at)s(p, numelts(p) - 1) + (int)i; return -1;"),
+    ("if (i > 0 && i <= numelts(p)) return %(at)s(p, i - 1); return -1;"),
+    ("int s = 0; for (unsigned k = 0; k < numelts(p); k++) s += %(at)s(p, k); return s + (int)i;"),
+    ("if (numelts(p) > 0) return %(at)s(p, %(clamp)s(i, numelts(p))); return -1;"),
+    ("if (numelts(p) == 0) return -2; unsigned k = %(clamp)s(i, numelts(p)); return %(at)s(p, k);"),
+]
+
+
+def u_requires(g):
+    """Functions whose @requires clause lets them read without a check, and whose @ensures clause bounds what
+    they return: callers must establish the clause, and the clause must hold. With every check kept, no clause
+    is relied on, so a clause proved wrongly shows as a difference between the runs."""
+    rng = g.rng
+    g.h("int %s_at(int ?p, unsigned i) @requires(i < numelts(p)) { return p[i]; }" % g.name)
+    g.h("unsigned %s_clamp(unsigned i, unsigned n) @requires(n > 0) @ensures(return_value < n) { %s }" % (
+        g.name, rng.choice(CLAMPS)))
+    callers = rng.sample(CALLERS, rng.randint(2, 4))
+    for k, c in enumerate(callers):
+        g.h("int %s_call%d(int ?p, unsigned i) { %s }" % (g.name, k, c % {"at": g.name + "_at", "clamp": g.name + "_clamp"}))
+    for _ in range(rng.randint(3, 6)):
+        n = rng.randint(0, 5)
+        k = rng.randrange(len(callers))
+        i = rng.choice([0, 1, n, n + 1, max(0, n - 1), 0xFFFFFFFF])
+        g.stmt_probe("call%d(%d, %d)" % (k, n, i if i < 0x80000000 else -1),
+                     "int ?p = new {for j < %s : (int)j + 5};" % g.n(n, True), "%s_call%d(p, rtu(%dU))" % (g.name, k, i))
+
 FEATURES = [u_local_array, u_fat_guard, u_loop, u_tag_bound, u_thin, u_zeroterm, u_nullable, u_struct_array,
             u_alias, u_ptr_arith, u_casts, u_datatype, u_exceptions, u_region, u_poly, u_guard_local, u_modify,
             u_summary, u_global_index, u_nested_fn, u_two_vars, u_matrix, u_memory_alias, u_goto, u_loop_local,
-            u_narrowing, u_pointer_walk, u_null_alias, u_control, u_after, u_domains, u_tag_thin]
+            u_narrowing, u_pointer_walk, u_null_alias, u_control, u_after, u_domains, u_tag_thin, u_requires]
 
 
 def generate(seed):
