@@ -13,8 +13,12 @@
 #include "warn.h"
 
 hashtable_t<qvar_t, existassnfn_t> Omb_Vcgen_fn_ens_info_table = nullptr;
+hashtable_t<fndecl_t, existassnfn_t> Omb_Vcgen_local_fn_ens_info_table = nullptr;
 
-void Omb_Vcgen_reset_run_state() { Omb_Vcgen_fn_ens_info_table = nullptr; }
+void Omb_Vcgen_reset_run_state() {
+  Omb_Vcgen_fn_ens_info_table = nullptr;
+  Omb_Vcgen_local_fn_ens_info_table = nullptr;
+}
 
 namespace {
 
@@ -221,24 +225,43 @@ clause_info_t Omb_Vcgen_get_requires_and_ensures(type_opt_t t) {
 // ---------------------------------------------------------------------------
 // Function summaries and call-site preconditions
 
+// A function declared inside another has a local name, which functions
+// nested in other bodies may share: its summary is kept by its declaration,
+// so that a call never takes the summary of a namesake that changes other
+// memory.
+bool is_local_fn(fndecl_t fd) { return fd->name->ns.tag == Omb_Absyn_Loc_n_tag; }
+
 void Omb_Vcgen_insert_fn_info(fndecl_t fd, list_t<term_t> tail, term_t r, term_t m, assn_t a) {
   a = bounded_summary(a);
   list_t<term_t> params = Omb_List_cons(r, Omb_List_cons(m, tail));
+  existassnfn_t summary = Omb_AssnDef_bound_ts_in_assn(a, params);
+  if (is_local_fn(fd)) {
+    if (Omb_Vcgen_local_fn_ens_info_table == nullptr)
+      Omb_Vcgen_local_fn_ens_info_table = ptr_table<fndecl_t, existassnfn_t>(37);
+    Omb_Hashtable_insert(Omb_Vcgen_local_fn_ens_info_table, fd, summary);
+    return;
+  }
   if (Omb_Vcgen_fn_ens_info_table == nullptr)
     Omb_Vcgen_fn_ens_info_table = Omb_Hashtable_create<qvar_t, existassnfn_t>(37, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
-  Omb_Hashtable_insert(Omb_Vcgen_fn_ens_info_table, fd->name, Omb_AssnDef_bound_ts_in_assn(a, params));
+  Omb_Hashtable_insert(Omb_Vcgen_fn_ens_info_table, fd->name, summary);
 }
 
 existassnfn_t Omb_Vcgen_lookup_fn_summary_info(exp_t e) {
-  if (Omb_Vcgen_fn_ens_info_table == nullptr) return nullptr;
   qvar_t name = nullptr;
   if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r)) {
     if (auto *g = Omb_Absyn_dyn<Omb_Absyn_Global_b>(v->b)) name = g->vd->name;
-    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(v->b)) name = f->fd->name;
+    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(v->b)) {
+      if (is_local_fn(f->fd)) {
+        if (Omb_Vcgen_local_fn_ens_info_table == nullptr) return nullptr;
+        existassnfn_t *s = Omb_Hashtable_lookup_opt(Omb_Vcgen_local_fn_ens_info_table, f->fd);
+        return s ? *s : nullptr;
+      }
+      name = f->fd->name;
+    }
   } else if (auto *i = Omb_Absyn_dyn<Omb_Absyn_Instantiate_e>(e->r)) {
     return Omb_Vcgen_lookup_fn_summary_info(i->e);
   }
-  if (name == nullptr) return nullptr;
+  if (name == nullptr || name->ns.tag == Omb_Absyn_Loc_n_tag || Omb_Vcgen_fn_ens_info_table == nullptr) return nullptr;
   existassnfn_t *s = Omb_Hashtable_lookup_opt(Omb_Vcgen_fn_ens_info_table, name);
   return s ? *s : nullptr;
 }

@@ -46,8 +46,10 @@ assnmap_t Omb_Vcgen_clause2assn(exp_t e);
 // more free logic variables than a summary may keep.
 existassnfn_t Omb_Vcgen_call_site_precond(call_site_t c);
 
-// The summaries of functions without @ensures, by name; null until the first is stored.
+// The summaries of functions without @ensures, by name; null until the first is stored. Those of functions
+// declared inside others, whose local names may repeat, by declaration.
 extern hashtable_t<qvar_t, existassnfn_t> Omb_Vcgen_fn_ens_info_table;
+extern hashtable_t<fndecl_t, existassnfn_t> Omb_Vcgen_local_fn_ens_info_table;
 // The run's reset of the generator: the summaries are dropped.
 void Omb_Vcgen_reset_run_state();
 

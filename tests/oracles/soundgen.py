@@ -703,7 +703,9 @@ def u_nested_fn(g):
     g.h("  void step() { i = i + m; }")
     g.h("  void shrink() { a = new {for j < m : (int)j}; }")
     g.h("  void nothing() { }")
-    g.h("  if (i < numelts(a)) { %s(); return a[i]; }" % rng.choice(["step", "shrink", "nothing"]))
+    # the nested names repeat in every unit of this kind: a call must find the summary of its own namesake
+    g.h("  void again() { %s(); }" % rng.choice(["step", "shrink", "nothing"]))
+    g.h("  if (i < numelts(a)) { %s(); return a[i]; }" % rng.choice(["step", "shrink", "nothing", "again", "again"]))
     g.h("  return -1;")
     g.h("}")
     for _ in range(rng.randint(2, 4)):
