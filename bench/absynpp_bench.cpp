@@ -76,8 +76,8 @@ list_t<decl_t> make_decls(int n) {
         stmt_t body = Omb_Absyn_ifthenelse_stmt(
             Omb_Absyn_gt_exp(x, num(k), 0), Omb_Absyn_return_stmt(Omb_Absyn_times_exp(x, num(2), 0), 0),
             Omb_Absyn_return_stmt(Omb_Absyn_add_exp(x, Omb_Absyn_times_exp(x, num(3), 0), 0), 0), 0);
-        auto *fd = Omb_new<Omb_Absyn_Fndecl>(Omb_Absyn_Public, false, local("compute_" + s), body, i, nullptr,
-                                             nullptr, nullptr, Omb_Absyn_Public, false);
+        auto *fd = Omb_new<Omb_Absyn_Fndecl>(Omb_Absyn_Public, false, local("compute_" + s), body, i, nullptr, nullptr,
+                                             nullptr, Omb_Absyn_Public, false);
         d = Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Fn_d>(fd), 0);
         break;
       }

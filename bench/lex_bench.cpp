@@ -34,19 +34,18 @@ void make_file() {
     char buf[1024];
     int k = 0;
     if (i % 20 == 0) k += std::snprintf(buf + k, sizeof buf - k, "# %d \"src/part%d.omb\"\n", i * 9 + 1, i / 20);
-    k += std::snprintf(
-        buf + k, sizeof buf - k,
-        "/* Function number %d: adds the elements of x,\n"
-        "   a bounded array of counters. */\n"
-        "static int func_%d(int *@notnull @fat x, string_t<`H> name, counter_t n) {\n"
-        "  int total_%d = 0x%x + %d * 3 - 017UL;  // the start\n"
-        "  for (int k = 0; k < %d; k++) {\n"
-        "    total_%d += x[k] << 2; if (total_%d >= 1000 && name[0] != '\\n') total_%d -= 1.5e3f;\n"
-        "    printf(\"value %%d of %%s\\n\" \" and more\", total_%d, Omb::name_of(k, 'x'));\n"
-        "  }\n"
-        "  return total_%d->count == NULL ? -1 : total_%d;\n"
-        "}\n",
-        i, i, i, i, i, i % 100, i, i, i, i, i, i);
+    k += std::snprintf(buf + k, sizeof buf - k,
+                       "/* Function number %d: adds the elements of x,\n"
+                       "   a bounded array of counters. */\n"
+                       "static int func_%d(int *@notnull @fat x, string_t<`H> name, counter_t n) {\n"
+                       "  int total_%d = 0x%x + %d * 3 - 017UL;  // the start\n"
+                       "  for (int k = 0; k < %d; k++) {\n"
+                       "    total_%d += x[k] << 2; if (total_%d >= 1000 && name[0] != '\\n') total_%d -= 1.5e3f;\n"
+                       "    printf(\"value %%d of %%s\\n\" \" and more\", total_%d, Omb::name_of(k, 'x'));\n"
+                       "  }\n"
+                       "  return total_%d->count == NULL ? -1 : total_%d;\n"
+                       "}\n",
+                       i, i, i, i, i, i % 100, i, i, i, i, i, i);
     std::fwrite(buf, 1, static_cast<std::size_t>(k), f);
     n += k;
   }

@@ -19,13 +19,42 @@ void make_tokens() {
   if (!tokens.empty()) return;
   while (tokens.size() < 1000000) {
     // int x;  int y = (a + 1) * b;
-    for (int t : std::initializer_list<int>{INT, IDENTIFIER, ';', INT, IDENTIFIER, '=', '(', IDENTIFIER, '+', INTEGER_CONSTANT, ')', '*',
-                  IDENTIFIER, ';'})
+    for (int t : std::initializer_list<int>{INT, IDENTIFIER, ';', INT, IDENTIFIER, '=', '(', IDENTIFIER, '+',
+                                            INTEGER_CONSTANT, ')', '*', IDENTIFIER, ';'})
       tokens.push_back(t);
     // f(int a) { int z = a; if (z) return f(z - 1, a[2]); return 0; }
-    for (int t : std::initializer_list<int>{IDENTIFIER, '(', INT, IDENTIFIER, ')', '{', INT, IDENTIFIER, '=', IDENTIFIER, ';', IF, '(',
-                  IDENTIFIER, ')', RETURN, IDENTIFIER, '(', IDENTIFIER, '-', INTEGER_CONSTANT, ',', IDENTIFIER, '[',
-                  INTEGER_CONSTANT, ']', ')', ';', RETURN, INTEGER_CONSTANT, ';', '}'})
+    for (int t : std::initializer_list<int>{IDENTIFIER,
+                                            '(',
+                                            INT,
+                                            IDENTIFIER,
+                                            ')',
+                                            '{',
+                                            INT,
+                                            IDENTIFIER,
+                                            '=',
+                                            IDENTIFIER,
+                                            ';',
+                                            IF,
+                                            '(',
+                                            IDENTIFIER,
+                                            ')',
+                                            RETURN,
+                                            IDENTIFIER,
+                                            '(',
+                                            IDENTIFIER,
+                                            '-',
+                                            INTEGER_CONSTANT,
+                                            ',',
+                                            IDENTIFIER,
+                                            '[',
+                                            INTEGER_CONSTANT,
+                                            ']',
+                                            ')',
+                                            ';',
+                                            RETURN,
+                                            INTEGER_CONSTANT,
+                                            ';',
+                                            '}'})
       tokens.push_back(t);
   }
 }

@@ -35,8 +35,7 @@ const std::pair<const char *, const char *> unit[] = {
     {"typedef struct rec_# rec_#_t;", "typedef struct rec_# rec_#_t;"},
     {"enum colour_# { Red_#, Green_# = 4, Blue_# };", "enum colour_# { Red_#, Green_# = 4, Blue_# };"},
     {"union num_# { int i; double d; };", "union num_# { int i; double d; };"},
-    {"datatype shape_# { Circle_#(int); Rect_#(int, int); Empty_#; };",
-     "struct shape_# { int tag; int w; int h; };"},
+    {"datatype shape_# { Circle_#(int); Rect_#(int, int); Empty_#; };", "struct shape_# { int tag; int w; int h; };"},
     {"static int counter_# = 0;", "static int counter_# = 0;"},
     {"int helper_#(int x) { return x * 2 + counter_#; }", "int helper_#(int x) { return x * 2 + counter_#; }"},
     {"int area_#(datatype shape_# @s) {", "int area_#(struct shape_# *s) {"},
@@ -47,8 +46,7 @@ const std::pair<const char *, const char *> unit[] = {
     {"  default: return 0;", "  default: return 0;"},
     {"  }", "  }"},
     {"}", "}"},
-    {"int fun_#(int x, int *@notnull p, rec_#_t *r, int ?arr) {",
-     "int fun_#(int x, int *p, rec_#_t *r, int *arr) {"},
+    {"int fun_#(int x, int *@notnull p, rec_#_t *r, int ?arr) {", "int fun_#(int x, int *p, rec_#_t *r, int *arr) {"},
     {"  int total = x + 2 * 3 - counter_# % 7, local[4] = {1, 2, 3, 4};",
      "  int total = x + 2 * 3 - counter_# % 7, local[4] = {1, 2, 3, 4};"},
     {"  total += r->a + (*r).b + local[x & 3] + arr[1] + (x << 2 >> 1);",
@@ -56,7 +54,8 @@ const std::pair<const char *, const char *> unit[] = {
     {"  if (total > 10) { total -= 10; } else if (total < 0) total = -total; else total++;",
      "  if (total > 10) { total -= 10; } else if (total < 0) total = -total; else total++;"},
     {"  while (total > 100) total /= 2;", "  while (total > 100) total /= 2;"},
-    {"  do { total <<= 1; } while (total < 8 && total != 0);", "  do { total <<= 1; } while (total < 8 && total != 0);"},
+    {"  do { total <<= 1; } while (total < 8 && total != 0);",
+     "  do { total <<= 1; } while (total < 8 && total != 0);"},
     {"  for (int i = 0; i < 4; i++) { total ^= local[i]; if (i == 2) continue; }",
      "  for (int i = 0; i < 4; i++) { total ^= local[i]; if (i == 2) continue; }"},
     {"  switch (x) {", "  switch (x) {"},
@@ -74,13 +73,13 @@ const std::pair<const char *, const char *> unit[] = {
     {"  total = sizeof(rec_#_t) + (int)sizeof(union num_#) + (char)total + numelts(arr);",
      "  total = sizeof(rec_#_t) + (int)sizeof(union num_#) + (char)total + sizeof(arr);"},
     {"  total = (x > 0 && total < 100) || !x ? total : -1;", "  total = (x > 0 && total < 100) || !x ? total : -1;"},
-    {"  rec_#_t lit = (rec_#_t){.a = 1, .b = total, 0, NULL};", "  rec_#_t lit = (rec_#_t){.a = 1, .b = total, 0, (void *)0};"},
+    {"  rec_#_t lit = (rec_#_t){.a = 1, .b = total, 0, NULL};",
+     "  rec_#_t lit = (rec_#_t){.a = 1, .b = total, 0, (void *)0};"},
     {"  r->a = total + lit.a + t1 + t2 + *fresh + many[0]; p[0] = total; *p += 1;",
      "  r->a = total + lit.a + t1 + t2 + *fresh + many[0]; p[0] = total; *p += 1;"},
     {"  x = (x, total); x = ~x; x = +x; --x; x--;", "  x = (x, total); x = ~x; x = +x; --x; x--;"},
     {"  if (heap == NULL || block == NULL) goto done;", "  if (heap == (void *)0 || block == (void *)0) goto done;"},
-    {"  total += heap[0] + block[1] + ({ int z = total; z + 1; });",
-     "  total += heap[0] + block[1] + total + 1;"},
+    {"  total += heap[0] + block[1] + ({ int z = total; z + 1; });", "  total += heap[0] + block[1] + total + 1;"},
     {"done:", "done:"},
     {"  return total;", "  return total;"},
     {"}", "}"},
@@ -90,8 +89,10 @@ const std::pair<const char *, const char *> unit[] = {
 std::string instantiate(const char *line, int i) {
   std::string out, num = std::to_string(i);
   for (const char *c = line; *c; ++c) {
-    if (*c == '#') out += num;
-    else out += *c;
+    if (*c == '#')
+      out += num;
+    else
+      out += *c;
   }
   return out;
 }

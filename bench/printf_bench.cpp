@@ -38,8 +38,8 @@ BENCHMARK(BM_snprintf_message);
 void BM_libc_snprintf_message(benchmark::State &state) {
   char buf[128];
   for (auto _ : state)
-    benchmark::DoNotOptimize(std::snprintf(buf, sizeof buf, "%s:%d: %s", "src/some_module.omb", 1234,
-                                           "undeclared identifier x"));
+    benchmark::DoNotOptimize(
+        std::snprintf(buf, sizeof buf, "%s:%d: %s", "src/some_module.omb", 1234, "undeclared identifier x"));
 }
 BENCHMARK(BM_libc_snprintf_message);
 

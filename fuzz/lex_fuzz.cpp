@@ -27,11 +27,15 @@ struct Token {
 
 bool has_text(int code) {
   switch (code) {
-    case IDENTIFIER: case STRING: case WSTRING: case WCHARACTER_CONSTANT: case FLOATING_CONSTANT:
-    case TYPE_VAR: case TYPEDEF_NAME: case AQUAL_SHORT_CONST:
-      return true;
-    default:
-      return false;
+    case IDENTIFIER:
+    case STRING:
+    case WSTRING:
+    case WCHARACTER_CONSTANT:
+    case FLOATING_CONSTANT:
+    case TYPE_VAR:
+    case TYPEDEF_NAME:
+    case AQUAL_SHORT_CONST: return true;
+    default: return false;
   }
 }
 
@@ -90,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (pieces != whole) {
       std::size_t i = 0;
       while (i < whole.size() && i < pieces.size() && whole[i] == pieces[i]) ++i;
-      omb_fuzz_finding("reading in chunks of " + std::to_string(chunk) + " bytes changes token " +
-                       std::to_string(i) + " of the scan");
+      omb_fuzz_finding("reading in chunks of " + std::to_string(chunk) + " bytes changes token " + std::to_string(i) +
+                       " of the scan");
     }
   }
   return 0;

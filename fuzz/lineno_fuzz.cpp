@@ -33,7 +33,8 @@ Answer answer_of(lineno_pos_t p, int offset) {
   auto text = [&](string_t s, const char *what) {
     std::size_t n = s.size();
     if (s.curr == nullptr || n == 0 || std::memchr(s.curr, 0, n) == nullptr)
-      omb_fuzz_finding(std::string("the ") + what + " of offset " + std::to_string(offset) + " has no NUL in its bound");
+      omb_fuzz_finding(std::string("the ") + what + " of offset " + std::to_string(offset) +
+                       " has no NUL in its bound");
     return std::string(s.curr);
   };
   if (p->col < 0) omb_fuzz_finding("offset " + std::to_string(offset) + " gets a negative column");
@@ -99,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::size_t count = in.ConsumeIntegralInRange<std::size_t>(0, 8);
   std::vector<std::uint8_t> kinds = in.ConsumeBytes<std::uint8_t>(count);
   std::vector<int> offsets;
-  for (std::uint8_t k : kinds) offsets.push_back(k & 1 ? in.ConsumeIntegral<int>() : in.ConsumeIntegralInRange<int>(-2, 20000));
+  for (std::uint8_t k : kinds)
+    offsets.push_back(k & 1 ? in.ConsumeIntegral<int>() : in.ConsumeIntegralInRange<int>(-2, 20000));
   std::string file = in.ConsumeRemainingBytesAsString();
   omb_fuzz_write(path, "", reinterpret_cast<const std::uint8_t *>(file.data()), file.size());
 

@@ -93,8 +93,7 @@ bool run_stage(const char *name, void (*run)(list_t<decl_t> *), list_t<decl_t> *
     return true;
   } catch (const Omb_Core_Impossible &e) {
     if (Omb_Warn_error_p()) return false;
-    omb_fuzz_finding(std::string(name) + ": internal error with no error reported before it: " +
-                     omb_fuzz_describe(e));
+    omb_fuzz_finding(std::string(name) + ": internal error with no error reported before it: " + omb_fuzz_describe(e));
   } catch (const Omb_Exn &e) {
     omb_fuzz_finding(std::string(name) + ": " + omb_fuzz_describe(e));
   } catch (const std::bad_alloc &) {
@@ -149,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   file_t f = Omb_fopen(path_string, Omb_lit("r"));
   if (f == nullptr) omb_fuzz_finding("cannot open the scratch file " + path);
   list_t<decl_t> decls = nullptr;
-  const char *stopped = omb_fuzz_guard<Omb_Parse_Exit, Omb_Yystack_overflow, Omb_Binding_BindingError, Omb_Dict_Absent>(
-      "parser", [&] {
+  const char *stopped =
+      omb_fuzz_guard<Omb_Parse_Exit, Omb_Yystack_overflow, Omb_Binding_BindingError, Omb_Dict_Absent>("parser", [&] {
         Omb_Lex_lex_init(1);
         decls = Omb_Parse_parse_file(f);
       });

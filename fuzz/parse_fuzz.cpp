@@ -47,11 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   file_t f = Omb_fopen(path_string, Omb_lit("r"));
   if (f == nullptr) omb_fuzz_finding("cannot open the scratch file " + path);
   list_t<decl_t> decls = nullptr;
-  omb_fuzz_guard<Omb_Parse_Exit, Omb_Yystack_overflow, Omb_Binding_BindingError, Omb_Dict_Absent>(
-      "parser", [&] {
-        Omb_Lex_lex_init(1);
-        decls = Omb_Parse_parse_file(f);
-      });
+  omb_fuzz_guard<Omb_Parse_Exit, Omb_Yystack_overflow, Omb_Binding_BindingError, Omb_Dict_Absent>("parser", [&] {
+    Omb_Lex_lex_init(1);
+    decls = Omb_Parse_parse_file(f);
+  });
   Omb_Lex_lex_init(1);
   Omb_fclose(f);
   omb_fuzz_guard<>("printer", [&] {

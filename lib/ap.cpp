@@ -6,11 +6,11 @@
 ap_t Omb_AP_zero = nullptr;
 ap_t Omb_AP_one = nullptr;
 
-#define AP_ASSERT(cond, text)                                                                 \
-  do {                                                                                        \
-    if (!(cond))                                                                              \
+#define AP_ASSERT(cond, text)                                                                    \
+  do {                                                                                           \
+    if (!(cond))                                                                                 \
       Omb___assert_fail(Omb_lit(text), Omb_cstring(std::source_location::current().file_name()), \
-                        std::source_location::current().line());                             \
+                        std::source_location::current().line());                                 \
   } while (0)
 
 #define AP_ISZERO(x) ((x)->ndigits == 1 && (x)->digits[0] == 0)

@@ -64,7 +64,7 @@ argspec_t Omb_Arg_lookup(list_t<argoption_t *> options, string_t word) {
 void Omb_Arg_stop(int prog_pos, arg_error_t e, list_t<argoption_t *> options, string_t usage_msg) {
   std::size_t nwords = Omb_Arg_args.size();
   string_t prog = prog_pos >= 0 && static_cast<std::size_t>(prog_pos) < nwords ? Omb_Arg_args[prog_pos]
-                                                                                 : Omb_lit("(?)");
+                                                                               : Omb_lit("(?)");
   switch (e->tag) {
     case Unknown_arg::tag_value: {
       string_t w = static_cast<Unknown_arg *>(e)->word;
@@ -120,12 +120,8 @@ void Omb_Arg_parse(list_t<argoption_t *> options, void (*anonymous)(string_t), b
     bool has_next = Omb_Arg_current + 1 < n;
     try {
       switch (action->tag) {
-        case Call_spec::tag_value:
-          static_cast<Call_spec *>(action)->f();
-          break;
-        case FlagName_spec::tag_value:
-          static_cast<FlagName_spec *>(action)->f(w);
-          break;
+        case Call_spec::tag_value: static_cast<Call_spec *>(action)->f(); break;
+        case FlagName_spec::tag_value: static_cast<FlagName_spec *>(action)->f(w); break;
         case FlagArg_spec::tag_value:
           if (!has_next) {
             stop(error<Missing_arg>(w));
@@ -134,12 +130,8 @@ void Omb_Arg_parse(list_t<argoption_t *> options, void (*anonymous)(string_t), b
           static_cast<FlagArg_spec *>(action)->f(w, words[Omb_Arg_current + 1]);
           ++Omb_Arg_current;
           break;
-        case SetTrue_spec::tag_value:
-          *static_cast<SetTrue_spec *>(action)->p = 1;
-          break;
-        case SetFalse_spec::tag_value:
-          *static_cast<SetFalse_spec *>(action)->p = 0;
-          break;
+        case SetTrue_spec::tag_value: *static_cast<SetTrue_spec *>(action)->p = 1; break;
+        case SetFalse_spec::tag_value: *static_cast<SetFalse_spec *>(action)->p = 0; break;
         case StringArg_spec::tag_value:
           if (!has_next) {
             stop(error<Missing_arg>(w));
@@ -169,8 +161,7 @@ void Omb_Arg_parse(list_t<argoption_t *> options, void (*anonymous)(string_t), b
             static_cast<RestArgs_spec *>(action)->f(words[Omb_Arg_current]);
           }
           break;
-        default:
-          throw Omb_Core_Impossible(Omb_lit("Arg::parse: unknown action"));
+        default: throw Omb_Core_Impossible(Omb_lit("Arg::parse: unknown action"));
       }
     } catch (const Omb_Arg_Bad &b) {
       stop(error<Message_arg>(b.msg));

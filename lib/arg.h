@@ -60,9 +60,9 @@ argspec_t Omb_Arg_RestArgs_spec(void (*f)(string_t));
 // searched in list order.
 
 struct Omb_Arg_Option {
-  string_t name;     // the option word, such as "-w"
-  int prefix;        // when set, the name also matches every word that begins with it
-  string_t arg_name; // shown after the name in the usage text; may be empty
+  string_t name;      // the option word, such as "-w"
+  int prefix;         // when set, the name also matches every word that begins with it
+  string_t arg_name;  // shown after the name in the usage text; may be empty
   argspec_t spec;
   string_t desc;
 };

@@ -34,8 +34,10 @@ string_t grow(buffer_t b, long long more) {
   // The used bytes are copied as strncpy copies them: bytes after a NUL become NULs.
   if (b->length != 0) Omb_strncpy(fresh, b->storage, static_cast<std::size_t>(b->position));
   string_t old = b->storage, to_free{};
-  if (b->initial_storage.is_null()) b->initial_storage = old;
-  else to_free = old;
+  if (b->initial_storage.is_null())
+    b->initial_storage = old;
+  else
+    to_free = old;
   b->storage = fresh;
   b->length = static_cast<int>(c);
   return to_free;

@@ -15,22 +15,16 @@ string_t Omb_Core_new_string(unsigned n) {
   return {p, p, p + n};
 }
 
-string_t Omb_Core_rnew_string(region_t r, unsigned n) {
-  return Omb_Core_rqnew_string(r, Omb_Core_aliasable_qual, n);
-}
+string_t Omb_Core_rnew_string(region_t r, unsigned n) { return Omb_Core_rqnew_string(r, Omb_Core_aliasable_qual, n); }
 
 string_t Omb_Core_rqnew_string(region_t r, aqual_t, unsigned n) {
   auto *p = static_cast<char *>(Omb_Region_malloc_atomic(r, n));
   return {p, p, p + n};
 }
 
-int Omb_Core_intcmp(int a, int b) {
-  return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b));
-}
+int Omb_Core_intcmp(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b)); }
 
-int Omb_Core_charcmp(char a, char b) {
-  return static_cast<signed char>(a) - static_cast<signed char>(b);
-}
+int Omb_Core_charcmp(char a, char b) { return static_cast<signed char>(a) - static_cast<signed char>(b); }
 
 int Omb_Core_nptrcmp(const void *a, const void *b) {
   auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);

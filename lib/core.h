@@ -50,13 +50,13 @@ inline constexpr region_t Omb_Core_heap_region = nullptr;
 // The general exceptions
 
 // Declares an exception whose payload is one string.
-#define OMB_EXN_STRING(cls, text)                                                         \
-  struct cls : Omb_Exn {                                                                  \
-    string_t msg;                                                                         \
+#define OMB_EXN_STRING(cls, text)                                                        \
+  struct cls : Omb_Exn {                                                                 \
+    string_t msg;                                                                        \
     explicit cls(string_t msg, std::source_location w = std::source_location::current()) \
-        : Omb_Exn(text, w), msg(msg) {                                                    \
-      Omb_Runtime_pin(msg.base);                                                          \
-    }                                                                                     \
+        : Omb_Exn(text, w), msg(msg) {                                                   \
+      Omb_Runtime_pin(msg.base);                                                         \
+    }                                                                                    \
   }
 
 OMB_EXN_STRING(Omb_Core_Invalid_argument, "Invalid_argument");
@@ -84,9 +84,13 @@ string_t Omb_Core_rnew_string(region_t r, unsigned n);
 string_t Omb_Core_rqnew_string(region_t r, aqual_t q, unsigned n);
 
 template <class T>
-bool Omb_Core_true_f(T) { return true; }
+bool Omb_Core_true_f(T) {
+  return true;
+}
 template <class T>
-bool Omb_Core_false_f(T) { return false; }
+bool Omb_Core_false_f(T) {
+  return false;
+}
 
 // The 32-bit difference a - b, wrapping.
 int Omb_Core_intcmp(int a, int b);
@@ -97,13 +101,21 @@ int Omb_Core_nptrcmp(const void *a, const void *b);
 int Omb_Core_ptrcmp(const void *a, const void *b);
 
 template <class A, class B>
-A Omb_Core_fst(Omb_Core_pair<A, B> *p) { return p->f0; }
+A Omb_Core_fst(Omb_Core_pair<A, B> *p) {
+  return p->f0;
+}
 template <class A, class B>
-B Omb_Core_snd(Omb_Core_pair<A, B> *p) { return p->f1; }
+B Omb_Core_snd(Omb_Core_pair<A, B> *p) {
+  return p->f1;
+}
 template <class A, class B, class C>
-C Omb_Core_third(Omb_Core_triple<A, B, C> *p) { return p->f2; }
+C Omb_Core_third(Omb_Core_triple<A, B, C> *p) {
+  return p->f2;
+}
 template <class T>
-T Omb_Core_identity(T x) { return x; }
+T Omb_Core_identity(T x) {
+  return x;
+}
 
 // Hands the unique p to the innermost live region; returns p.
 template <class T>
@@ -128,7 +140,9 @@ T *Omb_Core_arrcast(Omb_bounded<T> p, unsigned n) {
 
 // p's current address; no bound is tested.
 template <class T>
-T *Omb_Core_mkthin(Omb_bounded<T> p) { return p.curr; }
+T *Omb_Core_mkthin(Omb_bounded<T> p) {
+  return p.curr;
+}
 
 // The whole elements before the current position when base <= curr < end; else 0.
 template <class T>
@@ -141,11 +155,11 @@ unsigned Omb_Core_arr_prevsize(Omb_bounded<T> p) {
 [[noreturn]] void Omb___assert_fail(string_t text, string_t file, unsigned line);
 
 // An assertion of the library: reports through Omb___assert_fail.
-#define OMB_ASSERT(cond)                                                                 \
-  do {                                                                                   \
-    if (!(cond))                                                                         \
+#define OMB_ASSERT(cond)                                                                          \
+  do {                                                                                            \
+    if (!(cond))                                                                                  \
       Omb___assert_fail(Omb_lit(#cond), Omb_cstring(std::source_location::current().file_name()), \
-                        std::source_location::current().line());                         \
+                        std::source_location::current().line());                                  \
   } while (0)
 
 // ---------------------------------------------------------------------------

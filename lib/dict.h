@@ -185,8 +185,10 @@ bool iter_next(void *env, Omb_Core_pair<K, V> *dest) {
   node<K, V> *t = s->stack[s->top];
   dest->f0 = t->key;
   dest->f1 = t->value;
-  if (t->left) s->stack[s->top] = t->left;
-  else s->top--;
+  if (t->left)
+    s->stack[s->top] = t->left;
+  else
+    s->top--;
   if (t->right) s->stack[++s->top] = t->right;
   return true;
 }
@@ -321,8 +323,7 @@ dict_t<K, V> Omb_Dict_delete(dict_t<K, V> d, Omb_Dict_nd<K> key) {
 template <class K, class V>
 dict_t<K, V> Omb_Dict_rdelete_same(dict_t<K, V> d, Omb_Dict_nd<K> key) {
   if (!Omb_Dict_member(d, key)) return d;
-  return Omb_Dict_detail::filter_into(d.region, d,
-                                      [&](Omb_Dict_T<K, V> *n) { return d.compare(key, n->key) != 0; });
+  return Omb_Dict_detail::filter_into(d.region, d, [&](Omb_Dict_T<K, V> *n) { return d.compare(key, n->key) != 0; });
 }
 
 // Values replaced by f(value), keys, shape and colours kept.
@@ -347,7 +348,8 @@ dict_t<K, W> Omb_Dict_map_c(F f, E env, dict_t<K, V> d) {
 // The bindings for which f(key, value) holds, inserted in ascending order into r.
 template <class K, class V, class F>
 dict_t<K, V> Omb_Dict_rfilter(region_t r, F f, dict_t<K, V> d) {
-  return Omb_Dict_detail::filter_into(r, d, [&](Omb_Dict_T<K, V> *n) { return static_cast<bool>(f(n->key, n->value)); });
+  return Omb_Dict_detail::filter_into(r, d,
+                                      [&](Omb_Dict_T<K, V> *n) { return static_cast<bool>(f(n->key, n->value)); });
 }
 template <class K, class V, class F>
 dict_t<K, V> Omb_Dict_filter(F f, dict_t<K, V> d) {
@@ -355,8 +357,8 @@ dict_t<K, V> Omb_Dict_filter(F f, dict_t<K, V> d) {
 }
 template <class K, class V, class F, class E>
 dict_t<K, V> Omb_Dict_rfilter_c(region_t r, F f, E env, dict_t<K, V> d) {
-  return Omb_Dict_detail::filter_into(
-      r, d, [&](Omb_Dict_T<K, V> *n) { return static_cast<bool>(f(env, n->key, n->value)); });
+  return Omb_Dict_detail::filter_into(r, d,
+                                      [&](Omb_Dict_T<K, V> *n) { return static_cast<bool>(f(env, n->key, n->value)); });
 }
 template <class K, class V, class F, class E>
 dict_t<K, V> Omb_Dict_filter_c(F f, E env, dict_t<K, V> d) {

@@ -216,8 +216,7 @@ void Omb_Graph_comp_tc(Omb_Graph_detail::tc_state<T> *st, graph_t<T> g, Omb_Dict
     }
     node_info<T> *wi = Omb_Dict_lookup(st->info, w);
     if (wi->component == 0) {
-      if (Omb_Dict_lookup(st->info, wi->root)->index < Omb_Dict_lookup(st->info, vi->root)->index)
-        vi->root = wi->root;
+      if (Omb_Dict_lookup(st->info, wi->root)->index < Omb_Dict_lookup(st->info, vi->root)->index) vi->root = wi->root;
     } else if (!forward) {
       st->component_stack = Omb_List_cons<int>(wi->component, st->component_stack);
     }

@@ -28,8 +28,7 @@ void print_hist(Omb_bounded<int> lengths) {
   if (sum == 0) sum = 1;
   char line[96];
   for (std::size_t i = 0; i < n; ++i) {
-    std::snprintf(line, sizeof line, "%d: %d (%g pct)\n", static_cast<int>(i), lengths[i],
-                  lengths[i] * 100.0 / sum);
+    std::snprintf(line, sizeof line, "%d: %d (%g pct)\n", static_cast<int>(i), lengths[i], lengths[i] * 100.0 / sum);
     put_text(Omb_stderr, line);
   }
 }

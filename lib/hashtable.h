@@ -30,10 +30,10 @@ struct Omb_Hashtable_Bucket {
 
 template <class K, class V>
 struct Omb_Hashtable_Table {
-  region_t region;      // where the table, its buckets and its cells live
-  int (*compare)(K, K); // 0 means the same key
-  int (*hash)(K);       // read as unsigned when a bucket is chosen
-  unsigned max_len;     // a bucket longer than this makes the table grow
+  region_t region;       // where the table, its buckets and its cells live
+  int (*compare)(K, K);  // 0 means the same key
+  int (*hash)(K);        // read as unsigned when a bucket is chosen
+  unsigned max_len;      // a bucket longer than this makes the table grow
   Omb_bounded<Omb_Hashtable_Bucket<K, V>> buckets;
 };
 template <class K, class V>

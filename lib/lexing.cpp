@@ -17,9 +17,7 @@ int read_file_state(string_t buffer, int n, void *f) {
 }
 
 // The window's first len bytes as a plain pointer, after one bound test.
-char *window(lexbuf_t lb, int len) {
-  return lb->lex_buffer.check(static_cast<std::size_t>(len));
-}
+char *window(lexbuf_t lb, int len) { return lb->lex_buffer.check(static_cast<std::size_t>(len)); }
 
 }  // namespace
 
@@ -113,8 +111,7 @@ void Omb_Lexing_lex_refill(lexbuf_t lb) {
   // stays. The bytes before the token's start are dead: only the live ones move.
   char *w = window(lb, len + 1);
   const int keep_from = lb->lex_start_pos < count ? count : lb->lex_start_pos;
-  if (keep_from < len)
-    std::memmove(w + keep_from - count, w + keep_from, static_cast<std::size_t>(len - keep_from));
+  if (keep_from < len) std::memmove(w + keep_from - count, w + keep_from, static_cast<std::size_t>(len - keep_from));
   if (count) std::memcpy(w + len - count, fresh, static_cast<std::size_t>(count));
   lb->lex_abs_pos += count;
   lb->lex_start_pos -= count;

@@ -83,8 +83,8 @@ struct Omb_Lexing_tables {
   const int *lex_backtrk;  // per state: the rule accepted there, or -1
   const int *lex_default;  // per state: the next state for columns not packed
   int num_states;
-  const int *lex_trans;    // packed next states
-  const int *lex_check;    // the state owning each packed entry
+  const int *lex_trans;  // packed next states
+  const int *lex_check;  // the state owning each packed entry
   int num_entries;
   // Optional, derived from the five above: for a state whose default is
   // itself, the index of its 256-byte stop set in lex_skip (else -1); a byte
@@ -168,10 +168,10 @@ inline int Omb_Lexing_engine(const Omb_Lexing_tables &t, int s, lexbuf_t lb) {
 // procedures inline: every byte maps to a class (end of input has a class of
 // its own, which no byte shares), and every state has a full row indexed by class.
 struct Omb_Lexing_state_info {
-  short action;  // a pure action state: its rule; else -1
-  short accept;  // the rule accepted in this state, or -1
-  short stop;    // index of the stop set in `stops`, or -1: outside it the state loops
-  short special; // nonzero when any of the three above applies
+  short action;   // a pure action state: its rule; else -1
+  short accept;   // the rule accepted in this state, or -1
+  short stop;     // index of the stop set in `stops`, or -1: outside it the state loops
+  short special;  // nonzero when any of the three above applies
 };
 struct Omb_Lexing_dense_tables {
   const unsigned char *classes;  // 256: the class of each byte
@@ -180,7 +180,7 @@ struct Omb_Lexing_dense_tables {
   const short *next;             // next state by row and class, -1 where the match ends
   const Omb_Lexing_state_info *states;
   int num_states;
-  const unsigned char *stops;    // 256-byte stop sets: 1 for a byte that leaves the state
+  const unsigned char *stops;  // 256-byte stop sets: 1 for a byte that leaves the state
   int num_stops;
 };
 

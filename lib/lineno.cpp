@@ -342,11 +342,10 @@ void Omb_Lineno_lines_of_abss(string_t filename, const int *offsets, std::size_t
       for (; next < n && (last || offsets[order[next]] < end); ++next) out[order[next]] = {source, line};
       if (last) break;
       // A marker applies after the line that holds it, whether or not a place lies in it.
-      Omb_Lineno_Linedef *d = marker_line(text, len)
-                                  ? Omb_Lineno_parse_linedef(string_t{const_cast<char *>(text),
-                                                                      const_cast<char *>(text),
-                                                                      const_cast<char *>(text) + len})
-                                  : nullptr;
+      Omb_Lineno_Linedef *d =
+          marker_line(text, len) ? Omb_Lineno_parse_linedef(string_t{const_cast<char *>(text), const_cast<char *>(text),
+                                                                     const_cast<char *>(text) + len})
+                                 : nullptr;
       number_after(d, source, line);
     }
   } catch (...) {

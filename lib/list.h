@@ -44,7 +44,10 @@ struct Builder {
   explicit Builder(region_t r) : r(r) {}
   void add(T x) {
     auto *c = Omb_List_rcons<T>(r, std::move(x), nullptr);
-    if (last) last->tl = c; else first = c;
+    if (last)
+      last->tl = c;
+    else
+      first = c;
     last = c;
   }
 };
@@ -194,8 +197,7 @@ auto Omb_List_map_c(F f, E env, list_t<T> x) {
 // another is not throws before f is called; otherwise f runs over the common
 // prefix and a longer list then throws.
 template <class F, class A, class B>
-auto Omb_List_rmap2(region_t r, F f, list_t<A> x, list_t<B> y)
-    -> list_t<omb_list_detail::result_t<F, A &, B &>> {
+auto Omb_List_rmap2(region_t r, F f, list_t<A> x, list_t<B> y) -> list_t<omb_list_detail::result_t<F, A &, B &>> {
   if (!x && !y) return nullptr;
   if (!x || !y) throw Omb_List_List_mismatch();
   omb_list_detail::Builder<omb_list_detail::result_t<F, A &, B &>> b(r);
@@ -639,8 +641,7 @@ list_t<Omb_Core_pair<A, B> *> Omb_List_zip(list_t<A> x, list_t<B> y) {
 
 // The list of new triples (x_i, y_i, z_i): cells in r1, triples in r2.
 template <class A, class B, class C>
-list_t<Omb_Core_triple<A, B, C> *> Omb_List_rzip3(region_t r1, region_t r2, list_t<A> x, list_t<B> y,
-                                                  list_t<C> z) {
+list_t<Omb_Core_triple<A, B, C> *> Omb_List_rzip3(region_t r1, region_t r2, list_t<A> x, list_t<B> y, list_t<C> z) {
   using P = Omb_Core_triple<A, B, C>;
   if (!x && !y && !z) return nullptr;
   if (!x || !y || !z) throw Omb_List_List_mismatch();
@@ -656,8 +657,7 @@ list_t<Omb_Core_triple<A, B, C> *> Omb_List_zip3(list_t<A> x, list_t<B> y, list_
 
 // The first components in r1 and the second components in r2, order kept.
 template <class A, class B>
-Omb_Core_pair<list_t<A>, list_t<B>> Omb_List_rsplit(region_t r1, region_t r2,
-                                                    list_t<Omb_Core_pair<A, B> *> x) {
+Omb_Core_pair<list_t<A>, list_t<B>> Omb_List_rsplit(region_t r1, region_t r2, list_t<Omb_Core_pair<A, B> *> x) {
   omb_list_detail::Builder<A> firsts(r1);
   omb_list_detail::Builder<B> seconds(r2);
   for (; x; x = x->tl) {

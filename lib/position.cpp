@@ -35,8 +35,7 @@ const char *text_of(string_t s) { return s.size() ? s.curr : ""; }
 }
 
 string_t render(string_t file, int line, int col) {
-  if (Omb_Position_use_gcc_style_location)
-    return format("%.*s:%d", text_length(file), text_of(file), line);
+  if (Omb_Position_use_gcc_style_location) return format("%.*s:%d", text_length(file), text_of(file), line);
   return format("%.*s:(%d:%d)", text_length(file), text_of(file), line, col);
 }
 

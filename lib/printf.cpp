@@ -38,9 +38,7 @@ int add_digit(int v, char c) {
 
 parg_t Omb_String_pa(string_t s) { return Omb_new<String_parg>(Omb_Core_PrintArg{String_parg::tag_value}, s); }
 parg_t Omb_String_pa(const char *s) { return Omb_String_pa(Omb_cstring(s)); }
-parg_t Omb_Int_pa(const void *p) {
-  return Omb_Int_pa(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)));
-}
+parg_t Omb_Int_pa(const void *p) { return Omb_Int_pa(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p))); }
 parg_t Omb_Double_pa(double d) { return Omb_new<Double_parg>(Omb_Core_PrintArg{Double_parg::tag_value}, d); }
 parg_t Omb_LongDouble_pa(long double d) {
   return Omb_new<LongDouble_parg>(Omb_Core_PrintArg{LongDouble_parg::tag_value}, d);
@@ -183,8 +181,7 @@ string_t Omb_exponent(string_t p, int exp, int fmtch) {
   return p;
 }
 
-int Omb___cvt_double(double number, int prec, int flags, int *signp, int fmtch, string_t buf, int *first,
-                     int *exp_at) {
+int Omb___cvt_double(double number, int prec, int flags, int *signp, int fmtch, string_t buf, int *first, int *exp_at) {
   const bool alt = (flags & Omb_Printf_ALT) != 0;
   int expcnt = 0;
   bool gformat = false;
@@ -318,8 +315,7 @@ int Omb___cvt_double(double number, int prec, int flags, int *signp, int fmtch, 
       t = Omb_exponent(t, expcnt, fmtch);
       break;
 
-    default:
-      throw Omb_Core_Impossible(Omb_lit("cvt_double: not a floating conversion"));
+    default: throw Omb_Core_Impossible(Omb_lit("cvt_double: not a floating conversion"));
   }
   int size = static_cast<int>(t - startp);
   *first = static_cast<int>(startp - buf);
@@ -412,7 +408,15 @@ int format_to(int (*sink)(int, void *), int (*run)(const char *, int, void *), v
         case '0':
           if (!(flags & Omb_Printf_LADJUST)) flags |= Omb_Printf_ZEROPAD;
           break;
-        case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9': {
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9': {
           int v = ch - '0';
           while (is_digit(peek())) v = add_digit(v, next());
           width = v;
@@ -436,8 +440,7 @@ int format_to(int (*sink)(int, void *), int (*run)(const char *, int, void *), v
     const char *digits = lower_digits;
 
     switch (ch) {
-      case 0:
-        return count;
+      case 0: return count;
 
       case 'c':
         raw[0] = static_cast<char>(Omb_va_arg_int(args));
@@ -446,9 +449,7 @@ int format_to(int (*sink)(int, void *), int (*run)(const char *, int, void *), v
         sign = 0;
         break;
 
-      case 'D':
-        flags |= Omb_Printf_LONG;
-        [[fallthrough]];
+      case 'D': flags |= Omb_Printf_LONG; [[fallthrough]];
       case 'd':
       case 'i': {
         int v = Omb_va_arg_int(args);
@@ -466,9 +467,7 @@ int format_to(int (*sink)(int, void *), int (*run)(const char *, int, void *), v
       }
 
       case 'O':
-      case 'U':
-        flags |= Omb_Printf_LONG;
-        [[fallthrough]];
+      case 'U': flags |= Omb_Printf_LONG; [[fallthrough]];
       case 'o':
       case 'u':
       case 'x':

@@ -85,7 +85,6 @@ string_t Omb_parg2string(parg_t x);
 using Omb_pargs = Omb_bounded<parg_t>;
 using Omb_parg_list = std::initializer_list<parg_t>;
 
-
 // ---------------------------------------------------------------------------
 // Sinks and the engine
 
@@ -187,19 +186,15 @@ inline int Omb_fprintf(file_t f, string_t fmt, Omb_parg_list args = {}) {
   return Omb_vfprintf(f, fmt, Omb_pargs::of(args));
 }
 template <class... A>
-  requires Omb_pack_of<parg_t, A...>
-int Omb_fprintf(file_t f, string_t fmt, A... args) {
-  return Omb_fprintf(f, fmt, {static_cast<parg_t>(args)...});
-}
+requires Omb_pack_of<parg_t, A...>
+int Omb_fprintf(file_t f, string_t fmt, A... args) { return Omb_fprintf(f, fmt, {static_cast<parg_t>(args)...}); }
 
 // To Omb_stdout.
 int Omb_vprintf(string_t fmt, Omb_pargs args);
 inline int Omb_printf(string_t fmt, Omb_parg_list args = {}) { return Omb_vprintf(fmt, Omb_pargs::of(args)); }
 template <class... A>
-  requires Omb_pack_of<parg_t, A...>
-int Omb_printf(string_t fmt, A... args) {
-  return Omb_printf(fmt, {static_cast<parg_t>(args)...});
-}
+requires Omb_pack_of<parg_t, A...>
+int Omb_printf(string_t fmt, A... args) { return Omb_printf(fmt, {static_cast<parg_t>(args)...}); }
 
 // Into s, at most n characters. On success a NUL follows the text when s has
 // room for it (an output that fills s exactly ends at the end of its bound)
@@ -210,7 +205,7 @@ inline int Omb_snprintf(string_t s, unsigned n, string_t fmt, Omb_parg_list args
   return Omb_vsnprintf(s, n, fmt, Omb_pargs::of(args));
 }
 template <class... A>
-  requires Omb_pack_of<parg_t, A...>
+requires Omb_pack_of<parg_t, A...>
 int Omb_snprintf(string_t s, unsigned n, string_t fmt, A... args) {
   return Omb_snprintf(s, n, fmt, {static_cast<parg_t>(args)...});
 }
@@ -221,10 +216,8 @@ inline int Omb_sprintf(string_t s, string_t fmt, Omb_parg_list args = {}) {
   return Omb_vsprintf(s, fmt, Omb_pargs::of(args));
 }
 template <class... A>
-  requires Omb_pack_of<parg_t, A...>
-int Omb_sprintf(string_t s, string_t fmt, A... args) {
-  return Omb_sprintf(s, fmt, {static_cast<parg_t>(args)...});
-}
+requires Omb_pack_of<parg_t, A...>
+int Omb_sprintf(string_t s, string_t fmt, A... args) { return Omb_sprintf(s, fmt, {static_cast<parg_t>(args)...}); }
 
 // A new string in region r: the text and two NULs (bound count + 2). The
 // arguments are read twice, so a %n stores twice, the same value.
@@ -233,8 +226,7 @@ inline string_t Omb_rprintf(region_t r, string_t fmt, Omb_parg_list args = {}) {
   return Omb_vrprintf(r, fmt, Omb_pargs::of(args));
 }
 template <class... A>
-  requires Omb_pack_of<parg_t, A...>
-string_t Omb_rprintf(region_t r, string_t fmt, A... args) {
+requires Omb_pack_of<parg_t, A...> string_t Omb_rprintf(region_t r, string_t fmt, A... args) {
   return Omb_rprintf(r, fmt, {static_cast<parg_t>(args)...});
 }
 
@@ -244,7 +236,6 @@ inline string_t Omb_aprintf(string_t fmt, Omb_parg_list args = {}) {
   return Omb_vrprintf(nullptr, fmt, Omb_pargs::of(args));
 }
 template <class... A>
-  requires Omb_pack_of<parg_t, A...>
-string_t Omb_aprintf(string_t fmt, A... args) {
+requires Omb_pack_of<parg_t, A...> string_t Omb_aprintf(string_t fmt, A... args) {
   return Omb_aprintf(fmt, {static_cast<parg_t>(args)...});
 }

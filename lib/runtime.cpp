@@ -43,7 +43,7 @@ struct Omb_Region {
   Omb_Region *outer;  // the region live before this one
   Page *pages;
   Adopted *adopted;
-  bool scanned;       // false: its pages point only into themselves
+  bool scanned;  // false: its pages point only into themselves
 };
 
 namespace {

@@ -24,8 +24,8 @@
 // (Omb_Runtime_pin) for as long as the exception can still be in flight.
 
 struct Omb_Exn {
-  const char *name;           // the exception's name text
-  std::source_location where; // the throw site
+  const char *name;            // the exception's name text
+  std::source_location where;  // the throw site
   Omb_Exn(const char *name, std::source_location where) : name(name), where(where) {}
   virtual ~Omb_Exn() = default;
 };
@@ -34,11 +34,10 @@ struct Omb_Exn {
 void Omb_Runtime_pin(const void *p);
 
 // Declares an exception without payload: a class and its shared value _val.
-#define OMB_EXN_NOPAYLOAD(cls, text)                                                 \
-  struct cls : Omb_Exn {                                                             \
-    explicit cls(std::source_location w = std::source_location::current())          \
-        : Omb_Exn(text, w) {}                                                        \
-  };                                                                                 \
+#define OMB_EXN_NOPAYLOAD(cls, text)                                                             \
+  struct cls : Omb_Exn {                                                                         \
+    explicit cls(std::source_location w = std::source_location::current()) : Omb_Exn(text, w) {} \
+  };                                                                                             \
   extern const cls cls##_val
 
 // The run-time exceptions of failed null, bounds, match and allocation checks.
@@ -166,16 +165,31 @@ struct Omb_bounded {
   // Unchecked moves of the current position. The position may leave the
   // buffer (only accesses are checked), so it moves by address arithmetic.
   static T *moved(T *p, std::ptrdiff_t n) {
-    return reinterpret_cast<T *>(reinterpret_cast<std::uintptr_t>(p) +
-                                 static_cast<std::uintptr_t>(n) * sizeof(T));
+    return reinterpret_cast<T *>(reinterpret_cast<std::uintptr_t>(p) + static_cast<std::uintptr_t>(n) * sizeof(T));
   }
   Omb_bounded operator+(std::ptrdiff_t n) const { return {moved(curr, n), base, last_plus_one}; }
   Omb_bounded operator-(std::ptrdiff_t n) const { return {moved(curr, -n), base, last_plus_one}; }
-  Omb_bounded &operator+=(std::ptrdiff_t n) { curr = moved(curr, n); return *this; }
-  Omb_bounded &operator-=(std::ptrdiff_t n) { curr = moved(curr, -n); return *this; }
-  Omb_bounded &operator++() { curr = moved(curr, 1); return *this; }
-  Omb_bounded operator++(int) { Omb_bounded old = *this; curr = moved(curr, 1); return old; }
-  Omb_bounded &operator--() { curr = moved(curr, -1); return *this; }
+  Omb_bounded &operator+=(std::ptrdiff_t n) {
+    curr = moved(curr, n);
+    return *this;
+  }
+  Omb_bounded &operator-=(std::ptrdiff_t n) {
+    curr = moved(curr, -n);
+    return *this;
+  }
+  Omb_bounded &operator++() {
+    curr = moved(curr, 1);
+    return *this;
+  }
+  Omb_bounded operator++(int) {
+    Omb_bounded old = *this;
+    curr = moved(curr, 1);
+    return old;
+  }
+  Omb_bounded &operator--() {
+    curr = moved(curr, -1);
+    return *this;
+  }
   std::ptrdiff_t operator-(const Omb_bounded &o) const { return curr - o.curr; }
 
   bool operator==(const Omb_bounded &o) const { return curr == o.curr; }

@@ -81,8 +81,7 @@ scanarg_t Omb_CharPtr_sa(string_t s) { return Omb_new<CharPtr_scanarg>(Omb_Core_
 short *Omb_va_arg_short_ptr(Omb_sargs ap) {
   scanarg_t a = arg_at(ap);
   if (a->tag == ShortPtr_scanarg::tag_value) return static_cast<ShortPtr_scanarg *>(a)->p;
-  if (a->tag == UShortPtr_scanarg::tag_value)
-    return reinterpret_cast<short *>(static_cast<UShortPtr_scanarg *>(a)->p);
+  if (a->tag == UShortPtr_scanarg::tag_value) return reinterpret_cast<short *>(static_cast<UShortPtr_scanarg *>(a)->p);
   throw Omb_Core_Invalid_argument(Omb_lit("scan expects short pointer"));
 }
 
@@ -173,10 +172,8 @@ string_t Omb___sccl(Omb_bounded<char> tab, string_t fmt) {
       range = false;
       int n = next();
       switch (n) {
-        case 0:
-          return fmt;  // the format ended inside the set
-        case ']':
-          return fmt;
+        case 0: return fmt;  // the format ended inside the set
+        case ']': return fmt;
         case '-': {
           int y = peek();
           if (y == ']' || y < c) {  // not a range: '-' is a member
@@ -188,9 +185,7 @@ string_t Omb___sccl(Omb_bounded<char> tab, string_t fmt) {
           range = true;  // a-c-e extends the range to e
           break;
         }
-        default:
-          c = n;
-          break;
+        default: c = n; break;
       }
     }
   }
@@ -199,8 +194,8 @@ string_t Omb___sccl(Omb_bounded<char> tab, string_t fmt) {
 // ---------------------------------------------------------------------------
 // The engine
 
-int Omb__IO_vfscanf(int (*get)(void *), int (*unget)(int, void *), int (*peek)(void *), void *state,
-                    string_t fmt, Omb_sargs ap, int *err) {
+int Omb__IO_vfscanf(int (*get)(void *), int (*unget)(int, void *), int (*peek)(void *), void *state, string_t fmt,
+                    Omb_sargs ap, int *err) {
   int assigned = 0, consumed = 0;
   bool seen_eof = false;
   char tab_raw[256];
@@ -270,14 +265,21 @@ int Omb__IO_vfscanf(int (*get)(void *), int (*unget)(int, void *), int (*peek)(v
             if (flags & ~(kSuppress | kWidth)) return match_failure();
             flags |= c == 'l' ? kLong : c == 'L' ? kLongDbl : kShort;
             break;
-          case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+          case '0':
+          case '1':
+          case '2':
+          case '3':
+          case '4':
+          case '5':
+          case '6':
+          case '7':
+          case '8':
+          case '9':
             if (flags & ~(kSuppress | kWidth)) return match_failure();
             flags |= kWidth;
             width = width > (INT_MAX - 9) / 10 ? INT_MAX : width * 10 + (c - '0');
             break;
-          case 'D':
-            flags |= kLong;
-            [[fallthrough]];
+          case 'D': flags |= kLong; [[fallthrough]];
           case 'd':
             base = 10;
             reading = false;
@@ -286,9 +288,7 @@ int Omb__IO_vfscanf(int (*get)(void *), int (*unget)(int, void *), int (*peek)(v
             base = 0;
             reading = false;
             break;
-          case 'O':
-            flags |= kLong;
-            [[fallthrough]];
+          case 'O': flags |= kLong; [[fallthrough]];
           case 'o':
             base = 8;
             is_signed = false;
@@ -312,7 +312,12 @@ int Omb__IO_vfscanf(int (*get)(void *), int (*unget)(int, void *), int (*peek)(v
             is_signed = false;
             reading = false;
             break;
-          case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
+          case 'e':
+          case 'E':
+          case 'f':
+          case 'F':
+          case 'g':
+          case 'G':
             kind = Kind::Float;
             reading = false;
             break;
@@ -335,8 +340,7 @@ int Omb__IO_vfscanf(int (*get)(void *), int (*unget)(int, void *), int (*peek)(v
             kind = Kind::Count;
             reading = false;
             break;
-          case 0:
-            return -1;
+          case 0: return -1;
           default:  // an old form: as d, a capital meaning long
             if (std::isupper(c)) flags |= kLong;
             base = 10;
@@ -398,7 +402,13 @@ int Omb__IO_vfscanf(int (*get)(void *), int (*unget)(int, void *), int (*peek)(v
                 flags &= ~(kSignOk | kPfxOk | kNDigits);
               ok = true;
               break;
-            case '1': case '2': case '3': case '4': case '5': case '6': case '7':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
               base = basefix(base);
               flags &= ~(kSignOk | kPfxOk | kNDigits);
               ok = true;
@@ -410,8 +420,18 @@ int Omb__IO_vfscanf(int (*get)(void *), int (*unget)(int, void *), int (*peek)(v
               flags &= ~(kSignOk | kPfxOk | kNDigits);
               ok = true;
               break;
-            case 'A': case 'B': case 'C': case 'D': case 'E': case 'F':
-            case 'a': case 'b': case 'c': case 'd': case 'e': case 'f':
+            case 'A':
+            case 'B':
+            case 'C':
+            case 'D':
+            case 'E':
+            case 'F':
+            case 'a':
+            case 'b':
+            case 'c':
+            case 'd':
+            case 'e':
+            case 'f':
               if (base <= 10) break;
               flags &= ~(kSignOk | kPfxOk | kNDigits);
               ok = true;
@@ -431,8 +451,7 @@ int Omb__IO_vfscanf(int (*get)(void *), int (*unget)(int, void *), int (*peek)(v
                 ok = true;
               }
               break;
-            default:
-              break;
+            default: break;
           }
           if (!ok) break;
           buf[n++] = static_cast<char>(G());
@@ -567,8 +586,7 @@ int Omb__IO_vfscanf(int (*get)(void *), int (*unget)(int, void *), int (*peek)(v
         break;
       }
 
-      case Kind::Count:
-        break;
+      case Kind::Count: break;
     }
   }
 }

@@ -64,7 +64,6 @@ scanarg_t Omb_CharPtr_sa(string_t s);
 using Omb_sargs = Omb_bounded<scanarg_t>;
 using Omb_sarg_list = std::initializer_list<scanarg_t>;
 
-
 // Destination readers: the destination at the array's current position, or
 // Omb_Core_Invalid_argument ("scan expects ... pointer") for another variant.
 short *Omb_va_arg_short_ptr(Omb_sargs ap);
@@ -94,8 +93,8 @@ string_t Omb___sccl(Omb_bounded<char> table, string_t fmt);
 // The engine. Returns the number of assignments, or -1 when the input ended
 // before the first one; err (may be null) gets bit value 1 when the input
 // ended and 2 when the scan stopped on a failure.
-int Omb__IO_vfscanf(int (*get)(void *), int (*unget)(int, void *), int (*peek)(void *), void *state,
-                    string_t fmt, Omb_sargs ap, int *err);
+int Omb__IO_vfscanf(int (*get)(void *), int (*unget)(int, void *), int (*peek)(void *), void *state, string_t fmt,
+                    Omb_sargs ap, int *err);
 template <class S>
 int Omb__IO_vfscanf(int (*get)(S), int (*unget)(int, S), int (*peek)(S), S state, string_t fmt, Omb_sargs ap,
                     int *err) {
@@ -105,9 +104,18 @@ int Omb__IO_vfscanf(int (*get)(S), int (*unget)(int, S), int (*peek)(S), S state
     int (*peek)(S);
     S state;
   } b{get, unget, peek, state};
-  auto g = +[](void *e) { auto *p = static_cast<Bound *>(e); return p->get(p->state); };
-  auto u = +[](int c, void *e) { auto *p = static_cast<Bound *>(e); return p->unget(c, p->state); };
-  auto k = +[](void *e) { auto *p = static_cast<Bound *>(e); return p->peek(p->state); };
+  auto g = +[](void *e) {
+    auto *p = static_cast<Bound *>(e);
+    return p->get(p->state);
+  };
+  auto u = +[](int c, void *e) {
+    auto *p = static_cast<Bound *>(e);
+    return p->unget(c, p->state);
+  };
+  auto k = +[](void *e) {
+    auto *p = static_cast<Bound *>(e);
+    return p->peek(p->state);
+  };
   return Omb__IO_vfscanf(g, u, k, static_cast<void *>(&b), fmt, ap, err);
 }
 
@@ -124,26 +132,18 @@ inline int Omb_sscanf(string_t s, string_t fmt, Omb_sarg_list ap = {}) {
   return Omb_vsscanf(s, fmt, Omb_sargs::of(ap));
 }
 template <class... A>
-  requires Omb_pack_of<scanarg_t, A...>
-int Omb_sscanf(string_t s, string_t fmt, A... ap) {
-  return Omb_sscanf(s, fmt, {static_cast<scanarg_t>(ap)...});
-}
+requires Omb_pack_of<scanarg_t, A...>
+int Omb_sscanf(string_t s, string_t fmt, A... ap) { return Omb_sscanf(s, fmt, {static_cast<scanarg_t>(ap)...}); }
 
 // From a file.
 int Omb_vfscanf(file_t f, string_t fmt, Omb_sargs ap);
-inline int Omb_fscanf(file_t f, string_t fmt, Omb_sarg_list ap = {}) {
-  return Omb_vfscanf(f, fmt, Omb_sargs::of(ap));
-}
+inline int Omb_fscanf(file_t f, string_t fmt, Omb_sarg_list ap = {}) { return Omb_vfscanf(f, fmt, Omb_sargs::of(ap)); }
 template <class... A>
-  requires Omb_pack_of<scanarg_t, A...>
-int Omb_fscanf(file_t f, string_t fmt, A... ap) {
-  return Omb_fscanf(f, fmt, {static_cast<scanarg_t>(ap)...});
-}
+requires Omb_pack_of<scanarg_t, A...>
+int Omb_fscanf(file_t f, string_t fmt, A... ap) { return Omb_fscanf(f, fmt, {static_cast<scanarg_t>(ap)...}); }
 
 // From Omb_stdin.
 inline int Omb_scanf(string_t fmt, Omb_sarg_list ap = {}) { return Omb_vfscanf(Omb_stdin, fmt, Omb_sargs::of(ap)); }
 template <class... A>
-  requires Omb_pack_of<scanarg_t, A...>
-int Omb_scanf(string_t fmt, A... ap) {
-  return Omb_scanf(fmt, {static_cast<scanarg_t>(ap)...});
-}
+requires Omb_pack_of<scanarg_t, A...>
+int Omb_scanf(string_t fmt, A... ap) { return Omb_scanf(fmt, {static_cast<scanarg_t>(ap)...}); }

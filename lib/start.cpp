@@ -83,7 +83,7 @@ void watch_stack_overflow() {
     alt.ss_size = alt_stack_bytes;
     if (alt.ss_sp == nullptr || sigaltstack(&alt, nullptr) != 0) return;
   }
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_sigaction = on_fault;
   sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&sa.sa_mask);

@@ -317,9 +317,7 @@ string_t Omb_rqrealloc(region_t r, aqual_t q, string_t s, std::size_t n) {
   return ans;
 }
 
-string_t Omb_rrealloc(region_t r, string_t s, std::size_t n) {
-  return Omb_rqrealloc(r, Omb_Core_aliasable_qual, s, n);
-}
+string_t Omb_rrealloc(region_t r, string_t s, std::size_t n) { return Omb_rqrealloc(r, Omb_Core_aliasable_qual, s, n); }
 
 string_t Omb_rexpand(region_t r, string_t s, std::size_t n) {
   std::size_t len = Omb_strlen(s);
@@ -351,8 +349,7 @@ string_t Omb_realloc(string_t s, std::size_t n) {
   char *p = nullptr;
   // Only a whole collected object can be resized in place; a literal, a
   // region's memory or a slice gets a fresh buffer with its bytes copied.
-  bool whole = !s.is_null() && n != 0 && s.curr == s.base && GC_base(s.curr) == s.curr &&
-               GC_size(s.curr) >= old;
+  bool whole = !s.is_null() && n != 0 && s.curr == s.base && GC_base(s.curr) == s.curr && GC_size(s.curr) >= old;
   if (whole) {
     p = static_cast<char *>(GC_REALLOC(s.curr, n));
     if (p == nullptr) throw Omb_Null_Exception();

@@ -19,11 +19,11 @@ namespace {
 
 constexpr int base256 = 256;
 
-#define XP_ASSERT(cond, text)                                                                 \
-  do {                                                                                        \
-    if (!(cond))                                                                              \
+#define XP_ASSERT(cond, text)                                                                    \
+  do {                                                                                           \
+    if (!(cond))                                                                                 \
       Omb___assert_fail(Omb_lit(text), Omb_cstring(std::source_location::current().file_name()), \
-                        std::source_location::current().line());                             \
+                        std::source_location::current().line());                                 \
   } while (0)
 
 // A character of a NUL-terminated text; the end of the bound reads as NUL.
@@ -36,9 +36,7 @@ int digit_value(char c) {
   return Omb_map[i];
 }
 
-bool is_digit_in(char c, int base) {
-  return std::isalnum(static_cast<unsigned char>(c)) && digit_value(c) < base;
-}
+bool is_digit_in(char c, int base) { return std::isalnum(static_cast<unsigned char>(c)) && digit_value(c) < base; }
 
 }  // namespace
 

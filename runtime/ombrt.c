@@ -135,8 +135,8 @@ void *_check_known_subscript_null_fn(void *p, unsigned bound, unsigned size, uns
   return (unsigned char *)p + size * index;
 }
 
-void *_check_known_subscript_notnull_fn(void *p, unsigned bound, unsigned size, unsigned index,
-                                        const char *file, int line) {
+void *_check_known_subscript_notnull_fn(void *p, unsigned bound, unsigned size, unsigned index, const char *file,
+                                        int line) {
   if (index >= bound) _throw_arraybounds_fn(file, line);
   return (unsigned char *)p + size * index;
 }
@@ -168,11 +168,9 @@ void *_untag_fat_ptr(struct _fat_ptr a, unsigned size, unsigned count) {
   return a.curr;
 }
 
-void *_untag_fat_ptr_check_bound_fn(struct _fat_ptr a, unsigned size, unsigned count, const char *file,
-                                    int line) {
-  if (a.curr != NULL &&
-      (a.curr < a.base || a.curr > a.last_plus_one ||
-       (unsigned long long)(a.last_plus_one - a.curr) < (unsigned long long)size * count))
+void *_untag_fat_ptr_check_bound_fn(struct _fat_ptr a, unsigned size, unsigned count, const char *file, int line) {
+  if (a.curr != NULL && (a.curr < a.base || a.curr > a.last_plus_one ||
+                         (unsigned long long)(a.last_plus_one - a.curr) < (unsigned long long)size * count))
     _throw_arraybounds_fn(file, line);
   return a.curr;
 }
@@ -338,8 +336,7 @@ void *_region_malloc_fn(struct _RegionHandle *r, unsigned q, unsigned n, const c
   return with_count(raw, q);
 }
 
-void *_region_calloc_fn(struct _RegionHandle *r, unsigned q, unsigned a, unsigned b, const char *file,
-                        int line) {
+void *_region_calloc_fn(struct _RegionHandle *r, unsigned q, unsigned a, unsigned b, const char *file, int line) {
   /* Heap and region memory both arrive zeroed. */
   return _region_malloc_fn(r, q, _check_times_fn(a, b, file, line), file, line);
 }

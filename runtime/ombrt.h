@@ -63,11 +63,21 @@ extern char Omb_Match_Exception[16];
 extern char Omb_Bad_alloc[10];
 extern char Omb_Assert_Exception[17];
 /* Their values as a catch clause reads them: the tag array's address only. */
-struct Omb_Null_Exception_exn_struct { char *tag; };
-struct Omb_Array_bounds_exn_struct { char *tag; };
-struct Omb_Match_Exception_exn_struct { char *tag; };
-struct Omb_Bad_alloc_exn_struct { char *tag; };
-struct Omb_Assert_Exception_exn_struct { char *tag; };
+struct Omb_Null_Exception_exn_struct {
+  char *tag;
+};
+struct Omb_Array_bounds_exn_struct {
+  char *tag;
+};
+struct Omb_Match_Exception_exn_struct {
+  char *tag;
+};
+struct Omb_Bad_alloc_exn_struct {
+  char *tag;
+};
+struct Omb_Assert_Exception_exn_struct {
+  char *tag;
+};
 
 /* ------------------------------------------------------------------------
    Exceptions and the frame stack */
@@ -110,17 +120,17 @@ int _exn_thrown_line(void);
    A macro names its argument once: checks nest as deep as the expressions
    they guard, and an argument written twice doubles the text at each level. */
 
-#define _check_null(p)                                         \
-  ({                                                           \
-    __auto_type _omb_cn = (p);                                 \
-    if (!_omb_cn) _throw_null_fn(__FILE__, __LINE__);          \
-    _omb_cn;                                                   \
+#define _check_null(p)                                \
+  ({                                                  \
+    __auto_type _omb_cn = (p);                        \
+    if (!_omb_cn) _throw_null_fn(__FILE__, __LINE__); \
+    _omb_cn;                                          \
   })
 
-void *_check_known_subscript_null_fn(void *p, unsigned bound, unsigned size, unsigned index,
-                                     const char *file, int line);
-void *_check_known_subscript_notnull_fn(void *p, unsigned bound, unsigned size, unsigned index,
-                                        const char *file, int line);
+void *_check_known_subscript_null_fn(void *p, unsigned bound, unsigned size, unsigned index, const char *file,
+                                     int line);
+void *_check_known_subscript_notnull_fn(void *p, unsigned bound, unsigned size, unsigned index, const char *file,
+                                        int line);
 void *_check_fat_subscript_fn(struct _fat_ptr a, unsigned size, unsigned index, const char *file, int line);
 #define _check_known_subscript_null(p, bound, size, index) \
   _check_known_subscript_null_fn((void *)(p), (bound), (size), (index), __FILE__, __LINE__)
@@ -133,8 +143,7 @@ void *_check_fat_subscript_fn(struct _fat_ptr a, unsigned size, unsigned index, 
 
 struct _fat_ptr _tag_fat(const void *p, unsigned size, unsigned count);
 void *_untag_fat_ptr(struct _fat_ptr a, unsigned size, unsigned count);
-void *_untag_fat_ptr_check_bound_fn(struct _fat_ptr a, unsigned size, unsigned count, const char *file,
-                                    int line);
+void *_untag_fat_ptr_check_bound_fn(struct _fat_ptr a, unsigned size, unsigned count, const char *file, int line);
 #define _untag_fat_ptr_check_bound(a, size, count) \
   _untag_fat_ptr_check_bound_fn((a), (size), (count), __FILE__, __LINE__)
 struct _fat_ptr _check_fat_at_base_fn(struct _fat_ptr a, const char *file, int line);
@@ -153,38 +162,35 @@ unsigned _get_zero_arr_size_other(unsigned size, const void *p, unsigned n);
 void *_zero_arr_plus_char_fn(const void *p, unsigned n, int delta, const char *file, int line);
 void *_zero_arr_plus_other_fn(unsigned size, const void *p, unsigned n, int delta, const char *file, int line);
 /* The char forms keep the pointer's own type. */
-#define _zero_arr_plus_char(p, n, delta)                                                   \
-  ({                                                                                       \
-    __auto_type _omb_za = (p);                                                             \
+#define _zero_arr_plus_char(p, n, delta)                                                    \
+  ({                                                                                        \
+    __auto_type _omb_za = (p);                                                              \
     (__typeof__(_omb_za))_zero_arr_plus_char_fn(_omb_za, (n), (delta), __FILE__, __LINE__); \
   })
-#define _zero_arr_plus_other(size, p, n, delta) \
-  _zero_arr_plus_other_fn((size), (p), (n), (delta), __FILE__, __LINE__)
-#define _zero_arr_inplace_plus_char(pp, delta)                                                           \
-  ({                                                                                                     \
-    __typeof__(pp) _omb_zp = (pp);                                                                       \
-    *_omb_zp = (__typeof__(*_omb_zp))_zero_arr_plus_char_fn(*_omb_zp, 1, (delta), __FILE__, __LINE__);  \
+#define _zero_arr_plus_other(size, p, n, delta) _zero_arr_plus_other_fn((size), (p), (n), (delta), __FILE__, __LINE__)
+#define _zero_arr_inplace_plus_char(pp, delta)                                                         \
+  ({                                                                                                   \
+    __typeof__(pp) _omb_zp = (pp);                                                                     \
+    *_omb_zp = (__typeof__(*_omb_zp))_zero_arr_plus_char_fn(*_omb_zp, 1, (delta), __FILE__, __LINE__); \
   })
-#define _zero_arr_inplace_plus_other(size, pp, delta)                                                    \
-  ({                                                                                                     \
-    __typeof__(pp) _omb_zp = (pp);                                                                       \
-    *_omb_zp = (__typeof__(*_omb_zp))_zero_arr_plus_other_fn((size), *_omb_zp, 1, (delta), __FILE__,    \
-                                                             __LINE__);                                  \
+#define _zero_arr_inplace_plus_other(size, pp, delta)                                                           \
+  ({                                                                                                            \
+    __typeof__(pp) _omb_zp = (pp);                                                                              \
+    *_omb_zp = (__typeof__(*_omb_zp))_zero_arr_plus_other_fn((size), *_omb_zp, 1, (delta), __FILE__, __LINE__); \
   })
-#define _zero_arr_inplace_plus_post_char(pp, delta)                                                      \
-  ({                                                                                                     \
-    __typeof__(pp) _omb_zp = (pp);                                                                       \
-    __typeof__(*_omb_zp) _omb_old = *_omb_zp;                                                            \
-    *_omb_zp = (__typeof__(*_omb_zp))_zero_arr_plus_char_fn(_omb_old, 1, (delta), __FILE__, __LINE__);  \
-    _omb_old;                                                                                            \
+#define _zero_arr_inplace_plus_post_char(pp, delta)                                                    \
+  ({                                                                                                   \
+    __typeof__(pp) _omb_zp = (pp);                                                                     \
+    __typeof__(*_omb_zp) _omb_old = *_omb_zp;                                                          \
+    *_omb_zp = (__typeof__(*_omb_zp))_zero_arr_plus_char_fn(_omb_old, 1, (delta), __FILE__, __LINE__); \
+    _omb_old;                                                                                          \
   })
-#define _zero_arr_inplace_plus_post_other(size, pp, delta)                                               \
-  ({                                                                                                     \
-    __typeof__(pp) _omb_zp = (pp);                                                                       \
-    __typeof__(*_omb_zp) _omb_old = *_omb_zp;                                                            \
-    *_omb_zp = (__typeof__(*_omb_zp))_zero_arr_plus_other_fn((size), _omb_old, 1, (delta), __FILE__,    \
-                                                             __LINE__);                                  \
-    _omb_old;                                                                                            \
+#define _zero_arr_inplace_plus_post_other(size, pp, delta)                                                      \
+  ({                                                                                                            \
+    __typeof__(pp) _omb_zp = (pp);                                                                              \
+    __typeof__(*_omb_zp) _omb_old = *_omb_zp;                                                                   \
+    *_omb_zp = (__typeof__(*_omb_zp))_zero_arr_plus_other_fn((size), _omb_old, 1, (delta), __FILE__, __LINE__); \
+    _omb_old;                                                                                                   \
   })
 
 /* ------------------------------------------------------------------------
@@ -210,8 +216,7 @@ unsigned _check_times_fn(unsigned a, unsigned b, const char *file, int line);
 
 struct _RegionHandle _new_region(unsigned reap, const char *name);
 void *_region_malloc_fn(struct _RegionHandle *r, unsigned q, unsigned n, const char *file, int line);
-void *_region_calloc_fn(struct _RegionHandle *r, unsigned q, unsigned a, unsigned b, const char *file,
-                        int line);
+void *_region_calloc_fn(struct _RegionHandle *r, unsigned q, unsigned a, unsigned b, const char *file, int line);
 void *_region_vmalloc_fn(struct _RegionHandle *r, unsigned n, const char *file, int line);
 void *_aqual_malloc_fn(unsigned q, unsigned n, const char *file, int line);
 void *_aqual_calloc_fn(unsigned q, unsigned a, unsigned b, const char *file, int line);

@@ -44,8 +44,10 @@ const string_t *message_of(const Omb_Exn &e) {
 }  // namespace
 
 std::string omb_fuzz_describe(const Omb_Exn &e) {
-  std::string s = std::string(e.name) + " thrown from around " + e.where.file_name() + ":" + std::to_string(e.where.line());
-  if (const string_t *m = message_of(e); m && m->size() > 0) s += " (\"" + std::string(m->curr, strnlen(m->curr, m->size())) + "\")";
+  std::string s =
+      std::string(e.name) + " thrown from around " + e.where.file_name() + ":" + std::to_string(e.where.line());
+  if (const string_t *m = message_of(e); m && m->size() > 0)
+    s += " (\"" + std::string(m->curr, strnlen(m->curr, m->size())) + "\")";
   return s;
 }
 

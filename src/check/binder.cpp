@@ -5,11 +5,10 @@
 #include "string.h"
 
 renv_t Omb_Binding_mt_renv(int) {
-  return Omb_new<Renv>(Omb_Dict_empty<var_t, aggrdecl_t>(Omb_strptrcmp),
-                       Omb_Dict_empty<var_t, list_t<datatypedecl_t>>(Omb_strptrcmp),
-                       Omb_Dict_empty<var_t, enumdecl_t>(Omb_strptrcmp),
-                       Omb_Dict_empty<var_t, typedefdecl_t>(Omb_strptrcmp),
-                       Omb_Dict_empty<var_t, resolved_t>(Omb_strptrcmp));
+  return Omb_new<Renv>(
+      Omb_Dict_empty<var_t, aggrdecl_t>(Omb_strptrcmp), Omb_Dict_empty<var_t, list_t<datatypedecl_t>>(Omb_strptrcmp),
+      Omb_Dict_empty<var_t, enumdecl_t>(Omb_strptrcmp), Omb_Dict_empty<var_t, typedefdecl_t>(Omb_strptrcmp),
+      Omb_Dict_empty<var_t, resolved_t>(Omb_strptrcmp));
 }
 
 aggrdecl_t Omb_Binding_lookup_aggrdecl(renv_t r, var_t v) { return Omb_Dict_lookup(r->aggrdecls, v); }

@@ -23,11 +23,11 @@ struct Omb_Binding_Var_res : Resolved {  // variables, functions, parameters, lo
 // Five persistent dictionaries keyed by unqualified name; each binding step
 // replaces a field by the dictionary with one more entry.
 struct Renv {
-  dict_t<var_t, aggrdecl_t> aggrdecls;                   // structs and unions
-  dict_t<var_t, list_t<datatypedecl_t>> datatypedecls;   // most recent declaration first
+  dict_t<var_t, aggrdecl_t> aggrdecls;                  // structs and unions
+  dict_t<var_t, list_t<datatypedecl_t>> datatypedecls;  // most recent declaration first
   dict_t<var_t, enumdecl_t> enumdecls;
   dict_t<var_t, typedefdecl_t> typedefs;
-  dict_t<var_t, resolved_t> ordinaries;                  // variables, functions, constructors, enum tags
+  dict_t<var_t, resolved_t> ordinaries;  // variables, functions, constructors, enum tags
 };
 using renv_t = Renv *;
 
@@ -36,10 +36,10 @@ using Omb_Binding_local_dict_t = dict_t<var_t, resolved_t>;
 using Omb_Binding_local_cell_t = Omb_Core_Opt<Omb_Binding_local_dict_t> *;
 
 struct BindingEnv {
-  int in_cinclude;                       // inside extern "C" or extern "C include"
-  int in_override;                       // binding the override declarations of extern "C include"
+  int in_cinclude;  // inside extern "C" or extern "C include"
+  int in_override;  // binding the override declarations of extern "C include"
   NSCtxt<renv_t> *ns;
-  Omb_Binding_local_cell_t local_vars;   // NULL at top level
+  Omb_Binding_local_cell_t local_vars;  // NULL at top level
 };
 using bindingenv_t = BindingEnv *;
 

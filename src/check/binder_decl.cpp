@@ -277,8 +277,7 @@ void bind_datatypedecl(seg_t loc, bindingenv_t env, datatypedecl_t tud) {
     tud->name = earlier->hd->name;
     tud->is_extensible = true;
     renv_t r = Omb_Binding_get_ns_data(env->ns, tud->name->ns);
-    r->datatypedecls = Omb_Dict_insert(r->datatypedecls, tud->name->name,
-                                       Omb_List_cons<datatypedecl_t>(tud, earlier));
+    r->datatypedecls = Omb_Dict_insert(r->datatypedecls, tud->name->name, Omb_List_cons<datatypedecl_t>(tud, earlier));
   } else {
     Omb_Binding_absolutize_topdecl(loc, env, tud->name, tud->sc);
     renv_t r = Omb_Binding_renv_of_decl(loc, env, tud->name);
@@ -290,8 +289,8 @@ void bind_datatypedecl(seg_t loc, bindingenv_t env, datatypedecl_t tud) {
       return;
     }
     if (!(Omb_Dict_member(r->datatypedecls, tud->name->name) && tud->fields == nullptr))
-      r->datatypedecls = Omb_Dict_insert(r->datatypedecls, tud->name->name,
-                                         Omb_List_cons<datatypedecl_t>(tud, nullptr));
+      r->datatypedecls =
+          Omb_Dict_insert(r->datatypedecls, tud->name->name, Omb_List_cons<datatypedecl_t>(tud, nullptr));
   }
   if (tud->fields == nullptr) return;
   for (auto fs = tud->fields->v; fs; fs = fs->tl) {
@@ -349,7 +348,9 @@ void Omb_Binding_resolve_decl(bindingenv_t env, decl_t d) {
       return;
     }
     case Omb_Absyn_Aggr_d::tag_value: bind_aggrdecl(loc, env, static_cast<Omb_Absyn_Aggr_d *>(r)->ad); return;
-    case Omb_Absyn_Datatype_d::tag_value: bind_datatypedecl(loc, env, static_cast<Omb_Absyn_Datatype_d *>(r)->tud); return;
+    case Omb_Absyn_Datatype_d::tag_value:
+      bind_datatypedecl(loc, env, static_cast<Omb_Absyn_Datatype_d *>(r)->tud);
+      return;
     case Omb_Absyn_Enum_d::tag_value: bind_enumdecl(loc, env, static_cast<Omb_Absyn_Enum_d *>(r)->ed); return;
     case Omb_Absyn_Typedef_d::tag_value: bind_typedefdecl(loc, env, static_cast<Omb_Absyn_Typedef_d *>(r)->td); return;
     case Omb_Absyn_Namespace_d::tag_value:

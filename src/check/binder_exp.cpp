@@ -424,8 +424,12 @@ void Omb_Binding_resolve_type(seg_t loc, bindingenv_t env, type_t t) {
       }
       return;
     }
-    case Omb_Absyn_ValueofType::tag_value: Omb_Binding_resolve_exp(env, static_cast<Omb_Absyn_ValueofType *>(t)->e); return;
-    case Omb_Absyn_TypeofType::tag_value: Omb_Binding_resolve_exp(env, static_cast<Omb_Absyn_TypeofType *>(t)->e); return;
+    case Omb_Absyn_ValueofType::tag_value:
+      Omb_Binding_resolve_exp(env, static_cast<Omb_Absyn_ValueofType *>(t)->e);
+      return;
+    case Omb_Absyn_TypeofType::tag_value:
+      Omb_Binding_resolve_exp(env, static_cast<Omb_Absyn_TypeofType *>(t)->e);
+      return;
     case Omb_Absyn_TypeDeclType::tag_value: bind_type_decl(env, static_cast<Omb_Absyn_TypeDeclType *>(t)->decl); return;
     default: Omb_Absyn_bad_variant(t->tag, -1);
   }
@@ -500,9 +504,7 @@ void bind_unknown_call(bindingenv_t env, pat_t p, Omb_Absyn_UnknownCall_p *u) {
       return;
     }
     case Omb_Binding_Enum_res::tag_value:
-    case Omb_Binding_AnonEnum_res::tag_value:
-      Omb_Warn_err2(p->loc, "enum tag used with arguments in pattern");
-      return;
+    case Omb_Binding_AnonEnum_res::tag_value: Omb_Warn_err2(p->loc, "enum tag used with arguments in pattern"); return;
     default: Omb_Warn_err2(p->loc, u->name, " is not a constructor in pattern"); return;
   }
 }
@@ -532,8 +534,12 @@ void bind_aggr_pat(bindingenv_t env, pat_t p, Omb_Absyn_Aggr_p *a) {
 void Omb_Binding_resolve_pat(bindingenv_t env, pat_t p) {
   raw_pat_t r = p->r;
   switch (r->tag) {
-    case Omb_Absyn_UnknownId_p::tag_value: bind_unknown_id(env, p, static_cast<Omb_Absyn_UnknownId_p *>(r)->name); return;
-    case Omb_Absyn_UnknownCall_p::tag_value: bind_unknown_call(env, p, static_cast<Omb_Absyn_UnknownCall_p *>(r)); return;
+    case Omb_Absyn_UnknownId_p::tag_value:
+      bind_unknown_id(env, p, static_cast<Omb_Absyn_UnknownId_p *>(r)->name);
+      return;
+    case Omb_Absyn_UnknownCall_p::tag_value:
+      bind_unknown_call(env, p, static_cast<Omb_Absyn_UnknownCall_p *>(r));
+      return;
     case Omb_Absyn_Aggr_p::tag_value: bind_aggr_pat(env, p, static_cast<Omb_Absyn_Aggr_p *>(r)); return;
     case Omb_Absyn_Datatype_p::tag_value:
       for (auto ps = static_cast<Omb_Absyn_Datatype_p *>(r)->ps; ps; ps = ps->tl) Omb_Binding_resolve_pat(env, ps->hd);

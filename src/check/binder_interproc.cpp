@@ -33,7 +33,8 @@ void Omb_Binding_interproc_binding_handler(seg_t, bindingenv_t, exp_t e) {
       Omb_Warn_err2(e->loc, "undeclared identifier ", static_cast<Omb_Absyn_Unresolved_b *>(v->b)->name);
       return;
     case Omb_Absyn_Global_b::tag_value:
-      if (Omb_Binding_enable_interproc && Omb_Tcutil_is_function_type(static_cast<Omb_Absyn_Global_b *>(v->b)->vd->type))
+      if (Omb_Binding_enable_interproc &&
+          Omb_Tcutil_is_function_type(static_cast<Omb_Absyn_Global_b *>(v->b)->vd->type))
         Omb_Binding_extern_functions = Omb_List_cons<exp_t>(e, Omb_Binding_extern_functions);
       return;
     default: return;

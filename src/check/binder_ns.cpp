@@ -13,8 +13,8 @@ void Omb_Binding_export_all_symbols(Omb_Binding_ExportAllClosure *c, var_t name,
       qvar_t q = Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Rel_n(nullptr), name);
       if (Omb_List_mem(Omb_Absyn_qvar_cmp, c->hides->f1, q)) return;
       Omb_Binding_absolutize_decl(wloc, c->env, q, Omb_Absyn_ExternC);
-      *c->exports = Omb_List_cons<Omb_Absyn_export_t>(Omb_new<Omb_Core_triple<seg_t, qvar_t, bool>>(wloc, q, false),
-                                                               *c->exports);
+      *c->exports =
+          Omb_List_cons<Omb_Absyn_export_t>(Omb_new<Omb_Core_triple<seg_t, qvar_t, bool>>(wloc, q, false), *c->exports);
       *c->result = Omb_Dict_insert(*c->result, name, r);
       return;
     }
@@ -28,7 +28,8 @@ void Omb_Binding_export_all_symbols(Omb_Binding_ExportAllClosure *c, var_t name,
 namespace {
 
 void bind_extern_c_include(bindingenv_t env, decl_t d, Omb_Absyn_ExternCinclude_d *x) {
-  for (auto ex = x->exports; ex; ex = ex->tl) Omb_Binding_absolutize_decl(ex->hd->f0, env, ex->hd->f1, Omb_Absyn_ExternC);
+  for (auto ex = x->exports; ex; ex = ex->tl)
+    Omb_Binding_absolutize_decl(ex->hd->f0, env, ex->hd->f1, Omb_Absyn_ExternC);
   if (!Omb_Binding_at_toplevel(env)) {
     Omb_Warn_err2(d->loc, "extern \"C include\" not at toplevel");
     return;

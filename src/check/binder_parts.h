@@ -74,7 +74,7 @@ void Omb_Binding_resolve_rgnpo(seg_t loc, bindingenv_t env, list_t<Omb_Absyn_qua
 // ---------------------------------------------------------------------------
 // Interprocedural mode
 
-extern int Omb_Binding_enable_interproc;           // never cleared within a run once set
+extern int Omb_Binding_enable_interproc;  // never cleared within a run once set
 void Omb_Binding_interproc_binding_handler(seg_t loc, bindingenv_t env, exp_t e);
 
 // ---------------------------------------------------------------------------

@@ -13,9 +13,7 @@ inline void Omb_Binding_enter_local(bindingenv_t env, var_t name, resolved_t r) 
 }
 
 // A new local dictionary, empty.
-inline Omb_Binding_local_dict_t Omb_Binding_empty_locals() {
-  return Omb_Dict_empty<var_t, resolved_t>(Omb_strptrcmp);
-}
+inline Omb_Binding_local_dict_t Omb_Binding_empty_locals() { return Omb_Dict_empty<var_t, resolved_t>(Omb_strptrcmp); }
 
 // A block scope for the life of the object: what is entered meanwhile
 // disappears at its end. Where no local scope exists (a statement expression
@@ -29,8 +27,10 @@ class Omb_Binding_block_scope {
   // Back to the scope as it was when the object was made.
   void restore() { env_->local_vars->v = saved_; }
   ~Omb_Binding_block_scope() {
-    if (made_) env_->local_vars = nullptr;
-    else restore();
+    if (made_)
+      env_->local_vars = nullptr;
+    else
+      restore();
   }
   Omb_Binding_block_scope(const Omb_Binding_block_scope &) = delete;
   Omb_Binding_block_scope &operator=(const Omb_Binding_block_scope &) = delete;

@@ -222,9 +222,12 @@ list_t<type_t> Omb_Formatstr_get_format_types(Tenv *te, string_t s, bool is_C_ca
     type_t t = nullptr;
     switch (c) {
       case '%':
-        if (flags != nullptr) return refuse(loc, Omb_lit("flags '%s' not allowed with %%%%"), Omb_String_pa(text(flags)));
-        if (width != nullptr) return refuse(loc, Omb_lit("width '%s' not allowed with %%%%"), Omb_String_pa(text(width)));
-        if (prec != nullptr) return refuse(loc, Omb_lit("precision '%s' not allowed with %%%%"), Omb_String_pa(text(prec)));
+        if (flags != nullptr)
+          return refuse(loc, Omb_lit("flags '%s' not allowed with %%%%"), Omb_String_pa(text(flags)));
+        if (width != nullptr)
+          return refuse(loc, Omb_lit("width '%s' not allowed with %%%%"), Omb_String_pa(text(width)));
+        if (prec != nullptr)
+          return refuse(loc, Omb_lit("precision '%s' not allowed with %%%%"), Omb_String_pa(text(prec)));
         if (lm != nullptr)
           return refuse(loc, Omb_lit("length modifier '%s' not allowed with %%%%"), Omb_String_pa(text(lm)));
         return true;
@@ -258,7 +261,8 @@ list_t<type_t> Omb_Formatstr_get_format_types(Tenv *te, string_t s, bool is_C_ca
             return refuse(loc, Omb_lit("flag '%c' not allowed with %%c"), Omb_Int_pa(f->hd));
         if (lm != nullptr)
           return refuse(loc, Omb_lit("length modifier '%s' not allowed with %%c"), Omb_String_pa(text(lm)));
-        if (prec != nullptr) return refuse(loc, Omb_lit("precision '%s' not allowed with %%c"), Omb_String_pa(text(prec)));
+        if (prec != nullptr)
+          return refuse(loc, Omb_lit("precision '%s' not allowed with %%c"), Omb_String_pa(text(prec)));
         t = Omb_Absyn_sint_type;
         break;
       case 's':
@@ -273,7 +277,8 @@ list_t<type_t> Omb_Formatstr_get_format_types(Tenv *te, string_t s, bool is_C_ca
         for (list_t<char> f = flags; f; f = f->tl)
           if (f->hd == '#' || f->hd == '0')
             return refuse(loc, Omb_lit("flag '%c' not allowed with %%n"), Omb_Int_pa(f->hd));
-        if (prec != nullptr) return refuse(loc, Omb_lit("precision '%s' not allowed with %%n"), Omb_String_pa(text(prec)));
+        if (prec != nullptr)
+          return refuse(loc, Omb_lit("precision '%s' not allowed with %%n"), Omb_String_pa(text(prec)));
         type_t pointee =
             int_by_lenmod(lm, Omb_Absyn_sint_type, Omb_Absyn_ulong_type, Omb_Absyn_sshort_type, Omb_Absyn_schar_type);
         t = pointee == nullptr ? nullptr : fresh.at(pointee, Omb_Absyn_empty_tqual(0), Omb_Absyn_false_type);
@@ -296,7 +301,8 @@ list_t<type_t> Omb_Formatstr_get_scanf_types(Tenv *te, string_t s, bool is_C_cal
     type_t pointee = nullptr;
     switch (c) {
       case '%':
-        if (width != nullptr) return refuse(loc, Omb_lit("width '%s' not allowed with %%%%"), Omb_String_pa(text(width)));
+        if (width != nullptr)
+          return refuse(loc, Omb_lit("width '%s' not allowed with %%%%"), Omb_String_pa(text(width)));
         if (lm != nullptr)
           return refuse(loc, Omb_lit("length modifier '%s' not allowed with %%%%"), Omb_String_pa(text(lm)));
         return true;
@@ -348,8 +354,8 @@ list_t<type_t> Omb_Formatstr_get_scanf_types(Tenv *te, string_t s, bool is_C_cal
         else if (w == 0)
           return refuse(loc, Omb_lit("unbounded %%%c"), Omb_Int_pa(c));
         else
-          *rev = Omb_List_cons(fresh.atb(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0), w + 1, Omb_Absyn_true_type),
-                               *rev);
+          *rev =
+              Omb_List_cons(fresh.atb(Omb_Absyn_char_type, Omb_Absyn_empty_tqual(0), w + 1, Omb_Absyn_true_type), *rev);
         return true;
       }
       case 'p': return refuse(loc, Omb_lit("%%%c is not supported"), Omb_Int_pa(c));

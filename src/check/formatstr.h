@@ -15,13 +15,13 @@ struct Omb_Formatstr_ConversionSpec {
   list_t<char> precision;  // empty, or '.' and "*" or the digits
   list_t<char> lenmod;     // empty, h, hh, l, ll, L, j, t or z
   char conv;
-  int next;                // the index after the conversion character
+  int next;  // the index after the conversion character
 };
 using conversionspec_t = Omb_Formatstr_ConversionSpec *;
 
 // One scanf conversion after its percent sign.
 struct Omb_Formatstr_InputFormat {
-  int suppress;            // 1 when '*' follows the percent sign
+  int suppress;  // 1 when '*' follows the percent sign
   list_t<char> width;
   list_t<char> lenmod;
   char conv;

@@ -79,9 +79,7 @@ void Omb_Tc_tc_decls(Tenv *te, list_t<decl_t> ds, bool in_externC, bool check_va
         break;
       }
       case Omb_Absyn_Let_d::tag_value:
-      case Omb_Absyn_Letv_d::tag_value:
-        Omb_Warn_err2(loc, "top level let-declarations are not implemented");
-        break;
+      case Omb_Absyn_Letv_d::tag_value: Omb_Warn_err2(loc, "top level let-declarations are not implemented"); break;
       case Omb_Absyn_Region_d::tag_value:
         Omb_Warn_err2(loc, "top level region declarations are not implemented");
         break;
@@ -126,19 +124,11 @@ void Omb_Tc_tc_decls(Tenv *te, list_t<decl_t> ds, bool in_externC, bool check_va
       case Omb_Absyn_ExternCinclude_d::tag_value:
         check_cinclude(te, loc, static_cast<Omb_Absyn_ExternCinclude_d *>(r), check_var_init, exports);
         break;
-      case Omb_Absyn_Porton_d::tag_value:
-        Omb_Warn_warn2(loc, "spurious __ombrane_port_on__");
-        break;
-      case Omb_Absyn_Portoff_d::tag_value:
-        break;
-      case Omb_Absyn_Sarquelon_d::tag_value:
-        te = Omb_Tcenv_enter_sarquel(te);
-        break;
-      case Omb_Absyn_Sarqueloff_d::tag_value:
-        te = Omb_Tcenv_clear_sarquel(te);
-        break;
-      default:
-        Omb_Absyn_bad_variant(r->tag, Omb_Absyn_Var_d::tag_value);
+      case Omb_Absyn_Porton_d::tag_value: Omb_Warn_warn2(loc, "spurious __ombrane_port_on__"); break;
+      case Omb_Absyn_Portoff_d::tag_value: break;
+      case Omb_Absyn_Sarquelon_d::tag_value: te = Omb_Tcenv_enter_sarquel(te); break;
+      case Omb_Absyn_Sarqueloff_d::tag_value: te = Omb_Tcenv_clear_sarquel(te); break;
+      default: Omb_Absyn_bad_variant(r->tag, Omb_Absyn_Var_d::tag_value);
     }
   }
 }
@@ -148,13 +138,10 @@ bool Omb_Tc_okay_externC(seg_t loc, scope_t sc, bool in_include, bool with_overr
     case Omb_Absyn_Static:
       if (!in_include) Omb_Warn_warn2(loc, "static declaration within extern \"C\"");
       return false;
-    case Omb_Absyn_Abstract:
-      Omb_Warn_warn2(loc, "abstract declaration within extern \"C\"");
-      return false;
+    case Omb_Absyn_Abstract: Omb_Warn_warn2(loc, "abstract declaration within extern \"C\""); return false;
     case Omb_Absyn_Public:
     case Omb_Absyn_Extern:
-    case Omb_Absyn_Register:
-      return true;
+    case Omb_Absyn_Register: return true;
     case Omb_Absyn_ExternC:
       if (!with_overrides) Omb_Warn_warn2(loc, "nested extern \"C\" declaration");
       return true;

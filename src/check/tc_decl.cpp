@@ -29,7 +29,8 @@ void enter_ordinary(Tenv *te, seg_t loc, qvar_t n, binding_t b, list_t<Omb_Absyn
   Omb_Core_pair<binding_t, bool> **entry = Omb_Dict_lookup_opt(ge->ordinaries, n);
   if (entry == nullptr) {
     if (Omb_Tc_is_other_enumerator(ge, n, nullptr)) Omb_Warn_err2(loc, "enum field name ", n, " shadows global name");
-    if (exported()) ge->ordinaries = Omb_Dict_insert(ge->ordinaries, n, Omb_new<Omb_Core_pair<binding_t, bool>>(b, false));
+    if (exported())
+      ge->ordinaries = Omb_Dict_insert(ge->ordinaries, n, Omb_new<Omb_Core_pair<binding_t, bool>>(b, false));
     return;
   }
   binding_t old = (*entry)->f0;
@@ -63,7 +64,8 @@ exp_opt_t count_from_initializer(exp_t e) {
         bool inside = s.curr >= s.base && s.curr < s.last_plus_one;
         return Omb_Absyn_uint_exp(inside ? static_cast<unsigned>(s.last_plus_one - s.curr) : 0u, 0);
       }
-      if (c.tag == Omb_Absyn_Wstring_c_tag) return Omb_Absyn_uint_exp(static_cast<unsigned>(Omb_Tcexp_wchar_numelts(c.str)), 0);
+      if (c.tag == Omb_Absyn_Wstring_c_tag)
+        return Omb_Absyn_uint_exp(static_cast<unsigned>(Omb_Tcexp_wchar_numelts(c.str)), 0);
       return nullptr;
     }
     case Omb_Absyn_Array_e::tag_value:
@@ -243,8 +245,8 @@ void Omb_Tc_tcFndecl(Tenv *te, seg_t loc, fndecl_t fd, list_t<Omb_Absyn_export_t
   if (te->in_override_block) fd->cached_type = nullptr;
   Omb_Tctyp_check_fndecl_valid_type(loc, te, fd);
   type_t t = Omb_Tcutil_fndecl2type(fd);
-  bool no_throw = Omb_List_mem(Omb_Atts_attribute_cmp, fd->i.attributes,
-                               static_cast<attribute_t>(&Omb_Atts_No_throw_att_val));
+  bool no_throw =
+      Omb_List_mem(Omb_Atts_attribute_cmp, fd->i.attributes, static_cast<attribute_t>(&Omb_Atts_No_throw_att_val));
   fd->i.attributes = Omb_Atts_transfer_fn_type_atts(t, fd->i.attributes);
   Omb_Atts_fnTypeAttsOK(loc, t);
   binding_t b = Omb_Absyn_mk<Omb_Absyn_Funname_b>(fd);

@@ -25,8 +25,8 @@ opt_t<T> cell(T x) {
 // The declarations bound while an aggregate's or datatype's members are
 // checked, so that the members may name the type itself.
 aggrdecl_t abstract_copy(aggrdecl_t ad) {
-  return Omb_new<Omb_Absyn_Aggrdecl>(ad->kind, Omb_Absyn_Extern, ad->name, ad->tvs, static_cast<aggrdecl_impl_t>(nullptr),
-                                     ad->attributes, false);
+  return Omb_new<Omb_Absyn_Aggrdecl>(ad->kind, Omb_Absyn_Extern, ad->name, ad->tvs,
+                                     static_cast<aggrdecl_impl_t>(nullptr), ad->attributes, false);
 }
 datatypedecl_t abstract_copy(datatypedecl_t tud) {
   return Omb_new<Omb_Absyn_Datatypedecl>(Omb_Absyn_Extern, tud->name, tud->tvs,
@@ -53,7 +53,8 @@ void check_impl(Tenv *te, seg_t loc, aggrdecl_t ad) {
   list_t<Omb_Core_pair<tvar_t, bool> *> pairs = nullptr, *tail = &pairs;
   auto add = [&](list_t<tvar_t> tvs, bool exist) {
     for (; tvs; tvs = tvs->tl) {
-      *tail = Omb_List_cons(Omb_new<Omb_Core_pair<tvar_t, bool>>(tvs->hd, exist), static_cast<decltype(pairs)>(nullptr));
+      *tail =
+          Omb_List_cons(Omb_new<Omb_Core_pair<tvar_t, bool>>(tvs->hd, exist), static_cast<decltype(pairs)>(nullptr));
       tail = &(*tail)->tl;
     }
   };
@@ -344,8 +345,7 @@ void Omb_Tc_tcDatatypedecl(Tenv *te, seg_t loc, datatypedecl_t tud) {
   if (tud->fields != nullptr && c == nullptr) {
     c = cell(abstract_copy(tud));
     ge->datatypedecls = Omb_Dict_insert(ge->datatypedecls, n, c);
-    tud->fields->v =
-        Omb_Tc_tcDatatypeFields(te, loc, obj, tud->is_extensible, tud->name, tud->fields->v, tud->tvs);
+    tud->fields->v = Omb_Tc_tcDatatypeFields(te, loc, obj, tud->is_extensible, tud->name, tud->fields->v, tud->tvs);
     Omb_Tc_rule_out_mem_and_qual(loc, n, tud->tvs);
     c->v = tud;
     return;
@@ -355,8 +355,7 @@ void Omb_Tc_tcDatatypedecl(Tenv *te, seg_t loc, datatypedecl_t tud) {
     // A datatype once declared extensible stays so.
     if (!tud->is_extensible && old->is_extensible) tud->is_extensible = true;
     c->v = abstract_copy(tud);
-    tud->fields->v =
-        Omb_Tc_tcDatatypeFields(te, loc, obj, tud->is_extensible, tud->name, tud->fields->v, tud->tvs);
+    tud->fields->v = Omb_Tc_tcDatatypeFields(te, loc, obj, tud->is_extensible, tud->name, tud->fields->v, tud->tvs);
     c->v = old;
   }
   datatypedecl_t merged = Omb_Tcdecl_merge_datatypedecl(c->v, tud, loc, Omb_Tc_tc_msg);

@@ -63,12 +63,12 @@ Omb_Core_pair<scope_t, bool> Omb_Tcdecl_merge_scope(scope_t s0, scope_t s1, stri
   constexpr int E = -1, C = 10;
   static const int table[6][6] = {
       //  Static  Abstract  Public  Extern  ExternC  Register    (later)
-      {0, E, E, 0, E, E},           // Static
-      {E, 1, E, 1, E, E},           // Abstract
-      {E, E, 2, 2, C + 4, E},       // Public
-      {0, 1, 2, 3, C + 4, 5},       // Extern
-      {E, E, C + 2, C + 4, 4, E},   // ExternC: a later extern declaration keeps the C scope
-      {E, E, E, 5, E, 5},           // Register
+      {0, E, E, 0, E, E},          // Static
+      {E, 1, E, 1, E, E},          // Abstract
+      {E, E, 2, 2, C + 4, E},      // Public
+      {0, 1, 2, 3, C + 4, 5},      // Extern
+      {E, E, C + 2, C + 4, 4, E},  // ExternC: a later extern declaration keeps the C scope
+      {E, E, E, 5, E, 5},          // Register
   };
   int cell = table[s0][s1];
   if (cell >= C) cell = externCmerge ? cell - C : E;
@@ -100,8 +100,7 @@ Omb_Tcutil_inst_t Omb_Tcdecl_build_tvs_map(list_t<tvar_t> tvs0, list_t<tvar_t> t
   return map;
 }
 
-bool Omb_Tcdecl_check_tvs(list_t<tvar_t> tvs0, list_t<tvar_t> tvs1, string_t t, string_t v, seg_t loc,
-                          string_t *msg) {
+bool Omb_Tcdecl_check_tvs(list_t<tvar_t> tvs0, list_t<tvar_t> tvs1, string_t t, string_t v, seg_t loc, string_t *msg) {
   if (Omb_List_length(tvs0) != Omb_List_length(tvs1)) {
     Omb_Tcdecl_merr(loc, msg, Omb_lit("%s %s has a different number of type parameters"), pa(t), pa(v));
     return false;
@@ -119,8 +118,7 @@ bool Omb_Tcdecl_check_tvs(list_t<tvar_t> tvs0, list_t<tvar_t> tvs1, string_t t, 
   return true;
 }
 
-bool Omb_Tcdecl_check_atts(attributes_t atts0, attributes_t atts1, string_t t, string_t v, seg_t loc,
-                           string_t *msg) {
+bool Omb_Tcdecl_check_atts(attributes_t atts0, attributes_t atts1, string_t t, string_t v, seg_t loc, string_t *msg) {
   if (Omb_Atts_same_atts(atts0, atts1)) return true;
   Omb_Tcdecl_merr(loc, msg, Omb_lit("%s %s has different attributes"), pa(t), pa(v));
   return false;
@@ -140,8 +138,7 @@ Omb_Core_pair<scope_t, bool> Omb_Tcdecl_check_var_or_fn_decl(scope_t sc0, type_t
     if (len <= 70)
       Omb_Tcdecl_merr(loc, msg, Omb_lit("%s %s was declared %s instead of %s"), pa(t), pa(v), pa(s1), pa(s0));
     else
-      Omb_Tcdecl_merr(loc, msg, Omb_lit("%s %s was declared \n\t%s\n instead of \n\t%s"), pa(t), pa(v), pa(s1),
-                      pa(s0));
+      Omb_Tcdecl_merr(loc, msg, Omb_lit("%s %s was declared \n\t%s\n instead of \n\t%s"), pa(t), pa(v), pa(s1), pa(s0));
     Omb_Unify_explain_failure();
     ok = false;
   }
@@ -152,9 +149,11 @@ Omb_Core_pair<scope_t, bool> Omb_Tcdecl_check_var_or_fn_decl(scope_t sc0, type_t
   if (!Omb_Atts_same_atts(atts0, atts1)) {
     Omb_Tcdecl_merr(loc, msg, Omb_lit("%s %s has different attributes"), pa(t), pa(v));
     Omb_fprintf(Omb_stderr, Omb_lit("\tprevious attributes: "));
-    for (; atts0; atts0 = atts0->tl) Omb_fprintf(Omb_stderr, Omb_lit("%s "), pa(Omb_Absynpp_attribute2string(atts0->hd)));
+    for (; atts0; atts0 = atts0->tl)
+      Omb_fprintf(Omb_stderr, Omb_lit("%s "), pa(Omb_Absynpp_attribute2string(atts0->hd)));
     Omb_fprintf(Omb_stderr, Omb_lit("\n\tcurrent attributes: "));
-    for (; atts1; atts1 = atts1->tl) Omb_fprintf(Omb_stderr, Omb_lit("%s "), pa(Omb_Absynpp_attribute2string(atts1->hd)));
+    for (; atts1; atts1 = atts1->tl)
+      Omb_fprintf(Omb_stderr, Omb_lit("%s "), pa(Omb_Absynpp_attribute2string(atts1->hd)));
     Omb_fprintf(Omb_stderr, Omb_lit("\n"));
     ok = false;
   }
@@ -292,8 +291,8 @@ aggrdecl_t Omb_Tcdecl_merge_aggrdecl(aggrdecl_t d0, aggrdecl_t d1, seg_t loc, st
   } else {
     aggrdecl_impl_t i0 = d0->impl, i1 = d1->impl;
     if (!Omb_Tcdecl_check_tvs(i0->exist_vars, i1->exist_vars, ty, v, loc, msg)) return nullptr;
-    Omb_Tcutil_inst_t map = Omb_Tcdecl_build_tvs_map(Omb_List_append(d0->tvs, i0->exist_vars),
-                                                     Omb_List_append(d1->tvs, i1->exist_vars));
+    Omb_Tcutil_inst_t map =
+        Omb_Tcdecl_build_tvs_map(Omb_List_append(d0->tvs, i0->exist_vars), Omb_List_append(d1->tvs, i1->exist_vars));
     if (Omb_Tcutil_cmp_effect_constraints(i0->effconstr, Omb_Tcutil_rsubst_effconstr(nullptr, map, i1->effconstr)) !=
         0) {
       Omb_Tcdecl_merr(loc, msg, Omb_lit("Effect constraints do not match"));
@@ -520,8 +519,8 @@ datatypedecl_t Omb_Tcdecl_merge_datatypedecl(datatypedecl_t d0, datatypedecl_t d
 }
 
 Omb_Tcdecl_xdatatypefielddecl_t Omb_Tcdecl_merge_xdatatypefielddecl(Omb_Tcdecl_xdatatypefielddecl_t x0,
-                                                                     Omb_Tcdecl_xdatatypefielddecl_t x1, seg_t loc,
-                                                                     string_t *msg) {
+                                                                    Omb_Tcdecl_xdatatypefielddecl_t x1, seg_t loc,
+                                                                    string_t *msg) {
   string_t v = name_text(x0->f1->name);
   string_t xword = Omb_lit("@extensible datatype");
   if (Omb_Absyn_qvar_cmp(x0->f0->name, x1->f0->name) != 0) {

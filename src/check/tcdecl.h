@@ -34,10 +34,8 @@ bool Omb_Tcdecl_check_type(seg_t loc, type_t t0, type_t t1);
 unsigned Omb_Tcdecl_get_uint_const_value(exp_t e);
 // The map that expresses types written in tvs1 in the variables of tvs0 at the same positions.
 Omb_Tcutil_inst_t Omb_Tcdecl_build_tvs_map(list_t<tvar_t> tvs0, list_t<tvar_t> tvs1);
-bool Omb_Tcdecl_check_tvs(list_t<tvar_t> tvs0, list_t<tvar_t> tvs1, string_t t, string_t v, seg_t loc,
-                          string_t *msg);
-bool Omb_Tcdecl_check_atts(attributes_t atts0, attributes_t atts1, string_t t, string_t v, seg_t loc,
-                           string_t *msg);
+bool Omb_Tcdecl_check_tvs(list_t<tvar_t> tvs0, list_t<tvar_t> tvs1, string_t t, string_t v, seg_t loc, string_t *msg);
+bool Omb_Tcdecl_check_atts(attributes_t atts0, attributes_t atts1, string_t t, string_t v, seg_t loc, string_t *msg);
 
 // ---------------------------------------------------------------------------
 // Variables, functions, typedefs and enums
@@ -77,5 +75,5 @@ list_t<datatypefield_t> Omb_Tcdecl_sort_xdatatype_fields(list_t<datatypefield_t>
 // A field of an extensible datatype declared on its own: {datatype, field}.
 using Omb_Tcdecl_xdatatypefielddecl_t = Omb_Core_pair<datatypedecl_t, datatypefield_t> *;
 Omb_Tcdecl_xdatatypefielddecl_t Omb_Tcdecl_merge_xdatatypefielddecl(Omb_Tcdecl_xdatatypefielddecl_t x0,
-                                                                     Omb_Tcdecl_xdatatypefielddecl_t x1, seg_t loc,
-                                                                     string_t *msg);
+                                                                    Omb_Tcdecl_xdatatypefielddecl_t x1, seg_t loc,
+                                                                    string_t *msg);

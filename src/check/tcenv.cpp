@@ -49,9 +49,7 @@ tvar_t region_tvar(string_t name) {
 }
 
 // The name "`f" of a function f's own region variable.
-string_t fn_region_name(fndecl_t fd) {
-  return Omb_aprintf(Omb_lit("`%s"), Omb_String_pa(*fd->name->name));
-}
+string_t fn_region_name(fndecl_t fd) { return Omb_aprintf(Omb_lit("`%s"), Omb_String_pa(*fd->name->name)); }
 
 // The parts of a function environment common to top-level and nested
 // functions: the region variable, the parameters' regions and the vararg type.
@@ -69,8 +67,8 @@ type_t bind_parameters(fndecl_t fd, tvar_t rgn0) {
   if (vai != nullptr && vai->name != nullptr) {
     for (list_t<vardecl_t> vds = fd->param_vardecls->v; vds; vds = vds->tl) {
       if (vds->hd == nullptr || Omb_strptrcmp(vds->hd->name->name, vai->name) != 0) continue;
-      vds->hd->type = Omb_Absyn_fatptr_type(vai->type, param_rgn, Omb_Absyn_al_qual_type, vai->tq,
-                                            Omb_Absyn_false_type, Omb_Absyn_false_type);
+      vds->hd->type = Omb_Absyn_fatptr_type(vai->type, param_rgn, Omb_Absyn_al_qual_type, vai->tq, Omb_Absyn_false_type,
+                                            Omb_Absyn_false_type);
       break;
     }
   }
@@ -128,11 +126,15 @@ binding_t Omb_Tcenv_lookup_ordinary_global(Tenv *te, seg_t, qvar_t q, bool is_us
   return entry->f0;
 }
 
-opt_t<aggrdecl_t> Omb_Tcenv_lookup_aggrdecl(Tenv *te, seg_t, qvar_t q) { return Omb_Dict_lookup(te->genv->aggrdecls, q); }
+opt_t<aggrdecl_t> Omb_Tcenv_lookup_aggrdecl(Tenv *te, seg_t, qvar_t q) {
+  return Omb_Dict_lookup(te->genv->aggrdecls, q);
+}
 opt_t<datatypedecl_t> Omb_Tcenv_lookup_datatypedecl(Tenv *te, seg_t, qvar_t q) {
   return Omb_Dict_lookup(te->genv->datatypedecls, q);
 }
-opt_t<enumdecl_t> Omb_Tcenv_lookup_enumdecl(Tenv *te, seg_t, qvar_t q) { return Omb_Dict_lookup(te->genv->enumdecls, q); }
+opt_t<enumdecl_t> Omb_Tcenv_lookup_enumdecl(Tenv *te, seg_t, qvar_t q) {
+  return Omb_Dict_lookup(te->genv->enumdecls, q);
+}
 typedefdecl_t Omb_Tcenv_lookup_typedefdecl(Tenv *te, seg_t, qvar_t q) { return Omb_Dict_lookup(te->genv->typedefs, q); }
 
 opt_t<opt_t<datatypedecl_t>> Omb_Tcenv_lookup_xdatatypedecl(region_t r, Tenv *te, seg_t, qvar_t q) {
@@ -283,7 +285,8 @@ Tenv *Omb_Tcenv_add_region(Tenv *te, type_t rgn, bool resettable, bool opened) {
       c = Omb_Absyn_mk<Omb_Absyn_Disjoint_ec>(rgn, Omb_Absyn_join_eff(Omb_List_cons(prev->t1, join->args)));
       d->c = c;
     }
-    fe->effect_constraints = Omb_List_cons<effconstr_t>(Omb_Absyn_mk<Omb_Absyn_Single_ec>(rgn), Omb_List_cons(c, fe->effect_constraints));
+    fe->effect_constraints =
+        Omb_List_cons<effconstr_t>(Omb_Absyn_mk<Omb_Absyn_Single_ec>(rgn), Omb_List_cons(c, fe->effect_constraints));
   });
 }
 
@@ -470,8 +473,8 @@ Fenv *Omb_Tcenv_bogus_fenv(type_t ret, list_t<Omb_Absyn_funarg_t>) {
 Tenv *Omb_Tcenv_copy_tenv_dicts(Tenv *te) {
   Genv *g = te->genv;
   Genv *ge = Omb_new<Genv>(Omb_Dict_copy(g->aggrdecls), Omb_Dict_copy(g->datatypedecls), Omb_Dict_copy(g->enumdecls),
-                           Omb_Dict_copy(g->typedefs), Omb_Dict_copy(g->ordinaries),
-                           Omb_Dict_copy(g->c_ordinaries), Omb_Dict_copy(g->c_aggrdecls));
+                           Omb_Dict_copy(g->typedefs), Omb_Dict_copy(g->ordinaries), Omb_Dict_copy(g->c_ordinaries),
+                           Omb_Dict_copy(g->c_aggrdecls));
   Tenv *out = copy_tenv(te);
   out->genv = ge;
   out->fenv = nullptr;

@@ -28,14 +28,14 @@ struct Genv {
 };
 
 struct Tenv {
-  list_t<var_t> ns;  // the current namespace path
-  Genv *genv;        // shared by every copy
-  Fenv *fenv;        // NULL outside function bodies
-  bool allow_valueof : 1;        // expressions inside types: valueof allowed, every effect accessible
+  list_t<var_t> ns;        // the current namespace path
+  Genv *genv;              // shared by every copy
+  Fenv *fenv;              // NULL outside function bodies
+  bool allow_valueof : 1;  // expressions inside types: valueof allowed, every effect accessible
   bool in_extern_c_include : 1;
   bool in_sarquel : 1;
-  bool generalize_evars : 1;     // set and read by the declaration checker only
-  bool in_override_block : 1;    // set and read by the declaration checker only
+  bool generalize_evars : 1;   // set and read by the declaration checker only
+  bool in_override_block : 1;  // set and read by the declaration checker only
 };
 
 // Where a fallthru in the current switch clause continues.
@@ -84,14 +84,14 @@ struct InitStoreDisjoint : InitStore {
 
 struct Fenv {
   SharedFenv *shared;
-  list_t<tvar_t> type_vars;                    // innermost first
+  list_t<tvar_t> type_vars;  // innermost first
   // Set when type_vars has been checked and holds no two equal variables;
   // then type_vars_max_id is the greatest identity among them, and a block's
   // fresh variable of a greater identity is known to equal none of them.
   bool type_vars_unique;
   int type_vars_max_id;
-  list_t<Omb_Absyn_qualbnd_t> aquals_bounds;   // (alias-qualifier variable, bound)
-  FallthruTarget *fallthru;                    // NULL when none
+  list_t<Omb_Absyn_qualbnd_t> aquals_bounds;  // (alias-qualifier variable, bound)
+  FallthruTarget *fallthru;                   // NULL when none
   type_t capability;
   type_t curr_rgn;
   type_t curr_lifo_rgn;

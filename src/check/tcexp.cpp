@@ -150,7 +150,8 @@ type_t dispatch(Tenv *te, type_t *topt, exp_t e) {
       auto *o = static_cast<Omb_Absyn_Offsetof_e *>(r);
       return Omb_Tcexp_tcOffsetof(te, loc, topt, o->t, o->fields);
     }
-    case Omb_Absyn_Deref_e::tag_value: return Omb_Tcexp_tcDeref(te, loc, topt, e, static_cast<Omb_Absyn_Deref_e *>(r)->e);
+    case Omb_Absyn_Deref_e::tag_value:
+      return Omb_Tcexp_tcDeref(te, loc, topt, e, static_cast<Omb_Absyn_Deref_e *>(r)->e);
     case Omb_Absyn_AggrMember_e::tag_value: {
       auto *m = static_cast<Omb_Absyn_AggrMember_e *>(r);
       return Omb_Tcexp_tcAggrMember(te, loc, topt, m->e, m->field, &m->is_tagged, &m->is_read);
@@ -214,7 +215,8 @@ type_t dispatch(Tenv *te, type_t *topt, exp_t e) {
       Omb_Tcexp_resolve_unresolved_mem(loc, topt, e, static_cast<Omb_Absyn_UnresolvedMem_e *>(r)->dles);
       Omb_Tcexp_tcExpNoInst(te, topt, e);
       return e->topt;
-    case Omb_Absyn_StmtExp_e::tag_value: return Omb_Tcexp_tcStmtExp(te, loc, topt, static_cast<Omb_Absyn_StmtExp_e *>(r)->s);
+    case Omb_Absyn_StmtExp_e::tag_value:
+      return Omb_Tcexp_tcStmtExp(te, loc, topt, static_cast<Omb_Absyn_StmtExp_e *>(r)->s);
     case Omb_Absyn_TagCheck_e::tag_value: {
       auto *t = static_cast<Omb_Absyn_TagCheck_e *>(r);
       return Omb_Tcexp_tcTagcheck(te, loc, topt, t->e, t->field);
@@ -255,9 +257,12 @@ type_t Omb_Tcexp_tcExpInitializer(Tenv *te, type_t *topt, exp_t e) {
 type_t Omb_Tcexp_expand_function(exp_t e, type_t t) {
   exp_t named = e;
   for (;;) {
-    if (auto *n = Omb_Absyn_dyn<Omb_Absyn_NoInstantiate_e>(named->r)) named = n->e;
-    else if (auto *i = Omb_Absyn_dyn<Omb_Absyn_Instantiate_e>(named->r)) named = i->e;
-    else break;
+    if (auto *n = Omb_Absyn_dyn<Omb_Absyn_NoInstantiate_e>(named->r))
+      named = n->e;
+    else if (auto *i = Omb_Absyn_dyn<Omb_Absyn_Instantiate_e>(named->r))
+      named = i->e;
+    else
+      break;
   }
   if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(named->r))
     if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(v->b))
@@ -305,8 +310,7 @@ bool Omb_Tcexp_insert_alias_stmts(Tenv *, exp_t e, exp_t copy, list_t<int> posit
   for (int i = 0; positions != nullptr;) {
     int want = positions->hd;
     // A position past the last argument is as wrong as one that is skipped.
-    if (cargs == nullptr || eargs == nullptr)
-      Omb_Warn_impos2("bad count ", i, "/", want, " for alias coercion!");
+    if (cargs == nullptr || eargs == nullptr) Omb_Warn_impos2("bad count ", i, "/", want, " for alias coercion!");
     if (want != i) {
       cargs = cargs->tl;
       eargs = eargs->tl;

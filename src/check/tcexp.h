@@ -60,7 +60,7 @@ void Omb_Tcexp_check_writable(Tenv *te, exp_t e);
 
 // Gives the effect parameters of orig fresh effects from those of inst; the pairs of orig it changed, latest first.
 list_t<Omb_Core_pair<tvar_t, type_t> *> Omb_Tcexp_fresh_effect_evars(Tenv *te, Omb_Tcutil_inst_t orig,
-                                                                    Omb_Tcutil_inst_t inst);
+                                                                     Omb_Tcutil_inst_t inst);
 // Unifies each effect parameter that has collected effects with their join;
 // true when some had and all unified.
 bool Omb_Tcexp_inst_with_joineff(Omb_Tcutil_inst_t inst, hashtable_t<tvar_t, list_t<type_t>> table);

@@ -59,8 +59,7 @@ type_t Omb_Tcexp_tcAggrArrow(Tenv *te, seg_t loc, type_t *topt, exp_t e, var_t f
   return Omb_Tcexp_tcAggrMember2(te, loc, topt, t, f, is_tagged, is_read);
 }
 
-type_t Omb_Tcexp_tcAggrMember2(Tenv *te, seg_t loc, type_t *topt, type_t t, var_t f, bool *is_tagged,
-                               bool *is_read) {
+type_t Omb_Tcexp_tcAggrMember2(Tenv *te, seg_t loc, type_t *topt, type_t t, var_t f, bool *is_tagged, bool *is_read) {
   *is_read = !Omb_Tcenv_in_notreadctxt(te);
   type_t ct = Omb_Absyn_compress(t);
   if (auto *ac = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(ct); ac != nullptr && ac->info.tag == Omb_Absyn_KnownAggr_tag) {
@@ -76,8 +75,7 @@ type_t Omb_Tcexp_tcAggrMember2(Tenv *te, seg_t loc, type_t *topt, type_t t, var_
       return Omb_Tcexp_expr_err(te, loc, topt, "cannot get member ", *f, " since its type is abstract");
     if (ad->kind == Omb_Absyn_UnionA && !ad->impl->tagged && unreadable_union_member(te, fld, m))
       return Omb_Tcexp_expr_err(te, loc, topt, "cannot read union member ", *f, " since it is not `bits-only'");
-    if (ad->impl->exist_vars != nullptr &&
-        !Omb_Unify_unify(m, Omb_Absyn_wildtyp(Omb_Tcenv_lookup_opt_type_vars(te))))
+    if (ad->impl->exist_vars != nullptr && !Omb_Unify_unify(m, Omb_Absyn_wildtyp(Omb_Tcenv_lookup_opt_type_vars(te))))
       return Omb_Tcexp_expr_err(te, loc, topt, "must use pattern-matching to access field ", *f,
                                 "\n\tdue to existential type variables.");
     return m;
@@ -127,7 +125,8 @@ type_t Omb_Tcexp_tcSubscript(Tenv *te, seg_t loc, type_t *topt, exp_t e0, exp_t 
       Omb_Warn_err2(e1->loc, "can't subscript an abstract pointer");
     return p->elt_type;
   }
-  if (auto *aa = Omb_Absyn_dyn<Omb_Absyn_AnonAggrType>(t1); aa != nullptr && aa->kind == Omb_Absyn_StructA && aa->is_tuple) {
+  if (auto *aa = Omb_Absyn_dyn<Omb_Absyn_AnonAggrType>(t1);
+      aa != nullptr && aa->kind == Omb_Absyn_StructA && aa->is_tuple) {
     uint_eval_t v = Omb_Evexp_eval_const_uint_exp(e2);
     if (!v.known) return Omb_Tcexp_expr_err(te, loc, nullptr, "tuple projection cannot use sizeof or offsetof");
     // An index past the fields gets a name of its own rather than the shared

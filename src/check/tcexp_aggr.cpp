@@ -44,7 +44,8 @@ exp_t tc_bound(Tenv *te, exp_t bound) {
   if (Omb_Absyn_app_con<Omb_Absyn_TagCon>(bt) != nullptr && static_cast<Omb_Absyn_AppType *>(bt)->args != nullptr) {
     if (Omb_Tcenv_new_status(te) != 2) return bound;
     type_t tag_arg = static_cast<Omb_Absyn_AppType *>(bt)->args->hd;
-    exp_t v = Omb_Absyn_cast_exp(Omb_Absyn_uint_type, Omb_Absyn_valueof_exp(tag_arg, 0), false, Omb_Absyn_Coerce_none, 0);
+    exp_t v =
+        Omb_Absyn_cast_exp(Omb_Absyn_uint_type, Omb_Absyn_valueof_exp(tag_arg, 0), false, Omb_Absyn_Coerce_none, 0);
     v->topt = bound->topt;
     return v;
   }
@@ -269,7 +270,7 @@ type_t Omb_Tcexp_tcAggregate(Tenv *te, seg_t loc, type_t *topt, qvar_t *tn, type
   list_t<Omb_Absyn_qualbnd_t> qbs = nullptr;  // in reverse declaration order
   for (list_t<Omb_Absyn_qualbnd_t> l = impl->qual_bnd; l; l = l->tl)
     qbs = Omb_List_cons(Omb_new<Omb_Core_pair<type_t, type_t>>(Omb_Tcutil_substitute(inst, l->hd->f0),
-                                                                Omb_Tcutil_substitute(inst, l->hd->f1)),
+                                                               Omb_Tcutil_substitute(inst, l->hd->f1)),
                         qbs);
 
   type_t res = nullptr;
@@ -327,12 +328,11 @@ type_t Omb_Tcexp_tcAnonStruct(Tenv *te, seg_t loc, type_t *topt, exp_t e, type_o
       if (l->hd->f0 == nullptr) Omb_Warn_impos(Omb_lit("tcAnonStruct -- missing designators!"));
       auto *fname = Omb_Absyn_dyn<Omb_Absyn_FieldName>(l->hd->f0->hd);
       if (fname == nullptr) Omb_Warn_impos(Omb_lit("tcAnonStruct -- designator is array!"));
-      fs = Omb_List_cons(Omb_new<Omb_Absyn_Aggrfield>(fname->name, Omb_Absyn_empty_tqual(0),
-                                                       Omb_Absyn_new_evar(Omb_Kinds_mko, scope_of(te)),
-                                                       static_cast<exp_opt_t>(nullptr),
-                                                       static_cast<attributes_t>(nullptr),
-                                                       static_cast<exp_opt_t>(nullptr)),
-                         fs);
+      fs = Omb_List_cons(
+          Omb_new<Omb_Absyn_Aggrfield>(fname->name, Omb_Absyn_empty_tqual(0),
+                                       Omb_Absyn_new_evar(Omb_Kinds_mko, scope_of(te)), static_cast<exp_opt_t>(nullptr),
+                                       static_cast<attributes_t>(nullptr), static_cast<exp_opt_t>(nullptr)),
+          fs);
     }
     fields = Omb_List_imp_rev(fs);
     kind = Omb_Absyn_StructA;
@@ -362,8 +362,8 @@ type_t Omb_Tcexp_tcAnonStruct(Tenv *te, seg_t loc, type_t *topt, exp_t e, type_o
     Omb_Tcexp_tcExpInitializer(fields_te, &f->type, x);
     int alias = 0;
     if (!Omb_Tcutil_coerce_arg(Omb_Tcenv_curr_aquals_bounds(te), x, f->type, &alias))
-      Omb_Tcexp_err_and_explain(x->loc, "field ", *f->name, " of struct expects type ", f->type, " != ",
-                                Omb_Warn_typeopt_wa(x->topt));
+      Omb_Tcexp_err_and_explain(x->loc, "field ", *f->name, " of struct expects type ", f->type,
+                                " != ", Omb_Warn_typeopt_wa(x->topt));
   }
   return t;
 }
@@ -382,12 +382,14 @@ type_t Omb_Tcexp_tcDatatype(Tenv *te, seg_t loc, type_t *topt, exp_t, list_t<exp
     int alias = 0;
     if (!Omb_Tcutil_coerce_arg(Omb_Tcenv_curr_aquals_bounds(te), e, t, &alias)) {
       Omb_Warn_err2(e->loc, "datatype constructor ", tuf->name, " expects argument of type ", t,
-                    " but this argument has type ", e->topt != nullptr ? Omb_Absynpp_typ2string(e->topt) : Omb_lit("?"));
+                    " but this argument has type ",
+                    e->topt != nullptr ? Omb_Absynpp_typ2string(e->topt) : Omb_lit("?"));
       Omb_Unify_explain_failure();
     }
   }
   if (es != nullptr)
     return Omb_Tcexp_expr_err(te, es->hd->loc, topt, "too many arguments for datatype constructor ", tuf->name);
-  if (typs != nullptr) return Omb_Tcexp_expr_err(te, loc, topt, "too few arguments for datatype constructor ", tuf->name);
+  if (typs != nullptr)
+    return Omb_Tcexp_expr_err(te, loc, topt, "too few arguments for datatype constructor ", tuf->name);
   return res;
 }

@@ -27,20 +27,23 @@ Placement placement(Tenv *te, seg_t loc, type_t *topt, exp_opt_t *rgn, exp_opt_t
     type_t want = Omb_Absyn_rgn_handle_type(Omb_Absyn_new_evar(Omb_Kinds_eko, Omb_Tcenv_lookup_opt_type_vars(te)));
     type_t ht = Omb_Tcexp_tcExp(te, &want, *rgn);
     type_t c = Omb_Absyn_compress(ht);
-    if (Omb_Absyn_app_con<Omb_Absyn_RgnHandleCon>(c) != nullptr && static_cast<Omb_Absyn_AppType *>(c)->args != nullptr) {
+    if (Omb_Absyn_app_con<Omb_Absyn_RgnHandleCon>(c) != nullptr &&
+        static_cast<Omb_Absyn_AppType *>(c)->args != nullptr) {
       p.rgn = static_cast<Omb_Absyn_AppType *>(c)->args->hd;
       Omb_Tcenv_check_effect_accessible_nodelay(te, loc, p.rgn);
     } else {
       Omb_Warn_err2((*rgn)->loc, "expecting region_t type but found ", ht);
     }
   } else if (topt != nullptr) {
-    if (auto *pt = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(*topt))) p.rgn = Omb_Tcexp_mallocRgn(pt->rgn);
+    if (auto *pt = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(*topt)))
+      p.rgn = Omb_Tcexp_mallocRgn(pt->rgn);
   }
   if (*aqual != nullptr) {
     type_t want = Omb_Absyn_aqual_handle_type(Omb_Absyn_new_evar(Omb_Kinds_aqko, nullptr));
     type_t qt = Omb_Tcexp_tcExp(te, &want, *aqual);
     type_t c = Omb_Absyn_compress(qt);
-    if (Omb_Absyn_app_con<Omb_Absyn_AqualHandleCon>(c) != nullptr && static_cast<Omb_Absyn_AppType *>(c)->args != nullptr)
+    if (Omb_Absyn_app_con<Omb_Absyn_AqualHandleCon>(c) != nullptr &&
+        static_cast<Omb_Absyn_AppType *>(c)->args != nullptr)
       p.aqual = static_cast<Omb_Absyn_AppType *>(c)->args->hd;
     else
       Omb_Warn_err2((*aqual)->loc, "expecting aqual_t type but found ", qt);
@@ -124,7 +127,8 @@ MallocShape malloc_shape(Tenv *te, seg_t loc, type_t *topt, opt_t<type_t> *elt_t
     if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Cast_e>(x->r)) x = c->e;
     type_t arg = tag_arg(x->topt);
     auto *vt = arg != nullptr ? Omb_Absyn_dyn<Omb_Absyn_ValueofType>(Omb_Absyn_compress(arg)) : nullptr;
-    if (vt == nullptr || !classify_size(te, loc, topt, vt->e, mknd, &shape)) shape = {Omb_Absyn_char_type, num_elts, false};
+    if (vt == nullptr || !classify_size(te, loc, topt, vt->e, mknd, &shape))
+      shape = {Omb_Absyn_char_type, num_elts, false};
   }
   *elt_type = Omb_new<Omb_Core_Opt<type_t>>(shape.elt);
   return shape;
@@ -187,8 +191,8 @@ type_t Omb_Tcexp_tcMalloc(Tenv *te, seg_t loc, type_t *topt, exp_opt_t *rgn, exp
           exp_t count = shape.count;
           bool same = Omb_Evexp_c_can_eval(count) && Omb_Evexp_same_uint_const_exp(b, count);
           if (type_t y = tag_arg(count->topt); !same && y != nullptr) {
-            exp_t v = Omb_Absyn_cast_exp(Omb_Absyn_uint_type, Omb_Absyn_valueof_exp(y, 0), false,
-                                         Omb_Absyn_Coerce_none, 0);
+            exp_t v =
+                Omb_Absyn_cast_exp(Omb_Absyn_uint_type, Omb_Absyn_valueof_exp(y, 0), false, Omb_Absyn_Coerce_none, 0);
             same = Omb_Evexp_same_uint_const_exp(v, b);
           }
           if (same) {

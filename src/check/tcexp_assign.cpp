@@ -164,7 +164,8 @@ type_t Omb_Tcexp_tcConditional(Tenv *te, seg_t loc, type_t *topt, exp_t e1, exp_
   Omb_Tcexp_tcExp(te, topt, e3);
   type_t t = Omb_Absyn_new_evar(Omb_Tcenv_abstract_val_ok(te) ? Omb_Kinds_ako : Omb_Kinds_mko,
                                 Omb_Tcenv_lookup_opt_type_vars(te));
-  if (Omb_Tcutil_is_arithmetic_type(Omb_check_null(e2->topt)) && Omb_Tcutil_is_arithmetic_type(Omb_check_null(e3->topt))) {
+  if (Omb_Tcutil_is_arithmetic_type(Omb_check_null(e2->topt)) &&
+      Omb_Tcutil_is_arithmetic_type(Omb_check_null(e3->topt))) {
     Omb_Tcexp_promote_bitfield(e2);
     Omb_Tcexp_promote_bitfield(e3);
   }
@@ -181,8 +182,8 @@ type_t Omb_Tcexp_tcConditional(Tenv *te, seg_t loc, type_t *topt, exp_t e1, exp_
     return t;
   }
   if (!Omb_Tcutil_coerce_list(Omb_Tcenv_curr_aquals_bounds(te), t, Omb_List_list(e2, e3)))
-    Omb_Tcexp_err_and_explain(loc, "conditional clause types do not match: ", Omb_check_null(e2->topt), " != ",
-                              Omb_check_null(e3->topt));
+    Omb_Tcexp_err_and_explain(loc, "conditional clause types do not match: ", Omb_check_null(e2->topt),
+                              " != ", Omb_check_null(e3->topt));
   return t;
 }
 

@@ -42,8 +42,7 @@ struct FormatChecked {
 };
 
 // The format attributes of the callee check the arguments they name.
-FormatChecked check_format_attributes(Tenv *te, seg_t loc, fn_info_t &fi, list_t<exp_t> args,
-                                      list_t<int> *alias_args) {
+FormatChecked check_format_attributes(Tenv *te, seg_t loc, fn_info_t &fi, list_t<exp_t> args, list_t<int> *alias_args) {
   FormatChecked checked{false, INT_MAX};
   int n = Omb_List_length(args);
   for (attributes_t as = fi.attributes; as; as = as->tl) {
@@ -57,14 +56,14 @@ FormatChecked check_format_attributes(Tenv *te, seg_t loc, fn_info_t &fi, list_t
       continue;
     }
     exp_t fmt = Omb_List_nth(args, fpos);
-    opt_t<list_t<exp_t>> rest =
-        first == 0 ? nullptr : Omb_new<Omb_Core_Opt<list_t<exp_t>>>(Omb_List_nth_tail(args, first - 1));
+    opt_t<list_t<exp_t>> rest = first == 0 ? nullptr
+                                           : Omb_new<Omb_Core_Opt<list_t<exp_t>>>(Omb_List_nth_tail(args, first - 1));
     checked.any = true;
     if (first != 0) checked.checked_from = std::min(checked.checked_from, first - 1);
     try {
-      Omb_Tcexp_check_format_args(te, fmt, rest, first - 1, alias_args, fi.c_varargs,
-                                  fa->ft == Omb_Atts_Printf_ft ? Omb_Formatstr_get_format_types
-                                                               : Omb_Formatstr_get_scanf_types);
+      Omb_Tcexp_check_format_args(
+          te, fmt, rest, first - 1, alias_args, fi.c_varargs,
+          fa->ft == Omb_Atts_Printf_ft ? Omb_Formatstr_get_format_types : Omb_Formatstr_get_scanf_types);
     } catch (const Omb_List_Nth &) {
       Omb_Warn_err2(loc, "bad format arguments");
     }
@@ -105,14 +104,14 @@ decl_t var_decl(vardecl_t vd, seg_t loc) { return Omb_Absyn_new_decl(Omb_Absyn_m
 // in which the clause speaks of the argument variables instead of the
 // parameters. Every node is made with its type: nothing is checked again.
 void rewrite_checked_call(Tenv *te, seg_t loc, exp_t call, exp_t f, list_t<exp_t> args, const fn_info_t &fi) {
-  list_t<vardecl_t> vds = nullptr;           // newest first, each argument variable
-  list_t<exp_t> vars = nullptr;              // newest first, their expressions
+  list_t<vardecl_t> vds = nullptr;              // newest first, each argument variable
+  list_t<exp_t> vars = nullptr;                 // newest first, their expressions
   list_t<Omb_Absyn_tqtype_t> fields = nullptr;  // newest first, the tuple's components
   int i = 0;
   for (list_t<Omb_Absyn_funarg_t> ps = fi.args; ps; ps = ps->tl, ++i) {
     type_t p = ps->hd->f2;
-    vardecl_t vd = Omb_Absyn_new_vardecl(loc, local_name(Omb_aprintf(Omb_lit("arg%d"), Omb_Int_pa(i))), p, nullptr,
-                                         nullptr);
+    vardecl_t vd =
+        Omb_Absyn_new_vardecl(loc, local_name(Omb_aprintf(Omb_lit("arg%d"), Omb_Int_pa(i))), p, nullptr, nullptr);
     exp_t v = Omb_Absyn_varb_exp(Omb_Absyn_mk<Omb_Absyn_Pat_b>(vd), loc);
     v->topt = p;
     vds = Omb_List_cons(vd, vds);
@@ -130,7 +129,8 @@ void rewrite_checked_call(Tenv *te, seg_t loc, exp_t call, exp_t f, list_t<exp_t
     dps = Omb_List_cons(Omb_new<Omb_Core_pair<list_t<designator_t>, pat_t>>(nullptr, vp), dps);
   }
   pat_t tp = Omb_Absyn_new_pat(
-      Omb_Absyn_mk<Omb_Absyn_Aggr_p>(tt, true, static_cast<list_t<tvar_t>>(nullptr), Omb_List_imp_rev(dps), false), loc);
+      Omb_Absyn_mk<Omb_Absyn_Aggr_p>(tt, true, static_cast<list_t<tvar_t>>(nullptr), Omb_List_imp_rev(dps), false),
+      loc);
   tp->topt = tt;
 
   exp_t tuple = Omb_Absyn_tuple_exp(args, loc);
@@ -157,12 +157,12 @@ void rewrite_checked_call(Tenv *te, seg_t loc, exp_t call, exp_t f, list_t<exp_t
   Omb_Tcpat_TcPatResult pr = Omb_Tcpat_tcPat(te, tp, &tt, nullptr);
   decision_t dec = nullptr;
   Omb_Tcpat_check_let_pat_exhaustive(loc, te, tp, &dec);
-  auto *let = Omb_Absyn_mk<Omb_Absyn_Let_d>(tp, Omb_new<Omb_Core_Opt<list_t<Omb_Absyn_patvar_t>>>(pr.patvars), tempv,
-                                            dec);
+  auto *let =
+      Omb_Absyn_mk<Omb_Absyn_Let_d>(tp, Omb_new<Omb_Core_Opt<list_t<Omb_Absyn_patvar_t>>>(pr.patvars), tempv, dec);
 
   stmt_t body = Omb_Absyn_seq_stmt(Omb_Absyn_exp_stmt(assertion, loc), Omb_Absyn_exp_stmt(inner, loc), loc);
-  stmt_t s = Omb_Absyn_decl_stmt(var_decl(temp, loc),
-                                 Omb_Absyn_decl_stmt(Omb_Absyn_new_decl(let, loc), body, loc), loc);
+  stmt_t s =
+      Omb_Absyn_decl_stmt(var_decl(temp, loc), Omb_Absyn_decl_stmt(Omb_Absyn_new_decl(let, loc), body, loc), loc);
   call->r = Omb_Absyn_mk<Omb_Absyn_StmtExp_e>(s);
 }
 
@@ -180,8 +180,7 @@ type_t Omb_Tcexp_tcFnCall(Tenv *te0, seg_t loc, type_t *topt, exp_t call, exp_t 
   if (p == nullptr) return Omb_Tcexp_expr_err(te, loc, topt, "expected pointer to function but found ", t);
   Omb_Tcenv_check_effect_accessible_nodelay(te, loc, p->rgn);
   Omb_Tcutil_check_nonzero_bound(loc, p->bounds);
-  type_t ft = Omb_Absyn_compress(
-      Omb_CurRgn_instantiate(Omb_Absyn_compress(p->elt_type), Omb_Tcenv_curr_lifo_rgn(te)));
+  type_t ft = Omb_Absyn_compress(Omb_CurRgn_instantiate(Omb_Absyn_compress(p->elt_type), Omb_Tcenv_curr_lifo_rgn(te)));
   auto *fn = Omb_Absyn_dyn<Omb_Absyn_FnType>(ft);
   if (fn == nullptr) return Omb_Tcexp_expr_err(te, loc, topt, "expected pointer to function but found ", t);
   fn_info_t &fi = fn->i;

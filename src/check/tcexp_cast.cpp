@@ -152,7 +152,8 @@ type_t Omb_Tcexp_tcAddress(Tenv *te, seg_t, exp_t e0, type_t *topt, exp_t e) {
   if (Omb_Tcutil_is_noalias_pointer_or_aggr(Omb_Tcenv_curr_aquals_bounds(te), t))
     Omb_Warn_err2(e->loc, "cannot take the address of an alias-free path");
   if (aggrfield_t f = Omb_Tcexp_bitfield_of(e)) Omb_Warn_err2(e->loc, "cannot take the address of bitfield ", *f->name);
-  if (vardecl_t vd = Omb_Tcexp_register_root(e)) Omb_Warn_err2(e->loc, "cannot take the address of register variable ", vd);
+  if (vardecl_t vd = Omb_Tcexp_register_root(e))
+    Omb_Warn_err2(e->loc, "cannot take the address of register variable ", vd);
   // &e1[e2] is the pointer e1 + e2.
   if (auto *s = Omb_Absyn_dyn<Omb_Absyn_Subscript_e>(e->r)) {
     exp_t e1 = s->e1, e2 = s->e2;
@@ -173,8 +174,7 @@ type_t Omb_Tcexp_tcAddress(Tenv *te, seg_t, exp_t e0, type_t *topt, exp_t e) {
 type_t Omb_Tcexp_tcSizeof(Tenv *te, seg_t loc, type_t *topt, type_t t) {
   if (te->allow_valueof) return Omb_Absyn_uint_type;
   check_measured_type(te, loc, Omb_Kinds_mk, t);
-  if (!Omb_Evexp_okay_szofarg(t))
-    Omb_Warn_err2(loc, "sizeof applied to type ", t, " which has unknown size here");
+  if (!Omb_Evexp_okay_szofarg(t)) Omb_Warn_err2(loc, "sizeof applied to type ", t, " which has unknown size here");
   if (topt == nullptr) return Omb_Absyn_uint_type;
   type_t want = Omb_Absyn_compress(*topt);
   auto *a = Omb_Absyn_dyn<Omb_Absyn_AppType>(want);
@@ -183,9 +183,7 @@ type_t Omb_Tcexp_tcSizeof(Tenv *te, seg_t loc, type_t *topt, type_t t) {
   return Omb_Absyn_uint_type;
 }
 
-type_t Omb_Tcexp_structfield_type(var_t n, aggrfield_t f) {
-  return Omb_strcmp(*n, *f->name) == 0 ? f->type : nullptr;
-}
+type_t Omb_Tcexp_structfield_type(var_t n, aggrfield_t f) { return Omb_strcmp(*n, *f->name) == 0 ? f->type : nullptr; }
 
 type_t Omb_Tcexp_tcOffsetof(Tenv *te, seg_t loc, type_t *, type_t t, list_t<offsetof_field_t> fs) {
   check_measured_type(te, loc, Omb_Kinds_mk, t);
@@ -219,7 +217,7 @@ type_t Omb_Tcexp_tcOffsetof(Tenv *te, seg_t loc, type_t *, type_t t, list_t<offs
       string_t path = Omb_aprintf(Omb_lit("(%s)"), Omb_String_pa(Omb_Absynpp_typ2string(t)));
       for (list_t<offsetof_field_t> x = fs; x != l; x = x->tl)
         path = Omb_aprintf(Omb_lit("%s.%s"), Omb_String_pa(path),
-                                  Omb_String_pa(*Omb_Absyn_as<Omb_Absyn_FieldName>(x->hd)->name));
+                           Omb_String_pa(*Omb_Absyn_as<Omb_Absyn_FieldName>(x->hd)->name));
       Omb_Warn_err2(loc, path, " == ", c, " is not a struct/union type");
     }
   }

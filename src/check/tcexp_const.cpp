@@ -70,7 +70,8 @@ type_t tc_null(Tenv *te, type_t *topt, exp_t e) {
 
 type_t tc_string(Tenv *te, seg_t loc, type_t *topt, const cnst_t &c, exp_t e) {
   bool wide = c.tag == Omb_Absyn_Wstring_c_tag;
-  unsigned n = wide ? static_cast<unsigned>(Omb_Tcexp_wchar_numelts(c.str)) : static_cast<unsigned>(Omb_strlen(c.str)) + 1;
+  unsigned n = wide ? static_cast<unsigned>(Omb_Tcexp_wchar_numelts(c.str))
+                    : static_cast<unsigned>(Omb_strlen(c.str)) + 1;
   type_t elt = wide ? Omb_Absyn_wchar_type() : Omb_Absyn_char_type;
   exp_t count = Omb_Absyn_uint_exp(n, loc);
   count->topt = Omb_Absyn_uint_type;

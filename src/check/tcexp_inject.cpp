@@ -76,8 +76,7 @@ void Omb_Tcexp_check_injected_varargs(Tenv *te, seg_t loc, type_t vt, list_t<exp
     }
   }
   if (all_unresolved) return;
-  bool ok = Omb_Tcexp_inst_with_joineff(i2, table) &&
-            Omb_List_length(args) == Omb_List_length(vci->injected_fields);
+  bool ok = Omb_Tcexp_inst_with_joineff(i2, table) && Omb_List_length(args) == Omb_List_length(vci->injected_fields);
   list_t<datatypefield_t> chosen = vci->injected_fields;
   for (list_t<exp_t> as = args; ok && as; as = as->tl, chosen = chosen->tl)
     ok = Omb_Tcexp_tcInjection(te, as->hd, d, i2, fields) == chosen->hd;
@@ -117,8 +116,9 @@ bool Omb_Tcexp_contains_free_evar(void *, type_t t) {
 }
 
 list_t<Omb_Core_pair<tvar_t, type_t> *> Omb_Tcexp_fresh_effect_evars(Tenv *te, Omb_Tcutil_inst_t orig,
-                                                                    Omb_Tcutil_inst_t inst) {
-  if (Omb_List_length(orig) != Omb_List_length(inst)) Omb_Warn_impos(Omb_lit("injection orig and inst must have same length"));
+                                                                     Omb_Tcutil_inst_t inst) {
+  if (Omb_List_length(orig) != Omb_List_length(inst))
+    Omb_Warn_impos(Omb_lit("injection orig and inst must have same length"));
   type_t r = Omb_Tcenv_curr_rgn(te);
   list_t<inst_pair_t> result = nullptr;
   for (; orig && inst; orig = orig->tl, inst = inst->tl) {

@@ -36,8 +36,8 @@ bool abstract_elt(type_t elt) { return !Omb_Kinds_kind_leq(Omb_Tcutil_type_kind(
 
 // Hands the solver the equality of a constraint-variable bound with a constant bound.
 bool constrain_bound(seg_t loc, ptrbound_t b, type_t constant) {
-  return Omb_SolverIf_add_constraint(loc, Omb_SolverIf_equality_constraint(Omb_Tcutil_ptrbnd_cvar_equivalent(b), constant)) !=
-         0;
+  return Omb_SolverIf_add_constraint(
+             loc, Omb_SolverIf_equality_constraint(Omb_Tcutil_ptrbnd_cvar_equivalent(b), constant)) != 0;
 }
 
 bool elts_coercible(seg_t loc, type_t a, type_t b) {
@@ -82,7 +82,8 @@ void tc_tagof(Tenv *te, seg_t loc, type_t t) {
     return;
   }
   type_t elt = Omb_Absyn_compress(s.elt_type);
-  if (Omb_Absyn_app_con<Omb_Absyn_DatatypeCon>(elt) == nullptr && Omb_Absyn_app_con<Omb_Absyn_DatatypeFieldCon>(elt) == nullptr)
+  if (Omb_Absyn_app_con<Omb_Absyn_DatatypeCon>(elt) == nullptr &&
+      Omb_Absyn_app_con<Omb_Absyn_DatatypeFieldCon>(elt) == nullptr)
     Omb_Warn_err2(loc, "expecting pointer to datatype but found ", elt);
   Omb_Tcenv_check_effect_accessible(te, loc, s.rgn);
 }
@@ -178,9 +179,11 @@ type_t Omb_Tcexp_tcBinPrimop(Tenv *te, seg_t loc, type_t *topt, primop_t *p, exp
       // The result has the left operand's promoted type: shifts need no
       // common type.
       if (!Omb_Tcutil_is_integral(e1))
-        return Omb_Tcexp_expr_err(te, e1->loc, nullptr, "type ", Omb_check_null(e1->topt), " cannot be used with << or >>");
+        return Omb_Tcexp_expr_err(te, e1->loc, nullptr, "type ", Omb_check_null(e1->topt),
+                                  " cannot be used with << or >>");
       if (!Omb_Tcutil_is_integral(e2))
-        return Omb_Tcexp_expr_err(te, e2->loc, nullptr, "type ", Omb_check_null(e2->topt), " cannot be used with << or >>");
+        return Omb_Tcexp_expr_err(te, e2->loc, nullptr, "type ", Omb_check_null(e2->topt),
+                                  " cannot be used with << or >>");
       return promoted(topt, e1);
     case Omb_Absyn_Eq:
     case Omb_Absyn_Neq: return Omb_Tcexp_tcCmpBinop(te, loc, e1, e2);
@@ -204,8 +207,10 @@ type_t Omb_Tcexp_tcBinPrimop(Tenv *te, seg_t loc, type_t *topt, primop_t *p, exp
 // Arithmetic operands
 
 type_t Omb_Tcexp_tcArithBinop(Tenv *te, exp_t e1, exp_t e2, int (*pred)(exp_t)) {
-  if (!pred(e1)) return Omb_Tcexp_expr_err(te, e1->loc, nullptr, "type ", Omb_check_null(e1->topt), " cannot be used here");
-  if (!pred(e2)) return Omb_Tcexp_expr_err(te, e2->loc, nullptr, "type ", Omb_check_null(e2->topt), " cannot be used here");
+  if (!pred(e1))
+    return Omb_Tcexp_expr_err(te, e1->loc, nullptr, "type ", Omb_check_null(e1->topt), " cannot be used here");
+  if (!pred(e2))
+    return Omb_Tcexp_expr_err(te, e2->loc, nullptr, "type ", Omb_check_null(e2->topt), " cannot be used here");
   return Omb_Tcexp_arith_convert(te, e1, e2);
 }
 
@@ -317,7 +322,8 @@ type_t Omb_Tcexp_tcCmpBinop(Tenv *te, seg_t loc, exp_t e1, exp_t e2) {
       return Omb_Absyn_sint_type;
     }
   }
-  if (Omb_Absyn_app_con<Omb_Absyn_RgnHandleCon>(t1) != nullptr && Omb_Absyn_app_con<Omb_Absyn_RgnHandleCon>(t2) != nullptr)
+  if (Omb_Absyn_app_con<Omb_Absyn_RgnHandleCon>(t1) != nullptr &&
+      Omb_Absyn_app_con<Omb_Absyn_RgnHandleCon>(t2) != nullptr)
     return Omb_Absyn_sint_type;
   auto *p1 = Omb_Absyn_dyn<Omb_Absyn_PointerType>(t1);
   auto *p2 = Omb_Absyn_dyn<Omb_Absyn_PointerType>(t2);

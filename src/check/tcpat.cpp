@@ -29,7 +29,8 @@ void set_type(pat_t p, type_t t) { p->topt = t; }
 // The checks of a type that a variable is bound to.
 void check_bound_type(seg_t loc, type_t t, type_t rgn, int allow_ref) {
   if (Omb_Absyn_is<Omb_Absyn_ArrayType>(Omb_Absyn_compress(t))) {
-    if (rgn == nullptr || allow_ref == 0) Omb_Warn_err2(loc, "array reference would point into unknown/unallowed region");
+    if (rgn == nullptr || allow_ref == 0)
+      Omb_Warn_err2(loc, "array reference would point into unknown/unallowed region");
   } else if (!Omb_Kinds_kind_leq(Omb_Tcutil_type_kind(t), Omb_Kinds_mk)) {
     Omb_Warn_err2(loc, "pattern would point to an abstract member");
   }
@@ -71,7 +72,8 @@ list_t<Omb_Core_pair<aggrfield_t, pat_t> *> match_fields(region_t r, seg_t loc, 
   list_t<Omb_Tcutil_init_entry_t> *tail = &entries;
   for (list_t<Omb_Absyn_dpat_t> d = dlps; d; d = d->tl) {
     exp_t marker = Omb_Absyn_int_exp(Omb_Absyn_None, 0, d->hd->f1->loc);
-    *tail = Omb_List_rlist<Omb_Tcutil_init_entry_t>(r, Omb_rnew<Omb_Core_pair<list_t<designator_t>, exp_t>>(r, d->hd->f0, marker));
+    *tail = Omb_List_rlist<Omb_Tcutil_init_entry_t>(
+        r, Omb_rnew<Omb_Core_pair<list_t<designator_t>, exp_t>>(r, d->hd->f0, marker));
     tail = &(*tail)->tl;
   }
   list_t<Omb_Tcutil_field_exp_t> resolved = Omb_Tcutil_resolve_aggregate_designators(r, loc, entries, kind, fields);
@@ -84,7 +86,8 @@ list_t<Omb_Core_pair<aggrfield_t, pat_t> *> match_fields(region_t r, seg_t loc, 
     e = entries;
     for (list_t<Omb_Absyn_dpat_t> d = dlps; d; d = d->tl, e = e->tl)
       if (e->hd->f1 == resolved->hd->f1) p = d->hd->f1;
-    *otail = Omb_List_rlist<Omb_Core_pair<aggrfield_t, pat_t> *>(r, Omb_rnew<Omb_Core_pair<aggrfield_t, pat_t>>(r, resolved->hd->f0, p));
+    *otail = Omb_List_rlist<Omb_Core_pair<aggrfield_t, pat_t> *>(
+        r, Omb_rnew<Omb_Core_pair<aggrfield_t, pat_t>>(r, resolved->hd->f0, p));
     otail = &(*otail)->tl;
   }
   return out;
@@ -102,8 +105,8 @@ Omb_Tcpat_TcPatResult Omb_Tcpat_combine_results(Omb_Tcpat_TcPatResult r1, Omb_Tc
     list_t<tvar_flag_t> tv2 = r2.tvars_and_bounds ? r2.tvars_and_bounds->f0 : nullptr;
     list_t<effconstr_t> b1 = r1.tvars_and_bounds ? r1.tvars_and_bounds->f1 : nullptr;
     list_t<effconstr_t> b2 = r2.tvars_and_bounds ? r2.tvars_and_bounds->f1 : nullptr;
-    r.tvars_and_bounds =
-        Omb_new<Omb_Core_pair<list_t<tvar_flag_t>, list_t<effconstr_t>>>(Omb_List_append(tv1, tv2), Omb_List_append(b1, b2));
+    r.tvars_and_bounds = Omb_new<Omb_Core_pair<list_t<tvar_flag_t>, list_t<effconstr_t>>>(Omb_List_append(tv1, tv2),
+                                                                                          Omb_List_append(b1, b2));
   }
   return r;
 }
@@ -140,7 +143,8 @@ Omb_Core_pair<tvar_t, int> *Omb_Tcpat_add_false(tvar_t tv) { return Omb_new<Omb_
 
 pat_t Omb_Tcpat_wild_pat(seg_t loc) { return Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Wild_p>(), loc); }
 Omb_Absyn_dpat_t Omb_Tcpat_wild_dlp(seg_t loc) {
-  return Omb_new<Omb_Core_pair<list_t<designator_t>, pat_t>>(static_cast<list_t<designator_t>>(nullptr), Omb_Tcpat_wild_pat(loc));
+  return Omb_new<Omb_Core_pair<list_t<designator_t>, pat_t>>(static_cast<list_t<designator_t>>(nullptr),
+                                                             Omb_Tcpat_wild_pat(loc));
 }
 
 var_t Omb_Tcpat_get_name(vardecl_t vd) { return vd->name->name; }
@@ -150,10 +154,8 @@ var_t Omb_Tcpat_get_name(vardecl_t vd) { return vd->name->name; }
 
 void Omb_Tcpat_resolve_pat(Tenv *te, type_t *topt, pat_t p) {
   switch (p->r->tag) {
-    case Omb_Absyn_UnknownId_p::tag_value:
-      Omb_Warn_impos2("resolve_pat UnknownId_p");
-    case Omb_Absyn_UnknownCall_p::tag_value:
-      Omb_Warn_impos2("resolve_pat UnknownCall_p");
+    case Omb_Absyn_UnknownId_p::tag_value: Omb_Warn_impos2("resolve_pat UnknownId_p");
+    case Omb_Absyn_UnknownCall_p::tag_value: Omb_Warn_impos2("resolve_pat UnknownCall_p");
     case Omb_Absyn_Exp_p::tag_value: {
       exp_t e = static_cast<Omb_Absyn_Exp_p *>(p->r)->e;
       Omb_Tcexp_tcExp(te, nullptr, e);
@@ -165,7 +167,8 @@ void Omb_Tcpat_resolve_pat(Tenv *te, type_t *topt, pat_t p) {
       const_eval_t r = Omb_Evexp_eval_const_exp(e);
       long long v = 0;
       if (!r.known || !c_value(r.cnst, &v)) {
-        Omb_Warn_err(p->loc, Omb_lit("cannot evaluate expression at compile time\nWe suggest using x && x == %s instead"),
+        Omb_Warn_err(p->loc,
+                     Omb_lit("cannot evaluate expression at compile time\nWe suggest using x && x == %s instead"),
                      Omb_String_pa(Omb_Absynpp_exp2string(e)));
         p->r = Omb_Absyn_mk<Omb_Absyn_Wild_p>();
         return;
@@ -185,10 +188,11 @@ void Omb_Tcpat_resolve_pat(Tenv *te, type_t *topt, pat_t p) {
           int i = 0;
           for (list_t<Omb_Absyn_dpat_t> d = ap->dlps; d; d = d->tl, ++i) {
             var_t n = Omb_Absyn_as<Omb_Absyn_FieldName>(Omb_Absyn_tuple_field_designator(i))->name;
-            fs = Omb_List_cons(Omb_new<Omb_Absyn_Aggrfield>(n, Omb_Absyn_empty_tqual(0), new_evar(Omb_Kinds_mko, te),
-                                                            static_cast<exp_opt_t>(nullptr), static_cast<attributes_t>(nullptr),
-                                                            static_cast<exp_opt_t>(nullptr)),
-                               fs);
+            fs = Omb_List_cons(
+                Omb_new<Omb_Absyn_Aggrfield>(n, Omb_Absyn_empty_tqual(0), new_evar(Omb_Kinds_mko, te),
+                                             static_cast<exp_opt_t>(nullptr), static_cast<attributes_t>(nullptr),
+                                             static_cast<exp_opt_t>(nullptr)),
+                fs);
           }
           type_t t = Omb_Absyn_mk<Omb_Absyn_AnonAggrType>(Omb_Absyn_StructA, true, Omb_List_imp_rev(fs));
           p->r = Omb_Absyn_mk<Omb_Absyn_Aggr_p>(t, ap->is_tuple, ap->exist_tvars, ap->dlps, ap->dots);
@@ -233,8 +237,7 @@ void Omb_Tcpat_resolve_pat(Tenv *te, type_t *topt, pat_t p) {
       }
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -249,7 +252,7 @@ void check_field_reference(aggrfield_t f, pat_t sub) {
 }
 
 Omb_Tcpat_TcPatResult check_aggr(Tenv *te, pat_t p, Omb_Absyn_Aggr_p *ap, type_t *topt, type_t rgn, int allow_ref,
-                                  exp_opt_t access, type_t *t_out) {
+                                 exp_opt_t access, type_t *t_out) {
   Omb_Tcpat_TcPatResult res{nullptr, nullptr, nullptr};
   type_t at = Omb_Absyn_compress(ap->aggr_type);
   Omb_Region_scope scratch;
@@ -289,17 +292,20 @@ Omb_Tcpat_TcPatResult check_aggr(Tenv *te, pat_t p, Omb_Absyn_Aggr_p *ap, type_t
     Tenv *te2 = Omb_Tcenv_add_type_vars(p->loc, te, ap->exist_tvars);
     Omb_Tcutil_InstEnv ienv{Omb_Tcenv_lookup_type_vars(te2), Omb_Core_heap_region};
     Omb_Tcutil_inst_t inst = nullptr;
-    for (list_t<tvar_t> tv = ad->tvs; tv; tv = tv->tl) inst = Omb_List_cons(Omb_Tcutil_r_make_inst_var(&ienv, tv->hd), inst);
+    for (list_t<tvar_t> tv = ad->tvs; tv; tv = tv->tl)
+      inst = Omb_List_cons(Omb_Tcutil_r_make_inst_var(&ienv, tv->hd), inst);
     inst = Omb_List_imp_rev(inst);
     Omb_Tcutil_inst_t subst = Omb_List_copy(inst);
     dv = ad->impl->exist_vars;
     for (list_t<tvar_t> pv = ap->exist_tvars; pv && dv; pv = pv->tl, dv = dv->tl)
-      subst = Omb_List_append(subst, Omb_List_list(Omb_new<Omb_Core_pair<tvar_t, type_t>>(dv->hd, Omb_Absyn_var_type(pv->hd))));
+      subst = Omb_List_append(
+          subst, Omb_List_list(Omb_new<Omb_Core_pair<tvar_t, type_t>>(dv->hd, Omb_Absyn_var_type(pv->hd))));
     if (ap->exist_tvars != nullptr || ad->impl->effconstr != nullptr) {
       tvars_and_bounds_t &pair = tvb(res);
       for (list_t<tvar_t> pv = ap->exist_tvars; pv; pv = pv->tl)
         pair->f0 = Omb_List_append(pair->f0, Omb_List_list(Omb_Tcpat_add_false(pv->hd)));
-      pair->f1 = Omb_List_append(pair->f1, Omb_Tcutil_rsubst_effconstr(Omb_Core_heap_region, subst, ad->impl->effconstr));
+      pair->f1 =
+          Omb_List_append(pair->f1, Omb_Tcutil_rsubst_effconstr(Omb_Core_heap_region, subst, ad->impl->effconstr));
       list_t<Omb_Core_pair<type_t, type_t> *> qb = nullptr;
       for (list_t<Omb_Absyn_qualbnd_t> q = ad->impl->qual_bnd; q; q = q->tl)
         qb = Omb_List_cons(Omb_new<Omb_Core_pair<type_t, type_t>>(Omb_Tcutil_substitute(subst, q->hd->f0),
@@ -338,7 +344,8 @@ Omb_Tcpat_TcPatResult check_aggr(Tenv *te, pat_t p, Omb_Absyn_Aggr_p *ap, type_t
         Omb_Warn_warn(p->loc, Omb_lit("`...' patterns not allowed in union pattern"));
       else
         ap->dlps = Omb_Tcpat_remove_dots(ap->dlps, Omb_List_length(ap->dlps), Omb_List_length(an->fields),
-                                         Omb_Tcpat_wild_dlp, p->loc, an->is_tuple ? Omb_lit("tuple") : Omb_lit("struct"));
+                                         Omb_Tcpat_wild_dlp, p->loc,
+                                         an->is_tuple ? Omb_lit("tuple") : Omb_lit("struct"));
     }
     for (auto fl = match_fields(scratch, p->loc, ap->dlps, an->kind, an->fields); fl; fl = fl->tl) {
       aggrfield_t f = fl->hd->f0;
@@ -363,9 +370,7 @@ Omb_Tcpat_TcPatResult Omb_Tcpat_tcPatRec(Tenv *te, pat_t p, type_t *topt, type_t
   list_t<tvar_t> tvs = Omb_Tcenv_lookup_type_vars(te);
   type_t t = nullptr;
   switch (p->r->tag) {
-    case Omb_Absyn_Wild_p::tag_value:
-      t = Omb_Tcpat_any_type(tvs, topt);
-      break;
+    case Omb_Absyn_Wild_p::tag_value: t = Omb_Tcpat_any_type(tvs, topt); break;
     case Omb_Absyn_Var_p::tag_value: {
       auto *vp = static_cast<Omb_Absyn_Var_p *>(p->r);
       var_t n = Omb_Tcpat_get_name(vp->vd);
@@ -446,14 +451,15 @@ Omb_Tcpat_TcPatResult Omb_Tcpat_tcPatRec(Tenv *te, pat_t p, type_t *topt, type_t
       res = Omb_Tcpat_combine_results(res, Omb_Tcpat_tcPatRec(te, sub, inner ? &inner : nullptr, r, 1, deref));
       tqual_t tq = elt_const ? Omb_Absyn_const_tqual(0) : Omb_Absyn_empty_tqual(0);
       auto *fc = Omb_Absyn_app_con<Omb_Absyn_DatatypeFieldCon>(Omb_Absyn_compress(sub->topt));
-      bool inner_is_field =
-          inner != nullptr && Omb_Absyn_app_con<Omb_Absyn_DatatypeFieldCon>(Omb_Absyn_compress(inner)) != nullptr;
+      bool inner_is_field = inner != nullptr &&
+                            Omb_Absyn_app_con<Omb_Absyn_DatatypeFieldCon>(Omb_Absyn_compress(inner)) != nullptr;
       if (fc != nullptr && fc->info.tag == Omb_Absyn_KnownDatatypefield_tag && !inner_is_field) {
         types_t ts = Omb_Absyn_as<Omb_Absyn_AppType>(Omb_Absyn_compress(sub->topt))->args;
         sub->topt = Omb_Absyn_datatype_type(
             Omb_Absyn_KnownDatatype(Omb_new<Omb_Core_Opt<datatypedecl_t>>(fc->info.KnownDatatypefield.tud)), ts);
-        t = Omb_Absyn_pointer_type(sub->topt, tq, r, Omb_Tcutil_any_bool(tvs), Omb_Absyn_bounds_one(), Omb_Absyn_false_type,
-                                   nullptr, Omb_Tcutil_any_bool(tvs), new_evar(Omb_Kinds_aqko, te));
+        t = Omb_Absyn_pointer_type(sub->topt, tq, r, Omb_Tcutil_any_bool(tvs), Omb_Absyn_bounds_one(),
+                                   Omb_Absyn_false_type, nullptr, Omb_Tcutil_any_bool(tvs),
+                                   new_evar(Omb_Kinds_aqko, te));
       } else {
         PtrInfo pi = Omb_Tcexp_fresh_pointer_type(te);
         pi.elt_type = sub->topt;
@@ -482,14 +488,15 @@ Omb_Tcpat_TcPatResult Omb_Tcpat_tcPatRec(Tenv *te, pat_t p, type_t *topt, type_t
       auto *dp = static_cast<Omb_Absyn_Datatype_p *>(p->r);
       Omb_Tcutil_InstEnv ienv{tvs, Omb_Core_heap_region};
       Omb_Tcutil_inst_t inst = nullptr;
-      for (list_t<tvar_t> tv = dp->tud->tvs; tv; tv = tv->tl) inst = Omb_List_cons(Omb_Tcutil_r_make_inst_var(&ienv, tv->hd), inst);
+      for (list_t<tvar_t> tv = dp->tud->tvs; tv; tv = tv->tl)
+        inst = Omb_List_cons(Omb_Tcutil_r_make_inst_var(&ienv, tv->hd), inst);
       inst = Omb_List_imp_rev(inst);
       list_t<type_t> targs = nullptr;
       for (Omb_Tcutil_inst_t i = inst; i; i = i->tl) targs = Omb_List_cons(i->hd->f1, targs);
       t = Omb_Absyn_datatype_field_type(Omb_Absyn_KnownDatatypefield(dp->tud, dp->tuf), Omb_List_imp_rev(targs));
       if (dp->dots)
-        dp->ps = Omb_Tcpat_remove_dots(dp->ps, Omb_List_length(dp->ps), Omb_List_length(dp->tuf->typs), Omb_Tcpat_wild_pat,
-                                       p->loc, Omb_lit("datatype field"));
+        dp->ps = Omb_Tcpat_remove_dots(dp->ps, Omb_List_length(dp->ps), Omb_List_length(dp->tuf->typs),
+                                       Omb_Tcpat_wild_pat, p->loc, Omb_lit("datatype field"));
       list_t<pat_t> ps = dp->ps;
       list_t<Omb_Absyn_tqtype_t> ts = dp->tuf->typs;
       for (; ps && ts; ps = ps->tl, ts = ts->tl) {
@@ -497,10 +504,13 @@ Omb_Tcpat_TcPatResult Omb_Tcpat_tcPatRec(Tenv *te, pat_t p, type_t *topt, type_t
         if (access != nullptr) Omb_Tcpat_set_vd(nullptr, access, &res.patvars, nullptr);
         res = Omb_Tcpat_combine_results(res, Omb_Tcpat_tcPatRec(te, ps->hd, &ft, rgn, allow_ref, nullptr));
         if (!Omb_Unify_unify_and_constrain(ps->hd->loc, ps->hd->topt, ft))
-          Omb_Warn_err2(ps->hd->loc, Omb_Absynpp_qvar2string(dp->tuf->name), " expects argument type ", ft, " not ", ps->hd->topt);
+          Omb_Warn_err2(ps->hd->loc, Omb_Absynpp_qvar2string(dp->tuf->name), " expects argument type ", ft, " not ",
+                        ps->hd->topt);
       }
-      if (ps != nullptr) Omb_Warn_err2(p->loc, "too many arguments for datatype constructor ", Omb_Absynpp_qvar2string(dp->tuf->name));
-      if (ts != nullptr) Omb_Warn_err2(p->loc, "too few arguments for datatype constructor ", Omb_Absynpp_qvar2string(dp->tuf->name));
+      if (ps != nullptr)
+        Omb_Warn_err2(p->loc, "too many arguments for datatype constructor ", Omb_Absynpp_qvar2string(dp->tuf->name));
+      if (ts != nullptr)
+        Omb_Warn_err2(p->loc, "too few arguments for datatype constructor ", Omb_Absynpp_qvar2string(dp->tuf->name));
       break;
     }
     case Omb_Absyn_Null_p::tag_value:
@@ -518,12 +528,11 @@ Omb_Tcpat_TcPatResult Omb_Tcpat_tcPatRec(Tenv *te, pat_t p, type_t *topt, type_t
       // The label is converted to the type of the value matched, as C converts
       // a case label: a long long keeps all 64 bits, any narrower value (promoted
       // to int or unsigned int) the low 32.
-      if (!is_long_long_type(t)) ip->i = static_cast<int>(static_cast<unsigned>(static_cast<unsigned long long>(ip->i)));
+      if (!is_long_long_type(t))
+        ip->i = static_cast<int>(static_cast<unsigned>(static_cast<unsigned long long>(ip->i)));
       break;
     }
-    case Omb_Absyn_Char_p::tag_value:
-      t = Omb_Tcpat_num_type(topt, Omb_Absyn_char_type);
-      break;
+    case Omb_Absyn_Char_p::tag_value: t = Omb_Tcpat_num_type(topt, Omb_Absyn_char_type); break;
     case Omb_Absyn_Float_p::tag_value:
       t = Omb_Tcpat_num_type(topt, Omb_Absyn_gen_float_type(static_cast<Omb_Absyn_Float_p *>(p->r)->fkind));
       break;
@@ -535,9 +544,7 @@ Omb_Tcpat_TcPatResult Omb_Tcpat_tcPatRec(Tenv *te, pat_t p, type_t *topt, type_t
     case Omb_Absyn_AnonEnum_p::tag_value:
       t = Omb_Tcpat_num_type(topt, static_cast<Omb_Absyn_AnonEnum_p *>(p->r)->t);
       break;
-    default:
-      t = new_evar(Omb_Kinds_mko, te);
-      break;
+    default: t = new_evar(Omb_Kinds_mko, te); break;
   }
   set_type(p, t);
   return res;

@@ -16,7 +16,7 @@ struct Omb_Tcpat_TcPatResult {
   // NULL when the pattern introduces no type variable and no effect constraint; otherwise
   // {type variables with their flag (1 for an alias pattern's region), effect constraints}.
   Omb_Core_pair<list_t<Omb_Core_pair<tvar_t, int> *>, list_t<effconstr_t>> *tvars_and_bounds;
-  list_t<Omb_Absyn_patvar_t> patvars;                    // {bound variable or NULL, access expression or NULL}
+  list_t<Omb_Absyn_patvar_t> patvars;                     // {bound variable or NULL, access expression or NULL}
   list_t<Omb_Core_pair<type_t, type_t> *> aquals_bounds;  // {alias qualifier, bound}
 };
 
@@ -59,7 +59,9 @@ using con_t = Omb_Tcpat_Con *;
 struct Omb_Tcpat_SimplePat {
   int tag;
 };
-struct Omb_Tcpat_Any : Omb_Tcpat_SimplePat { static constexpr int tag_value = 0; };
+struct Omb_Tcpat_Any : Omb_Tcpat_SimplePat {
+  static constexpr int tag_value = 0;
+};
 struct Omb_Tcpat_ConPat : Omb_Tcpat_SimplePat {
   static constexpr int tag_value = 1;
   con_t con;
@@ -77,7 +79,7 @@ simple_pat_t Omb_Tcpat_compile_pat(pat_t p);
 // Access paths, tests and decision trees
 
 struct Omb_Tcpat_Rhs {
-  int used;        // set when some leaf of the tree reaches this clause
+  int used;  // set when some leaf of the tree reaches this clause
   seg_t pat_loc;
   stmt_t rhs;
 };
@@ -86,8 +88,12 @@ using rhs_t = Omb_Tcpat_Rhs *;
 struct Omb_Tcpat_Access {
   int tag;
 };
-struct Omb_Tcpat_Dummy : Omb_Tcpat_Access { static constexpr int tag_value = 0; };
-struct Omb_Tcpat_Deref : Omb_Tcpat_Access { static constexpr int tag_value = 1; };
+struct Omb_Tcpat_Dummy : Omb_Tcpat_Access {
+  static constexpr int tag_value = 0;
+};
+struct Omb_Tcpat_Deref : Omb_Tcpat_Access {
+  static constexpr int tag_value = 1;
+};
 struct Omb_Tcpat_DatatypeField : Omb_Tcpat_Access {
   static constexpr int tag_value = 2;
   datatypedecl_t tud;
@@ -117,8 +123,12 @@ struct Omb_Tcpat_WhereClause : Omb_Tcpat_PatTest {
   static constexpr int tag_value = 0;
   exp_opt_t e;
 };
-struct Omb_Tcpat_EqNull : Omb_Tcpat_PatTest { static constexpr int tag_value = 1; };
-struct Omb_Tcpat_NeqNull : Omb_Tcpat_PatTest { static constexpr int tag_value = 2; };
+struct Omb_Tcpat_EqNull : Omb_Tcpat_PatTest {
+  static constexpr int tag_value = 1;
+};
+struct Omb_Tcpat_NeqNull : Omb_Tcpat_PatTest {
+  static constexpr int tag_value = 2;
+};
 struct Omb_Tcpat_EqEnum : Omb_Tcpat_PatTest {
   static constexpr int tag_value = 3;
   enumdecl_t ed;

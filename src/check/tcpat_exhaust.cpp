@@ -19,7 +19,8 @@ bool in_set(const Omb_Tcpat_ConSet &s, con_t c) { return Omb_Tcpat_con_set_membe
 
 con_t named(string_t n) { return Omb_new<Omb_Tcpat_Con>(Omb_Tcpat_Name_v(n), 0, nullptr, Omb_Tcpat_pw(nullptr)); }
 con_t numbered(int i) {
-  return Omb_new<Omb_Tcpat_Con>(Omb_Tcpat_Int_v(i), 0, nullptr, Omb_Tcpat_PatOrExp{Omb_Tcpat_where_tag, nullptr, nullptr});
+  return Omb_new<Omb_Tcpat_Con>(Omb_Tcpat_Int_v(i), 0, nullptr,
+                                Omb_Tcpat_PatOrExp{Omb_Tcpat_where_tag, nullptr, nullptr});
 }
 
 string_t pos2string(Omb_Tcpat_Pos *d) {
@@ -31,18 +32,15 @@ string_t pos2string(Omb_Tcpat_Pos *d) {
   pat_t q = d->con->orig_pat.pat;
   auto args = [&] { return Omb_String_pa(Omb_Tcpat_descs2string(d->args)); };
   switch (q->r->tag) {
-    case Omb_Absyn_Wild_p::tag_value:
-      return Omb_lit("_");
-    case Omb_Absyn_Var_p::tag_value:
-      return qname(static_cast<Omb_Absyn_Var_p *>(q->r)->vd->name);
+    case Omb_Absyn_Wild_p::tag_value: return Omb_lit("_");
+    case Omb_Absyn_Var_p::tag_value: return qname(static_cast<Omb_Absyn_Var_p *>(q->r)->vd->name);
     case Omb_Absyn_Reference_p::tag_value:
       return Omb_aprintf(Omb_lit("*%s"), Omb_String_pa(qname(static_cast<Omb_Absyn_Reference_p *>(q->r)->vd->name)));
     case Omb_Absyn_TagInt_p::tag_value: {
       auto *tp = static_cast<Omb_Absyn_TagInt_p *>(q->r);
       return Omb_aprintf(Omb_lit("%s<`%s>"), Omb_String_pa(qname(tp->vd->name)), Omb_String_pa(*tp->tv->name));
     }
-    case Omb_Absyn_Pointer_p::tag_value:
-      return Omb_aprintf(Omb_lit("&%s"), args());
+    case Omb_Absyn_Pointer_p::tag_value: return Omb_aprintf(Omb_lit("&%s"), args());
     case Omb_Absyn_Aggr_p::tag_value: {
       auto *ap = static_cast<Omb_Absyn_Aggr_p *>(q->r);
       type_t t = ap->aggr_type ? Omb_Absyn_compress(ap->aggr_type) : nullptr;
@@ -50,7 +48,8 @@ string_t pos2string(Omb_Tcpat_Pos *d) {
         aggrdecl_t ad = Omb_Absyn_get_known_aggrdecl(ac->info);
         if (ad->kind == Omb_Absyn_UnionA && ap->dlps && ap->dlps->hd->f0)
           if (auto *fnm = Omb_Absyn_dyn<Omb_Absyn_FieldName>(ap->dlps->hd->f0->hd))
-            return Omb_aprintf(Omb_lit("%s{.%s = %s}"), Omb_String_pa(qname(ad->name)), Omb_String_pa(*fnm->name), args());
+            return Omb_aprintf(Omb_lit("%s{.%s = %s}"), Omb_String_pa(qname(ad->name)), Omb_String_pa(*fnm->name),
+                               args());
         return Omb_aprintf(Omb_lit("%s{%s}"), Omb_String_pa(qname(ad->name)), args());
       }
       if (auto *an = Omb_Absyn_dyn<Omb_Absyn_AnonAggrType>(t))
@@ -62,22 +61,18 @@ string_t pos2string(Omb_Tcpat_Pos *d) {
       if (d->args == nullptr) return qname(n);
       return Omb_aprintf(Omb_lit("%s(%s)"), Omb_String_pa(qname(n)), args());
     }
-    case Omb_Absyn_Null_p::tag_value:
-      return Omb_lit("NULL");
+    case Omb_Absyn_Null_p::tag_value: return Omb_lit("NULL");
     case Omb_Absyn_Int_p::tag_value:
       return Omb_aprintf(Omb_lit("%s"), Omb_String_pa(std::to_string(static_cast<Omb_Absyn_Int_p *>(q->r)->i).c_str()));
     case Omb_Absyn_Char_p::tag_value:
-      return Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(static_cast<int>(static_cast<signed char>(static_cast<Omb_Absyn_Char_p *>(q->r)->c))));
-    case Omb_Absyn_Float_p::tag_value:
-      return static_cast<Omb_Absyn_Float_p *>(q->r)->text;
-    case Omb_Absyn_Enum_p::tag_value:
-      return qname(static_cast<Omb_Absyn_Enum_p *>(q->r)->ef->name);
-    case Omb_Absyn_AnonEnum_p::tag_value:
-      return qname(static_cast<Omb_Absyn_AnonEnum_p *>(q->r)->ef->name);
-    case Omb_Absyn_Exp_p::tag_value:
-      return Omb_Absynpp_exp2string(static_cast<Omb_Absyn_Exp_p *>(q->r)->e);
-    default:
-      cannot_name();
+      return Omb_aprintf(
+          Omb_lit("%d"),
+          Omb_Int_pa(static_cast<int>(static_cast<signed char>(static_cast<Omb_Absyn_Char_p *>(q->r)->c))));
+    case Omb_Absyn_Float_p::tag_value: return static_cast<Omb_Absyn_Float_p *>(q->r)->text;
+    case Omb_Absyn_Enum_p::tag_value: return qname(static_cast<Omb_Absyn_Enum_p *>(q->r)->ef->name);
+    case Omb_Absyn_AnonEnum_p::tag_value: return qname(static_cast<Omb_Absyn_AnonEnum_p *>(q->r)->ef->name);
+    case Omb_Absyn_Exp_p::tag_value: return Omb_Absynpp_exp2string(static_cast<Omb_Absyn_Exp_p *>(q->r)->e);
+    default: cannot_name();
   }
 }
 
@@ -182,7 +177,8 @@ constexpr const char *redundant_msg = "redundant pattern (check for misspelled c
 void Omb_Tcpat_check_switch_exhaustive(seg_t loc, Tenv *, list_t<switch_clause_t> clauses, decision_t *slot) {
   int counter = 0;
   list_t<match_rule_t> rules = nullptr;
-  for (list_t<switch_clause_t> c = clauses; c; c = c->tl) rules = Omb_List_cons(Omb_Tcpat_get_match(&counter, c->hd), rules);
+  for (list_t<switch_clause_t> c = clauses; c; c = c->tl)
+    rules = Omb_List_cons(Omb_Tcpat_get_match(&counter, c->hd), rules);
   rules = Omb_List_imp_rev(rules);
   decision_t d = Omb_Tcpat_match_compile(rules);
   *slot = d;
@@ -218,8 +214,7 @@ void Omb_Tcpat_check_catch_overlap(seg_t loc, Tenv *, list_t<switch_clause_t> cl
 
 int Omb_Tcpat_check_let_pat_exhaustive(seg_t loc, Tenv *, pat_t p, decision_t *slot) {
   rhs_t rhs = Omb_new<Omb_Tcpat_Rhs>(0, p->loc, Omb_Absyn_skip_stmt(0));
-  decision_t d =
-      Omb_Tcpat_match_compile(Omb_List_list(Omb_new<MatchRule>(Omb_Tcpat_compile_pat(p), rhs)));
+  decision_t d = Omb_Tcpat_match_compile(Omb_List_list(Omb_new<MatchRule>(Omb_Tcpat_compile_pat(p), rhs)));
   auto *env = Omb_new<Omb_Tcpat_LetEnv>(loc, 1);
   int done = 0;
   Omb_Tcpat_check_exhaust_overlap(d, Omb_Tcpat_not_exhaust_warn, env, Omb_Tcpat_dummy_fn, 0, &done);

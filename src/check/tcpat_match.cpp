@@ -64,8 +64,7 @@ Omb_Tcpat_PatOrExp Omb_Tcpat_pw(pat_t p) { return {Omb_Tcpat_pattern_tag, p, nul
 
 int Omb_Tcpat_compare_con(con_t c1, con_t c2) {
   const name_value_t &a = c1->name, &b = c2->name;
-  if (a.tag == Omb_Tcpat_Name_v_tag)
-    return b.tag == Omb_Tcpat_Name_v_tag ? Omb_strcmp(a.name, b.name) : -1;
+  if (a.tag == Omb_Tcpat_Name_v_tag) return b.tag == Omb_Tcpat_Name_v_tag ? Omb_strcmp(a.name, b.name) : -1;
   if (b.tag == Omb_Tcpat_Name_v_tag) return 1;
   // Compared without overflow: the numbers span the whole long long range.
   return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
@@ -86,11 +85,21 @@ con_t Omb_Tcpat_con_set_min(const Omb_Tcpat_ConSet &s) {
   return t->key;
 }
 
-con_t Omb_Tcpat_null_con(pat_t p) { return mk_con(Omb_Tcpat_Name_v(Omb_lit("NULL")), 0, Omb_Tcpat_two_opt, Omb_Tcpat_pw(p)); }
-con_t Omb_Tcpat_null_ptr_con(pat_t p) { return mk_con(Omb_Tcpat_Name_v(Omb_lit("&")), 1, Omb_Tcpat_two_opt, Omb_Tcpat_pw(p)); }
-con_t Omb_Tcpat_ptr_con(pat_t p) { return mk_con(Omb_Tcpat_Name_v(Omb_lit("&")), 1, Omb_Tcpat_one_opt, Omb_Tcpat_pw(p)); }
-con_t Omb_Tcpat_int_con(long long i, Omb_Tcpat_PatOrExp origin) { return mk_con(Omb_Tcpat_Int_v(i), 0, nullptr, origin); }
-con_t Omb_Tcpat_float_con(string_t text, pat_t p) { return mk_con(Omb_Tcpat_Name_v(text), 0, nullptr, Omb_Tcpat_pw(p)); }
+con_t Omb_Tcpat_null_con(pat_t p) {
+  return mk_con(Omb_Tcpat_Name_v(Omb_lit("NULL")), 0, Omb_Tcpat_two_opt, Omb_Tcpat_pw(p));
+}
+con_t Omb_Tcpat_null_ptr_con(pat_t p) {
+  return mk_con(Omb_Tcpat_Name_v(Omb_lit("&")), 1, Omb_Tcpat_two_opt, Omb_Tcpat_pw(p));
+}
+con_t Omb_Tcpat_ptr_con(pat_t p) {
+  return mk_con(Omb_Tcpat_Name_v(Omb_lit("&")), 1, Omb_Tcpat_one_opt, Omb_Tcpat_pw(p));
+}
+con_t Omb_Tcpat_int_con(long long i, Omb_Tcpat_PatOrExp origin) {
+  return mk_con(Omb_Tcpat_Int_v(i), 0, nullptr, origin);
+}
+con_t Omb_Tcpat_float_con(string_t text, pat_t p) {
+  return mk_con(Omb_Tcpat_Name_v(text), 0, nullptr, Omb_Tcpat_pw(p));
+}
 con_t Omb_Tcpat_char_con(char c, pat_t p) {
   return mk_con(Omb_Tcpat_Int_v(static_cast<signed char>(c)), 0, Omb_Tcpat_twofiftysix_opt, Omb_Tcpat_pw(p));
 }
@@ -99,7 +108,9 @@ con_t Omb_Tcpat_tuple_con(int n, Omb_Tcpat_PatOrExp origin) {
 }
 
 simple_pat_t Omb_Tcpat_null_pat(pat_t p) { return con_pat0(Omb_Tcpat_null_con(p), nullptr); }
-simple_pat_t Omb_Tcpat_int_pat(long long i, Omb_Tcpat_PatOrExp origin) { return con_pat0(Omb_Tcpat_int_con(i, origin), nullptr); }
+simple_pat_t Omb_Tcpat_int_pat(long long i, Omb_Tcpat_PatOrExp origin) {
+  return con_pat0(Omb_Tcpat_int_con(i, origin), nullptr);
+}
 simple_pat_t Omb_Tcpat_char_pat(char c, pat_t p) { return con_pat0(Omb_Tcpat_char_con(c, p), nullptr); }
 simple_pat_t Omb_Tcpat_float_pat(string_t text, pat_t p) { return con_pat0(Omb_Tcpat_float_con(text, p), nullptr); }
 simple_pat_t Omb_Tcpat_null_ptr_pat(simple_pat_t sp, pat_t p) {
@@ -125,12 +136,9 @@ simple_pat_t Omb_Tcpat_compile_pat(pat_t p) {
     case Omb_Absyn_TagInt_p::tag_value:
     case Omb_Absyn_UnknownId_p::tag_value:
     case Omb_Absyn_UnknownCall_p::tag_value:
-    case Omb_Absyn_Exp_p::tag_value:
-      return any_pat();
-    case Omb_Absyn_Var_p::tag_value:
-      return Omb_Tcpat_compile_pat(static_cast<Omb_Absyn_Var_p *>(p->r)->p);
-    case Omb_Absyn_Reference_p::tag_value:
-      return Omb_Tcpat_compile_pat(static_cast<Omb_Absyn_Reference_p *>(p->r)->p);
+    case Omb_Absyn_Exp_p::tag_value: return any_pat();
+    case Omb_Absyn_Var_p::tag_value: return Omb_Tcpat_compile_pat(static_cast<Omb_Absyn_Var_p *>(p->r)->p);
+    case Omb_Absyn_Reference_p::tag_value: return Omb_Tcpat_compile_pat(static_cast<Omb_Absyn_Reference_p *>(p->r)->p);
     case Omb_Absyn_Pointer_p::tag_value: {
       auto *pt = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(p->topt));
       if (pt == nullptr) Omb_Warn_impos2("expecting pointertype for pattern!");
@@ -196,20 +204,15 @@ simple_pat_t Omb_Tcpat_compile_pat(pat_t p) {
       args = Omb_List_imp_rev(args);
       return Omb_Tcpat_con_pat(Omb_Tcpat_datatype_con_name(dp->tuf), span, args, p);
     }
-    case Omb_Absyn_Null_p::tag_value:
-      return Omb_Tcpat_null_pat(p);
-    case Omb_Absyn_Int_p::tag_value:
-      return Omb_Tcpat_int_pat(static_cast<Omb_Absyn_Int_p *>(p->r)->i, Omb_Tcpat_pw(p));
-    case Omb_Absyn_Char_p::tag_value:
-      return Omb_Tcpat_char_pat(static_cast<Omb_Absyn_Char_p *>(p->r)->c, p);
-    case Omb_Absyn_Float_p::tag_value:
-      return Omb_Tcpat_float_pat(static_cast<Omb_Absyn_Float_p *>(p->r)->text, p);
+    case Omb_Absyn_Null_p::tag_value: return Omb_Tcpat_null_pat(p);
+    case Omb_Absyn_Int_p::tag_value: return Omb_Tcpat_int_pat(static_cast<Omb_Absyn_Int_p *>(p->r)->i, Omb_Tcpat_pw(p));
+    case Omb_Absyn_Char_p::tag_value: return Omb_Tcpat_char_pat(static_cast<Omb_Absyn_Char_p *>(p->r)->c, p);
+    case Omb_Absyn_Float_p::tag_value: return Omb_Tcpat_float_pat(static_cast<Omb_Absyn_Float_p *>(p->r)->text, p);
     case Omb_Absyn_Enum_p::tag_value:
       return Omb_Tcpat_con_pat(*static_cast<Omb_Absyn_Enum_p *>(p->r)->ef->name->name, nullptr, nullptr, p);
     case Omb_Absyn_AnonEnum_p::tag_value:
       return Omb_Tcpat_con_pat(*static_cast<Omb_Absyn_AnonEnum_p *>(p->r)->ef->name->name, nullptr, nullptr, p);
-    default:
-      Omb_Absyn_bad_variant(p->r->tag, 0);
+    default: Omb_Absyn_bad_variant(p->r->tag, 0);
   }
 }
 
@@ -255,13 +258,13 @@ pat_test_t Omb_Tcpat_get_pat_test(Omb_Tcpat_PatOrExp orig) {
       if (p->topt != nullptr && Omb_Tcutil_is_pointer_type(p->topt) && Omb_Tcutil_is_nullable_pointer_type(p->topt, 0))
         return &Omb_Tcpat_NeqNull_val;
       Omb_Warn_impos2("non-null pointer type or non-pointer type in pointer pattern");
-    case Omb_Absyn_Null_p::tag_value:
-      return &Omb_Tcpat_EqNull_val;
+    case Omb_Absyn_Null_p::tag_value: return &Omb_Tcpat_EqNull_val;
     case Omb_Absyn_Int_p::tag_value:
       return Omb_Absyn_mk<Omb_Tcpat_EqConst>(static_cast<Omb_Absyn_Int_p *>(p->r)->i, matches_long_long(p));
     case Omb_Absyn_Char_p::tag_value:
       return Omb_Absyn_mk<Omb_Tcpat_EqConst>(
-          static_cast<long long>(static_cast<signed char>(static_cast<Omb_Absyn_Char_p *>(p->r)->c)), matches_long_long(p));
+          static_cast<long long>(static_cast<signed char>(static_cast<Omb_Absyn_Char_p *>(p->r)->c)),
+          matches_long_long(p));
     case Omb_Absyn_Float_p::tag_value: {
       auto *fp = static_cast<Omb_Absyn_Float_p *>(p->r);
       return Omb_Absyn_mk<Omb_Tcpat_EqFloat>(fp->text, fp->fkind);
@@ -277,7 +280,8 @@ pat_test_t Omb_Tcpat_get_pat_test(Omb_Tcpat_PatOrExp orig) {
     case Omb_Absyn_Datatype_p::tag_value: {
       auto *dp = static_cast<Omb_Absyn_Datatype_p *>(p->r);
       if (dp->tud->is_extensible) return Omb_Absyn_mk<Omb_Tcpat_EqExtensibleDatatype>(dp->tud, dp->tuf);
-      return Omb_Absyn_mk<Omb_Tcpat_EqDatatypeTag>(Omb_Tcpat_datatype_tag_number(dp->tud, dp->tuf->name), dp->tud, dp->tuf);
+      return Omb_Absyn_mk<Omb_Tcpat_EqDatatypeTag>(Omb_Tcpat_datatype_tag_number(dp->tud, dp->tuf->name), dp->tud,
+                                                   dp->tuf);
     }
     case Omb_Absyn_Aggr_p::tag_value: {
       auto *ap = static_cast<Omb_Absyn_Aggr_p *>(p->r);
@@ -294,8 +298,7 @@ pat_test_t Omb_Tcpat_get_pat_test(Omb_Tcpat_PatOrExp orig) {
       if (fnm == nullptr) Omb_Warn_impos2("no field name in tagged union pattern");
       return Omb_Absyn_mk<Omb_Tcpat_EqTaggedUnion>(fnm->name, Omb_Tcpat_get_member_offset(ad, fnm->name));
     }
-    default:
-      break;
+    default: break;
   }
   Omb_Warn_impos2("non-test pattern in pattern test");
 }
@@ -311,8 +314,7 @@ int Omb_Tcpat_same_access(access_t a1, access_t a2) {
       auto *f1 = static_cast<Omb_Tcpat_AggrField *>(a1), *f2 = static_cast<Omb_Tcpat_AggrField *>(a2);
       return f1->tagged == f2->tagged && Omb_strptrcmp(f1->name, f2->name) == 0;
     }
-    default:
-      return 1;
+    default: return 1;
   }
 }
 
@@ -344,15 +346,12 @@ void Omb_Tcpat_print_tab(int n) {
 
 void Omb_Tcpat_print_access(access_t a) {
   switch (a->tag) {
-    case Omb_Tcpat_Dummy::tag_value:
-      Omb_fprintf(Omb_stderr, Omb_lit("DUMMY"));
-      return;
-    case Omb_Tcpat_Deref::tag_value:
-      Omb_fprintf(Omb_stderr, Omb_lit("*"));
-      return;
+    case Omb_Tcpat_Dummy::tag_value: Omb_fprintf(Omb_stderr, Omb_lit("DUMMY")); return;
+    case Omb_Tcpat_Deref::tag_value: Omb_fprintf(Omb_stderr, Omb_lit("*")); return;
     case Omb_Tcpat_DatatypeField::tag_value: {
       auto *d = static_cast<Omb_Tcpat_DatatypeField *>(a);
-      Omb_fprintf(Omb_stderr, Omb_lit("%s[%d]"), Omb_String_pa(Omb_Absynpp_qvar2string(d->tuf->name)), Omb_Int_pa(d->index));
+      Omb_fprintf(Omb_stderr, Omb_lit("%s[%d]"), Omb_String_pa(Omb_Absynpp_qvar2string(d->tuf->name)),
+                  Omb_Int_pa(d->index));
       return;
     }
     default: {
@@ -374,12 +373,8 @@ void Omb_Tcpat_print_pat_test(pat_test_t t) {
         out(Omb_lit("where(%s)"), Omb_String_pa(Omb_Absynpp_exp2string(e)));
       return;
     }
-    case Omb_Tcpat_EqNull::tag_value:
-      Omb_fprintf(Omb_stderr, Omb_lit("NULL"));
-      return;
-    case Omb_Tcpat_NeqNull::tag_value:
-      Omb_fprintf(Omb_stderr, Omb_lit("NOT-NULL:"));
-      return;
+    case Omb_Tcpat_EqNull::tag_value: Omb_fprintf(Omb_stderr, Omb_lit("NULL")); return;
+    case Omb_Tcpat_NeqNull::tag_value: Omb_fprintf(Omb_stderr, Omb_lit("NOT-NULL:")); return;
     case Omb_Tcpat_EqEnum::tag_value:
       out(Omb_lit("%s"), Omb_String_pa(Omb_Absynpp_qvar2string(static_cast<Omb_Tcpat_EqEnum *>(t)->ef->name)));
       return;
@@ -412,9 +407,7 @@ void Omb_Tcpat_print_rhs(rhs_t r) {
 
 void Omb_Tcpat_print_dec_tree(decision_t d, int tab) {
   switch (d->tag) {
-    case Omb_Tcpat_Failure::tag_value:
-      Omb_fprintf(Omb_stderr, Omb_lit("Failure\n"));
-      return;
+    case Omb_Tcpat_Failure::tag_value: Omb_fprintf(Omb_stderr, Omb_lit("Failure\n")); return;
     case Omb_Tcpat_Success::tag_value:
       Omb_Tcpat_print_tab(tab);
       Omb_fprintf(Omb_stderr, Omb_lit("Success("));
@@ -474,10 +467,8 @@ decision_t Omb_Tcpat_match(simple_pat_t p, path_t path, term_desc_t dsc, context
   work_stack_t work1 =
       Omb_List_cons(Omb_new<WorkFrame>(cp->args, Omb_Tcpat_getoargs(c, path), Omb_Tcpat_getdargs(c, dsc)), work);
   switch (Omb_Tcpat_static_match(c, dsc)) {
-    case Omb_Tcpat_Yes:
-      return Omb_Tcpat_and_match(ctx1, work1, rhs, rules);
-    case Omb_Tcpat_No:
-      return Omb_Tcpat_or_match(Omb_Tcpat_build_desc(ctx, dsc, work), rules);
+    case Omb_Tcpat_Yes: return Omb_Tcpat_and_match(ctx1, work1, rhs, rules);
+    case Omb_Tcpat_No: return Omb_Tcpat_or_match(Omb_Tcpat_build_desc(ctx, dsc, work), rules);
     default: {
       decision_t s = Omb_Tcpat_and_match(ctx1, work1, rhs, rules);
       decision_t f = Omb_Tcpat_or_match(Omb_Tcpat_build_desc(ctx, Omb_Tcpat_add_neg(dsc, c), work), rules);
@@ -589,8 +580,7 @@ access_t Omb_Tcpat_get_access(Omb_Tcpat_PatOrExp orig, int i) {
       }
       Omb_Warn_impos(Omb_lit("get_access on bad aggr pattern: %s"), Omb_String_pa(Omb_Absynpp_pat2string(p)));
     }
-    default:
-      Omb_Warn_impos(Omb_lit("get_access on bad pattern: %s"), Omb_String_pa(Omb_Absynpp_pat2string(p)));
+    default: Omb_Warn_impos(Omb_lit("get_access on bad pattern: %s"), Omb_String_pa(Omb_Absynpp_pat2string(p)));
   }
 }
 

@@ -16,7 +16,8 @@ void Omb_Tcpat_resolve_pat(Tenv *te, type_t *topt, pat_t p);
 
 void Omb_Tcpat_check_pat_regions_rec(Tenv *te, pat_t p, int through_noalias, list_t<Omb_Absyn_patvar_t> patvars);
 void Omb_Tcpat_check_alias_coercion(Tenv *te, seg_t loc, type_t old_type, tvar_t tv, type_t new_type);
-int Omb_Tcpat_try_alias_coerce(Tenv *te, type_t t1, type_t t2, exp_t e, list_t<Omb_Core_pair<type_t, type_t> *> assumptions);
+int Omb_Tcpat_try_alias_coerce(Tenv *te, type_t t1, type_t t2, exp_t e,
+                               list_t<Omb_Core_pair<type_t, type_t> *> assumptions);
 
 // Pieces of the checker.
 Omb_Tcpat_TcPatResult Omb_Tcpat_combine_results(Omb_Tcpat_TcPatResult r1, Omb_Tcpat_TcPatResult r2);
@@ -164,9 +165,7 @@ void Omb_Tcpat_check_exhaust_overlap(decision_t d, void (*not_exhaustive)(E1, te
         *exhaust_done = 1;
       }
       return;
-    case Omb_Tcpat_Success::tag_value:
-      rhs_reached(env2, static_cast<Omb_Tcpat_Success *>(d)->rhs);
-      return;
+    case Omb_Tcpat_Success::tag_value: rhs_reached(env2, static_cast<Omb_Tcpat_Success *>(d)->rhs); return;
     default: {
       auto *s = Omb_Absyn_as<Omb_Tcpat_SwitchDec>(d);
       for (list_t<dec_case_t> c = s->cases; c; c = c->tl)

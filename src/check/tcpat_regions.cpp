@@ -22,7 +22,8 @@ void Omb_Tcpat_check_alias_coercion(Tenv *, seg_t loc, type_t old_type, tvar_t t
     Omb_Warn_err2(loc, "cannot alias value of type ", old_type, " to type ", new_type);
 }
 
-int Omb_Tcpat_try_alias_coerce(Tenv *te, type_t t1, type_t t2, exp_t e, list_t<Omb_Core_pair<type_t, type_t> *> assumptions) {
+int Omb_Tcpat_try_alias_coerce(Tenv *te, type_t t1, type_t t2, exp_t e,
+                               list_t<Omb_Core_pair<type_t, type_t> *> assumptions) {
   auto *p1 = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(t1));
   auto *p2 = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(t2));
   if (p1 == nullptr || p2 == nullptr) return 0;
@@ -91,8 +92,7 @@ void Omb_Tcpat_check_pat_regions_rec(Tenv *te, pat_t p, int through_noalias, lis
       Omb_Tcpat_check_alias_coercion(te2, p->loc, pv->f1->topt, av->tv, av->vd->type);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 

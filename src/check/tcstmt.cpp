@@ -38,13 +38,16 @@ int Omb_Tcstmt_make_var_exp(exp_t *e_ref, stmt_t s) {
   exp_t e = *e_ref;
   exp_t under = e;
   for (;;) {
-    if (auto *ni = Omb_Absyn_dyn<Omb_Absyn_NoInstantiate_e>(under->r)) under = ni->e;
-    else if (auto *in = Omb_Absyn_dyn<Omb_Absyn_Instantiate_e>(under->r)) under = in->e;
-    else break;
+    if (auto *ni = Omb_Absyn_dyn<Omb_Absyn_NoInstantiate_e>(under->r))
+      under = ni->e;
+    else if (auto *in = Omb_Absyn_dyn<Omb_Absyn_Instantiate_e>(under->r))
+      under = in->e;
+    else
+      break;
   }
   if (Omb_Absyn_is<Omb_Absyn_Var_e>(under->r)) return 0;
-  vardecl_t vd = Omb_Absyn_new_vardecl(0, Omb_Tcstmt_stmt_temp_var(), Omb_Absyn_new_evar(nullptr, nullptr), nullptr,
-                                       nullptr);
+  vardecl_t vd =
+      Omb_Absyn_new_vardecl(0, Omb_Tcstmt_stmt_temp_var(), Omb_Absyn_new_evar(nullptr, nullptr), nullptr, nullptr);
   pat_t p = Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Var_p>(vd, Omb_Tcpat_wild_pat(e->loc)), e->loc);
   // The old kind moves into the inner statement, so e_ref still points into it.
   stmt_t inner = Omb_Absyn_new_stmt(s->r, s->loc);
@@ -143,8 +146,8 @@ static switch_clause_t rethrow_clause() {
   pat_t p = Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Var_p>(vd, Omb_Tcpat_wild_pat(0)), 0);
   stmt_t body =
       Omb_Absyn_exp_stmt(Omb_Absyn_rethrow_exp(Omb_Absyn_varb_exp(Omb_Absyn_mk<Omb_Absyn_Local_b>(vd), 0), 0), 0);
-  return Omb_new<Omb_Absyn_SwitchClause>(p, static_cast<Omb_Absyn_patvars_t>(nullptr),
-                                         static_cast<exp_opt_t>(nullptr), body, static_cast<seg_t>(0));
+  return Omb_new<Omb_Absyn_SwitchClause>(p, static_cast<Omb_Absyn_patvars_t>(nullptr), static_cast<exp_opt_t>(nullptr),
+                                         body, static_cast<seg_t>(0));
 }
 
 static void tc_return(Tenv *te, stmt_t s, exp_opt_t e) {
@@ -371,8 +374,8 @@ static void tc_region(Tenv *te, stmt_t s, Omb_Absyn_Region_d *rd, stmt_t s1) {
     qvar_t dyn = Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Abs_n(Omb_List_list(core), false),
                                          Omb_new<string_t>(Omb_strdup(Omb_lit("DynamicRegion"))));
     type_t key_struct = Omb_Absyn_aggr_type(Omb_Absyn_UnknownAggr(Omb_Absyn_StructA, dyn, nullptr), Omb_List_list(r2));
-    type_t key = Omb_Absyn_at_type(key_struct, r1, q, Omb_Absyn_empty_tqual(0), Omb_Absyn_false_type,
-                                   Omb_Absyn_false_type);
+    type_t key =
+        Omb_Absyn_at_type(key_struct, r1, q, Omb_Absyn_empty_tqual(0), Omb_Absyn_false_type, Omb_Absyn_false_type);
     Omb_Tctyp_check_type(s->loc, te, Omb_Tcenv_lookup_type_vars(te), Omb_Kinds_mk, true, false, key);
     type_t kt = Omb_Tcexp_tcExp(te, &key, k);
     if (!Omb_Unify_unify(key, kt) && !Omb_Tcutil_coerce_assign(Omb_Tcenv_curr_aquals_bounds(te), k, key))
@@ -414,9 +417,7 @@ static void tc_decl_stmt(Tenv *te, stmt_t s, Omb_Absyn_Decl_s *ds, int new_block
   switch (d->r->tag) {
     case Omb_Absyn_Var_d::tag_value: tc_local_var(te, d, s, static_cast<Omb_Absyn_Var_d *>(d->r)->vd, s1); return;
     case Omb_Absyn_Fn_d::tag_value: tc_nested_fn(te, d, static_cast<Omb_Absyn_Fn_d *>(d->r)->fd, s1); return;
-    case Omb_Absyn_Let_d::tag_value:
-      tc_let(te, s, d, static_cast<Omb_Absyn_Let_d *>(d->r), s1, new_block);
-      return;
+    case Omb_Absyn_Let_d::tag_value: tc_let(te, s, d, static_cast<Omb_Absyn_Let_d *>(d->r), s1, new_block); return;
     case Omb_Absyn_Letv_d::tag_value: {
       type_t r = Omb_Tcenv_curr_rgn(te);
       for (auto *l = static_cast<Omb_Absyn_Letv_d *>(d->r)->vds; l != nullptr; l = l->tl) {

@@ -57,8 +57,7 @@ static bool call_no_throw(Omb_Absyn_FnCall_e *c) {
   auto *pt = f->topt ? Omb_Absyn_dyn<Omb_Absyn_PointerType>(f->topt) : nullptr;
   auto *ft = pt ? Omb_Absyn_dyn<Omb_Absyn_FnType>(pt->elt_type) : nullptr;
   if (ft == nullptr) Omb_Warn_impos2("Expected function pointer type");
-  if (!Omb_List_mem(Omb_Atts_attribute_cmp, ft->i.attributes,
-                    static_cast<attribute_t>(&Omb_Atts_No_throw_att_val)))
+  if (!Omb_List_mem(Omb_Atts_attribute_cmp, ft->i.attributes, static_cast<attribute_t>(&Omb_Atts_No_throw_att_val)))
     return false;
   return all_no_throw(c->args);
 }

@@ -23,9 +23,7 @@ namespace {
 
 bool leq(kind_t a, kind_t b) { return Omb_Kinds_kind_leq(a, b); }
 
-kindbound_t less_kb(kind_t k) {
-  return Omb_Absyn_mk<Omb_Absyn_Less_kb>(static_cast<opt_t<kindbound_t>>(nullptr), k);
-}
+kindbound_t less_kb(kind_t k) { return Omb_Absyn_mk<Omb_Absyn_Less_kb>(static_cast<opt_t<kindbound_t>>(nullptr), k); }
 opt_t<kindbound_t> some_kb(kindbound_t kb) { return Omb_new<Omb_Core_Opt<kindbound_t>>(kb); }
 
 // The shared option of exactly k. The kinds' own conversion answers the box
@@ -95,7 +93,8 @@ TctypEnv check_type_level(TctypEnv env, exp_t e) {
 }
 
 TctypEnv check_var(TctypEnv env, kind_t expected, tvar_t tv, bool put_in_effect) {
-  if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Unknown_kb>(Omb_Kinds_compress_kb(tv->kind))) u->ref = some_kb(less_kb(expected));
+  if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Unknown_kb>(Omb_Kinds_compress_kb(tv->kind)))
+    u->ref = some_kb(less_kb(expected));
   env.kind_env = Omb_Tctyp_add_free_tvar(env.loc, env.kind_env, tv, env.allow_aqual_bounds);
   env.free_vars = Omb_Tctyp_fast_add_free_tvar_bool(env.free_vars, tv, put_in_effect);
   if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(Omb_Kinds_compress_kb(tv->kind)); l && leq(expected, l->upper))
@@ -143,7 +142,8 @@ TctypEnv check_pointer(TctypEnv env, kind_t expected, type_t t, Omb_Absyn_Pointe
     q = Omb_Absyn_rc_qual_type;
   }
   if (q != p->aqual) {
-    if (aqual_var_over_evar(p->aqual) == nullptr) Omb_Warn_warn2(env.loc, "`U and `RC shorthands override explicit aqual");
+    if (aqual_var_over_evar(p->aqual) == nullptr)
+      Omb_Warn_warn2(env.loc, "`U and `RC shorthands override explicit aqual");
     p->aqual = q;
   }
   Omb_Tctyp_check_constrain_ptrbnd(env.loc, t, expected);
@@ -197,8 +197,9 @@ CInt c_truth(bool b) { return c_int(b ? 1 : 0, false, false); }
 CInt c_int_sized(unsigned long long bits, int size, bool uns) {
   switch (size) {
     case Omb_Absyn_Char_sz:
-      return c_int(uns ? static_cast<unsigned char>(bits) : static_cast<unsigned long long>(static_cast<signed char>(bits)),
-                   false, false);
+      return c_int(
+          uns ? static_cast<unsigned char>(bits) : static_cast<unsigned long long>(static_cast<signed char>(bits)),
+          false, false);
     case Omb_Absyn_Short_sz:
       return c_int(uns ? static_cast<unsigned short>(bits) : static_cast<unsigned long long>(static_cast<short>(bits)),
                    false, false);
@@ -290,7 +291,10 @@ std::optional<CInt> c_int_value(exp_t e, int depth) {
     case Omb_Absyn_Plus: return c_int(x + y, wide, uns);
     case Omb_Absyn_Minus: return c_int(x - y, wide, uns);
     case Omb_Absyn_Times: return c_int(x * y, wide, uns);
-    case Omb_Absyn_Div: case Omb_Absyn_UDiv: case Omb_Absyn_Mod: case Omb_Absyn_UMod: {
+    case Omb_Absyn_Div:
+    case Omb_Absyn_UDiv:
+    case Omb_Absyn_Mod:
+    case Omb_Absyn_UMod: {
       if (y == 0) return std::nullopt;
       bool div = p->op == Omb_Absyn_Div || p->op == Omb_Absyn_UDiv;
       if (uns) return c_int(div ? x / y : x % y, wide, uns);
@@ -303,10 +307,14 @@ std::optional<CInt> c_int_value(exp_t e, int depth) {
     case Omb_Absyn_Bitxor: return c_int(x ^ y, wide, uns);
     case Omb_Absyn_Eq: return c_truth(x == y);
     case Omb_Absyn_Neq: return c_truth(x != y);
-    case Omb_Absyn_Gt: case Omb_Absyn_UGt: return c_truth(uns ? x > y : sx > sy);
-    case Omb_Absyn_Lt: case Omb_Absyn_ULt: return c_truth(uns ? x < y : sx < sy);
-    case Omb_Absyn_Gte: case Omb_Absyn_UGte: return c_truth(uns ? x >= y : sx >= sy);
-    case Omb_Absyn_Lte: case Omb_Absyn_ULte: return c_truth(uns ? x <= y : sx <= sy);
+    case Omb_Absyn_Gt:
+    case Omb_Absyn_UGt: return c_truth(uns ? x > y : sx > sy);
+    case Omb_Absyn_Lt:
+    case Omb_Absyn_ULt: return c_truth(uns ? x < y : sx < sy);
+    case Omb_Absyn_Gte:
+    case Omb_Absyn_UGte: return c_truth(uns ? x >= y : sx >= sy);
+    case Omb_Absyn_Lte:
+    case Omb_Absyn_ULte: return c_truth(uns ? x <= y : sx <= sy);
     default: return std::nullopt;
   }
 }
@@ -403,19 +411,17 @@ CLayout least_c_layout_within(type_t t, int &budget) {
           int kind = static_cast<Omb_Absyn_FloatCon *>(con)->kind;
           return {kind == 0 ? 4ull : kind == 1 ? 8ull : 12ull, 4};
         }
-        case Omb_Absyn_EnumCon::tag_value: case Omb_Absyn_AnonEnumCon::tag_value:
-          return {4, 4};
+        case Omb_Absyn_EnumCon::tag_value:
+        case Omb_Absyn_AnonEnumCon::tag_value: return {4, 4};
         case Omb_Absyn_AggrCon::tag_value: {
           aggr_info_t &info = static_cast<Omb_Absyn_AggrCon *>(con)->info;
           if (info.tag == Omb_Absyn_UnknownAggr_tag) return nothing;
           return aggr_layout(info.KnownAggr->v, budget);
         }
-        default:
-          return nothing;
+        default: return nothing;
       }
     }
-    case Omb_Absyn_PointerType::tag_value:
-      return {4, 4};
+    case Omb_Absyn_PointerType::tag_value: return {4, 4};
     case Omb_Absyn_ArrayType::tag_value: {
       auto *a = static_cast<Omb_Absyn_ArrayType *>(c);
       if (a->num_elts == nullptr) return nothing;
@@ -431,8 +437,7 @@ CLayout least_c_layout_within(type_t t, int &budget) {
       auto *aa = static_cast<Omb_Absyn_AnonAggrType *>(c);
       return least_fields_layout(aa->kind, aa->fields, false, budget);
     }
-    default:
-      return nothing;
+    default: return nothing;
   }
 }
 
@@ -574,7 +579,8 @@ unsigned long long Omb_Tctyp_least_c_size(type_t t) {
 
 void Omb_Tctyp_check_aggr_c_size(seg_t loc, aggrdecl_t ad) {
   if (ad->impl == nullptr || some_field_too_large(ad->impl->fields)) return;
-  if (Omb_Tctyp_least_aggr_size(ad) > Omb_Tctyp_c_object_limit) report_too_large(loc, Omb_Absynpp_qvar2string(ad->name));
+  if (Omb_Tctyp_least_aggr_size(ad) > Omb_Tctyp_c_object_limit)
+    report_too_large(loc, Omb_Absynpp_qvar2string(ad->name));
 }
 
 unsigned long long Omb_Tctyp_least_aggr_size(aggrdecl_t ad) {
@@ -629,9 +635,7 @@ TctypEnv Omb_Tctyp_i_check_type(TctypEnv env, kind_t expected, type_t t, bool pu
     case Omb_Absyn_FnType::tag_value:
       env = Omb_Tctyp_detail::check_fn_type(env, static_cast<Omb_Absyn_FnType *>(c));
       break;
-    case Omb_Absyn_AnonAggrType::tag_value:
-      env = check_anon_aggr(env, static_cast<Omb_Absyn_AnonAggrType *>(c));
-      break;
+    case Omb_Absyn_AnonAggrType::tag_value: env = check_anon_aggr(env, static_cast<Omb_Absyn_AnonAggrType *>(c)); break;
     case Omb_Absyn_TypedefType::tag_value: {
       auto *tt = static_cast<Omb_Absyn_TypedefType *>(c);
       typedefdecl_t td;
@@ -666,8 +670,7 @@ TctypEnv Omb_Tctyp_i_check_type(TctypEnv env, kind_t expected, type_t t, bool pu
       if (check_type_exp(env, e)) report_non_type_level(e);
       break;
     }
-    default:
-      Omb_Absyn_bad_variant(c->tag, Omb_Absyn_AppType::tag_value);
+    default: Omb_Absyn_bad_variant(c->tag, Omb_Absyn_AppType::tag_value);
   }
   return final_kind_check(env, expected, t);
 }

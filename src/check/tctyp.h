@@ -9,15 +9,15 @@
 // The record threaded by value through the check of one type
 
 struct TctypEnv {
-  seg_t loc;                   // where errors go; inside a type's expression, the expression visited last
+  seg_t loc;  // where errors go; inside a type's expression, the expression visited last
   Tenv *te;
-  list_t<tvar_t> kind_env;     // the type variables known here, newest first, one per name
-  bool in_return_type;         // unsolved E and Q evars of a generalized return type are defaulted
-  bool aliasable_ptr_aquals;   // inferred pointer qualifiers become aliasable
-  bool aliasable_aqual_evars;  // unsolved Q evars become aliasable
-  bool generalize_free_evars;  // unsolved evars become fresh type variables
-  bool allow_aqual_bounds;     // alias-qualifier bounds may appear on type variables
-  list_t<Omb_Core_pair<tvar_t, bool> *> free_vars;      // (variable, in_effect), one per identity
+  list_t<tvar_t> kind_env;                          // the type variables known here, newest first, one per name
+  bool in_return_type;                              // unsolved E and Q evars of a generalized return type are defaulted
+  bool aliasable_ptr_aquals;                        // inferred pointer qualifiers become aliasable
+  bool aliasable_aqual_evars;                       // unsolved Q evars become aliasable
+  bool generalize_free_evars;                       // unsolved evars become fresh type variables
+  bool allow_aqual_bounds;                          // alias-qualifier bounds may appear on type variables
+  list_t<Omb_Core_pair<tvar_t, bool> *> free_vars;  // (variable, in_effect), one per identity
   list_t<Omb_Core_pair<type_t, bool> *> free_evars;     // (evar as met, in_effect), one per evar identity
   list_t<Omb_Core_pair<type_t, bool> *> free_qualvars;  // (alias-qualifier variable type, false)
 };
@@ -50,9 +50,9 @@ void Omb_Tctyp_check_complete_measures(Tenv *te, seg_t loc, exp_t e, qvar_t defi
 list_t<tvar_t> Omb_Tctyp_add_free_tvar(seg_t loc, list_t<tvar_t> kind_env, tvar_t tv, bool allow_bounds);
 list_t<tvar_t> Omb_Tctyp_fast_add_free_tvar(list_t<tvar_t> tvs, tvar_t tv);
 list_t<Omb_Core_pair<tvar_t, bool> *> Omb_Tctyp_fast_add_free_tvar_bool(list_t<Omb_Core_pair<tvar_t, bool> *> pairs,
-                                                                       tvar_t tv, bool b);
+                                                                        tvar_t tv, bool b);
 list_t<Omb_Core_pair<type_t, bool> *> Omb_Tctyp_add_free_evar(list_t<Omb_Core_pair<type_t, bool> *> pairs, type_t t,
-                                                             bool b);
+                                                              bool b);
 list_t<tvar_t> Omb_Tctyp_add_bound_tvar(list_t<tvar_t> tvs, tvar_t tv);
 // The run's reset of the indexes behind the four additions above: each
 // forgets the list it describes and what it holds of it.

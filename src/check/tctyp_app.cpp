@@ -97,8 +97,8 @@ void imp_append(types_t *ts, types_t xs) {
 
 }  // namespace
 
-TctypEnv Omb_Tctyp_i_check_type_app(TctypEnv env, kind_t k, tycon_t c, types_t *targs, bool,
-                                    bool allow_abs_aggr, type_t t) {
+TctypEnv Omb_Tctyp_i_check_type_app(TctypEnv env, kind_t k, tycon_t c, types_t *targs, bool, bool allow_abs_aggr,
+                                    type_t t) {
   types_t ts = *targs;
   switch (c->tag) {
     case Omb_Absyn_VoidCon::tag_value:
@@ -110,9 +110,7 @@ TctypEnv Omb_Tctyp_i_check_type_app(TctypEnv env, kind_t k, tycon_t c, types_t *
     case Omb_Absyn_TrueCon::tag_value:
     case Omb_Absyn_FalseCon::tag_value:
     case Omb_Absyn_FatCon::tag_value:
-    case Omb_Absyn_BuiltinCon::tag_value:
-      no_args(c, ts);
-      return env;
+    case Omb_Absyn_BuiltinCon::tag_value: no_args(c, ts); return env;
     case Omb_Absyn_AqualsConstCon::tag_value:
       no_args(c, ts);
       if (k != Omb_Kinds_aqk) Omb_Warn_err2(env.loc, "Kind Q used where kind ", k, " was expected");
@@ -176,8 +174,8 @@ TctypEnv Omb_Tctyp_i_check_aggr(TctypEnv env, kind_t k, aggr_info_t *info, types
       // Not declared yet: it becomes an abstract external aggregate, which a
       // later declaration of the name completes.
       aggrdecl_t decl = Omb_new<Omb_Absyn_Aggrdecl>(u.kind, Omb_Absyn_Extern, n, static_cast<list_t<tvar_t>>(nullptr),
-                                                   static_cast<aggrdecl_impl_t>(nullptr),
-                                                   static_cast<attributes_t>(nullptr), false);
+                                                    static_cast<aggrdecl_impl_t>(nullptr),
+                                                    static_cast<attributes_t>(nullptr), false);
       Omb_Tc_tcAggrdecl(env.te, env.loc, decl);
       *info = Omb_Absyn_KnownAggr(Omb_Tcenv_lookup_aggrdecl(env.te, env.loc, n));
       if (*targs != nullptr) {

@@ -34,9 +34,7 @@ bool bounds_differ(type_t a, type_t b) {
 
 // The bound a new entry gets: aliasable for a variable marked by the caller's
 // flags unless it declares its own bound.
-type_t new_bound(bool f, bool is_explicit, type_t bound) {
-  return f && !is_explicit ? Omb_Absyn_al_qual_type : bound;
-}
+type_t new_bound(bool f, bool is_explicit, type_t bound) { return f && !is_explicit ? Omb_Absyn_al_qual_type : bound; }
 
 void prepend(list_t<Omb_Absyn_qualbnd_t> *qb, type_t key, type_t bound) {
   *qb = Omb_List_cons(Omb_new<Omb_Core_pair<type_t, type_t>>(key, bound), *qb);
@@ -160,8 +158,7 @@ void Omb_Tctyp_constrain_vars(seg_t loc, const TctypEnv &, list_t<Omb_Core_pair<
     if (!q && !box_like(k->kind)) continue;
     try {
       type_t b0 = q ? lookup(Omb_Tctyp_bnd_qual_cmp, *qb, t) : lookup(Omb_Tctyp_aqualsof_var_bnd, *qb, t);
-      if (is_explicit && bounds_differ(bound, b0))
-        Omb_Warn_warn2(loc, "Inconsistent aqual bounds on type ", t);
+      if (is_explicit && bounds_differ(bound, b0)) Omb_Warn_warn2(loc, "Inconsistent aqual bounds on type ", t);
     } catch (const Omb_Core_Not_found &) {
       prepend(qb, q ? t : Omb_Absyn_aqualsof_type(t), new_bound(f, is_explicit, bound));
     }

@@ -18,8 +18,7 @@ tvar_t pair_tvar(Omb_Core_pair<tvar_t, bool> *p) { return p->f0; }
 
 void report_unbound(seg_t loc, const TctypEnv &env, list_t<tvar_t> bound, type_t t) {
   auto *unbound = Omb_Tctyp_remove_bound_tvars(env.free_vars, bound, pair_tvar);
-  for (; unbound; unbound = unbound->tl)
-    Omb_Warn_err2(loc, "unbound type variable ", unbound->hd->f0, " in type ", t);
+  for (; unbound; unbound = unbound->tl) Omb_Warn_err2(loc, "unbound type variable ", unbound->hd->f0, " in type ", t);
 }
 
 opt_t<kindbound_t> eq_bound(kind_t k) { return Omb_new<Omb_Core_Opt<kindbound_t>>(Omb_Kinds_kind_to_bound(k)); }

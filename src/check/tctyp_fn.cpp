@@ -148,7 +148,8 @@ TctypEnv check_clauses(seg_t loc, TctypEnv inner, fn_info_t &i) {
   }
   list_t<opt_t<vardecl_t>> params = Omb_List_map(some_vd, i.arg_vardecls);
   list_t<opt_t<vardecl_t>> vars1 = Omb_List_cons(some_vd(Omb_AssnDef_memory), params);
-  list_t<opt_t<vardecl_t>> vars2 = Omb_List_cons(some_vd(Omb_AssnDef_memory), Omb_List_cons(some_vd(Omb_AssnDef_pre_memory), params));
+  list_t<opt_t<vardecl_t>> vars2 =
+      Omb_List_cons(some_vd(Omb_AssnDef_memory), Omb_List_cons(some_vd(Omb_AssnDef_pre_memory), params));
   auto clause = [&](const char *name, exp_opt_t e, existassnfn_t &slot, list_t<opt_t<vardecl_t>> vars) {
     if (e == nullptr) return;
     // The clause is reported at the declaration: the checks of the types
@@ -188,8 +189,10 @@ type_t inferred_effect(const TctypEnv &inner) {
     type_t vt = Omb_Absyn_var_type(tv);
     kindbound_t kb = Omb_Kinds_compress_kb(tv->kind);
     if (auto *eq = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(kb)) {
-      if (eq->k->kind == Omb_Absyn_EffKind) effs = Omb_List_cons(vt, effs);
-      else if (is_box_like(eq->k->kind)) effs = Omb_List_cons(Omb_Absyn_regionsof_eff(vt), effs);
+      if (eq->k->kind == Omb_Absyn_EffKind)
+        effs = Omb_List_cons(vt, effs);
+      else if (is_box_like(eq->k->kind))
+        effs = Omb_List_cons(Omb_Absyn_regionsof_eff(vt), effs);
     } else if (auto *lt = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(kb)) {
       if (lt->upper->kind == Omb_Absyn_EffKind) {
         lt->ref = some_kb(Omb_Kinds_kind_to_bound(Omb_Kinds_ek));
@@ -198,8 +201,8 @@ type_t inferred_effect(const TctypEnv &inner) {
         effs = Omb_List_cons(Omb_Absyn_regionsof_eff(vt), effs);
       }
     } else {
-      Omb_Absyn_as<Omb_Absyn_Unknown_kb>(kb)->ref = some_kb(
-          Omb_Absyn_mk<Omb_Absyn_Less_kb>(static_cast<opt_t<kindbound_t>>(nullptr), Omb_Kinds_ak));
+      Omb_Absyn_as<Omb_Absyn_Unknown_kb>(kb)->ref =
+          some_kb(Omb_Absyn_mk<Omb_Absyn_Less_kb>(static_cast<opt_t<kindbound_t>>(nullptr), Omb_Kinds_ak));
       effs = Omb_List_cons(Omb_Absyn_regionsof_eff(vt), effs);
     }
   }
@@ -207,8 +210,10 @@ type_t inferred_effect(const TctypEnv &inner) {
     if (!l->hd->f1) continue;
     type_t e = l->hd->f0;
     Omb_Absyn_KindQual k = Omb_Tctyp_detail::evar_kind(e)->kind;
-    if (k == Omb_Absyn_EffKind) effs = Omb_List_cons(e, effs);
-    else if (is_box_like(k)) effs = Omb_List_cons(Omb_Absyn_regionsof_eff(e), effs);
+    if (k == Omb_Absyn_EffKind)
+      effs = Omb_List_cons(e, effs);
+    else if (is_box_like(k))
+      effs = Omb_List_cons(Omb_Absyn_regionsof_eff(e), effs);
   }
   return Omb_Absyn_join_eff(effs);
 }
@@ -222,9 +227,9 @@ void fix_parameter_kinds(seg_t loc, list_t<tvar_t> tvs) {
       Omb_Warn_warn2(loc, "type variable ", tv, " unconstrained, assuming boxed");
       u->ref = some_kb(Omb_Kinds_kind_to_bound(Omb_Kinds_bk));
     } else if (auto *lt = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(kb)) {
-      kind_t k = is_box_like(lt->upper->kind) ? Omb_Kinds_bk
+      kind_t k = is_box_like(lt->upper->kind)           ? Omb_Kinds_bk
                  : lt->upper->kind == Omb_Absyn_EffKind ? Omb_Kinds_ek
-                                                         : lt->upper;
+                                                        : lt->upper;
       lt->ref = some_kb(Omb_Kinds_kind_to_bound(k));
     } else if (Omb_Absyn_as<Omb_Absyn_Eq_kb>(kb)->k->kind == Omb_Absyn_MemKind) {
       Omb_Warn_err2(loc, "functions can't abstract M types");
@@ -254,8 +259,8 @@ TctypEnv Omb_Tctyp_detail::check_fn_type(TctypEnv env, Omb_Absyn_FnType *ft) {
       Omb_Warn_err2(loc, "function abstracts Mem type variable ", tv);
   }
 
-  TctypEnv inner{env.loc, env.te, env.kind_env, true, true, false, env.generalize_free_evars, true,
-                 nullptr, nullptr, nullptr};
+  TctypEnv inner{env.loc, env.te,  env.kind_env, true,   true, false, env.generalize_free_evars,
+                 true,    nullptr, nullptr,      nullptr};
   inner = Omb_Tctyp_i_check_type(inner, Omb_Kinds_mk, i.ret_type, true, true);
   i.ret_tqual.real_const = Omb_Tcutil_extract_const_from_typedef(loc, i.ret_tqual.print_const, i.ret_type);
   inner.in_return_type = false;
@@ -306,8 +311,8 @@ TctypEnv Omb_Tctyp_detail::check_fn_type(TctypEnv env, Omb_Absyn_FnType *ft) {
   if (i.effect != nullptr) {
     inner = Omb_Tctyp_i_check_type(inner, Omb_Kinds_ek, i.effect, true, true);
     if (!Omb_Tcutil_type_in_effect(false, Omb_Absyn_heap_rgn_type, i.effect))
-      i.effect = Omb_Tcutil_normalize_effect(
-          Omb_Absyn_join_eff(Omb_List_list<type_t>(Omb_Absyn_heap_rgn_type, i.effect)));
+      i.effect =
+          Omb_Tcutil_normalize_effect(Omb_Absyn_join_eff(Omb_List_list<type_t>(Omb_Absyn_heap_rgn_type, i.effect)));
   } else {
     i.effect = inferred_effect(inner);
   }
@@ -316,15 +321,18 @@ TctypEnv Omb_Tctyp_detail::check_fn_type(TctypEnv env, Omb_Absyn_FnType *ft) {
 
   // What is free inside and not bound by the type goes back to the caller.
   env.kind_env = Omb_Tctyp_remove_bound_tvars(inner.kind_env, i.tvars, [](tvar_t tv) { return tv; });
-  auto free = Omb_Tctyp_remove_bound_tvars(inner.free_vars, i.tvars,
-                                           [](Omb_Core_pair<tvar_t, bool> *p) { return p->f0; });
-  for (; free; free = free->tl) env.free_vars = Omb_Tctyp_fast_add_free_tvar_bool(env.free_vars, free->hd->f0, free->hd->f1);
-  for (auto *l = inner.free_evars; l; l = l->tl) env.free_evars = Omb_Tctyp_add_free_evar(env.free_evars, l->hd->f0, l->hd->f1);
+  auto free =
+      Omb_Tctyp_remove_bound_tvars(inner.free_vars, i.tvars, [](Omb_Core_pair<tvar_t, bool> *p) { return p->f0; });
+  for (; free; free = free->tl)
+    env.free_vars = Omb_Tctyp_fast_add_free_tvar_bool(env.free_vars, free->hd->f0, free->hd->f1);
+  for (auto *l = inner.free_evars; l; l = l->tl)
+    env.free_evars = Omb_Tctyp_add_free_evar(env.free_evars, l->hd->f0, l->hd->f1);
   if (env.free_qualvars == nullptr) {
     env.free_qualvars = inner.free_qualvars;
   } else {
     for (auto *l = inner.free_qualvars; l; l = l->tl)
-      if (!Omb_List_exists_c(Omb_Tctyp_cmp_fqv, l->hd, env.free_qualvars)) env.free_qualvars = Omb_List_cons(l->hd, env.free_qualvars);
+      if (!Omb_List_exists_c(Omb_Tctyp_cmp_fqv, l->hd, env.free_qualvars))
+        env.free_qualvars = Omb_List_cons(l->hd, env.free_qualvars);
   }
   return env;
 }

@@ -144,8 +144,8 @@ list_t<tvar_t> Omb_Tctyp_add_free_tvar(seg_t loc, list_t<tvar_t> kind_env, tvar_
   if (tv2->aqual_bound == nullptr)
     tv2->aqual_bound = tv->aqual_bound;
   else if (tv->aqual_bound != nullptr && Omb_Tcutil_typecmp(tv->aqual_bound, tv2->aqual_bound) != 0)
-    Omb_Warn_err2(loc, "type variable ", tv, " used with inconsistent alias qualifier bounds ", tv->aqual_bound, " and ",
-                  tv2->aqual_bound);
+    Omb_Warn_err2(loc, "type variable ", tv, " used with inconsistent alias qualifier bounds ", tv->aqual_bound,
+                  " and ", tv2->aqual_bound);
   if (tv->identity == -1)
     tv->identity = tv2->identity;
   else if (tv->identity != tv2->identity)
@@ -167,7 +167,7 @@ list_t<tvar_t> Omb_Tctyp_fast_add_free_tvar(list_t<tvar_t> tvs, tvar_t tv) {
 }
 
 list_t<Omb_Core_pair<tvar_t, bool> *> Omb_Tctyp_fast_add_free_tvar_bool(list_t<Omb_Core_pair<tvar_t, bool> *> pairs,
-                                                                       tvar_t tv, bool b) {
+                                                                        tvar_t tv, bool b) {
   if (tv->identity == -1) Omb_Warn_impos2("fast_add_free_tvar_bool: bad identity in tv");
   auto same = tvar_bool_index.find(pairs, tv->identity), bad = tvar_bool_index.find(pairs, -1);
   if (bad.cell != nullptr && (same.cell == nullptr || bad.rank > same.rank))
@@ -190,7 +190,7 @@ list_t<tvar_t> Omb_Tctyp_add_bound_tvar(list_t<tvar_t> tvs, tvar_t tv) {
 // Evars
 
 list_t<Omb_Core_pair<type_t, bool> *> Omb_Tctyp_add_free_evar(list_t<Omb_Core_pair<type_t, bool> *> pairs, type_t t,
-                                                             bool b) {
+                                                              bool b) {
   auto *ev = Omb_Absyn_dyn<Omb_Absyn_Evar>(Omb_Absyn_compress(t));
   if (ev == nullptr) return pairs;
   if (evar_index_links != Omb_Unify_evar_links) {
@@ -219,10 +219,22 @@ void Omb_Tctyp_check_free_evars(list_t<Omb_Core_pair<type_t, bool> *> pairs, typ
     type_t def = nullptr;
     const char *name = nullptr;
     switch (Omb_Tctyp_detail::evar_kind(e)->kind) {
-      case Omb_Absyn_EffKind: def = Omb_Absyn_heap_rgn_type; name = "{`H}"; break;
-      case Omb_Absyn_BoolKind: def = Omb_Absyn_false_type; name = "@false"; break;
-      case Omb_Absyn_PtrBndKind: def = Omb_Absyn_bounds_one(); name = "bounds_one"; break;
-      case Omb_Absyn_AqualKind: def = Omb_Absyn_al_qual_type; name = "aliasable"; break;
+      case Omb_Absyn_EffKind:
+        def = Omb_Absyn_heap_rgn_type;
+        name = "{`H}";
+        break;
+      case Omb_Absyn_BoolKind:
+        def = Omb_Absyn_false_type;
+        name = "@false";
+        break;
+      case Omb_Absyn_PtrBndKind:
+        def = Omb_Absyn_bounds_one();
+        name = "bounds_one";
+        break;
+      case Omb_Absyn_AqualKind:
+        def = Omb_Absyn_al_qual_type;
+        name = "aliasable";
+        break;
       default: break;
     }
     if (def == nullptr) {

@@ -26,8 +26,8 @@ Omb_ParseFile_result Omb_ParseFile_parse(file_t f) {
   } catch (const Omb_Exn &e) {
     r.end = Omb_ParseFile_stopped;
     r.why = dynamic_cast<const Omb_Binding_BindingError *>(&e) ? ""
-            : dynamic_cast<const Omb_Lexing_Error *>(&e)        ? ": a token could not be read"
-                                                                : " by an internal error";
+            : dynamic_cast<const Omb_Lexing_Error *>(&e)       ? ": a token could not be read"
+                                                               : " by an internal error";
   }
   if (r.end != Omb_ParseFile_parsed) {
     r.decls = nullptr;

@@ -10,11 +10,11 @@ enum Omb_ParseFile_end {
   Omb_ParseFile_exited,          // an error ended the parse, reported where it was found
   Omb_ParseFile_stack_overflow,  // "parser stack overflow" was reported
   Omb_ParseFile_out_of_memory,
-  Omb_ParseFile_stopped,         // by any other exception of the front end
+  Omb_ParseFile_stopped,  // by any other exception of the front end
 };
 
 struct Omb_ParseFile_result {
-  list_t<decl_t> decls;   // the file's declarations, when parsed
+  list_t<decl_t> decls;  // the file's declarations, when parsed
   Omb_ParseFile_end end;
   // When stopped, what follows "parsing stopped" in the report: nothing after
   // an unknown namespace (reported already where it was named), ": a token

@@ -87,11 +87,11 @@ void on_ending_signal(int sig) {
 }  // namespace
 
 void Omb_pass_on_ending_signals() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = on_ending_signal;
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
-    struct sigaction old{};
+    struct sigaction old {};
     // A signal ignored when the tool started (nohup, a background job) stays ignored.
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(sig, &sa, nullptr);
@@ -126,9 +126,7 @@ bool shell_safe(char c) {
 
 }  // namespace
 
-bool Omb_is_other_special(char c) {
-  return c != '\0' && std::strchr("\t\n \"&();<>\\^|", c) != nullptr;
-}
+bool Omb_is_other_special(char c) { return c != '\0' && std::strchr("\t\n \"&();<>\\^|", c) != nullptr; }
 
 string_t Omb_sh_escape_string(string_t s) {
   std::size_t n = Omb_strlen(s), quotes = 0;
@@ -162,8 +160,10 @@ namespace {
 // 128 plus the signal), else 0.
 int interrupt_of(int status) {
   int sig = 0;
-  if (WIFSIGNALED(status)) sig = WTERMSIG(status);
-  else if (WIFEXITED(status) && WEXITSTATUS(status) > 128) sig = WEXITSTATUS(status) - 128;
+  if (WIFSIGNALED(status))
+    sig = WTERMSIG(status);
+  else if (WIFEXITED(status) && WEXITSTATUS(status) > 128)
+    sig = WEXITSTATUS(status) - 128;
   return sig == SIGINT || sig == SIGQUIT ? sig : 0;
 }
 

@@ -46,9 +46,9 @@ class Omb_scratch_file {
 
 // How running the preprocessor ended.
 struct Omb_preprocess_result {
-  bool ok;              // the command succeeded
-  int interrupt;        // SIGINT or SIGQUIT when the command died of one: the run stops by it
-  std::string why;      // on any other failure, what happened, to follow the file's name
+  bool ok;          // the command succeeded
+  int interrupt;    // SIGINT or SIGQUIT when the command died of one: the run stops by it
+  std::string why;  // on any other failure, what happened, to follow the file's name
 };
 
 // The bytes of a string up to its first NUL or its bound, for system calls and messages.

@@ -71,7 +71,8 @@ InitLevel level_in(join_env_t *env, flowdict_t d, absRval_t v) { return Omb_CfFl
 absRval_t join_by_levels(join_env_t *env, absRval_t a, absRval_t b) {
   bool all = level_in(env, env->d1, a) == Omb_CfFlowInfo_AllIL && level_in(env, env->d2, b) == Omb_CfFlowInfo_AllIL;
   flow_env_t fe = env->fenv;
-  if (Omb_Absyn_is<Omb_CfFlowInfo_Esc>(a) || Omb_Absyn_is<Omb_CfFlowInfo_Esc>(b)) return all ? fe->esc_all : fe->esc_none;
+  if (Omb_Absyn_is<Omb_CfFlowInfo_Esc>(a) || Omb_Absyn_is<Omb_CfFlowInfo_Esc>(b))
+    return all ? fe->esc_all : fe->esc_none;
   return all ? fe->unknown_all : fe->unknown_none;
 }
 
@@ -118,7 +119,8 @@ flow_env_t Omb_CfFlowInfo_new_flow_env() {
   root_t dummy_root = Omb_Absyn_mk<Omb_CfFlowInfo_MallocPt>(&dummy_exp, Omb_Absyn_void_type);
   return Omb_new<Omb_CfFlowInfo_FlowEnv>(
       Omb_Absyn_mk<Omb_CfFlowInfo_Zero>(), Omb_Absyn_mk<Omb_CfFlowInfo_NotZeroAll>(),
-      Omb_Absyn_mk<Omb_CfFlowInfo_Unknown>(Omb_CfFlowInfo_NoneIL), Omb_Absyn_mk<Omb_CfFlowInfo_Unknown>(Omb_CfFlowInfo_AllIL),
+      Omb_Absyn_mk<Omb_CfFlowInfo_Unknown>(Omb_CfFlowInfo_NoneIL),
+      Omb_Absyn_mk<Omb_CfFlowInfo_Unknown>(Omb_CfFlowInfo_AllIL),
       Omb_Absyn_mk<Omb_CfFlowInfo_Esc>(Omb_CfFlowInfo_NoneIL), Omb_Absyn_mk<Omb_CfFlowInfo_Esc>(Omb_CfFlowInfo_AllIL),
       Omb_Dict_empty<root_t, absRval_t>(Omb_CfFlowInfo_root_cmp), Omb_new<Omb_CfFlowInfo_Place>(dummy_root, nullptr));
 }
@@ -151,11 +153,14 @@ int Omb_CfFlowInfo_root_cmp(root_t r1, root_t r2) {
   if (r1->tag != r2->tag) return r1->tag < r2->tag ? -1 : 1;
   switch (r1->tag) {
     case Omb_CfFlowInfo_VarRoot::tag_value:
-      return Omb_Core_ptrcmp(static_cast<Omb_CfFlowInfo_VarRoot *>(r1)->vd, static_cast<Omb_CfFlowInfo_VarRoot *>(r2)->vd);
+      return Omb_Core_ptrcmp(static_cast<Omb_CfFlowInfo_VarRoot *>(r1)->vd,
+                             static_cast<Omb_CfFlowInfo_VarRoot *>(r2)->vd);
     case Omb_CfFlowInfo_MallocPt::tag_value:
-      return Omb_Core_ptrcmp(static_cast<Omb_CfFlowInfo_MallocPt *>(r1)->e, static_cast<Omb_CfFlowInfo_MallocPt *>(r2)->e);
+      return Omb_Core_ptrcmp(static_cast<Omb_CfFlowInfo_MallocPt *>(r1)->e,
+                             static_cast<Omb_CfFlowInfo_MallocPt *>(r2)->e);
     default:
-      return Omb_Core_intcmp(static_cast<Omb_CfFlowInfo_InitParam *>(r1)->i, static_cast<Omb_CfFlowInfo_InitParam *>(r2)->i);
+      return Omb_Core_intcmp(static_cast<Omb_CfFlowInfo_InitParam *>(r1)->i,
+                             static_cast<Omb_CfFlowInfo_InitParam *>(r2)->i);
   }
 }
 
@@ -194,17 +199,18 @@ absRval_t Omb_CfFlowInfo_i_typ_to_absrval(flow_env_t fenv, int allow_zeroterm, i
       Omb_bounded<absRval_t> m = new_members(1 + static_cast<std::size_t>(Omb_List_length(typs)));
       m[0] = leaf;  // the tag slot
       int i = 1;
-      for (; typs; typs = typs->tl, ++i) m[i] = Omb_CfFlowInfo_i_typ_to_absrval(fenv, 0, no_init_bits_only, typs->hd->f1, leaf);
+      for (; typs; typs = typs->tl, ++i)
+        m[i] = Omb_CfFlowInfo_i_typ_to_absrval(fenv, 0, no_init_bits_only, typs->hd->f1, leaf);
       return mk_aggr(false, -1, m);
     }
     if (auto *ac = Omb_Absyn_dyn<Omb_Absyn_AggrCon>(app->con); ac && ac->info.tag == Omb_Absyn_KnownAggr_tag) {
       aggrdecl_t ad = Omb_Absyn_get_known_aggrdecl(ac->info);
       if (ad->impl) {
         bool is_union = ad->kind == Omb_Absyn_UnionA;
-        Omb_bounded<absRval_t> m =
-            app->args ? Omb_CfFlowInfo_substitute_aggrfields_to_aggrdict(fenv, ad->tvs, app->args, ad->impl->fields,
-                                                                         is_union, leaf)
-                      : Omb_CfFlowInfo_aggrfields_to_aggrdict(fenv, ad->impl->fields, is_union, leaf);
+        Omb_bounded<absRval_t> m = app->args
+                                       ? Omb_CfFlowInfo_substitute_aggrfields_to_aggrdict(
+                                             fenv, ad->tvs, app->args, ad->impl->fields, is_union, leaf)
+                                       : Omb_CfFlowInfo_aggrfields_to_aggrdict(fenv, ad->impl->fields, is_union, leaf);
         return mk_aggr(is_union, -1, m);
       }
     }
@@ -335,7 +341,9 @@ void Omb_CfFlowInfo_add_place(list_t<place_t> *places, place_t p) {
 
 void Omb_CfFlowInfo_add_places(list_t<place_t> *places, absRval_t v) {
   switch (v->tag) {
-    case Omb_CfFlowInfo_AddrOf::tag_value: Omb_CfFlowInfo_add_place(places, static_cast<Omb_CfFlowInfo_AddrOf *>(v)->place); return;
+    case Omb_CfFlowInfo_AddrOf::tag_value:
+      Omb_CfFlowInfo_add_place(places, static_cast<Omb_CfFlowInfo_AddrOf *>(v)->place);
+      return;
     case Aggr::tag_value: {
       auto *a = static_cast<Aggr *>(v);
       for (std::size_t i = 0; i < a->members.size(); ++i) Omb_CfFlowInfo_add_places(places, a->members[i]);
@@ -440,7 +448,8 @@ InitLevel Omb_CfFlowInfo_initlevel_rec(initlevel_env_t *env, absRval_t v, InitLe
       return r;
     }
     case Omb_CfFlowInfo_UniquePtr::tag_value:
-      return Omb_CfFlowInfo_initlevel_rec(env, static_cast<Omb_CfFlowInfo_UniquePtr *>(v)->pointee, Omb_CfFlowInfo_AllIL);
+      return Omb_CfFlowInfo_initlevel_rec(env, static_cast<Omb_CfFlowInfo_UniquePtr *>(v)->pointee,
+                                          Omb_CfFlowInfo_AllIL);
     case Aggr::tag_value: {
       auto *a = static_cast<Aggr *>(v);
       if (a->is_union && a->fieldnum == -1) {
@@ -658,7 +667,8 @@ absRval_t Omb_CfFlowInfo_join_absRval(join_env_t *env, root_t key, absRval_t a, 
       return join_by_levels(env, a, b);
     }
     if (Omb_Absyn_is<Omb_CfFlowInfo_NotZeroAll>(b)) return notzero_by_level(env, env->d1, ua->pointee);
-    if (auto *ub = as<Omb_CfFlowInfo_UniquePtr>(b)) return Omb_Absyn_mk<Omb_CfFlowInfo_UniquePtr>(join(ua->pointee, ub->pointee));
+    if (auto *ub = as<Omb_CfFlowInfo_UniquePtr>(b))
+      return Omb_Absyn_mk<Omb_CfFlowInfo_UniquePtr>(join(ua->pointee, ub->pointee));
     return join_by_levels(env, a, b);
   }
   if (auto *qb = as<Omb_CfFlowInfo_AddrOf>(b)) {
@@ -694,7 +704,9 @@ absRval_t Omb_CfFlowInfo_join_absRval_tryflow(join_env_t *env, root_t key, absRv
 
 FlowInfo Omb_CfFlowInfo_join_flow(flow_env_t fenv, FlowInfo f1, FlowInfo f2) { return join_flows(fenv, f1, f2, false); }
 
-FlowInfo Omb_CfFlowInfo_join_tryflow(flow_env_t fenv, FlowInfo f1, FlowInfo f2) { return join_flows(fenv, f1, f2, true); }
+FlowInfo Omb_CfFlowInfo_join_tryflow(flow_env_t fenv, FlowInfo f1, FlowInfo f2) {
+  return join_flows(fenv, f1, f2, true);
+}
 
 Omb_Core_pair<FlowInfo, absRval_t> Omb_CfFlowInfo_join_flow_and_rval(flow_env_t fenv,
                                                                      Omb_Core_pair<FlowInfo, absRval_t> p1,

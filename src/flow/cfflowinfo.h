@@ -116,8 +116,8 @@ using flowdict_t = dict_t<root_t, absRval_t>;
 enum : int { Omb_CfFlowInfo_BottomFL_tag = 1, Omb_CfFlowInfo_ReachableFL_tag = 2 };
 struct Omb_CfFlowInfo_FlowInfo {
   int tag;
-  flowdict_t d;           // ReachableFL
-  list_t<reln_t> relns;   // ReachableFL
+  flowdict_t d;          // ReachableFL
+  list_t<reln_t> relns;  // ReachableFL
 };
 using FlowInfo = Omb_CfFlowInfo_FlowInfo;
 
@@ -237,7 +237,8 @@ int Omb_CfFlowInfo_prefix_of_member(place_t place, dict_t<place_t, V> d) {
       [&](place_t key, V) {
         if (found || Omb_CfFlowInfo_root_cmp(place->root, key->root) != 0) return;
         list_t<pathcon_t> p = place->path, k = key->path;
-        for (; p && k && p->hd == k->hd; p = p->tl, k = k->tl) {}
+        for (; p && k && p->hd == k->hd; p = p->tl, k = k->tl) {
+        }
         if (p == nullptr) found = 1;
       },
       d);

@@ -14,10 +14,13 @@ Omb_JumpAnalysis_Return_j Omb_JumpAnalysis_Return_j_val{{Omb_JumpAnalysis_Return
 
 namespace {
 
-jump_t stmt_j(stmt_t s) { return Omb_new<Omb_JumpAnalysis_Stmt_j>(Omb_JumpAnalysis_Jump{Omb_JumpAnalysis_Stmt_j::tag_value}, s); }
+jump_t stmt_j(stmt_t s) {
+  return Omb_new<Omb_JumpAnalysis_Stmt_j>(Omb_JumpAnalysis_Jump{Omb_JumpAnalysis_Stmt_j::tag_value}, s);
+}
 
 void record(jump_ctxt_t &c, stmt_t s) {
-  Omb_Hashtable_insert(c.env->stmt_info, s, Omb_new<Omb_JumpAnalysis_scope_info>(c.handlers, c.pat_scopes, c.enclosers));
+  Omb_Hashtable_insert(c.env->stmt_info, s,
+                       Omb_new<Omb_JumpAnalysis_scope_info>(c.handlers, c.pat_scopes, c.enclosers));
 }
 
 void add_jumper(jump_ctxt_t &c, stmt_t s, jump_t j) {
@@ -47,15 +50,11 @@ void resolve(jump_fn_env_t env, fn_tables &t) {
     jump_t jump = l->hd->f1;
     scope_info_t i = Omb_Hashtable_lookup(env->stmt_info, j);
     switch (jump->tag) {
-      case Omb_JumpAnalysis_NotLoop_j::tag_value:
-        Omb_Warn_err2(j->loc, "jump has no target");
-        break;
+      case Omb_JumpAnalysis_NotLoop_j::tag_value: Omb_Warn_err2(j->loc, "jump has no target"); break;
       case Omb_JumpAnalysis_CaseEnd_j::tag_value:
         Omb_Warn_err2(j->loc, "break causes outer switch to implicitly fallthru");
         break;
-      case Omb_JumpAnalysis_FnEnd_j::tag_value:
-        enter(t, j, nullptr, i->handlers, i->pat_scopes);
-        break;
+      case Omb_JumpAnalysis_FnEnd_j::tag_value: enter(t, j, nullptr, i->handlers, i->pat_scopes); break;
       case Omb_JumpAnalysis_Return_j::tag_value:
         Omb_Hashtable_insert(t.pop, j, i->handlers);
         Omb_Hashtable_insert(t.patpop, j, i->pat_scopes);
@@ -90,8 +89,7 @@ void resolve(jump_fn_env_t env, fn_tables &t) {
         enter(t, j, *target, i->handlers - ti->handlers, i->pat_scopes - ti->pat_scopes);
         break;
       }
-      default:
-        Omb_Warn_impos(Omb_lit("jump analysis: bad jump"));
+      default: Omb_Warn_impos(Omb_lit("jump analysis: bad jump"));
     }
   }
 }
@@ -103,10 +101,10 @@ hashtable_t<var_t, stmt_t> Omb_JumpAnalysis_make_var_table() {
 }
 
 jump_tables_t Omb_JumpAnalysis_jump_analysis(list_t<decl_t> tds) {
-  jump_tables_t tables = Omb_new<Omb_JumpAnalysis_jump_tables>(
-      Omb_JumpAnalysis_make_ptr_table<fndecl_t, Omb_JumpAnalysis_pop_table_t>(),
-      Omb_JumpAnalysis_make_ptr_table<fndecl_t, Omb_JumpAnalysis_succ_table_t>(),
-      Omb_JumpAnalysis_make_ptr_table<fndecl_t, Omb_JumpAnalysis_pop_table_t>());
+  jump_tables_t tables =
+      Omb_new<Omb_JumpAnalysis_jump_tables>(Omb_JumpAnalysis_make_ptr_table<fndecl_t, Omb_JumpAnalysis_pop_table_t>(),
+                                            Omb_JumpAnalysis_make_ptr_table<fndecl_t, Omb_JumpAnalysis_succ_table_t>(),
+                                            Omb_JumpAnalysis_make_ptr_table<fndecl_t, Omb_JumpAnalysis_pop_table_t>());
   Omb_JumpAnalysis_jump_analysis_iter(tables, tds);
   return tables;
 }
@@ -126,8 +124,9 @@ void Omb_JumpAnalysis_jump_analysis_iter(jump_tables_t tables, list_t<decl_t> td
 void Omb_JumpAnalysis_anal_fd(jump_tables_t tables, fndecl_t fd) {
   jump_fn_env_t env = Omb_new<Omb_JumpAnalysis_jump_fn_env>(
       tables, Omb_JumpAnalysis_make_ptr_table<stmt_t, scope_info_t>(), nullptr, Omb_JumpAnalysis_make_var_table());
-  jump_ctxt_t c{env, &Omb_JumpAnalysis_NotLoop_j_val, &Omb_JumpAnalysis_NotLoop_j_val, &Omb_JumpAnalysis_FnEnd_j_val,
-                0, 0, nullptr};
+  jump_ctxt_t c{
+      env,    &Omb_JumpAnalysis_NotLoop_j_val, &Omb_JumpAnalysis_NotLoop_j_val, &Omb_JumpAnalysis_FnEnd_j_val, 0, 0,
+      nullptr};
   Omb_JumpAnalysis_anal_stmt(c, fd->body);
   fn_tables t{Omb_JumpAnalysis_make_ptr_table<stmt_t, int>(), Omb_JumpAnalysis_make_ptr_table<stmt_t, stmt_t>(),
               Omb_JumpAnalysis_make_ptr_table<stmt_t, int>()};
@@ -173,11 +172,8 @@ void Omb_JumpAnalysis_anal_stmt(jump_ctxt_t c, stmt_t s) {
   record(c, s);
   raw_stmt_t r = s->r;
   switch (r->tag) {
-    case Omb_Absyn_Skip_s::tag_value:
-      break;
-    case Omb_Absyn_Exp_s::tag_value:
-      Omb_JumpAnalysis_anal_exp(c, static_cast<Omb_Absyn_Exp_s *>(r)->e);
-      break;
+    case Omb_Absyn_Skip_s::tag_value: break;
+    case Omb_Absyn_Exp_s::tag_value: Omb_JumpAnalysis_anal_exp(c, static_cast<Omb_Absyn_Exp_s *>(r)->e); break;
     case Omb_Absyn_Seq_s::tag_value: {
       auto *q = static_cast<Omb_Absyn_Seq_s *>(r);
       jump_ctxt_t c1 = c;
@@ -209,12 +205,8 @@ void Omb_JumpAnalysis_anal_stmt(jump_ctxt_t c, stmt_t s) {
       Omb_JumpAnalysis_anal_stmt(b, q->body);
       break;
     }
-    case Omb_Absyn_Break_s::tag_value:
-      add_jumper(c, s, c.break_j);
-      break;
-    case Omb_Absyn_Continue_s::tag_value:
-      add_jumper(c, s, c.continue_j);
-      break;
+    case Omb_Absyn_Break_s::tag_value: add_jumper(c, s, c.break_j); break;
+    case Omb_Absyn_Continue_s::tag_value: add_jumper(c, s, c.continue_j); break;
     case Omb_Absyn_Goto_s::tag_value:
       add_jumper(c, s,
                  Omb_new<Omb_JumpAnalysis_Goto_j>(Omb_JumpAnalysis_Jump{Omb_JumpAnalysis_Goto_j::tag_value},
@@ -296,7 +288,6 @@ void Omb_JumpAnalysis_anal_stmt(jump_ctxt_t c, stmt_t s) {
       Omb_JumpAnalysis_anal_scs(c, q->scs);
       break;
     }
-    default:
-      Omb_Warn_impos(Omb_lit("jump analysis: unexpected statement"));
+    default: Omb_Warn_impos(Omb_lit("jump analysis: unexpected statement"));
   }
 }

@@ -84,9 +84,9 @@ void Omb_NewControlFlow_check_nested_fun(jump_tables_t tables, flow_env_t fenv, 
       type_t t = Omb_Absyn_compress(p->type);
       type_t elt = Omb_Tcutil_pointer_elt_type(t);
       root_t r = Omb_Absyn_mk<Omb_CfFlowInfo_InitParam>(nl->i, t);
-      absRval_t consumed = Omb_CfFlowInfo_make_unique_consumed(
-          fenv, bnds, elt, Omb_Absyn_signed_int_exp(-1, 0), -1,
-          Omb_CfFlowInfo_typ_to_absrval(fenv, elt, 0, fenv->unknown_all), 0);
+      absRval_t consumed =
+          Omb_CfFlowInfo_make_unique_consumed(fenv, bnds, elt, Omb_Absyn_signed_int_exp(-1, 0), -1,
+                                              Omb_CfFlowInfo_typ_to_absrval(fenv, elt, 0, fenv->unknown_all), 0);
       d = Omb_Dict_insert(d, r, consumed);
       d = Omb_Dict_insert(d, static_cast<root_t>(Omb_Absyn_mk<Omb_CfFlowInfo_VarRoot>(p)),
                           static_cast<absRval_t>(Omb_Absyn_mk<Omb_CfFlowInfo_AddrOf>(root_place(r))));
@@ -109,7 +109,7 @@ void Omb_NewControlFlow_check_nested_fun(jump_tables_t tables, flow_env_t fenv, 
   env->param_roots = param_roots;
   env->noconsume_params = noconsume;
   env->flow_table = Omb_Hashtable_create<stmt_t, Omb_NewControlFlow_flow_ref_t>(33, &ptr_compare<stmt_t>,
-                                                                               &Omb_NewControlFlow_hash_ptr<stmt_t>);
+                                                                                &Omb_NewControlFlow_hash_ptr<stmt_t>);
   env->aquals_bounds = bnds;
 
   // Stored flows only grow, so the passes end once one of them merged no
@@ -156,7 +156,7 @@ Omb_NewControlFlow_flow_ref_t Omb_NewControlFlow_get_stmt_flow(anal_env_t env, s
 }
 
 Omb_Core_pair<int *, Omb_NewControlFlow_flow_ref_t> *Omb_NewControlFlow_pre_stmt_check(anal_env_t env, FlowInfo inflow,
-                                                                                     stmt_t s) {
+                                                                                       stmt_t s) {
   Omb_NewControlFlow_flow_ref_t sflow = Omb_NewControlFlow_get_stmt_flow(env, s);
   *sflow = Omb_CfFlowInfo_join_flow(env->flow_env, inflow, *sflow);
   int *visited = Omb_NewControlFlow_get_stmt_annot(s);
@@ -170,8 +170,8 @@ void Omb_NewControlFlow_update_flow(anal_env_t env, stmt_t s, FlowInfo flow) {
   FlowInfo joined = Omb_CfFlowInfo_join_flow(env->flow_env, flow, *sflow);
   if (Omb_Flags_warn_lose_unique && flow.tag == Omb_CfFlowInfo_ReachableFL_tag &&
       joined.tag == Omb_CfFlowInfo_ReachableFL_tag)
-    Omb_Dict_iter_c(&Omb_NewControlFlow_check_unique_root, Omb_new<Omb_NewControlFlow_unique_root_ctxt>(env, s, joined.d),
-                    flow.d);
+    Omb_Dict_iter_c(&Omb_NewControlFlow_check_unique_root,
+                    Omb_new<Omb_NewControlFlow_unique_root_ctxt>(env, s, joined.d), flow.d);
   if (!Omb_CfFlowInfo_flow_lessthan_approx(joined, *sflow)) {
     *sflow = joined;
     if (*visited == env->iteration_num) env->iterate_again = 1;
@@ -196,8 +196,8 @@ void Omb_NewControlFlow_update_tryflow(anal_env_t env, FlowInfo flow) {
 // ---------------------------------------------------------------------------
 // Small helpers
 
-FlowInfo Omb_NewControlFlow_add_vars(flow_env_t fenv, FlowInfo inflow, list_t<vardecl_t> vds, absRval_t leafval,
-                                     seg_t, int nameit) {
+FlowInfo Omb_NewControlFlow_add_vars(flow_env_t fenv, FlowInfo inflow, list_t<vardecl_t> vds, absRval_t leafval, seg_t,
+                                     int nameit) {
   if (inflow.tag == Omb_CfFlowInfo_BottomFL_tag) return inflow;
   flowdict_t d = inflow.d;
   for (; vds; vds = vds->tl) {
@@ -214,8 +214,7 @@ list_t<reln_t> Omb_NewControlFlow_flowrelns(FlowInfo f) {
 
 bool Omb_NewControlFlow_relns_ok(list_t<reln_t> relns, list_t<reln_t> req) {
   for (; req; req = req->tl)
-    if (Omb_Relations_consistent_relations(
-            Omb_List_cons(Omb_Relations_negate(Omb_Core_heap_region, req->hd), relns)))
+    if (Omb_Relations_consistent_relations(Omb_List_cons(Omb_Relations_negate(Omb_Core_heap_region, req->hd), relns)))
       return false;
   return true;
 }
@@ -240,8 +239,10 @@ list_t<place_t> Omb_NewControlFlow_get_noconsume_params(Omb_Tcutil_aqual_bnds_t 
   for (int i = 0; i <= n; ++i) marked[i] = false;
   for (; atts; atts = atts->tl) {
     int i = 0;
-    if (auto *a = Omb_Absyn_dyn<Omb_Atts_Noliveunique_att>(atts->hd)) i = a->i;
-    else if (auto *c = Omb_Absyn_dyn<Omb_Atts_Consume_att>(atts->hd)) i = c->i;
+    if (auto *a = Omb_Absyn_dyn<Omb_Atts_Noliveunique_att>(atts->hd))
+      i = a->i;
+    else if (auto *c = Omb_Absyn_dyn<Omb_Atts_Consume_att>(atts->hd))
+      i = c->i;
     if (i >= 1 && i <= n) marked[i] = true;
   }
   list_t<place_t> r = nullptr;

@@ -13,10 +13,10 @@
 
 // A pattern scope that binds alias-free pattern variables, while its body is analysed.
 struct Omb_NewControlFlow_unique_pat_vars {
-  int is_open_region;         // 0 for a let declaration or a clause, 1 for a region with open
-  stmt_t decl_stmt;           // the declaring statement or the clause body
-  list_t<place_t> places;     // of the alias-free pattern variables
-  list_t<exp_t> exps;         // what they were bound from, in the same order
+  int is_open_region;      // 0 for a let declaration or a clause, 1 for a region with open
+  stmt_t decl_stmt;        // the declaring statement or the clause body
+  list_t<place_t> places;  // of the alias-free pattern variables
+  list_t<exp_t> exps;      // what they were bound from, in the same order
 };
 using unique_pat_vars_t = Omb_NewControlFlow_unique_pat_vars *;
 
@@ -32,7 +32,7 @@ struct Omb_NewControlFlow_AnalEnv {
   int iterate_again;  // a flow merged into an already analysed statement grew it
   int iteration_num;  // the current pass, from 1
   int in_try;
-  FlowInfo tryflow;   // where an exception may leave the current try body
+  FlowInfo tryflow;  // where an exception may leave the current try body
   int noreturn;
   type_t return_type;
   list_t<unique_pat_vars_t> unique_pat_vars;  // innermost first
@@ -68,7 +68,7 @@ int *Omb_NewControlFlow_get_stmt_annot(stmt_t s);
 Omb_NewControlFlow_flow_ref_t Omb_NewControlFlow_get_stmt_flow(anal_env_t env, stmt_t s);
 // Joins the incoming flow into the statement's and marks it visited in this pass.
 Omb_Core_pair<int *, Omb_NewControlFlow_flow_ref_t> *Omb_NewControlFlow_pre_stmt_check(anal_env_t env, FlowInfo inflow,
-                                                                                     stmt_t s);
+                                                                                       stmt_t s);
 // Merges the flow of a jump or back edge into its target.
 void Omb_NewControlFlow_update_flow(anal_env_t env, stmt_t s, FlowInfo flow);
 FlowInfo Omb_NewControlFlow_add_vars(flow_env_t fenv, FlowInfo inflow, list_t<vardecl_t> vds, absRval_t leafval,
@@ -87,7 +87,7 @@ FlowInfo Omb_NewControlFlow_anal_decl(anal_env_t env, FlowInfo inflow, decl_t d)
 // Alias-free pointers given back at scope and function ends
 
 Omb_Core_pair<bool, absRval_t> *Omb_NewControlFlow_noconsume_place_ok(anal_env_t env, place_t p, int do_unconsume,
-                                                                     vardecl_t vd, FlowInfo flow, seg_t loc);
+                                                                      vardecl_t vd, FlowInfo flow, seg_t loc);
 vardecl_t Omb_NewControlFlow_get_vd_from_place(place_t p);
 
 // ---------------------------------------------------------------------------
@@ -107,8 +107,8 @@ void Omb_NewControlFlow_check_union_requires(seg_t loc, type_t t, var_t name, Fl
 // Checks the @requires relations of a callee, written over its parameters, at a call with these arguments.
 void Omb_NewControlFlow_check_fn_requires(anal_env_t env, FlowInfo flow, list_t<exp_t> args, list_t<reln_t> reqs,
                                           seg_t loc);
-Omb_NewControlFlow_flow_pair_t Omb_NewControlFlow_splitzero(anal_env_t env, FlowInfo inflow, FlowInfo outflow,
-                                                            exp_t e, InitLevel il, list_t<vardecl_t> names);
+Omb_NewControlFlow_flow_pair_t Omb_NewControlFlow_splitzero(anal_env_t env, FlowInfo inflow, FlowInfo outflow, exp_t e,
+                                                            InitLevel il, list_t<vardecl_t> names);
 void Omb_NewControlFlow_update_relns(exp_t e, int possibly_null, list_t<reln_t> relns);
 Omb_NewControlFlow_flow_rval_t Omb_NewControlFlow_anal_derefR(anal_env_t env, FlowInfo inflow, FlowInfo f, exp_t e,
                                                               absRval_t v, exp_t index);

@@ -52,8 +52,10 @@ FlowInfo Omb_NewControlFlow_initialize_pat_vars(flow_env_t fenv, anal_env_t env,
   list_t<vardecl_t> vds = nullptr;
   list_t<exp_t> unbound = nullptr;  // in the reverse of the list's order
   for (list_t<Omb_Absyn_patvar_t> l = pvs; l; l = l->tl) {
-    if (l->hd->f0) vds = Omb_List_cons(l->hd->f0->v, vds);
-    else if (l->hd->f1) unbound = Omb_List_cons(l->hd->f1, unbound);
+    if (l->hd->f0)
+      vds = Omb_List_cons(l->hd->f0->v, vds);
+    else if (l->hd->f1)
+      unbound = Omb_List_cons(l->hd->f1, unbound);
   }
   vds = Omb_List_rev(vds);
   flow = Omb_NewControlFlow_add_vars(fenv, flow, vds, fenv->unknown_all, loc, nameit);
@@ -69,7 +71,8 @@ FlowInfo Omb_NewControlFlow_initialize_pat_vars(flow_env_t fenv, anal_env_t env,
     exp_t e = l->hd->f1;
     if (e->topt == nullptr)
       Omb_Warn_impos(Omb_lit("oops! pattern init expr %s has no type!\n"), Omb_String_pa(Omb_Absynpp_exp2string(e)));
-    FlowInfo f1 = Omb_NewControlFlow_expand_unique_places(env, flow, Omb_List_cons(e, static_cast<list_t<exp_t>>(nullptr)));
+    FlowInfo f1 =
+        Omb_NewControlFlow_expand_unique_places(env, flow, Omb_List_cons(e, static_cast<list_t<exp_t>>(nullptr)));
     absLval_t lv = Omb_NewControlFlow_anal_Lexp(env, f1, 0, 0, e).f1;
     Omb_NewControlFlow_flow_rval_t fv = Omb_NewControlFlow_anal_Rexp(env, 1, f1, e, local_alias);
     FlowInfo f = fv.f0;

@@ -8,9 +8,7 @@ namespace {
 
 bool reachable(const FlowInfo &f) { return f.tag == Omb_CfFlowInfo_ReachableFL_tag; }
 
-void not_initialized(seg_t loc) {
-  Omb_CfFlowInfo_aerr(loc, Omb_lit("expression may not be initialized"), Omb_pargs());
-}
+void not_initialized(seg_t loc) { Omb_CfFlowInfo_aerr(loc, Omb_lit("expression may not be initialized"), Omb_pargs()); }
 
 bool uninitialised(anal_env_t env, FlowInfo f, absRval_t v) {
   return Omb_CfFlowInfo_initlevel(env->flow_env, f.d, v) == Omb_CfFlowInfo_NoneIL;

@@ -26,9 +26,7 @@ absRval_t fresh(anal_env_t env, type_t t, absRval_t leaf) {
   return Omb_CfFlowInfo_typ_to_absrval(env->flow_env, t, 0, leaf);
 }
 
-InitLevel initlevel(anal_env_t env, FlowInfo f, absRval_t v) {
-  return Omb_CfFlowInfo_initlevel(env->flow_env, f.d, v);
-}
+InitLevel initlevel(anal_env_t env, FlowInfo f, absRval_t v) { return Omb_CfFlowInfo_initlevel(env->flow_env, f.d, v); }
 
 list_t<exp_t> list1(exp_t e) { return Omb_List_cons(e, static_cast<list_t<exp_t>>(nullptr)); }
 
@@ -44,7 +42,9 @@ struct Eval {
   flow_env_t fe;
 
   result_t R(exp_t x, int copy, FlowInfo f) const { return Omb_NewControlFlow_anal_Rexp(env, copy, f, x, local_alias); }
-  Omb_NewControlFlow_flow_lval_t Lexp(FlowInfo f, exp_t x) const { return Omb_NewControlFlow_anal_Lexp(env, f, 0, 0, x); }
+  Omb_NewControlFlow_flow_lval_t Lexp(FlowInfo f, exp_t x) const {
+    return Omb_NewControlFlow_anal_Lexp(env, f, 0, 0, x);
+  }
   Omb_NewControlFlow_flow_pair_t Test(FlowInfo f, exp_t x) const { return Omb_NewControlFlow_anal_test(env, f, x); }
   Omb_NewControlFlow_flow_rvals_t Rexps(FlowInfo f, list_t<exp_t> xs, int a, int b) const {
     return Omb_NewControlFlow_anal_Rexps(env, f, xs, a, b);
@@ -90,8 +90,8 @@ result_t Eval::copy_of_local(exp_t e, FlowInfo inflow, bool *done) const {
   }
   // Evaluated again in the same pass (as a comprehension body is): already ours.
   if (needs_unconsume) return {f, Omb_CfFlowInfo_make_unique_unconsumed(fe, old)};
-  absRval_t consumed = Omb_CfFlowInfo_make_unique_consumed(fe, env->aquals_bounds, e->topt, e, env->iteration_num,
-                                                           old, local_alias);
+  absRval_t consumed =
+      Omb_CfFlowInfo_make_unique_consumed(fe, env->aquals_bounds, e->topt, e, env->iteration_num, old, local_alias);
   return {Omb_CfFlowInfo_ReachableFL(Omb_CfFlowInfo_assign_place(fe, e->loc, f.d, p, consumed), f.relns), old};
 }
 
@@ -131,8 +131,7 @@ result_t Eval::increment(exp_t, Omb_Absyn_Increment_e *a, FlowInfo inflow) const
   FlowInfo f2 = l.f0;
   if (l.f1.tag == Omb_CfFlowInfo_PlaceL_tag && reachable(f2)) {
     list_t<reln_t> relns = Omb_Relations_reln_kill_exp(Omb_Core_heap_region, f2.relns, x);
-    f2 = Omb_CfFlowInfo_ReachableFL(Omb_CfFlowInfo_assign_place(fe, x->loc, f2.d, l.f1.place, fe->unknown_all),
-                                    relns);
+    f2 = Omb_CfFlowInfo_ReachableFL(Omb_CfFlowInfo_assign_place(fe, x->loc, f2.d, l.f1.place, fe->unknown_all), relns);
   }
   return {f2, zt ? fe->notzeroall : fe->unknown_all};
 }
@@ -306,8 +305,8 @@ result_t Eval::comprehension(exp_t, Omb_Absyn_Comprehension_e *c, FlowInfo inflo
   if (initlevel(env, f, vb) == Omb_CfFlowInfo_NoneIL) aerr(c->bound->loc, "expression may not be initialized");
   reln_op_t bop;
   if (Omb_Relations_exp2relnop(c->bound, &bop)) {
-    list_t<reln_t> relns = Omb_Relations_add_relation(Omb_Core_heap_region, Omb_Relations_RVar(c->vd),
-                                                      Omb_Relations_Rlt, bop, f.relns);
+    list_t<reln_t> relns =
+        Omb_Relations_add_relation(Omb_Core_heap_region, Omb_Relations_RVar(c->vd), Omb_Relations_Rlt, bop, f.relns);
     if (relns != f.relns) f = Omb_CfFlowInfo_ReachableFL(f.d, relns);
   }
   list_t<vardecl_t> x = Omb_List_cons(c->vd, static_cast<list_t<vardecl_t>>(nullptr));

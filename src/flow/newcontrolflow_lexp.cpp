@@ -43,8 +43,8 @@ place_t Omb_NewControlFlow_make_expanded_place(place_t p, list_t<pathcon_t> path
 }
 
 Omb_NewControlFlow_flow_lval_t Omb_NewControlFlow_anal_derefL(anal_env_t env, FlowInfo f0, exp_t e, FlowInfo f,
-                                                              absRval_t v, int passthrough_consumed,
-                                                              int expanded, list_t<pathcon_t> path) {
+                                                              absRval_t v, int passthrough_consumed, int expanded,
+                                                              list_t<pathcon_t> path) {
   auto *pt = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(e->topt));
   if (!pt) Omb_Warn_impos(Omb_lit("left deref of non-pointer-type"));
   type_t b = pt->bounds;
@@ -102,8 +102,10 @@ Omb_NewControlFlow_flow_lval_t Omb_NewControlFlow_anal_Lexp_rec(anal_env_t env, 
     case Omb_Absyn_Var_e::tag_value: {
       binding_t b = static_cast<Omb_Absyn_Var_e *>(e->r)->b;
       vardecl_t vd = nullptr;
-      if (auto *pb = Omb_Absyn_dyn<Omb_Absyn_Param_b>(b)) vd = pb->vd;
-      else if (auto *pa = Omb_Absyn_dyn<Omb_Absyn_Pat_b>(b)) vd = pa->vd;
+      if (auto *pb = Omb_Absyn_dyn<Omb_Absyn_Param_b>(b))
+        vd = pb->vd;
+      else if (auto *pa = Omb_Absyn_dyn<Omb_Absyn_Pat_b>(b))
+        vd = pa->vd;
       else if (auto *lb = Omb_Absyn_dyn<Omb_Absyn_Local_b>(b)) {
         if (lb->vd->sc == Omb_Absyn_Static) return unknown(inflow);
         vd = lb->vd;
@@ -140,9 +142,9 @@ Omb_NewControlFlow_flow_lval_t Omb_NewControlFlow_anal_Lexp_rec(anal_env_t env, 
       type_t elt = pt->elt_type;
       if (!Omb_Absyn_is_nontagged_nonrequire_union_type(elt)) {
         Omb_NewControlFlow_check_union_requires(m->e->loc, elt, m->field, inflow);
-        path = Omb_List_cons(static_cast<pathcon_t>(
-                                 Omb_Absyn_mk<Omb_CfFlowInfo_Dot>(Omb_CfFlowInfo_get_field_index(elt, m->field))),
-                             path);
+        path = Omb_List_cons(
+            static_cast<pathcon_t>(Omb_Absyn_mk<Omb_CfFlowInfo_Dot>(Omb_CfFlowInfo_get_field_index(elt, m->field))),
+            path);
       }
       return Omb_NewControlFlow_anal_deref_Lexp(env, inflow, expand_unique, passthrough_consumed, e, m->e, path);
     }
@@ -151,7 +153,8 @@ Omb_NewControlFlow_flow_lval_t Omb_NewControlFlow_anal_Lexp_rec(anal_env_t env, 
                                                 static_cast<Omb_Absyn_Deref_e *>(e->r)->e, path);
     case Omb_Absyn_Subscript_e::tag_value: {
       auto *s = static_cast<Omb_Absyn_Subscript_e *>(e->r);
-      auto r = Omb_NewControlFlow_anal_Rexps(env, inflow, Omb_List_cons(s->e1, Omb_List_cons(s->e2, static_cast<list_t<exp_t>>(nullptr))), 0, 1);
+      auto r = Omb_NewControlFlow_anal_Rexps(
+          env, inflow, Omb_List_cons(s->e1, Omb_List_cons(s->e2, static_cast<list_t<exp_t>>(nullptr))), 0, 1);
       FlowInfo f1 = r.f0;
       FlowInfo kept = f1;
       if (f1.tag == Omb_CfFlowInfo_ReachableFL_tag) {
@@ -191,7 +194,7 @@ Omb_NewControlFlow_flow_lval_t Omb_NewControlFlow_anal_deref_Lexp(anal_env_t env
           Omb_Warn_impos(Omb_lit("bad named location in anal_Lexp:deref"));
         int expanded = !Omb_Absyn_is<Omb_CfFlowInfo_NotZeroAll>(r);
         absRval_t leaf = Omb_CfFlowInfo_initlevel(fe, f1.d, r) == Omb_CfFlowInfo_AllIL ? fe->unknown_all
-                                                                                          : fe->unknown_none;
+                                                                                       : fe->unknown_none;
         absRval_t nv = Omb_Absyn_mk<Omb_CfFlowInfo_UniquePtr>(
             Omb_CfFlowInfo_typ_to_absrval(fe, Omb_Tcutil_pointer_elt_type(e1->topt), 0, leaf));
         for (list_t<vardecl_t> ns = unnamed.f1; ns; ns = ns->tl)

@@ -52,8 +52,8 @@ FlowInfo Omb_NewControlFlow_anal_scs(anal_env_t env, FlowInfo inflow, list_t<swi
 // ---------------------------------------------------------------------------
 // Alias-free pointers given back at scope and function ends
 
-Omb_Core_pair<list_t<place_t>, list_t<exp_t>> *Omb_NewControlFlow_get_unconsume_pat_vars(anal_env_t env,
-                                                                                       list_t<Omb_Absyn_patvar_t> pvs);
+Omb_Core_pair<list_t<place_t>, list_t<exp_t>> *Omb_NewControlFlow_get_unconsume_pat_vars(
+    anal_env_t env, list_t<Omb_Absyn_patvar_t> pvs);
 FlowInfo Omb_NewControlFlow_unconsume_params(anal_env_t env, list_t<place_t> places, opt_t<list_t<exp_t>> exps,
                                              int is_region, FlowInfo flow, seg_t loc);
 FlowInfo Omb_NewControlFlow_unconsume_pat_vars(anal_env_t env, stmt_t src, FlowInfo flow, stmt_t dest);
@@ -80,8 +80,8 @@ Omb_NewControlFlow_flow_lval_t Omb_NewControlFlow_anal_deref_Lexp(anal_env_t env
                                                                   int passthrough_consumed, exp_t e, exp_t e1,
                                                                   list_t<pathcon_t> path);
 Omb_NewControlFlow_flow_lval_t Omb_NewControlFlow_anal_derefL(anal_env_t env, FlowInfo f0, exp_t e, FlowInfo f,
-                                                              absRval_t v, int passthrough_consumed,
-                                                              int expanded, list_t<pathcon_t> path);
+                                                              absRval_t v, int passthrough_consumed, int expanded,
+                                                              list_t<pathcon_t> path);
 place_t Omb_NewControlFlow_make_expanded_place(place_t p, list_t<pathcon_t> path);
 // A callee's parameter in a @requires relation replaced by the call's argument (false when the argument
 // is no relation operand), and the argument as the message shows it.

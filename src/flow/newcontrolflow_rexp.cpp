@@ -42,8 +42,7 @@ absRval_t Omb_NewControlFlow_consume_zero_rval(anal_env_t env, flowdict_t d, pla
   if (Omb_CfFlowInfo_is_unique_consumed(e, env->iteration_num, old, &needs_unconsume))
     Omb_Warn_impos(Omb_lit("consume_zero_rval"));
   if (needs_unconsume)
-    return Omb_CfFlowInfo_make_unique_consumed(env->flow_env, env->aquals_bounds, e->topt, e, env->iteration_num, v,
-                                               0);
+    return Omb_CfFlowInfo_make_unique_consumed(env->flow_env, env->aquals_bounds, e->topt, e, env->iteration_num, v, 0);
   return v;
 }
 
@@ -65,8 +64,8 @@ FlowInfo Omb_NewControlFlow_notzero(anal_env_t env, FlowInfo inflow, FlowInfo ou
   return Omb_CfFlowInfo_ReachableFL(Omb_CfFlowInfo_assign_place(fe, e->loc, outflow.d, lv.place, nv), outflow.relns);
 }
 
-Omb_NewControlFlow_flow_pair_t Omb_NewControlFlow_splitzero(anal_env_t env, FlowInfo inflow, FlowInfo outflow,
-                                                            exp_t e, InitLevel il, list_t<vardecl_t> names) {
+Omb_NewControlFlow_flow_pair_t Omb_NewControlFlow_splitzero(anal_env_t env, FlowInfo inflow, FlowInfo outflow, exp_t e,
+                                                            InitLevel il, list_t<vardecl_t> names) {
   if (outflow.tag == Omb_CfFlowInfo_BottomFL_tag) return {outflow, outflow};
   absLval_t lv = refined_lval(env, inflow, e);
   if (lv.tag == Omb_CfFlowInfo_UnknownL_tag) return {outflow, outflow};
@@ -111,9 +110,7 @@ Omb_NewControlFlow_flow_rval_t Omb_NewControlFlow_anal_derefR(anal_env_t env, Fl
     case Omb_CfFlowInfo_Zero::tag_value:
       e->annot = &Omb_CfFlowInfo_IsZero_val;
       return {Omb_CfFlowInfo_BottomFL(), fresh(env, elt)};
-    case Omb_CfFlowInfo_NotZeroAll::tag_value:
-      Omb_NewControlFlow_update_relns(e, 0, relns);
-      break;
+    case Omb_CfFlowInfo_NotZeroAll::tag_value: Omb_NewControlFlow_update_relns(e, 0, relns); break;
     case Omb_CfFlowInfo_Unknown::tag_value:
       Omb_NewControlFlow_update_relns(e, 1, relns);
       f = Omb_NewControlFlow_notzero(env, inflow, f, e, static_cast<Omb_CfFlowInfo_Unknown *>(w)->il, names);
@@ -129,9 +126,7 @@ Omb_NewControlFlow_flow_rval_t Omb_NewControlFlow_anal_derefR(anal_env_t env, Fl
       break;
     case Omb_CfFlowInfo_Esc::tag_value:
     case Omb_CfFlowInfo_Aggregate::tag_value:
-    case Omb_CfFlowInfo_Consumed::tag_value:
-      Omb_NewControlFlow_update_relns(e, 1, relns);
-      break;
+    case Omb_CfFlowInfo_Consumed::tag_value: Omb_NewControlFlow_update_relns(e, 1, relns); break;
     default: Omb_Warn_impos(Omb_lit("named location in anal_derefR"));
   }
   if (Omb_CfFlowInfo_initlevel(env->flow_env, d_before, w) == Omb_CfFlowInfo_NoneIL) {

@@ -32,8 +32,8 @@ list_t<vardecl_t> declared_vars(list_t<Omb_Absyn_patvar_t> pvs) {
 }
 
 void push_scope(anal_env_t env, int is_open_region, stmt_t s, list_t<place_t> places, list_t<exp_t> exps) {
-  env->unique_pat_vars = Omb_List_cons(
-      Omb_new<Omb_NewControlFlow_unique_pat_vars>(is_open_region, s, places, exps), env->unique_pat_vars);
+  env->unique_pat_vars =
+      Omb_List_cons(Omb_new<Omb_NewControlFlow_unique_pat_vars>(is_open_region, s, places, exps), env->unique_pat_vars);
 }
 
 // The places of the enclosing function's variables that a nested function
@@ -118,7 +118,8 @@ FlowInfo anal_decl_stmt(anal_env_t env, FlowInfo f, stmt_t s, Omb_Absyn_Decl_s *
   }
   if (auto *r = Omb_Absyn_dyn<Omb_Absyn_Region_d>(d->r); r && r->open_exp) {
     exp_t e = r->open_exp;
-    FlowInfo f1 = Omb_NewControlFlow_expand_unique_places(env, f, Omb_List_cons(e, static_cast<list_t<exp_t>>(nullptr)));
+    FlowInfo f1 =
+        Omb_NewControlFlow_expand_unique_places(env, f, Omb_List_cons(e, static_cast<list_t<exp_t>>(nullptr)));
     Omb_NewControlFlow_flow_lval_t lv = Omb_NewControlFlow_anal_Lexp(env, f1, 0, 0, e);
     FlowInfo f2 = Omb_NewControlFlow_anal_Rexp(env, 1, f1, e, 0).f0;
     list_t<place_t> places = nullptr;
@@ -127,12 +128,14 @@ FlowInfo anal_decl_stmt(anal_env_t env, FlowInfo f, stmt_t s, Omb_Absyn_Decl_s *
       place_t p = lv.f1.place;
       absRval_t named = Omb_Absyn_mk<Omb_CfFlowInfo_NamedLocation>(r->vd, Omb_CfFlowInfo_lookup_place(f2.d, p));
       f2 = Omb_CfFlowInfo_ReachableFL(Omb_CfFlowInfo_assign_place(env->flow_env, e->loc, f2.d, p, named), f2.relns);
-      places = Omb_List_cons(Omb_new<Omb_CfFlowInfo_Place>(static_cast<root_t>(Omb_Absyn_mk<Omb_CfFlowInfo_VarRoot>(r->vd)),
-                                                           static_cast<list_t<pathcon_t>>(nullptr)),
-                             places);
+      places =
+          Omb_List_cons(Omb_new<Omb_CfFlowInfo_Place>(static_cast<root_t>(Omb_Absyn_mk<Omb_CfFlowInfo_VarRoot>(r->vd)),
+                                                      static_cast<list_t<pathcon_t>>(nullptr)),
+                        places);
       exps = Omb_List_cons(e, exps);
     }
-    FlowInfo f3 = Omb_NewControlFlow_add_vars(env->flow_env, f2, Omb_List_cons(r->vd, static_cast<list_t<vardecl_t>>(nullptr)),
+    FlowInfo f3 = Omb_NewControlFlow_add_vars(env->flow_env, f2,
+                                              Omb_List_cons(r->vd, static_cast<list_t<vardecl_t>>(nullptr)),
                                               env->flow_env->unknown_all, d->loc, 0);
     list_t<unique_pat_vars_t> saved = env->unique_pat_vars;
     push_scope(env, 1, s, places, exps);
@@ -152,8 +155,7 @@ FlowInfo Omb_NewControlFlow_anal_stmt(anal_env_t env, FlowInfo inflow, stmt_t s,
   FlowInfo f = *Omb_NewControlFlow_pre_stmt_check(env, inflow, s)->f1;
   raw_stmt_t r = s->r;
   switch (r->tag) {
-    case Omb_Absyn_Skip_s::tag_value:
-      return f;
+    case Omb_Absyn_Skip_s::tag_value: return f;
     case Omb_Absyn_Exp_s::tag_value: {
       exp_t e = static_cast<Omb_Absyn_Exp_s *>(r)->e;
       Omb_NewControlFlow_flow_rval_t fv = Omb_NewControlFlow_anal_Rexp(env, slot ? slot->copy_ctxt : 0, f, e, 0);
@@ -237,16 +239,12 @@ FlowInfo Omb_NewControlFlow_anal_stmt(anal_env_t env, FlowInfo inflow, stmt_t s,
       seg_t loc = q->e->loc;
       return Omb_NewControlFlow_anal_scs(env, f, q->scs, &loc);
     }
-    case Omb_Absyn_Fallthru_s::tag_value:
-      return anal_fallthru(env, f, s, static_cast<Omb_Absyn_Fallthru_s *>(r));
-    case Omb_Absyn_TryCatch_s::tag_value:
-      return anal_try(env, f, s, static_cast<Omb_Absyn_TryCatch_s *>(r));
-    case Omb_Absyn_Decl_s::tag_value:
-      return anal_decl_stmt(env, f, s, static_cast<Omb_Absyn_Decl_s *>(r), slot);
+    case Omb_Absyn_Fallthru_s::tag_value: return anal_fallthru(env, f, s, static_cast<Omb_Absyn_Fallthru_s *>(r));
+    case Omb_Absyn_TryCatch_s::tag_value: return anal_try(env, f, s, static_cast<Omb_Absyn_TryCatch_s *>(r));
+    case Omb_Absyn_Decl_s::tag_value: return anal_decl_stmt(env, f, s, static_cast<Omb_Absyn_Decl_s *>(r), slot);
     case Omb_Absyn_Label_s::tag_value:
       return Omb_NewControlFlow_anal_stmt(env, f, static_cast<Omb_Absyn_Label_s *>(r)->s, slot);
-    default:
-      Omb_Warn_impos(Omb_lit("anal_stmt: bad stmt syntax or unimplemented stmt form"));
+    default: Omb_Warn_impos(Omb_lit("anal_stmt: bad stmt syntax or unimplemented stmt form"));
   }
 }
 
@@ -308,7 +306,6 @@ FlowInfo Omb_NewControlFlow_anal_decl(anal_env_t env, FlowInfo inflow, decl_t d)
       if (q->open_exp) Omb_Warn_impos(Omb_lit("found open expression in declaration!"));
       return Omb_NewControlFlow_add_vars(fenv, inflow, one(q->vd), fenv->unknown_all, d->loc, 0);
     }
-    default:
-      Omb_Warn_impos(Omb_lit("anal_decl: unexpected decl variant"));
+    default: Omb_Warn_impos(Omb_lit("anal_decl: unexpected decl variant"));
   }
 }

@@ -52,7 +52,7 @@ vardecl_t Omb_NewControlFlow_get_vd_from_place(place_t p) {
 }
 
 Omb_Core_pair<bool, absRval_t> *Omb_NewControlFlow_noconsume_place_ok(anal_env_t env, place_t p, int do_unconsume,
-                                                                     vardecl_t vd, FlowInfo flow, seg_t loc) {
+                                                                      vardecl_t vd, FlowInfo flow, seg_t loc) {
   if (flow.tag == Omb_CfFlowInfo_BottomFL_tag) Omb_Warn_impos(Omb_lit("noconsume_place_ok: flow became Bottom!"));
   auto result = [](bool ok, absRval_t v) { return Omb_new<Omb_Core_pair<bool, absRval_t>>(ok, v); };
   absRval_t v = Omb_CfFlowInfo_lookup_place(flow.d, p);

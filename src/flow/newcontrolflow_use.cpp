@@ -111,8 +111,10 @@ FlowInfo Omb_NewControlFlow_use_nounique_Rval(anal_env_t env, seg_t loc, type_t 
   type_t elt = Omb_Tcutil_pointer_elt_type(t);
   absRval_t w = Omb_CfFlowInfo_unname_rval(v).f0;
   absRval_t pointee = nullptr;
-  if (auto *a = Omb_Absyn_dyn<Omb_CfFlowInfo_AddrOf>(w)) pointee = Omb_CfFlowInfo_lookup_place(flow.d, a->place);
-  else if (auto *u = Omb_Absyn_dyn<Omb_CfFlowInfo_UniquePtr>(w)) pointee = u->pointee;
+  if (auto *a = Omb_Absyn_dyn<Omb_CfFlowInfo_AddrOf>(w))
+    pointee = Omb_CfFlowInfo_lookup_place(flow.d, a->place);
+  else if (auto *u = Omb_Absyn_dyn<Omb_CfFlowInfo_UniquePtr>(w))
+    pointee = u->pointee;
   if (pointee) {
     Omb_NewControlFlow_check_nounique(env, loc, elt, pointee);
     return escape_from(env, flow, v);
@@ -128,8 +130,8 @@ FlowInfo Omb_NewControlFlow_restore_noconsume_arg(anal_env_t env, FlowInfo flow,
   absRval_t nv = Omb_CfFlowInfo_typ_to_absrval(env->flow_env, e->topt, 0, env->flow_env->unknown_all);
   for (list_t<vardecl_t> ns = Omb_CfFlowInfo_unname_rval(v).f1; ns; ns = ns->tl)
     nv = Omb_Absyn_mk<Omb_CfFlowInfo_NamedLocation>(ns->hd, nv);
-  FlowInfo out = Omb_CfFlowInfo_ReachableFL(Omb_CfFlowInfo_assign_place(env->flow_env, loc, flow.d, lv.place, nv),
-                                            flow.relns);
+  FlowInfo out =
+      Omb_CfFlowInfo_ReachableFL(Omb_CfFlowInfo_assign_place(env->flow_env, loc, flow.d, lv.place, nv), flow.relns);
   Omb_NewControlFlow_update_tryflow(env, out);
   return out;
 }
@@ -176,8 +178,7 @@ void Omb_NewControlFlow_check_union_requires(seg_t loc, type_t t, var_t name, Fl
     aggrdecl_t ad = Omb_Absyn_get_known_aggrdecl(ac->info);
     aggrfield_t f = Omb_Absyn_lookup_decl_field(ad, name);
     if (f == nullptr || f->requires_clause == nullptr) return;
-    Omb_Tcutil_inst_t inst =
-        Omb_List_rzip(scratch, scratch, ad->tvs, static_cast<Omb_Absyn_AppType *>(t)->args);
+    Omb_Tcutil_inst_t inst = Omb_List_rzip(scratch, scratch, ad->tvs, static_cast<Omb_Absyn_AppType *>(t)->args);
     clause = Omb_Tcutil_rsubsexp(scratch, inst, f->requires_clause);
     req = Omb_Relations_exp2relns(scratch, clause);
   } else if (auto *an = Omb_Absyn_dyn<Omb_Absyn_AnonAggrType>(t)) {
@@ -220,8 +221,8 @@ void Omb_NewControlFlow_check_fn_requires(anal_env_t, FlowInfo flow, list_t<exp_
     relation_t rel = reqs->hd->relation;
     bool ok = Omb_NewControlFlow_subst_param(args, &x) && Omb_NewControlFlow_subst_param(args, &y);
     // The clause is proved when its negation contradicts the flow's facts.
-    if (ok && !Omb_Relations_consistent_relations(Omb_Relations_add_relation(
-                  Omb_Core_heap_region, y, Omb_Relations_flip_relation(rel), x, flow.relns)))
+    if (ok && !Omb_Relations_consistent_relations(
+                  Omb_Relations_add_relation(Omb_Core_heap_region, y, Omb_Relations_flip_relation(rel), x, flow.relns)))
       continue;
     aerr(loc, "cannot prove that @requires clause %s %s %s is satisfied\n (all I know is %s)",
          Omb_String_pa(Omb_NewControlFlow_subst_param_string(args, x)),

@@ -134,8 +134,7 @@ pratt_graph_t Omb_Pratt_add_edge(pratt_graph_t g, pratt_node_t x, pratt_node_t y
   Omb_Pratt_add_node(g, x);
   Omb_Pratt_add_node(g, y);
   if (ap_t *known = Omb_Pratt_lookup_distance(g, x, y); known && Omb_AP_cmp(*known, d) <= 0) return g;
-  if (ap_t *back = Omb_Pratt_lookup_distance(g, y, x); back && Omb_AP_cmpi(Omb_AP_add(*back, d), 0) < 0)
-    return nullptr;
+  if (ap_t *back = Omb_Pratt_lookup_distance(g, y, x); back && Omb_AP_cmpi(Omb_AP_add(*back, d), 0) < 0) return nullptr;
   // Every path i -> x -> y -> j may now be shorter. The graph was closed and
   // the new edge closes no negative cycle, so the bounds i - x and y - j read
   // here are not themselves tightened by this loop.

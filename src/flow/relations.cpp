@@ -50,8 +50,7 @@ unsigned rop_word(reln_op_t r) {
   switch (r.tag) {
     case Omb_Relations_RConst_tag: return r.c;
     case Omb_Relations_RVar_tag:
-    case Omb_Relations_RNumelts_tag:
-      return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(r.vd) >> 4);
+    case Omb_Relations_RNumelts_tag: return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(r.vd) >> 4);
     case Omb_Relations_RParam_tag:
     case Omb_Relations_RParamNumelts_tag: return static_cast<unsigned>(r.i);
     default: return 0;
@@ -276,8 +275,10 @@ list_t<reln_t> Omb_Relations_join_relns(region_t r, list_t<reln_t> a, list_t<rel
   list_t<reln_t> res = nullptr;
   bool dropped = false;
   for (list_t<reln_t> p = a; p; p = p->tl) {
-    if (mem_indexed(p->hd, b, index)) res = Omb_List_rcons(r, p->hd, res);
-    else dropped = true;
+    if (mem_indexed(p->hd, b, index))
+      res = Omb_List_rcons(r, p->hd, res);
+    else
+      dropped = true;
   }
   return dropped ? res : a;
 }
@@ -369,7 +370,8 @@ int Omb_Relations_exp2relnop(exp_t e, reln_op_t *p) {
 reln_t Omb_Relations_copy_reln(region_t r, reln_t rel) { return mk_reln(r, rel->rop1, rel->relation, rel->rop2); }
 
 list_t<reln_t> Omb_Relations_copy_relns(region_t r, list_t<reln_t> relns) {
-  return Omb_List_rmap_c(r, [](region_t rr, reln_t rel) { return Omb_Relations_copy_reln(rr, rel); }, r, relns);
+  return Omb_List_rmap_c(
+      r, [](region_t rr, reln_t rel) { return Omb_Relations_copy_reln(rr, rel); }, r, relns);
 }
 
 // ---------------------------------------------------------------------------
@@ -434,7 +436,8 @@ int Omb_Relations_consist_relations(pratt_graph_t g, list_t<reln_t> relns) {
         g2 = Omb_Pratt_add_edge(Omb_Pratt_copy_graph(g), m, n, Omb_AP_fromint(-1));
         g = Omb_Pratt_add_edge(g, n, m, Omb_AP_fromint(-1));
       }
-      if (g && g2) return Omb_Relations_consist_relations(g, relns->tl) || Omb_Relations_consist_relations(g2, relns->tl);
+      if (g && g2)
+        return Omb_Relations_consist_relations(g, relns->tl) || Omb_Relations_consist_relations(g2, relns->tl);
       if (g == nullptr) g = g2;
       continue;
     }
@@ -560,7 +563,8 @@ string_t Omb_Relations_relation2string(relation_t r) {
 string_t Omb_Relations_rop2string(reln_op_t rop) {
   switch (rop.tag) {
     case Omb_Relations_RConst_tag: return Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(rop.c));
-    case Omb_Relations_RVar_tag: return Omb_aprintf(Omb_lit("%s"), Omb_String_pa(Omb_Absynpp_qvar2string(rop.vd->name)));
+    case Omb_Relations_RVar_tag:
+      return Omb_aprintf(Omb_lit("%s"), Omb_String_pa(Omb_Absynpp_qvar2string(rop.vd->name)));
     case Omb_Relations_RNumelts_tag:
       return Omb_aprintf(Omb_lit("numelts(%s)"), Omb_String_pa(Omb_Absynpp_qvar2string(rop.vd->name)));
     case Omb_Relations_RType_tag: return Omb_aprintf(Omb_lit("%s"), Omb_String_pa(Omb_Absynpp_typ2string(rop.t)));

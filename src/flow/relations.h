@@ -10,13 +10,13 @@
 
 // A relation operand, passed and stored by value: the tag and its payload.
 enum : int {
-  Omb_Relations_RConst_tag = 1,        // unsigned constant
-  Omb_Relations_RVar_tag = 2,          // a variable
-  Omb_Relations_RNumelts_tag = 3,      // the element count of a variable
-  Omb_Relations_RType_tag = 4,         // a type
-  Omb_Relations_RParam_tag = 5,        // a parameter, 0-based
-  Omb_Relations_RParamNumelts_tag = 6, // the element count of a parameter
-  Omb_Relations_RReturn_tag = 7,       // the return value
+  Omb_Relations_RConst_tag = 1,         // unsigned constant
+  Omb_Relations_RVar_tag = 2,           // a variable
+  Omb_Relations_RNumelts_tag = 3,       // the element count of a variable
+  Omb_Relations_RType_tag = 4,          // a type
+  Omb_Relations_RParam_tag = 5,         // a parameter, 0-based
+  Omb_Relations_RParamNumelts_tag = 6,  // the element count of a parameter
+  Omb_Relations_RReturn_tag = 7,        // the return value
 };
 struct reln_op_t {
   int tag;
@@ -29,7 +29,12 @@ struct reln_op_t {
 };
 
 // The comparison of a relation.
-enum Omb_Relations_Relation : int { Omb_Relations_Req = 0, Omb_Relations_Rneq = 1, Omb_Relations_Rlte = 2, Omb_Relations_Rlt = 3 };
+enum Omb_Relations_Relation : int {
+  Omb_Relations_Req = 0,
+  Omb_Relations_Rneq = 1,
+  Omb_Relations_Rlte = 2,
+  Omb_Relations_Rlt = 3
+};
 using relation_t = Omb_Relations_Relation;
 
 // One relation rop1 relation rop2; lists of them read as conjunctions.

@@ -53,7 +53,6 @@ NSCtxt<Omb_Lex_Ldecls *> *Omb_Lex_lstate = nullptr;
 int Omb_Lex_in_extern_c = 0;
 list_t<int> Omb_Lex_prev_extern_c = nullptr;
 
-
 namespace {
 // Checks of the window kept off the scanner's path: the exceptions of a
 // failed check are built in these cold functions, not set up on every call of
@@ -150,15 +149,10 @@ int Omb_Lex_int_of_char(char c) {
 
 char Omb_Lex_cnst2char(cnst_t c, lexbuf_t lb) {
   switch (c.tag) {
-    case Omb_Absyn_Int_c_tag:
-      return static_cast<char>(c.i);
-    case Omb_Absyn_LongLong_c_tag:
-      return static_cast<char>(c.ll);
-    case Omb_Absyn_Char_c_tag:
-      return c.c;
-    default:
-      Omb_Lex_err(Omb_lit("couldn't convert constant to char!"), lb);
-      return 0;
+    case Omb_Absyn_Int_c_tag: return static_cast<char>(c.i);
+    case Omb_Absyn_LongLong_c_tag: return static_cast<char>(c.ll);
+    case Omb_Absyn_Char_c_tag: return c.c;
+    default: Omb_Lex_err(Omb_lit("couldn't convert constant to char!"), lb); return 0;
   }
 }
 
@@ -321,8 +315,8 @@ trie_t Omb_Lex_empty_trie(region_t r) { return Omb_rnew<Omb_Lex_Trie>(r, Omb_Lex
 int Omb_Lex_trie_char(int c) {
   if (c >= 95) return c - 58;  // '_' 37, '`' 38, 'a'-'z' 39-64
   if (c == '\\') return 36;
-  if (c > 64) return c - 55;   // 'A'-'Z' 10-35
-  return c - 48;               // '0'-'9'
+  if (c > 64) return c - 55;  // 'A'-'Z' 10-35
+  return c - 48;              // '0'-'9'
 }
 
 namespace {
@@ -373,11 +367,8 @@ trie_t trie_walk(trie_t t, const char *p, int n) {
   for (int i = 0; i < n && t != nullptr; ++i) {
     const Omb_Lex_TrieChildren &ch = t->children;
     switch (ch.tag) {
-      case Omb_Lex_Zero_tag:
-        return nullptr;
-      case Omb_Lex_One_tag:
-        t = ch.c == p[i] ? ch.child : nullptr;
-        break;
+      case Omb_Lex_Zero_tag: return nullptr;
+      case Omb_Lex_One_tag: t = ch.c == p[i] ? ch.child : nullptr; break;
       default: {
         int k = Omb_Lex_trie_char(static_cast<unsigned char>(p[i]));
         t = (k >= 0 && k < many_slots) ? ch.slots[k] : nullptr;
@@ -421,8 +412,8 @@ namespace {
 struct sym_entry {
   std::uint32_t hash;
   int len;
-  int sym;             // the symbol number; 0: an empty slot
-  std::uint32_t td;    // typedef answer: (generation << 1) | is-typedef, 0 for none
+  int sym;           // the symbol number; 0: an empty slot
+  std::uint32_t td;  // typedef answer: (generation << 1) | is-typedef, 0 for none
 };
 
 // The slots hold no pointers (texts are read from the symbol array), so the
@@ -464,7 +455,8 @@ void cache_reset(Omb_Lex_DynTrieSymbols *owner) {
 void cache_grow() {
   sym_entry *old = cache.slots;
   const std::uint32_t old_cap = cache.mask + 1, cap = 2 * old_cap;
-  auto *slots = static_cast<sym_entry *>(Omb_Runtime_gc_malloc_atomic(static_cast<std::size_t>(cap) * sizeof(sym_entry)));
+  auto *slots =
+      static_cast<sym_entry *>(Omb_Runtime_gc_malloc_atomic(static_cast<std::size_t>(cap) * sizeof(sym_entry)));
   for (std::uint32_t i = 0; i < old_cap; ++i) {
     if (old[i].sym == 0) continue;
     std::uint32_t j = old[i].hash & (cap - 1);
@@ -693,7 +685,9 @@ void insert_all(Omb_Lex_Ldecls *d) {
 }
 }  // namespace
 
-void Omb_Lex_typedef_init() { Omb_Lex_lstate = Omb_Binding_mt_nsctxt<Omb_Lex_Ldecls *, int>(0, Omb_Lex_mk_empty_ldecls); }
+void Omb_Lex_typedef_init() {
+  Omb_Lex_lstate = Omb_Binding_mt_nsctxt<Omb_Lex_Ldecls *, int>(0, Omb_Lex_mk_empty_ldecls);
+}
 
 void Omb_Lex_insert_typedef(var_t name) {
   Omb_Lex_DynTrie *td = Omb_Lex_typedefs_trie;
@@ -838,16 +832,26 @@ struct qualifier_word {
   int token;
 };
 const qualifier_word qualifier_words[] = {
-    {"numelts", NUMELTS_QUAL},     {"thin", THIN_QUAL},
-    {"fat", FAT_QUAL},             {"notnull", NOTNULL_QUAL},
-    {"nullable", NULLABLE_QUAL},   {"requires", REQUIRES_QUAL},
-    {"ensures", ENSURES_QUAL},     {"effect", EFFECT_QUAL},
-    {"throws", THROWS_QUAL},       {"region", REGION_QUAL},
-    {"nozeroterm", NOZEROTERM_QUAL}, {"zeroterm", ZEROTERM_QUAL},
-    {"tagged", TAGGED_QUAL},       {"assert", ASSERT_QUAL},
-    {"assert__", ASSERT_QUAL},     {"assert_false", ASSERT_FALSE_QUAL},
-    {"aqual", ALIAS_QUAL},         {"checks", CHECKS_QUAL},
-    {"extensible", EXTENSIBLE_QUAL}, {"autoreleased", AUTORELEASED_QUAL},
+    {"numelts", NUMELTS_QUAL},
+    {"thin", THIN_QUAL},
+    {"fat", FAT_QUAL},
+    {"notnull", NOTNULL_QUAL},
+    {"nullable", NULLABLE_QUAL},
+    {"requires", REQUIRES_QUAL},
+    {"ensures", ENSURES_QUAL},
+    {"effect", EFFECT_QUAL},
+    {"throws", THROWS_QUAL},
+    {"region", REGION_QUAL},
+    {"nozeroterm", NOZEROTERM_QUAL},
+    {"zeroterm", ZEROTERM_QUAL},
+    {"tagged", TAGGED_QUAL},
+    {"assert", ASSERT_QUAL},
+    {"assert__", ASSERT_QUAL},
+    {"assert_false", ASSERT_FALSE_QUAL},
+    {"aqual", ALIAS_QUAL},
+    {"checks", CHECKS_QUAL},
+    {"extensible", EXTENSIBLE_QUAL},
+    {"autoreleased", AUTORELEASED_QUAL},
 };
 }  // namespace
 
@@ -944,31 +948,16 @@ int Omb_Lex_token_rec(lexbuf_t lb, int state) {
     const int rule = Omb_Lex_token_rule(lb, state);
     state = Omb_Lex_token_start;
     switch (rule) {
-      case Omb_Lex_token_rule_ident:
-        return Omb_Lex_process_id(lb);
-      case Omb_Lex_token_rule_qual_ident:
-        return Omb_Lex_process_qual_id(lb);
-      case Omb_Lex_token_rule_type_var:
-        Omb_Lex_token_string = lexeme_symbol(lb);
-        return TYPE_VAR;
-      case Omb_Lex_token_rule_aqual_const:
-        Omb_Lex_token_string = lexeme_symbol(lb);
-        return AQUAL_SHORT_CONST;
-      case Omb_Lex_token_rule_at_word:
-        return Omb_Lex_do_possible_qualifier(lb);
-      case Omb_Lex_token_rule_hex_int:
-        Omb_Lex_token_int = Omb_Lex_intconst(lb, 2, 0, 16);
-        return INTEGER_CONSTANT;
-      case Omb_Lex_token_rule_octal_int:
-        Omb_Lex_token_int = Omb_Lex_intconst(lb, 0, 0, 8);
-        return INTEGER_CONSTANT;
+      case Omb_Lex_token_rule_ident: return Omb_Lex_process_id(lb);
+      case Omb_Lex_token_rule_qual_ident: return Omb_Lex_process_qual_id(lb);
+      case Omb_Lex_token_rule_type_var: Omb_Lex_token_string = lexeme_symbol(lb); return TYPE_VAR;
+      case Omb_Lex_token_rule_aqual_const: Omb_Lex_token_string = lexeme_symbol(lb); return AQUAL_SHORT_CONST;
+      case Omb_Lex_token_rule_at_word: return Omb_Lex_do_possible_qualifier(lb);
+      case Omb_Lex_token_rule_hex_int: Omb_Lex_token_int = Omb_Lex_intconst(lb, 2, 0, 16); return INTEGER_CONSTANT;
+      case Omb_Lex_token_rule_octal_int: Omb_Lex_token_int = Omb_Lex_intconst(lb, 0, 0, 8); return INTEGER_CONSTANT;
       case Omb_Lex_token_rule_zero_decimal:
-      case Omb_Lex_token_rule_decimal_int:
-        Omb_Lex_token_int = Omb_Lex_intconst(lb, 0, 0, 10);
-        return INTEGER_CONSTANT;
-      case Omb_Lex_token_rule_float:
-        Omb_Lex_token_string = Omb_Lexing_lexeme(lb);
-        return FLOATING_CONSTANT;
+      case Omb_Lex_token_rule_decimal_int: Omb_Lex_token_int = Omb_Lex_intconst(lb, 0, 0, 10); return INTEGER_CONSTANT;
+      case Omb_Lex_token_rule_float: Omb_Lex_token_string = Omb_Lexing_lexeme(lb); return FLOATING_CONSTANT;
       case Omb_Lex_token_rule_eq_op: return EQ_OP;
       case Omb_Lex_token_rule_ne_op: return NE_OP;
       case Omb_Lex_token_rule_le_op: return LE_OP;
@@ -994,25 +983,16 @@ int Omb_Lex_token_rec(lexbuf_t lb, int state) {
       case Omb_Lex_token_rule_ellipsis: return ELLIPSIS;
       case Omb_Lex_token_rule_colon_colon: return COLON_COLON;
       case Omb_Lex_token_rule_swap: return SWAP;
-      case Omb_Lex_token_rule_directive:
-        Omb_Lex_process_directive(Omb_Lexing_lexeme(lb));
-        continue;
-      case Omb_Lex_token_rule_blanks:
-        continue;
-      case Omb_Lex_token_rule_line_end:
-        Omb_Lex_inc_linenumber();
-        continue;
+      case Omb_Lex_token_rule_directive: Omb_Lex_process_directive(Omb_Lexing_lexeme(lb)); continue;
+      case Omb_Lex_token_rule_blanks: continue;
+      case Omb_Lex_token_rule_line_end: Omb_Lex_inc_linenumber(); continue;
       case Omb_Lex_token_rule_comment:
         Omb_Lex_comment_depth = 1;
         Omb_Lex_runaway_start = Omb_Lexing_lexeme_start(lb);
         Omb_Lex_comment(lb);
         continue;
-      case Omb_Lex_token_rule_string:
-        Omb_Lex_token_string = scan_literal(lb, Omb_Lex_strng);
-        return STRING;
-      case Omb_Lex_token_rule_wstring:
-        Omb_Lex_token_string = scan_literal(lb, Omb_Lex_wstrng);
-        return WSTRING;
+      case Omb_Lex_token_rule_string: Omb_Lex_token_string = scan_literal(lb, Omb_Lex_strng); return STRING;
+      case Omb_Lex_token_rule_wstring: Omb_Lex_token_string = scan_literal(lb, Omb_Lex_wstrng); return WSTRING;
       case Omb_Lex_token_rule_wchar:
         Omb_Lex_token_string = scan_literal(lb, Omb_Lex_scan_charconst);
         return WCHARACTER_CONSTANT;
@@ -1027,18 +1007,12 @@ int Omb_Lex_token_rec(lexbuf_t lb, int state) {
       case Omb_Lex_token_rule_char_quote: return char_token(39);
       case Omb_Lex_token_rule_char_dquote: return char_token(34);
       case Omb_Lex_token_rule_char_question: return char_token(63);
-      case Omb_Lex_token_rule_char_octal:
-        return char_token(Omb_Lex_cnst2char(Omb_Lex_intconst(lb, 2, 1, 8), lb));
-      case Omb_Lex_token_rule_char_hex:
-        return char_token(hex_char_constant(lb));
-      case Omb_Lex_token_rule_char_plain:
-        return char_token(lexeme_byte(lb, 1));
-      case Omb_Lex_token_rule_end:
-        return -1;
-      case Omb_Lex_token_rule_any:
-        return static_cast<signed char>(lexeme_byte(lb, 0));
-      default:
-        no_token_action(rule);
+      case Omb_Lex_token_rule_char_octal: return char_token(Omb_Lex_cnst2char(Omb_Lex_intconst(lb, 2, 1, 8), lb));
+      case Omb_Lex_token_rule_char_hex: return char_token(hex_char_constant(lb));
+      case Omb_Lex_token_rule_char_plain: return char_token(lexeme_byte(lb, 1));
+      case Omb_Lex_token_rule_end: return -1;
+      case Omb_Lex_token_rule_any: return static_cast<signed char>(lexeme_byte(lb, 0));
+      default: no_token_action(rule);
     }
   }
 }
@@ -1047,11 +1021,8 @@ int Omb_Lex_token(lexbuf_t lb) { return Omb_Lex_token_rec(lb, Omb_Lex_token_star
 
 int Omb_Lex_strng_rec(lexbuf_t lb, int state) {
   switch (Omb_Lex_strng_rule(lb, state)) {
-    case Omb_Lex_strng_rule_close:
-      return Omb_Lex_strng_next(lb);
-    case Omb_Lex_strng_rule_continuation:
-      Omb_Lex_inc_linenumber();
-      return 1;
+    case Omb_Lex_strng_rule_close: return Omb_Lex_strng_next(lb);
+    case Omb_Lex_strng_rule_continuation: Omb_Lex_inc_linenumber(); return 1;
     case Omb_Lex_strng_rule_esc_a: Omb_Lex_store_string_char(7); return 1;
     case Omb_Lex_strng_rule_esc_b: Omb_Lex_store_string_char(8); return 1;
     case Omb_Lex_strng_rule_esc_f: Omb_Lex_store_string_char(12); return 1;
@@ -1083,21 +1054,16 @@ int Omb_Lex_strng_rec(lexbuf_t lb, int state) {
     case Omb_Lex_strng_rule_esc_hex:
       Omb_Lex_store_string_char(Omb_Lex_cnst2char(Omb_Lex_intconst(lb, 2, 0, 16), lb));
       return 1;
-    case Omb_Lex_strng_rule_run:
-      store_lexeme(lb);
-      return 1;
+    case Omb_Lex_strng_rule_run: store_lexeme(lb); return 1;
     case Omb_Lex_strng_rule_line_end:
       Omb_Lex_inc_linenumber();
       Omb_Lex_runaway_err(Omb_lit("string ends in newline"));
       return 0;
-    case Omb_Lex_strng_rule_end:
-      Omb_Lex_runaway_err(Omb_lit("unterminated string"));
-      return 0;
+    case Omb_Lex_strng_rule_end: Omb_Lex_runaway_err(Omb_lit("unterminated string")); return 0;
     case Omb_Lex_strng_rule_backslash:
       Omb_Lex_err(Omb_lit("bad character following backslash in string"), lb);
       return 1;
-    default:
-      Omb_Warn_impos(Omb_lit("strng: no action for a rule"));
+    default: Omb_Warn_impos(Omb_lit("strng: no action for a rule"));
   }
 }
 
@@ -1122,21 +1088,15 @@ int scan_next_piece(lexbuf_t lb, int state, int start, int (*rule)(lexbuf_t, int
       case Omb_Lex_strng_next_rule_quote:
         if (!joint.is_null()) Omb_Lex_store_string(joint);
         return 1;
-      case Omb_Lex_strng_next_rule_line_end:
-        Omb_Lex_inc_linenumber();
-        break;
-      case Omb_Lex_strng_next_rule_blank:
-        break;
-      case Omb_Lex_strng_next_rule_other:
-        lb->lex_curr_pos -= 1;
-        return 0;
+      case Omb_Lex_strng_next_rule_line_end: Omb_Lex_inc_linenumber(); break;
+      case Omb_Lex_strng_next_rule_blank: break;
+      case Omb_Lex_strng_next_rule_other: lb->lex_curr_pos -= 1; return 0;
       case Omb_Lex_strng_next_rule_end:
         // End of input after the string: it is complete, and the main scanner
         // meets the end of input next (a byte 0xFF read here is given back).
         lb->lex_curr_pos = lb->lex_start_pos;
         return 0;
-      default:
-        Omb_Warn_impos(impos);
+      default: Omb_Warn_impos(impos);
     }
     state = start;
   }
@@ -1152,27 +1112,21 @@ int Omb_Lex_strng_next(lexbuf_t lb) { return Omb_Lex_strng_next_rec(lb, Omb_Lex_
 
 int Omb_Lex_wstrng_rec(lexbuf_t lb, int state) {
   switch (Omb_Lex_wstrng_rule(lb, state)) {
-    case Omb_Lex_wstrng_rule_close:
-      return Omb_Lex_wstrng_next(lb);
+    case Omb_Lex_wstrng_rule_close: return Omb_Lex_wstrng_next(lb);
     case Omb_Lex_wstrng_rule_simple:
       Omb_Lex_store_string_char('\\');
       Omb_Lex_store_string_char(Omb_Lexing_lexeme_char(lb, 1));
       return 1;
-    case Omb_Lex_wstrng_rule_text:
-      store_lexeme(lb);
-      return 1;
+    case Omb_Lex_wstrng_rule_text: store_lexeme(lb); return 1;
     case Omb_Lex_wstrng_rule_line_end:
       Omb_Lex_inc_linenumber();
       Omb_Lex_runaway_err(Omb_lit("string ends in newline"));
       return 0;
-    case Omb_Lex_wstrng_rule_end:
-      Omb_Lex_runaway_err(Omb_lit("unterminated string"));
-      return 0;
+    case Omb_Lex_wstrng_rule_end: Omb_Lex_runaway_err(Omb_lit("unterminated string")); return 0;
     case Omb_Lex_wstrng_rule_backslash:
       Omb_Lex_err(Omb_lit("bad character following backslash in string"), lb);
       return 1;
-    default:
-      Omb_Warn_impos(Omb_lit("wstrng: no action for a rule"));
+    default: Omb_Warn_impos(Omb_lit("wstrng: no action for a rule"));
   }
 }
 
@@ -1188,8 +1142,7 @@ int Omb_Lex_wstrng_next(lexbuf_t lb) { return Omb_Lex_wstrng_next_rec(lb, Omb_Le
 
 int Omb_Lex_scan_charconst_rec(lexbuf_t lb, int state) {
   switch (Omb_Lex_wchar_rule(lb, state)) {
-    case Omb_Lex_wchar_rule_close:
-      return 0;
+    case Omb_Lex_wchar_rule_close: return 0;
     case Omb_Lex_wchar_rule_esc_a: Omb_Lex_store_string_char(7); return 1;
     case Omb_Lex_wchar_rule_esc_b: Omb_Lex_store_string_char(8); return 1;
     case Omb_Lex_wchar_rule_esc_f: Omb_Lex_store_string_char(12); return 1;
@@ -1202,24 +1155,17 @@ int Omb_Lex_scan_charconst_rec(lexbuf_t lb, int state) {
     case Omb_Lex_wchar_rule_esc_dquote: Omb_Lex_store_string_char(34); return 1;
     case Omb_Lex_wchar_rule_esc_question: Omb_Lex_store_string_char(63); return 1;
     case Omb_Lex_wchar_rule_esc_octal:
-    case Omb_Lex_wchar_rule_esc_hex:
-      store_lexeme(lb);
-      return 1;
-    case Omb_Lex_wchar_rule_plain:
-      Omb_Lex_store_string_char(Omb_Lexing_lexeme_char(lb, 0));
-      return 1;
+    case Omb_Lex_wchar_rule_esc_hex: store_lexeme(lb); return 1;
+    case Omb_Lex_wchar_rule_plain: Omb_Lex_store_string_char(Omb_Lexing_lexeme_char(lb, 0)); return 1;
     case Omb_Lex_wchar_rule_line_end:
       Omb_Lex_inc_linenumber();
       Omb_Lex_runaway_err(Omb_lit("wide character ends in newline"));
       return 0;
-    case Omb_Lex_wchar_rule_end:
-      Omb_Lex_runaway_err(Omb_lit("unterminated wide character"));
-      return 0;
+    case Omb_Lex_wchar_rule_end: Omb_Lex_runaway_err(Omb_lit("unterminated wide character")); return 0;
     case Omb_Lex_wchar_rule_backslash:
       Omb_Lex_err(Omb_lit("bad character following backslash in wide character"), lb);
       return 1;
-    default:
-      Omb_Warn_impos(Omb_lit("scan_charconst: no action for a rule"));
+    default: Omb_Warn_impos(Omb_lit("scan_charconst: no action for a rule"));
   }
 }
 
@@ -1228,24 +1174,16 @@ int Omb_Lex_scan_charconst(lexbuf_t lb) { return Omb_Lex_scan_charconst_rec(lb, 
 int Omb_Lex_comment_rec(lexbuf_t lb, int state) {
   for (;;) {
     switch (Omb_Lex_comment_rule(lb, state)) {
-      case Omb_Lex_comment_rule_open:
-        ++Omb_Lex_comment_depth;
-        break;
+      case Omb_Lex_comment_rule_open: ++Omb_Lex_comment_depth; break;
       case Omb_Lex_comment_rule_close:
         if (--Omb_Lex_comment_depth <= 0) return 0;
         break;
-      case Omb_Lex_comment_rule_end:
-        Omb_Lex_runaway_err(Omb_lit("unterminated comment"));
-        return 0;
+      case Omb_Lex_comment_rule_end: Omb_Lex_runaway_err(Omb_lit("unterminated comment")); return 0;
       case Omb_Lex_comment_rule_star:
       case Omb_Lex_comment_rule_slash:
-      case Omb_Lex_comment_rule_text:
-        break;
-      case Omb_Lex_comment_rule_line_end:
-        Omb_Lex_inc_linenumber();
-        break;
-      default:
-        Omb_Warn_impos(Omb_lit("comment: no action for a rule"));
+      case Omb_Lex_comment_rule_text: break;
+      case Omb_Lex_comment_rule_line_end: Omb_Lex_inc_linenumber(); break;
+      default: Omb_Warn_impos(Omb_lit("comment: no action for a rule"));
     }
     state = Omb_Lex_comment_start;
   }
@@ -1269,7 +1207,7 @@ void Omb_Lex_lex_init(int include_ombrane_keywords) {
   Omb_Lex_DynTrie *old_typedefs = Omb_Lex_typedefs_trie;
   const region_t ids_region = Omb_Region_open_unscanned(), typedefs_region = Omb_Region_open_unscanned();
   Omb_Lex_ids_trie = Omb_new<Omb_Lex_DynTrieSymbols>(ids_region, Omb_Lex_empty_trie(ids_region),
-                                                      Omb_Lex_empty_xarray(Omb_Core_heap_region, 101));
+                                                     Omb_Lex_empty_xarray(Omb_Core_heap_region, 101));
   Omb_Lex_typedefs_trie = Omb_new<Omb_Lex_DynTrie>(typedefs_region, Omb_Lex_empty_trie(typedefs_region));
   if (old_ids != nullptr) {
     Omb_Xarray_reuse(old_ids->symbols);
@@ -1311,16 +1249,10 @@ int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc) {
   }
   if (yylval == nullptr) return tok;
   switch (tok) {
-    case INTEGER_CONSTANT:
-      *yylval = Omb_Int_tok(Omb_Lex_token_int);
-      break;
-    case CHARACTER_CONSTANT:
-      *yylval = Omb_Char_tok(Omb_Lex_token_char);
-      break;
+    case INTEGER_CONSTANT: *yylval = Omb_Int_tok(Omb_Lex_token_int); break;
+    case CHARACTER_CONSTANT: *yylval = Omb_Char_tok(Omb_Lex_token_char); break;
     case QUAL_IDENTIFIER:
-    case QUAL_TYPEDEF_NAME:
-      *yylval = Omb_QualId_tok(Omb_Lex_token_qvar);
-      break;
+    case QUAL_TYPEDEF_NAME: *yylval = Omb_QualId_tok(Omb_Lex_token_qvar); break;
     case IDENTIFIER:
     case STRING:
     case WSTRING:
@@ -1328,11 +1260,8 @@ int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc) {
     case FLOATING_CONSTANT:
     case TYPE_VAR:
     case TYPEDEF_NAME:
-    case AQUAL_SHORT_CONST:
-      *yylval = Omb_String_tok(Omb_Lex_token_string);
-      break;
-    default:
-      break;
+    case AQUAL_SHORT_CONST: *yylval = Omb_String_tok(Omb_Lex_token_string); break;
+    default: break;
   }
   return tok;
 }

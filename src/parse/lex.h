@@ -122,11 +122,11 @@ void Omb_Lex_runaway_err(string_t msg);
 
 // One stretch of lines that starts at a line marker.
 struct Omb_Lex_PosInfo {
-  Omb_Lex_PosInfo *next;       // the older record
-  int starting_line;           // the logical line at the record's start
-  string_t filename;           // a double quote, then the marker's name as read
-  Omb_bounded<int> linenumpos; // offsets of the lines, unique to the record
-  int linenumpos_offset;       // slots used, at least 1
+  Omb_Lex_PosInfo *next;        // the older record
+  int starting_line;            // the logical line at the record's start
+  string_t filename;            // a double quote, then the marker's name as read
+  Omb_bounded<int> linenumpos;  // offsets of the lines, unique to the record
+  int linenumpos_offset;        // slots used, at least 1
 };
 using pos_info_t = Omb_Lex_PosInfo *;
 
@@ -157,9 +157,9 @@ using trie_t = Omb_Lex_Trie *;
 enum : int { Omb_Lex_Zero_tag = 0, Omb_Lex_One_tag = 1, Omb_Lex_Many_tag = 2 };
 struct Omb_Lex_TrieChildren {
   int tag;
-  char c;                        // One: the byte of the only child
-  trie_t child;                  // One: the only child
-  Omb_bounded<trie_t> slots;     // Many: 65 slots, indexed by Omb_Lex_trie_char
+  char c;                     // One: the byte of the only child
+  trie_t child;               // One: the only child
+  Omb_bounded<trie_t> slots;  // Many: 65 slots, indexed by Omb_Lex_trie_char
 };
 struct Omb_Lex_Trie {
   Omb_Lex_TrieChildren children;

@@ -138,10 +138,14 @@ struct Stacks {
   // new ones never take room together.
   void resize(int n) {
     static_assert(std::is_trivially_copyable_v<YYSTYPE> && std::is_trivially_copyable_v<YYLTYPE>);
-    if (auto *p = static_cast<short *>(std::realloc(states, sizeof(short) * n))) states = p;
-    else throw Omb_Bad_alloc();
-    if (auto *p = static_cast<YYLTYPE *>(std::realloc(locs, sizeof(YYLTYPE) * n))) locs = p;
-    else throw Omb_Bad_alloc();
+    if (auto *p = static_cast<short *>(std::realloc(states, sizeof(short) * n)))
+      states = p;
+    else
+      throw Omb_Bad_alloc();
+    if (auto *p = static_cast<YYLTYPE *>(std::realloc(locs, sizeof(YYLTYPE) * n)))
+      locs = p;
+    else
+      throw Omb_Bad_alloc();
     GC_remove_roots(values, values + size);
     auto *p = static_cast<YYSTYPE *>(std::realloc(values, sizeof(YYSTYPE) * n));
     if (p != nullptr) {
@@ -200,7 +204,7 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
   int sym = 0;           // the lookahead's terminal
   YYSTYPE lval;          // the pending value and location, filled by the lexer
   YYLTYPE lloc = Omb_yynewloc();
-  YYSTYPE yyval;         // the result of the reduction under way
+  YYSTYPE yyval;  // the result of the reduction under way
   // A rule without an action keeps its first symbol's value where it lies,
   // and most actions build their result there; yyval then stands for the
   // entry yyval_slot (-1: for none) until it is needed again, so that no
@@ -208,7 +212,7 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
   // yyval's contents or may overwrite that entry: they bring yyval up to
   // date first.
   int yyval_slot = -1;
-  int errstatus = 0;     // tokens still to shift before errors are reported again
+  int errstatus = 0;  // tokens still to shift before errors are reported again
   int rule = 0;
   int grow_at = st.size - stack_margin;  // the top index that makes the stacks grow
 
@@ -375,8 +379,10 @@ int Omb_yyerror(string_t msg, int state, int token) {
   }
   string_t t = Omb_token2string(token);
   seg_t loc = Omb_Position_loc_to_seg(Omb_yylloc.first_line);
-  if (t) Omb_Warn_err(loc, Omb_lit("%s (found %s instead)"), Omb_String_pa(msg), Omb_String_pa(t));
-  else Omb_Warn_err(loc, Omb_lit("%s "), Omb_String_pa(msg));
+  if (t)
+    Omb_Warn_err(loc, Omb_lit("%s (found %s instead)"), Omb_String_pa(msg), Omb_String_pa(t));
+  else
+    Omb_Warn_err(loc, Omb_lit("%s "), Omb_String_pa(msg));
   return 0;
 }
 

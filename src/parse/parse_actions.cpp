@@ -48,9 +48,8 @@ list_t<decl_t> Omb_Parse_decl_before(raw_decl_t r, seg_t loc, list_t<decl_t> res
 // Translation units
 
 list_t<decl_t> Omb_Parse_extern_c_block(bool include, list_t<decl_t> inner, list_t<decl_t> overrides,
-                                                   Omb_Core_pair<list_t<Omb_Absyn_export_t>, seg_t> *exports,
-                                                   list_t<qvar_t> hides, list_t<decl_t> rest, seg_t loc,
-                                                   seg_t hide_loc) {
+                                        Omb_Core_pair<list_t<Omb_Absyn_export_t>, seg_t> *exports, list_t<qvar_t> hides,
+                                        list_t<decl_t> rest, seg_t loc, seg_t hide_loc) {
   list_t<Omb_Absyn_export_t> exs = exports->f0;
   seg_t wildcard = exports->f1;
   if (exs != nullptr && hides != nullptr)
@@ -84,8 +83,7 @@ void Omb_Parse_end_extern_c() {
   if (Omb_Lex_prev_extern_c != nullptr) Omb_Lex_leave_extern_c();
 }
 
-decl_t Omb_Parse_region_decl(string_t tvname, seg_t tvloc, string_t name, seg_t varloc,
-                                        exp_opt_t open_exp, seg_t loc) {
+decl_t Omb_Parse_region_decl(string_t tvname, seg_t tvloc, string_t name, seg_t varloc, exp_opt_t open_exp, seg_t loc) {
   tvar_t tv = new_region_tvar(tvname, tvloc);
   vardecl_t vd = Omb_Parse_local_vardecl(varloc, name, Omb_Absyn_rgn_handle_type(Omb_Absyn_var_type(tv)));
   return Omb_Absyn_region_decl(tv, vd, open_exp, loc);
@@ -94,8 +92,7 @@ decl_t Omb_Parse_region_decl(string_t tvname, seg_t tvloc, string_t name, seg_t 
 decl_t Omb_Parse_letv_decl(list_t<var_t> ids, seg_t loc) {
   list_t<vardecl_t> vds = Omb_List_map(
       [](var_t v) {
-        return Omb_Absyn_new_vardecl(0, Omb_Parse_rel_qvar(v), Omb_Absyn_wildtyp(nullptr), nullptr,
-                                     nullptr);
+        return Omb_Absyn_new_vardecl(0, Omb_Parse_rel_qvar(v), Omb_Absyn_wildtyp(nullptr), nullptr, nullptr);
       },
       ids);
   return Omb_Absyn_letv_decl(vds, loc);
@@ -119,8 +116,7 @@ list_t<aggrfield_t> Omb_Parse_struct_fields(list_t<list_t<aggrfield_t>> groups) 
   return fields;
 }
 
-list_t<aggrfield_t> Omb_Parse_struct_declaration(sql_t sql, list_t<Omb_Parse_init_declarator_t *> sds_rev,
-                                                            seg_t loc) {
+list_t<aggrfield_t> Omb_Parse_struct_declaration(sql_t sql, list_t<Omb_Parse_init_declarator_t *> sds_rev, seg_t loc) {
   Omb_Region_scope tmp;
   tqual_t tq = sql.f0;
   if (tq.loc == 0) tq.loc = loc;
@@ -143,14 +139,13 @@ list_t<aggrfield_t> Omb_Parse_struct_declaration(sql_t sql, list_t<Omb_Parse_ini
 // ---------------------------------------------------------------------------
 // Declarators and pointers
 
-list_t<type_modifier_t> Omb_Parse_one_pointer(region_t r, null_bound_t *nb, pointer_quals_t pqs,
-                                                         seg_t pqs_loc, type_t eff, seg_t eff_loc, attributes_t atts,
-                                                         seg_t atts_loc, tqual_t tq) {
+list_t<type_modifier_t> Omb_Parse_one_pointer(region_t r, null_bound_t *nb, pointer_quals_t pqs, seg_t pqs_loc,
+                                              type_t eff, seg_t eff_loc, attributes_t atts, seg_t atts_loc,
+                                              tqual_t tq) {
   list_t<type_modifier_t> tms = nullptr;
   if (atts != nullptr)
-    tms = Omb_List_rcons(r, static_cast<type_modifier_t>(Omb_Parse_rmk<Omb_Absynpp_Attributes_mod>(
-                                            r, atts_loc, atts)),
-                                     tms);
+    tms = Omb_List_rcons(r, static_cast<type_modifier_t>(Omb_Parse_rmk<Omb_Absynpp_Attributes_mod>(r, atts_loc, atts)),
+                         tms);
   void *ptrloc = nullptr;
   if (Omb_Flags_porting_c_code) ptrloc = Omb_new<Omb_Core_triple<seg_t, seg_t, seg_t>>(nb->f0, eff_loc, pqs_loc);
   type_modifier_t pm = Omb_Parse_make_pointer_mod(r, ptrloc, nb->f1, nb->f2, eff, pqs, tq);
@@ -159,8 +154,7 @@ list_t<type_modifier_t> Omb_Parse_one_pointer(region_t r, null_bound_t *nb, poin
 
 null_bound_t *Omb_Parse_star(seg_t loc, ptrbound_t bound) {
   // Between the sarquel markers every '*' pointer is fat, whatever bound it names.
-  ptrbound_t b = Omb_Parse_parsing_sarquel ? Omb_Absyn_fat_bound_type
-                                           : assign_origin(loc, false, bound);
+  ptrbound_t b = Omb_Parse_parsing_sarquel ? Omb_Absyn_fat_bound_type : assign_origin(loc, false, bound);
   return Omb_new<null_bound_t>(loc, Omb_Absyn_true_type, b);
 }
 
@@ -202,9 +196,9 @@ void Omb_Parse_check_single_constraint(seg_t loc, string_t name) {
     Omb_Warn_err(loc, Omb_lit("%s is not a valid effect constraint"), Omb_String_pa(name));
 }
 
-Omb_Parse_ParamList *Omb_Parse_params(list_t<Omb_Absyn_funarg_t> args_rev, bool c_varargs,
-                                                 vararg_info_t vai, type_opt_t eff,
-                                                 Omb_Core_pair<list_t<effconstr_t>, list_t<Omb_Absyn_qualbnd_t>> *ecqb) {
+Omb_Parse_ParamList *Omb_Parse_params(list_t<Omb_Absyn_funarg_t> args_rev, bool c_varargs, vararg_info_t vai,
+                                      type_opt_t eff,
+                                      Omb_Core_pair<list_t<effconstr_t>, list_t<Omb_Absyn_qualbnd_t>> *ecqb) {
   list_t<effconstr_t> ec = ecqb ? ecqb->f0 : nullptr;
   list_t<Omb_Absyn_qualbnd_t> qb = ecqb ? ecqb->f1 : nullptr;
   return Omb_new<Omb_Parse_ParamList>(Omb_List_imp_rev(args_rev), c_varargs, vai, eff, ec, qb);
@@ -295,8 +289,12 @@ exp_t Omb_Parse_chain(exp_t e) {
       if (es && es->tl) right = es->tl->hd;
       break;
     }
-    case Omb_Absyn_And_e::tag_value: left = static_cast<Omb_Absyn_And_e *>(e->r)->e1, right = static_cast<Omb_Absyn_And_e *>(e->r)->e2; break;
-    case Omb_Absyn_Or_e::tag_value: left = static_cast<Omb_Absyn_Or_e *>(e->r)->e1, right = static_cast<Omb_Absyn_Or_e *>(e->r)->e2; break;
+    case Omb_Absyn_And_e::tag_value:
+      left = static_cast<Omb_Absyn_And_e *>(e->r)->e1, right = static_cast<Omb_Absyn_And_e *>(e->r)->e2;
+      break;
+    case Omb_Absyn_Or_e::tag_value:
+      left = static_cast<Omb_Absyn_Or_e *>(e->r)->e1, right = static_cast<Omb_Absyn_Or_e *>(e->r)->e2;
+      break;
     case Omb_Absyn_SeqExp_e::tag_value:
       left = static_cast<Omb_Absyn_SeqExp_e *>(e->r)->e1, right = static_cast<Omb_Absyn_SeqExp_e *>(e->r)->e2;
       break;
@@ -436,8 +434,7 @@ int Omb_Parse_float_kind(string_t text) {
 
 list_t<switch_clause_t> Omb_Parse_clause(pat_t p, exp_opt_t where, stmt_t body, seg_t loc,
                                          list_t<switch_clause_t> rest) {
-  switch_clause_t c =
-      Omb_new<Omb_Absyn_SwitchClause>(p, static_cast<Omb_Absyn_patvars_t>(nullptr), where, body, loc);
+  switch_clause_t c = Omb_new<Omb_Absyn_SwitchClause>(p, static_cast<Omb_Absyn_patvars_t>(nullptr), where, body, loc);
   return Omb_List_cons(c, rest);
 }
 
@@ -473,9 +470,8 @@ designator_t Omb_Parse_tuple_field(unsigned i) {
 }
 
 type_modifier_t Omb_Parse_function_mod(region_t r, Omb_Parse_ParamList *ps, Omb_Parse_Clauses cl) {
-  fn_params_t params =
-      Omb_Parse_rmk<Omb_Absynpp_Typed_params>(r, ps->args, ps->c_varargs, ps->cyc_varargs, ps->effect, ps->effconstr,
-                                              ps->qual_bnd, cl.checks_clause, cl.requires_clause,
-                                              cl.ensures_clause, cl.throws_clause);
+  fn_params_t params = Omb_Parse_rmk<Omb_Absynpp_Typed_params>(r, ps->args, ps->c_varargs, ps->cyc_varargs, ps->effect,
+                                                               ps->effconstr, ps->qual_bnd, cl.checks_clause,
+                                                               cl.requires_clause, cl.ensures_clause, cl.throws_clause);
   return Omb_Parse_rmk<Omb_Absynpp_Function_mod>(r, params);
 }

@@ -34,9 +34,8 @@ list_t<decl_t> Omb_Parse_decl_before(raw_decl_t r, seg_t loc, list_t<decl_t> res
 // An extern "C" (flag false) or extern "C include" (flag true) block in
 // front of rest; loc is the block's location, hide_loc the start of its hide list.
 list_t<decl_t> Omb_Parse_extern_c_block(bool include, list_t<decl_t> inner, list_t<decl_t> overrides,
-                                                   Omb_Core_pair<list_t<Omb_Absyn_export_t>, seg_t> *exports,
-                                                   list_t<qvar_t> hides, list_t<decl_t> rest, seg_t loc,
-                                                   seg_t hide_loc);
+                                        Omb_Core_pair<list_t<Omb_Absyn_export_t>, seg_t> *exports, list_t<qvar_t> hides,
+                                        list_t<decl_t> rest, seg_t loc, seg_t hide_loc);
 // The flag of an extern "C" opener: true for "C include"; any other text than
 // "C" or "C include" is reported at loc and counts as "C include".
 bool Omb_Parse_extern_c_kind(string_t s, seg_t loc);
@@ -44,8 +43,7 @@ bool Omb_Parse_extern_c_kind(string_t s, seg_t loc);
 void Omb_Parse_end_extern_c();
 // The scope and value of a region declaration: the type variable named tvname
 // (checked at tvloc), the handle variable of that region named name at varloc.
-decl_t Omb_Parse_region_decl(string_t tvname, seg_t tvloc, string_t name, seg_t varloc,
-                                        exp_opt_t open_exp, seg_t loc);
+decl_t Omb_Parse_region_decl(string_t tvname, seg_t tvloc, string_t name, seg_t varloc, exp_opt_t open_exp, seg_t loc);
 // The variables of let x, y, ...; each of a fresh wildcard type.
 decl_t Omb_Parse_letv_decl(list_t<var_t> ids, seg_t loc);
 
@@ -59,15 +57,15 @@ type_specifier_t Omb_Parse_typedecl_spec(raw_type_decl_t r, seg_t loc);
 list_t<aggrfield_t> Omb_Parse_struct_fields(list_t<list_t<aggrfield_t>> groups);
 // The fields of one struct declaration.
 list_t<aggrfield_t> Omb_Parse_struct_declaration(Omb_Core_triple<tqual_t, type_specifier_t, attributes_t> sql,
-                                                            list_t<Omb_Parse_init_declarator_t *> sds_rev, seg_t loc);
+                                                 list_t<Omb_Parse_init_declarator_t *> sds_rev, seg_t loc);
 
 // ---------------------------------------------------------------------------
 // Declarators and pointers
 
 // The modifiers of one pointer star.
 list_t<type_modifier_t> Omb_Parse_one_pointer(region_t r, Omb_Core_triple<seg_t, booltype_t, ptrbound_t> *nb,
-                                                         pointer_quals_t pqs, seg_t pqs_loc, type_t eff, seg_t eff_loc,
-                                                         attributes_t atts, seg_t atts_loc, tqual_t tq);
+                                              pointer_quals_t pqs, seg_t pqs_loc, type_t eff, seg_t eff_loc,
+                                              attributes_t atts, seg_t atts_loc, tqual_t tq);
 // The nullability and bound of a '*', '@' or '?' pointer token at loc.
 Omb_Core_triple<seg_t, booltype_t, ptrbound_t> *Omb_Parse_star(seg_t loc, ptrbound_t bound);
 Omb_Core_triple<seg_t, booltype_t, ptrbound_t> *Omb_Parse_at(seg_t loc, ptrbound_t bound);
@@ -87,20 +85,19 @@ declarator_t Omb_Parse_push(region_t r, declarator_t d, type_modifier_t m);
 // Reports at loc that name is no effect constraint unless it is "single".
 void Omb_Parse_check_single_constraint(seg_t loc, string_t name);
 // A parameter record; the list of parameters is the last first.
-Omb_Parse_ParamList *Omb_Parse_params(list_t<Omb_Absyn_funarg_t> args_rev, bool c_varargs,
-                                                 vararg_info_t vai, type_opt_t eff,
-                                                 Omb_Core_pair<list_t<effconstr_t>, list_t<Omb_Absyn_qualbnd_t>> *ecqb);
+Omb_Parse_ParamList *Omb_Parse_params(list_t<Omb_Absyn_funarg_t> args_rev, bool c_varargs, vararg_info_t vai,
+                                      type_opt_t eff,
+                                      Omb_Core_pair<list_t<effconstr_t>, list_t<Omb_Absyn_qualbnd_t>> *ecqb);
 // The variadic parameter of "..." with its inject flag.
 vararg_info_t Omb_Parse_vararg(bool inject, Omb_Absyn_funarg_t p);
 // The flag of optional_inject: always set; a word other than "inject" is reported.
 bool Omb_Parse_inject(string_t s, seg_t loc);
 // The three forms of a parameter declaration: with a declarator, bare, with an abstract declarator.
-Omb_Absyn_funarg_t Omb_Parse_param(Omb_Core_triple<tqual_t, type_specifier_t, attributes_t> sql,
-                                              seg_t sql_loc, declarator_t d, seg_t d_loc);
-Omb_Absyn_funarg_t Omb_Parse_param_bare(Omb_Core_triple<tqual_t, type_specifier_t, attributes_t> sql,
-                                                   seg_t sql_loc);
-Omb_Absyn_funarg_t Omb_Parse_param_abstract(Omb_Core_triple<tqual_t, type_specifier_t, attributes_t> sql,
-                                                       seg_t sql_loc, abstractdeclarator_t ad);
+Omb_Absyn_funarg_t Omb_Parse_param(Omb_Core_triple<tqual_t, type_specifier_t, attributes_t> sql, seg_t sql_loc,
+                                   declarator_t d, seg_t d_loc);
+Omb_Absyn_funarg_t Omb_Parse_param_bare(Omb_Core_triple<tqual_t, type_specifier_t, attributes_t> sql, seg_t sql_loc);
+Omb_Absyn_funarg_t Omb_Parse_param_abstract(Omb_Core_triple<tqual_t, type_specifier_t, attributes_t> sql, seg_t sql_loc,
+                                            abstractdeclarator_t ad);
 
 // ---------------------------------------------------------------------------
 // Expressions

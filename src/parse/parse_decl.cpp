@@ -63,7 +63,8 @@ Omb_Absyn_Evar *unsolved_evar(type_t t) {
 // A new type variable named by a backquote and the name, of kind k.
 type_t named_tvar_type(var_t name, kind_t k) {
   var_t n = Omb_new<string_t>(Omb_strconcat(Omb_lit("`"), *name));
-  return Omb_Absyn_var_type(Omb_new<Omb_Absyn_Tvar>(n, -1, Omb_Kinds_kind_to_bound(k), static_cast<type_opt_t>(nullptr)));
+  return Omb_Absyn_var_type(
+      Omb_new<Omb_Absyn_Tvar>(n, -1, Omb_Kinds_kind_to_bound(k), static_cast<type_opt_t>(nullptr)));
 }
 
 // The scope of a written storage class for declarations.
@@ -201,8 +202,8 @@ Omb_Absyn_tqtype_t Omb_Parse_get_tqual_typ(seg_t, Omb_Absyn_funarg_t tn) {
 // ---------------------------------------------------------------------------
 // Declarators and type modifiers
 
-type_modifier_t Omb_Parse_make_pointer_mod(region_t r, void *ptrloc, booltype_t nullable, ptrbound_t bound,
-                                           type_t rgn, pointer_quals_t pqs, tqual_t tq) {
+type_modifier_t Omb_Parse_make_pointer_mod(region_t r, void *ptrloc, booltype_t nullable, ptrbound_t bound, type_t rgn,
+                                           pointer_quals_t pqs, tqual_t tq) {
   booltype_t zeroterm = Omb_Tcutil_any_bool(nullptr);
   booltype_t autoreleased = Omb_Tcutil_any_bool(nullptr);
   aqualtype_t aqual = nullptr;
@@ -268,7 +269,8 @@ Omb_Parse_Applied apply_function(tqual_t tq, type_t t, attributes_t atts, Omb_Ab
   for (auto a = args; a != nullptr; a = a->tl) {
     if (a->hd->f0 == nullptr) continue;
     auto *at = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(Omb_Absyn_compress(a->hd->f2));
-    if (at != nullptr && at->num_elts != nullptr) constraints = Omb_List_cons(numelts_constraint(at->num_elts, a->hd->f0), constraints);
+    if (at != nullptr && at->num_elts != nullptr)
+      constraints = Omb_List_cons(numelts_constraint(at->num_elts, a->hd->f0), constraints);
   }
   exp_opt_t req = p->requires_clause;
   if (constraints != nullptr) {
@@ -387,7 +389,8 @@ decl_t declaration_of_specifier(type_t t, scope_t s, attributes_t atts, seg_t lo
     switch (app->con->tag) {
       case Omb_Absyn_AnonEnumCon::tag_value: {
         auto *c = static_cast<Omb_Absyn_AnonEnumCon *>(app->con);
-        enumdecl_t ed = Omb_new<Omb_Absyn_Enumdecl>(s, Omb_Parse_gensym_enum(), Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(c->fields));
+        enumdecl_t ed = Omb_new<Omb_Absyn_Enumdecl>(s, Omb_Parse_gensym_enum(),
+                                                    Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(c->fields));
         if (atts != nullptr) Omb_Warn_err(loc, Omb_lit("bad attributes on enum"));
         return Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed), loc);
       }
@@ -550,10 +553,9 @@ exp_opt_t Omb_Parse_join_assn(exp_opt_t a, exp_opt_t b) {
 }
 
 Omb_Parse_Clauses Omb_Parse_join_assns(Omb_Parse_Clauses x, Omb_Parse_Clauses y) {
-  return Omb_Parse_Clauses{Omb_Parse_join_assn(x.checks_clause, y.checks_clause),
-                           Omb_Parse_join_assn(x.requires_clause, y.requires_clause),
-                           Omb_Parse_join_assn(x.ensures_clause, y.ensures_clause),
-                           Omb_Parse_join_assn(x.throws_clause, y.throws_clause)};
+  return Omb_Parse_Clauses{
+      Omb_Parse_join_assn(x.checks_clause, y.checks_clause), Omb_Parse_join_assn(x.requires_clause, y.requires_clause),
+      Omb_Parse_join_assn(x.ensures_clause, y.ensures_clause), Omb_Parse_join_assn(x.throws_clause, y.throws_clause)};
 }
 
 // ---------------------------------------------------------------------------
@@ -569,7 +571,8 @@ Omb_Absyn_funarg_t oldstyle_param(var_t id, list_t<decl_t> tds, seg_t loc) {
     if (v == nullptr) Omb_Parse_parse_abort(d->loc, Omb_lit("nonvariable declaration in parameter type"));
     vardecl_t vd = v->vd;
     if (Omb_strptrcmp(vd->name->name, id) != 0) continue;
-    if (vd->initializer != nullptr) Omb_Parse_parse_abort(d->loc, Omb_lit("initializer found in parameter declaration"));
+    if (vd->initializer != nullptr)
+      Omb_Parse_parse_abort(d->loc, Omb_lit("initializer found in parameter declaration"));
     if (Omb_Absyn_is_qvar_qualified(vd->name))
       Omb_Parse_parse_abort(d->loc, Omb_lit("namespaces forbidden in parameter declarations"));
     return Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(vd->name->name, vd->tq, vd->type);
@@ -599,11 +602,11 @@ list_t<type_modifier_t> Omb_Parse_oldstyle2newstyle(region_t r, list_t<type_modi
     Omb_Parse_parse_abort(loc, Omb_lit("wrong number of parameter declarations in old-style function declaration"));
   omb_list_detail::Builder<Omb_Absyn_funarg_t> params(Omb_Core_heap_region);
   for (auto id = u->names; id != nullptr; id = id->tl) params.add(oldstyle_param(id->hd, tds, loc));
-  auto *tp = Omb_Parse_rmk<Omb_Absynpp_Typed_params>(r, params.first, false, static_cast<vararg_info_t>(nullptr),
-                                           static_cast<type_opt_t>(nullptr), static_cast<list_t<effconstr_t>>(nullptr),
-                                           static_cast<list_t<Omb_Absyn_qualbnd_t>>(nullptr),
-                                           static_cast<exp_opt_t>(nullptr), static_cast<exp_opt_t>(nullptr),
-                                           static_cast<exp_opt_t>(nullptr), static_cast<exp_opt_t>(nullptr));
+  auto *tp = Omb_Parse_rmk<Omb_Absynpp_Typed_params>(
+      r, params.first, false, static_cast<vararg_info_t>(nullptr), static_cast<type_opt_t>(nullptr),
+      static_cast<list_t<effconstr_t>>(nullptr), static_cast<list_t<Omb_Absyn_qualbnd_t>>(nullptr),
+      static_cast<exp_opt_t>(nullptr), static_cast<exp_opt_t>(nullptr), static_cast<exp_opt_t>(nullptr),
+      static_cast<exp_opt_t>(nullptr));
   type_modifier_t nfm = Omb_Parse_rmk<Omb_Absynpp_Function_mod>(r, static_cast<fnparams_t>(tp));
   return Omb_List_rlist<type_modifier_t>(r, nfm);
 }

@@ -14,12 +14,12 @@ using fnparams_t = fn_params_t;
 
 // What applying a declarator to a base type yields, per declarator.
 struct Omb_Parse_DeclResult {
-  seg_t varloc;            // the name's location
-  qvar_t id;               // the declared name
-  tqual_t tq;              // the qualifiers left on the outermost type
+  seg_t varloc;  // the name's location
+  qvar_t id;     // the declared name
+  tqual_t tq;    // the qualifiers left on the outermost type
   type_t type;
-  list_t<tvar_t> tvs;      // type parameters, normally empty
-  attributes_t atts;       // the attributes that stay with the declaration
+  list_t<tvar_t> tvs;  // type parameters, normally empty
+  attributes_t atts;   // the attributes that stay with the declaration
 };
 using Omb_Parse_decl_result_t = Omb_Parse_DeclResult *;
 
@@ -98,8 +98,8 @@ Omb_Parse_FlatList<T> *Omb_Parse_flat_imp_rev(Omb_Parse_FlatList<T> *x) {
 }
 
 // The modifier of one pointer star, in region r.
-type_modifier_t Omb_Parse_make_pointer_mod(region_t r, void *ptrloc, booltype_t nullable, ptrbound_t bound,
-                                           type_t rgn, pointer_quals_t pqs, tqual_t tq);
+type_modifier_t Omb_Parse_make_pointer_mod(region_t r, void *ptrloc, booltype_t nullable, ptrbound_t bound, type_t rgn,
+                                           pointer_quals_t pqs, tqual_t tq);
 // Threads the base type t through the modifiers.
 Omb_Parse_Applied Omb_Parse_apply_tms(tqual_t tq, type_t t, attributes_t atts, list_t<type_modifier_t> tms);
 // The result of every declarator, in order, in region r; the declarators

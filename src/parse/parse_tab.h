@@ -26,22 +26,22 @@ using constraint_t = Omb_SolverIf_Constraint *;
 // lies in the table and Omb_yycheck[j] == s, else Omb_yydefgoto[n - Omb_yyntokens].
 
 inline constexpr int Omb_yyflag = -32768;  // no explicit action / an error entry
-extern const int Omb_yyntokens;   // terminals
-extern const int Omb_yynnts;      // nonterminals
-extern const int Omb_yynrules;    // the highest rule number
-extern const int Omb_yynstates;   // states
-extern const int Omb_yyfinal;     // the state reached by shifting end of input: accept
-extern const int Omb_yylast;      // the highest index of Omb_yytable and Omb_yycheck
-extern const int Omb_yymaxutok;   // the highest token code
+extern const int Omb_yyntokens;            // terminals
+extern const int Omb_yynnts;               // nonterminals
+extern const int Omb_yynrules;             // the highest rule number
+extern const int Omb_yynstates;            // states
+extern const int Omb_yyfinal;              // the state reached by shifting end of input: accept
+extern const int Omb_yylast;               // the highest index of Omb_yytable and Omb_yycheck
+extern const int Omb_yymaxutok;            // the highest token code
 
-extern const short Omb_yytranslate[];  // token code 0..Omb_yymaxutok -> terminal
+extern const short Omb_yytranslate[];    // token code 0..Omb_yymaxutok -> terminal
 extern const char *const Omb_yytname[];  // symbol -> name
-extern const short Omb_yyr1[];       // rule -> left-hand side
-extern const short Omb_yyr2[];       // rule -> right-hand-side length
-extern const short Omb_yydefact[];   // state -> default rule
-extern const short Omb_yypact[];     // state -> base of its actions
-extern const short Omb_yydefgoto[];  // nonterminal -> default goto
-extern const short Omb_yypgoto[];    // nonterminal -> base of its gotos
+extern const short Omb_yyr1[];           // rule -> left-hand side
+extern const short Omb_yyr2[];           // rule -> right-hand-side length
+extern const short Omb_yydefact[];       // state -> default rule
+extern const short Omb_yypact[];         // state -> base of its actions
+extern const short Omb_yydefgoto[];      // nonterminal -> default goto
+extern const short Omb_yypgoto[];        // nonterminal -> base of its gotos
 extern const short Omb_yytable[];
 extern const short Omb_yycheck[];
 // rule -> 0 without an action; 1 when its action may build the result in the
@@ -125,13 +125,27 @@ struct Omb_Parse_Effect_pq : Omb_Parse_PointerQual {
   static constexpr int tag_value = 2;
   list_t<type_t> effs;
 };
-struct Omb_Parse_Thin_pq : Omb_Parse_PointerQual { static constexpr int tag_value = 3; };
-struct Omb_Parse_Fat_pq : Omb_Parse_PointerQual { static constexpr int tag_value = 4; };
-struct Omb_Parse_Zeroterm_pq : Omb_Parse_PointerQual { static constexpr int tag_value = 5; };
-struct Omb_Parse_Nozeroterm_pq : Omb_Parse_PointerQual { static constexpr int tag_value = 6; };
-struct Omb_Parse_Autoreleased_pq : Omb_Parse_PointerQual { static constexpr int tag_value = 7; };
-struct Omb_Parse_Notnull_pq : Omb_Parse_PointerQual { static constexpr int tag_value = 8; };
-struct Omb_Parse_Nullable_pq : Omb_Parse_PointerQual { static constexpr int tag_value = 9; };
+struct Omb_Parse_Thin_pq : Omb_Parse_PointerQual {
+  static constexpr int tag_value = 3;
+};
+struct Omb_Parse_Fat_pq : Omb_Parse_PointerQual {
+  static constexpr int tag_value = 4;
+};
+struct Omb_Parse_Zeroterm_pq : Omb_Parse_PointerQual {
+  static constexpr int tag_value = 5;
+};
+struct Omb_Parse_Nozeroterm_pq : Omb_Parse_PointerQual {
+  static constexpr int tag_value = 6;
+};
+struct Omb_Parse_Autoreleased_pq : Omb_Parse_PointerQual {
+  static constexpr int tag_value = 7;
+};
+struct Omb_Parse_Notnull_pq : Omb_Parse_PointerQual {
+  static constexpr int tag_value = 8;
+};
+struct Omb_Parse_Nullable_pq : Omb_Parse_PointerQual {
+  static constexpr int tag_value = 9;
+};
 struct Omb_Parse_Aqual_pq : Omb_Parse_PointerQual {
   static constexpr int tag_value = 10;
   aqualtype_t aq;
@@ -179,100 +193,95 @@ enum Omb_Parse_ConstraintOps : int {
 // text when the value holds another variant.
 
 // X(tag, variant, (C++ payload type), failure text)
-#define OMB_YYSTYPE_VARIANTS(X)                                                                       \
-  X(1, Int_tok, (cnst_t), "cnst_t")                                                                     \
-  X(2, Char_tok, (char), "char")                                                                        \
-  X(3, String_tok, (string_t), "string_t<`H>")                                                          \
-  X(4, QualId_tok, (qvar_t), "qvar_t")                                                                  \
-  X(5, Exp_tok, (exp_t), "exp_t")                                                                       \
-  X(6, Stmt_tok, (stmt_t), "stmt_t")                                                                    \
-  X(7, YY1, (Omb_Core_triple<seg_t, booltype_t, ptrbound_t> *), "$(seg_t,booltype_t, ptrbound_t)@`H") \
-  X(8, YY2, (ptrbound_t), "ptrbound_t")                                                                 \
-  X(9, YY3, (list_t<offsetof_field_t>), "list_t<offsetof_field_t,`H>")                                  \
-  X(10, YY4, (list_t<exp_t>), "list_t<exp_t,`H>")                                                       \
-  X(11, YY5, (list_t<Omb_Core_pair<list_t<designator_t>, exp_t> *>),                                  \
-    "list_t<$(list_t<designator_t,`H>,exp_t)@`H,`H>")                                                 \
-  X(12, YY6, (primop_t), "primop_t")                                                                    \
-  X(13, YY7, (opt_t<primop_t>), "opt_t<primop_t,`H>")                                                   \
-  X(14, YY8, (list_t<switch_clause_t>), "list_t<switch_clause_t,`H>")                                   \
-  X(15, YY9, (pat_t), "pat_t")                                                                          \
-  X(16, YY10, (Omb_Core_pair<list_t<pat_t>, bool> *), "$(list_t<pat_t,`H>,bool)@`H")                  \
-  X(17, YY11, (list_t<pat_t>), "list_t<pat_t,`H>")                                                      \
-  X(18, YY12, (Omb_Core_pair<list_t<designator_t>, pat_t> *), "$(list_t<designator_t,`H>,pat_t)@`H")  \
-  X(19, YY13, (list_t<Omb_Core_pair<list_t<designator_t>, pat_t> *>),                                 \
-    "list_t<$(list_t<designator_t,`H>,pat_t)@`H,`H>")                                                 \
-  X(20, YY14, (Omb_Core_pair<list_t<Omb_Core_pair<list_t<designator_t>, pat_t> *>, bool> *),          \
-    "$(list_t<$(list_t<designator_t,`H>,pat_t)@`H,`H>,bool)@`H")                                      \
-  X(21, YY15, (fndecl_t), "fndecl_t")                                                                   \
-  X(22, YY16, (list_t<decl_t>), "list_t<decl_t,`H>")                                                    \
-  X(23, YY17, (decl_spec_t), "decl_spec_t")                                                             \
-  X(24, YY18, (Omb_Parse_init_declarator_t), "$(declarator_t<`yy>,exp_opt_t,exp_opt_t)")                \
-  X(25, YY19, (declarator_list_t), "declarator_list_t<`yy>")                                            \
-  X(26, YY20, (storage_class_t), "storage_class_t")                                                     \
-  X(27, YY21, (type_specifier_t), "type_specifier_t")                                                   \
-  X(28, YY22, (aggr_kind_t), "aggr_kind_t")                                                             \
-  X(29, YY23, (Omb_Core_pair<bool, aggr_kind_t>), "$(bool,aggr_kind_t)")                              \
-  X(30, YY24, (tqual_t), "tqual_t")                                                                     \
-  X(31, YY25, (list_t<aggrfield_t>), "list_t<aggrfield_t,`H>")                                          \
-  X(32, YY26, (list_t<list_t<aggrfield_t>>), "list_t<list_t<aggrfield_t,`H>,`H>")                       \
-  X(33, YY27, (list_t<type_modifier_t>), "list_t<type_modifier_t<`yy>,`yy>")                            \
-  X(34, YY28, (declarator_t), "declarator_t<`yy>")                                                      \
-  X(35, YY29, (Omb_Parse_init_declarator_t *), "$(declarator_t<`yy>,exp_opt_t,exp_opt_t)@`yy")          \
-  X(36, YY30, (list_t<Omb_Parse_init_declarator_t *>),                                                  \
-    "list_t<$(declarator_t<`yy>,exp_opt_t,exp_opt_t)@`yy,`yy>")                                       \
-  X(37, YY31, (abstractdeclarator_t), "abstractdeclarator_t<`yy>")                                      \
-  X(38, YY32, (bool), "bool")                                                                           \
-  X(39, YY33, (scope_t), "scope_t")                                                                     \
-  X(40, YY34, (datatypefield_t), "datatypefield_t")                                                     \
-  X(41, YY35, (list_t<datatypefield_t>), "list_t<datatypefield_t,`H>")                                  \
-  X(42, YY36, (Omb_Core_triple<tqual_t, type_specifier_t, attributes_t>),                             \
-    "$(tqual_t,type_specifier_t,attributes_t)")                                                       \
-  X(43, YY37, (list_t<var_t>), "list_t<var_t,`H>")                                                      \
-  X(44, YY38, (Omb_Absyn_funarg_t), "$(var_opt_t,tqual_t,type_t)@`H")                                   \
-  X(45, YY39, (list_t<Omb_Absyn_funarg_t>), "list_t<$(var_opt_t,tqual_t,type_t)@`H,`H>")                \
-  X(46, YY40, (Omb_Parse_ParamList *),                                                                  \
-    "$(list_t<$(var_opt_t,tqual_t,type_t)@`H,`H>, bool,vararg_info_t *`H,type_opt_t, "                \
-    "list_t<effconstr_t,`H>, list_t<$(type_t,type_t)@`H,`H>)@`H")                                     \
-  X(47, YY41, (types_t), "types_t")                                                                     \
-  X(48, YY42, (list_t<designator_t>), "list_t<designator_t,`H>")                                        \
-  X(49, YY43, (designator_t), "designator_t")                                                           \
-  X(50, YY44, (kind_t), "kind_t")                                                                       \
-  X(51, YY45, (type_t), "type_t")                                                                       \
-  X(52, YY46, (attributes_t), "list_t<attribute_t,`H>")                                                 \
-  X(53, YY47, (attribute_t), "attribute_t")                                                             \
-  X(54, YY48, (enumfield_t), "enumfield_t")                                                             \
-  X(55, YY49, (list_t<enumfield_t>), "list_t<enumfield_t,`H>")                                          \
-  X(56, YY50, (type_opt_t), "type_opt_t")                                                               \
-  X(57, YY51, (Omb_Core_pair<list_t<effconstr_t>, list_t<Omb_Absyn_qualbnd_t>> *),                    \
-    "$(list_t<effconstr_t,`H>, list_t<$(type_t,type_t)@`H,`H>)*`H")                                   \
-  X(58, YY52, (effconstr_t), "effconstr_t")                                                             \
-  X(59, YY53, (Omb_Absyn_qualbnd_t), "$(type_t, type_t)@`H")                                            \
-  X(60, YY54, (booltype_t), "booltype_t")                                                               \
-  X(61, YY55, (list_t<Omb_Absyn_export_t>), "list_t<$(seg_t,qvar_t,bool)@`H,`H>")                       \
-  X(62, YY56, (Omb_Core_pair<list_t<Omb_Absyn_export_t>, seg_t> *),                                   \
-    "$(list_t<$(seg_t,qvar_t,bool)@`H,`H>, seg_t)@`H")                                                \
-  X(63, YY57, (list_t<qvar_t>), "list_t<qvar_t,`H>")                                                    \
-  X(64, YY58, (aqualtype_t), "aqualtype_t")                                                             \
-  X(65, YY59, (pointer_qual_t), "pointer_qual_t<`yy>")                                                  \
-  X(66, YY60, (pointer_quals_t), "pointer_quals_t<`yy>")                                                \
-  X(67, YY61, (exp_opt_t), "exp_opt_t")                                                                 \
-  X(68, YY62, (Omb_Parse_Clauses), "$(exp_opt_t,exp_opt_t,exp_opt_t,exp_opt_t)")                        \
-  X(69, YY63, (raw_exp_t), "raw_exp_t")                                                                 \
-  X(70, YY64, (                                                                                        \
-    (Omb_Core_triple<list_t<Omb_Absyn_asmarg_t>, list_t<Omb_Absyn_asmarg_t>, list_t<string_t *>> *)),  \
-    "$(list_t<$(string_t<`H>, exp_t)@`H, `H>, list_t<$(string_t<`H>, exp_t)@`H, `H>, "                \
-    "list_t<string_t<`H>@`H, `H>)@`H")                                                                \
-  X(71, YY65, (Omb_Core_pair<list_t<Omb_Absyn_asmarg_t>, list_t<string_t *>> *),                      \
-    "$(list_t<$(string_t<`H>, exp_t)@`H, `H>, list_t<string_t<`H>@`H, `H>)@`H")                       \
-  X(72, YY66, (list_t<string_t *>), "list_t<string_t<`H>@`H, `H>")                                      \
-  X(73, YY67, (list_t<Omb_Absyn_asmarg_t>), "list_t<$(string_t<`H>, exp_t)@`H, `H>")                    \
-  X(74, YY68, (Omb_Absyn_asmarg_t), "$(string_t<`H>, exp_t)@`H")                                        \
-  X(75, YY69, (exp_maker_fun_t), "exp_maker_fun_t")                                                     \
-  X(76, YY70, (Omb_Parse_ConstraintOps), "enum ConstraintOps")                                          \
-  X(77, YY71, (list_t<Omb_Core_pair<type_t, list_t<constraint_t>> *>),                                \
-    "list_t<$(type_t, list_t<SolverIf::constraint_t,`H>)@`H,`H>")                                     \
-  X(78, YY72, (list_t<constraint_t>), "list_t<SolverIf::constraint_t,`H>")                              \
-  X(79, YY73, (constraint_t), "SolverIf::constraint_t")                                                 \
+#define OMB_YYSTYPE_VARIANTS(X)                                                                                        \
+  X(1, Int_tok, (cnst_t), "cnst_t")                                                                                    \
+  X(2, Char_tok, (char), "char")                                                                                       \
+  X(3, String_tok, (string_t), "string_t<`H>")                                                                         \
+  X(4, QualId_tok, (qvar_t), "qvar_t")                                                                                 \
+  X(5, Exp_tok, (exp_t), "exp_t")                                                                                      \
+  X(6, Stmt_tok, (stmt_t), "stmt_t")                                                                                   \
+  X(7, YY1, (Omb_Core_triple<seg_t, booltype_t, ptrbound_t> *), "$(seg_t,booltype_t, ptrbound_t)@`H")                  \
+  X(8, YY2, (ptrbound_t), "ptrbound_t")                                                                                \
+  X(9, YY3, (list_t<offsetof_field_t>), "list_t<offsetof_field_t,`H>")                                                 \
+  X(10, YY4, (list_t<exp_t>), "list_t<exp_t,`H>")                                                                      \
+  X(11, YY5, (list_t<Omb_Core_pair<list_t<designator_t>, exp_t> *>), "list_t<$(list_t<designator_t,`H>,exp_t)@`H,`H>") \
+  X(12, YY6, (primop_t), "primop_t")                                                                                   \
+  X(13, YY7, (opt_t<primop_t>), "opt_t<primop_t,`H>")                                                                  \
+  X(14, YY8, (list_t<switch_clause_t>), "list_t<switch_clause_t,`H>")                                                  \
+  X(15, YY9, (pat_t), "pat_t")                                                                                         \
+  X(16, YY10, (Omb_Core_pair<list_t<pat_t>, bool> *), "$(list_t<pat_t,`H>,bool)@`H")                                   \
+  X(17, YY11, (list_t<pat_t>), "list_t<pat_t,`H>")                                                                     \
+  X(18, YY12, (Omb_Core_pair<list_t<designator_t>, pat_t> *), "$(list_t<designator_t,`H>,pat_t)@`H")                   \
+  X(19, YY13, (list_t<Omb_Core_pair<list_t<designator_t>, pat_t> *>),                                                  \
+    "list_t<$(list_t<designator_t,`H>,pat_t)@`H,`H>")                                                                  \
+  X(20, YY14, (Omb_Core_pair<list_t<Omb_Core_pair<list_t<designator_t>, pat_t> *>, bool> *),                           \
+    "$(list_t<$(list_t<designator_t,`H>,pat_t)@`H,`H>,bool)@`H")                                                       \
+  X(21, YY15, (fndecl_t), "fndecl_t")                                                                                  \
+  X(22, YY16, (list_t<decl_t>), "list_t<decl_t,`H>")                                                                   \
+  X(23, YY17, (decl_spec_t), "decl_spec_t")                                                                            \
+  X(24, YY18, (Omb_Parse_init_declarator_t), "$(declarator_t<`yy>,exp_opt_t,exp_opt_t)")                               \
+  X(25, YY19, (declarator_list_t), "declarator_list_t<`yy>")                                                           \
+  X(26, YY20, (storage_class_t), "storage_class_t")                                                                    \
+  X(27, YY21, (type_specifier_t), "type_specifier_t")                                                                  \
+  X(28, YY22, (aggr_kind_t), "aggr_kind_t")                                                                            \
+  X(29, YY23, (Omb_Core_pair<bool, aggr_kind_t>), "$(bool,aggr_kind_t)")                                               \
+  X(30, YY24, (tqual_t), "tqual_t")                                                                                    \
+  X(31, YY25, (list_t<aggrfield_t>), "list_t<aggrfield_t,`H>")                                                         \
+  X(32, YY26, (list_t<list_t<aggrfield_t>>), "list_t<list_t<aggrfield_t,`H>,`H>")                                      \
+  X(33, YY27, (list_t<type_modifier_t>), "list_t<type_modifier_t<`yy>,`yy>")                                           \
+  X(34, YY28, (declarator_t), "declarator_t<`yy>")                                                                     \
+  X(35, YY29, (Omb_Parse_init_declarator_t *), "$(declarator_t<`yy>,exp_opt_t,exp_opt_t)@`yy")                         \
+  X(36, YY30, (list_t<Omb_Parse_init_declarator_t *>), "list_t<$(declarator_t<`yy>,exp_opt_t,exp_opt_t)@`yy,`yy>")     \
+  X(37, YY31, (abstractdeclarator_t), "abstractdeclarator_t<`yy>")                                                     \
+  X(38, YY32, (bool), "bool")                                                                                          \
+  X(39, YY33, (scope_t), "scope_t")                                                                                    \
+  X(40, YY34, (datatypefield_t), "datatypefield_t")                                                                    \
+  X(41, YY35, (list_t<datatypefield_t>), "list_t<datatypefield_t,`H>")                                                 \
+  X(42, YY36, (Omb_Core_triple<tqual_t, type_specifier_t, attributes_t>), "$(tqual_t,type_specifier_t,attributes_t)")  \
+  X(43, YY37, (list_t<var_t>), "list_t<var_t,`H>")                                                                     \
+  X(44, YY38, (Omb_Absyn_funarg_t), "$(var_opt_t,tqual_t,type_t)@`H")                                                  \
+  X(45, YY39, (list_t<Omb_Absyn_funarg_t>), "list_t<$(var_opt_t,tqual_t,type_t)@`H,`H>")                               \
+  X(46, YY40, (Omb_Parse_ParamList *),                                                                                 \
+    "$(list_t<$(var_opt_t,tqual_t,type_t)@`H,`H>, bool,vararg_info_t *`H,type_opt_t, "                                 \
+    "list_t<effconstr_t,`H>, list_t<$(type_t,type_t)@`H,`H>)@`H")                                                      \
+  X(47, YY41, (types_t), "types_t")                                                                                    \
+  X(48, YY42, (list_t<designator_t>), "list_t<designator_t,`H>")                                                       \
+  X(49, YY43, (designator_t), "designator_t")                                                                          \
+  X(50, YY44, (kind_t), "kind_t")                                                                                      \
+  X(51, YY45, (type_t), "type_t")                                                                                      \
+  X(52, YY46, (attributes_t), "list_t<attribute_t,`H>")                                                                \
+  X(53, YY47, (attribute_t), "attribute_t")                                                                            \
+  X(54, YY48, (enumfield_t), "enumfield_t")                                                                            \
+  X(55, YY49, (list_t<enumfield_t>), "list_t<enumfield_t,`H>")                                                         \
+  X(56, YY50, (type_opt_t), "type_opt_t")                                                                              \
+  X(57, YY51, (Omb_Core_pair<list_t<effconstr_t>, list_t<Omb_Absyn_qualbnd_t>> *),                                     \
+    "$(list_t<effconstr_t,`H>, list_t<$(type_t,type_t)@`H,`H>)*`H")                                                    \
+  X(58, YY52, (effconstr_t), "effconstr_t")                                                                            \
+  X(59, YY53, (Omb_Absyn_qualbnd_t), "$(type_t, type_t)@`H")                                                           \
+  X(60, YY54, (booltype_t), "booltype_t")                                                                              \
+  X(61, YY55, (list_t<Omb_Absyn_export_t>), "list_t<$(seg_t,qvar_t,bool)@`H,`H>")                                      \
+  X(62, YY56, (Omb_Core_pair<list_t<Omb_Absyn_export_t>, seg_t> *), "$(list_t<$(seg_t,qvar_t,bool)@`H,`H>, seg_t)@`H") \
+  X(63, YY57, (list_t<qvar_t>), "list_t<qvar_t,`H>")                                                                   \
+  X(64, YY58, (aqualtype_t), "aqualtype_t")                                                                            \
+  X(65, YY59, (pointer_qual_t), "pointer_qual_t<`yy>")                                                                 \
+  X(66, YY60, (pointer_quals_t), "pointer_quals_t<`yy>")                                                               \
+  X(67, YY61, (exp_opt_t), "exp_opt_t")                                                                                \
+  X(68, YY62, (Omb_Parse_Clauses), "$(exp_opt_t,exp_opt_t,exp_opt_t,exp_opt_t)")                                       \
+  X(69, YY63, (raw_exp_t), "raw_exp_t")                                                                                \
+  X(70, YY64, ((Omb_Core_triple<list_t<Omb_Absyn_asmarg_t>, list_t<Omb_Absyn_asmarg_t>, list_t<string_t *>> *)),       \
+    "$(list_t<$(string_t<`H>, exp_t)@`H, `H>, list_t<$(string_t<`H>, exp_t)@`H, `H>, "                                 \
+    "list_t<string_t<`H>@`H, `H>)@`H")                                                                                 \
+  X(71, YY65, (Omb_Core_pair<list_t<Omb_Absyn_asmarg_t>, list_t<string_t *>> *),                                       \
+    "$(list_t<$(string_t<`H>, exp_t)@`H, `H>, list_t<string_t<`H>@`H, `H>)@`H")                                        \
+  X(72, YY66, (list_t<string_t *>), "list_t<string_t<`H>@`H, `H>")                                                     \
+  X(73, YY67, (list_t<Omb_Absyn_asmarg_t>), "list_t<$(string_t<`H>, exp_t)@`H, `H>")                                   \
+  X(74, YY68, (Omb_Absyn_asmarg_t), "$(string_t<`H>, exp_t)@`H")                                                       \
+  X(75, YY69, (exp_maker_fun_t), "exp_maker_fun_t")                                                                    \
+  X(76, YY70, (Omb_Parse_ConstraintOps), "enum ConstraintOps")                                                         \
+  X(77, YY71, (list_t<Omb_Core_pair<type_t, list_t<constraint_t>> *>),                                                 \
+    "list_t<$(type_t, list_t<SolverIf::constraint_t,`H>)@`H,`H>")                                                      \
+  X(78, YY72, (list_t<constraint_t>), "list_t<SolverIf::constraint_t,`H>")                                             \
+  X(79, YY73, (constraint_t), "SolverIf::constraint_t")                                                                \
   X(80, YY74, (int), "int")
 
 // A payload type, written in parentheses in the list (some hold commas), unwrapped.
@@ -305,16 +314,16 @@ struct YYSTYPE {
 
 // Constructors and checked getters, one pair per variant. They are inline:
 // every rule action calls them, and a value is built in place where it goes.
-#define OMB_YY_DEFINE(n, name, T, text)                                    \
-  inline YYSTYPE Omb_##name(OMB_YY_TYPE(T) x) {                            \
-    YYSTYPE v;                                                             \
-    v.tag = n;                                                             \
-    v.u.name = x;                                                          \
-    return v;                                                              \
-  }                                                                        \
-  inline OMB_YY_TYPE(T) Omb_yyget_##name(const YYSTYPE &yy) {              \
-    if (__builtin_expect(yy.tag != n, 0)) Omb_yythrowfail_text(text);      \
-    return yy.u.name;                                                      \
+#define OMB_YY_DEFINE(n, name, T, text)                               \
+  inline YYSTYPE Omb_##name(OMB_YY_TYPE(T) x) {                       \
+    YYSTYPE v;                                                        \
+    v.tag = n;                                                        \
+    v.u.name = x;                                                     \
+    return v;                                                         \
+  }                                                                   \
+  inline OMB_YY_TYPE(T) Omb_yyget_##name(const YYSTYPE &yy) {         \
+    if (__builtin_expect(yy.tag != n, 0)) Omb_yythrowfail_text(text); \
+    return yy.u.name;                                                 \
   }
 OMB_YYSTYPE_VARIANTS(OMB_YY_DEFINE)
 #undef OMB_YY_DEFINE

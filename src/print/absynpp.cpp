@@ -198,9 +198,12 @@ string_t Omb_Absynpp_string_escape(string_t s) {
   std::size_t len = 0;
   for (std::size_t i = 0; i < n; ++i) {
     auto c = static_cast<unsigned char>(s.curr[i]);
-    if ((c >= 7 && c <= 13) || c == '"' || c == '\\') len += 2;
-    else if (c >= 32 && c <= 126) len += 1;
-    else len += 4;
+    if ((c >= 7 && c <= 13) || c == '"' || c == '\\')
+      len += 2;
+    else if (c >= 32 && c <= 126)
+      len += 1;
+    else
+      len += 4;
   }
   string_t t = Omb_Core_new_string(static_cast<unsigned>(len + 1));
   std::size_t j = 0;
@@ -310,14 +313,12 @@ string_t Omb_Absynpp_typedef_name2string(qvar_t q) {
     case Omb_Absyn_Rel_n_tag:
       if (q->ns.path == nullptr) return *q->name;
       break;
-    case Omb_Absyn_Loc_n_tag:
-      return *q->name;
+    case Omb_Absyn_Loc_n_tag: return *q->name;
     case Omb_Absyn_Abs_n_tag:
     case Omb_Absyn_C_n_tag:
       if (path_equals_current(q->ns.path)) return *q->name;
       break;
-    default:
-      break;
+    default: break;
   }
   string_t rest = Omb_Absynpp_qvar2string(q);
   return Omb_aprintf(Omb_lit("/* bad namespace : */ %s"), Omb_String_pa(rest));

@@ -267,8 +267,7 @@ string_t Omb_Absynpp_longlong2string(unsigned long long v);
 doc_t Omb_Absynpp_designator2doc(designator_t d);
 doc_t Omb_Absynpp_de2doc(Omb_Absyn_dexp_t de);
 doc_t Omb_Absynpp_asm_iolist_doc_in(list_t<Omb_Absyn_asmarg_t> l);
-doc_t Omb_Absynpp_asm_iolist_doc(list_t<Omb_Absyn_asmarg_t> o, list_t<Omb_Absyn_asmarg_t> i,
-                                 list_t<string_t *> cl);
+doc_t Omb_Absynpp_asm_iolist_doc(list_t<Omb_Absyn_asmarg_t> o, list_t<Omb_Absyn_asmarg_t> i, list_t<string_t *> cl);
 bool Omb_Absynpp_is_clean_cast(type_t t, exp_t e);
 bool Omb_Absynpp_may_contain_implicit_regions(int *env, type_t t);
 

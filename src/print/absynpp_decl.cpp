@@ -94,8 +94,8 @@ doc_t fndecl2doc(fndecl_t fd) {
   }
   type_t t = Omb_Absyn_mk<Omb_Absyn_FnType>(info);
   doc_t A = Omb_Absynpp_atts2doc(fd->i.attributes);
-  doc_t inl =
-      fd->is_inline ? (Omb_Flags_c_compiler ? Omb_PP_text("__inline ") : Omb_PP_text("inline ")) : Omb_PP_nil_doc();
+  doc_t inl = fd->is_inline ? (Omb_Flags_c_compiler ? Omb_PP_text("__inline ") : Omb_PP_text("inline "))
+                            : Omb_PP_nil_doc();
   doc_t C = Omb_Flags_c_compiler ? Omb_Absynpp_callconv2doc(fd->i.attributes) : A;
   doc_t name = Omb_PP_cat({C, Omb_Absynpp_typedef_name2doc(fd->name)});
   // C gives the parameters and the outermost block of the body one scope, so

@@ -24,16 +24,43 @@ using namespace omb_absynpp;
 int Omb_Absynpp_exp_prec(exp_t e) {
   raw_exp_t r = e->r;
   switch (r->tag) {
-    case 0: case 1: case 36: return 10000;
-    case 2: case 10: case 21: case 22: case 23:
-    case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31: case 32: case 33: case 34: case 35:
-      return 140;
-    case 5: case 11: case 15: case 17: case 18: case 19: case 20:
-    case 37: case 38: case 39: case 40: case 41: case 42:
-      return 130;
+    case 0:
+    case 1:
+    case 36: return 10000;
+    case 2:
+    case 10:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 35: return 140;
+    case 5:
+    case 11:
+    case 15:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+    case 41:
+    case 42: return 130;
     case 14: return 120;
     case 7: return 35;
-    case 6: case 8: return 30;
+    case 6:
+    case 8: return 30;
     case 4: return 20;
     case 16: return 15;
     case 9: return -10;
@@ -41,18 +68,30 @@ int Omb_Absynpp_exp_prec(exp_t e) {
     case 13: return Omb_Absynpp_exp_prec(static_cast<Omb_Absyn_Instantiate_e *>(r)->e);
     case 3:
       switch (static_cast<Omb_Absyn_Primop_e *>(r)->op) {
-        case Omb_Absyn_Plus: case Omb_Absyn_Minus: return 100;
-        case Omb_Absyn_Times: case Omb_Absyn_Div: case Omb_Absyn_Mod: case Omb_Absyn_UDiv: case Omb_Absyn_UMod:
-          return 110;
-        case Omb_Absyn_Eq: case Omb_Absyn_Neq: return 70;
-        case Omb_Absyn_Gt: case Omb_Absyn_Lt: case Omb_Absyn_Gte: case Omb_Absyn_Lte:
-        case Omb_Absyn_UGt: case Omb_Absyn_ULt: case Omb_Absyn_UGte: case Omb_Absyn_ULte:
-          return 80;
-        case Omb_Absyn_Not: case Omb_Absyn_Bitnot: return 130;
+        case Omb_Absyn_Plus:
+        case Omb_Absyn_Minus: return 100;
+        case Omb_Absyn_Times:
+        case Omb_Absyn_Div:
+        case Omb_Absyn_Mod:
+        case Omb_Absyn_UDiv:
+        case Omb_Absyn_UMod: return 110;
+        case Omb_Absyn_Eq:
+        case Omb_Absyn_Neq: return 70;
+        case Omb_Absyn_Gt:
+        case Omb_Absyn_Lt:
+        case Omb_Absyn_Gte:
+        case Omb_Absyn_Lte:
+        case Omb_Absyn_UGt:
+        case Omb_Absyn_ULt:
+        case Omb_Absyn_UGte:
+        case Omb_Absyn_ULte: return 80;
+        case Omb_Absyn_Not:
+        case Omb_Absyn_Bitnot: return 130;
         case Omb_Absyn_Bitand: return 60;
         case Omb_Absyn_Bitxor: return 50;
         case Omb_Absyn_Bitor: return 40;
-        case Omb_Absyn_Bitlshift: case Omb_Absyn_Bitlrshift: return 90;
+        case Omb_Absyn_Bitlshift:
+        case Omb_Absyn_Bitlrshift: return 90;
         default: return 140;
       }
     default: return 10000;
@@ -64,14 +103,20 @@ string_t Omb_Absynpp_prim2str(primop_t p) {
     case Omb_Absyn_Plus: return Omb_lit("+");
     case Omb_Absyn_Times: return Omb_lit("*");
     case Omb_Absyn_Minus: return Omb_lit("-");
-    case Omb_Absyn_Div: case Omb_Absyn_UDiv: return Omb_lit("/");
-    case Omb_Absyn_Mod: case Omb_Absyn_UMod: return Omb_Absynpp_print_for_ombdoc ? Omb_lit("\\%") : Omb_lit("%");
+    case Omb_Absyn_Div:
+    case Omb_Absyn_UDiv: return Omb_lit("/");
+    case Omb_Absyn_Mod:
+    case Omb_Absyn_UMod: return Omb_Absynpp_print_for_ombdoc ? Omb_lit("\\%") : Omb_lit("%");
     case Omb_Absyn_Eq: return Omb_lit("==");
     case Omb_Absyn_Neq: return Omb_lit("!=");
-    case Omb_Absyn_Gt: case Omb_Absyn_UGt: return Omb_lit(">");
-    case Omb_Absyn_Lt: case Omb_Absyn_ULt: return Omb_lit("<");
-    case Omb_Absyn_Gte: case Omb_Absyn_UGte: return Omb_lit(">=");
-    case Omb_Absyn_Lte: case Omb_Absyn_ULte: return Omb_lit("<=");
+    case Omb_Absyn_Gt:
+    case Omb_Absyn_UGt: return Omb_lit(">");
+    case Omb_Absyn_Lt:
+    case Omb_Absyn_ULt: return Omb_lit("<");
+    case Omb_Absyn_Gte:
+    case Omb_Absyn_UGte: return Omb_lit(">=");
+    case Omb_Absyn_Lte:
+    case Omb_Absyn_ULte: return Omb_lit("<=");
     case Omb_Absyn_Not: return Omb_lit("!");
     case Omb_Absyn_Bitnot: return Omb_lit("~");
     case Omb_Absyn_Bitand: return Omb_lit("&");
@@ -113,8 +158,7 @@ doc_t Omb_Absynpp_primapp2doc(int inprec, primop_t p, list_t<exp_t> es) {
   // that binds more loosely than a cast keeps its parentheses, so -(a / b) is not
   // printed as - a / b, which C reads as (-a) / b (another value when a / b
   // is unsigned).
-  if ((p == Omb_Absyn_Minus || p == Omb_Absyn_Plus) && es != nullptr && es->tl == nullptr && inprec < 119)
-    inprec = 119;
+  if ((p == Omb_Absyn_Minus || p == Omb_Absyn_Plus) && es != nullptr && es->tl == nullptr && inprec < 119) inprec = 119;
   list_t<doc_t> ds = map_docs([inprec](exp_t e) { return Omb_Absynpp_exp2doc_prec(inprec, e); }, es);
   if (ds == nullptr) Omb_Warn_impos(Omb_lit("Absynpp::primapp2doc: %s with no args"), pstr());
   if (ds->tl == nullptr) return Omb_PP_cat({P, Omb_PP_text(" "), ds->hd});
@@ -149,7 +193,8 @@ std::size_t utf8_length(const unsigned char *s, std::size_t i, std::size_t n) {
   std::size_t len;
   unsigned lo = 0x80, hi = 0xBF;  // the range of the second byte
   if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) len = 2;
+  if (c >= 0xC2 && c <= 0xDF)
+    len = 2;
   else if (c >= 0xE0 && c <= 0xEF) {
     len = 3;
     if (c == 0xE0) lo = 0xA0;
@@ -305,8 +350,8 @@ doc_t Omb_Absynpp_cnst2doc(cnst_t c) {
         return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(static_cast<unsigned char>(c.c))));
       return Omb_PP_text(Omb_aprintf(Omb_lit("'%s'"), Omb_String_pa(Omb_Absynpp_char_escape(c.c))));
     case Omb_Absyn_Wchar_c_tag:
-      return Omb_PP_text(Omb_aprintf(
-          Omb_lit("L'%s'"), Omb_String_pa(Omb_Absynpp_qvar_to_Cids ? wide_char_for_c(c.str) : c.str)));
+      return Omb_PP_text(
+          Omb_aprintf(Omb_lit("L'%s'"), Omb_String_pa(Omb_Absynpp_qvar_to_Cids ? wide_char_for_c(c.str) : c.str)));
     case Omb_Absyn_Short_c_tag:
       if (Omb_Absynpp_qvar_to_Cids && c.sign == Omb_Absyn_Unsigned)
         return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(static_cast<unsigned short>(c.s))));
@@ -367,8 +412,7 @@ doc_t Omb_Absynpp_asm_iolist_doc_in(list_t<Omb_Absyn_asmarg_t> l) {
   return acc;
 }
 
-doc_t Omb_Absynpp_asm_iolist_doc(list_t<Omb_Absyn_asmarg_t> o, list_t<Omb_Absyn_asmarg_t> i,
-                                 list_t<string_t *> cl) {
+doc_t Omb_Absynpp_asm_iolist_doc(list_t<Omb_Absyn_asmarg_t> o, list_t<Omb_Absyn_asmarg_t> i, list_t<string_t *> cl) {
   doc_t d = Omb_PP_nil_doc();
   if (o) d = Omb_PP_cat({Omb_PP_text(": "), Omb_Absynpp_asm_iolist_doc_in(o)});
   if (i) d = Omb_PP_cat({d, o ? Omb_PP_text(" : ") : Omb_PP_text(": : "), Omb_Absynpp_asm_iolist_doc_in(i)});
@@ -403,8 +447,8 @@ bool Omb_Absynpp_is_clean_cast(type_t t, exp_t e) {
   int flag = 0;
   try {
     Omb_Absyn_visit_type(
-        [](void *env, type_t x) { return Omb_Absynpp_may_contain_implicit_regions(static_cast<int *>(env), x); },
-        &flag, t);
+        [](void *env, type_t x) { return Omb_Absynpp_may_contain_implicit_regions(static_cast<int *>(env), x); }, &flag,
+        t);
   } catch (const Omb_Absynpp_Implicit_region &) {
     return false;
   }
@@ -414,8 +458,8 @@ bool Omb_Absynpp_is_clean_cast(type_t t, exp_t e) {
 namespace {
 doc_t malloc2doc(const malloc_info_t &mi) {
   doc_t N = Omb_Absynpp_exp2doc(mi.num_elts);
-  doc_t M =
-      mi.aqual ? Omb_PP_cat({Omb_PP_text(","), Omb_Absynpp_exp2doc(mi.aqual), Omb_PP_text(",")}) : Omb_PP_text(",");
+  doc_t M = mi.aqual ? Omb_PP_cat({Omb_PP_text(","), Omb_Absynpp_exp2doc(mi.aqual), Omb_PP_text(",")})
+                     : Omb_PP_text(",");
   if (mi.mknd == Omb_Absyn_Calloc) {
     if (mi.elt_type == nullptr) Omb_Warn_impos(Omb_lit("Absynpp::exp2doc: calloc without an element type"));
     doc_t S = Omb_Absynpp_exp2doc(Omb_Absyn_sizeoftype_exp(mi.elt_type->v, 0));
@@ -524,7 +568,8 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
     case 16: {
       auto *n = static_cast<Omb_Absyn_New_e *>(r);
       if (n->rgn == nullptr) {
-        if (n->aqual == nullptr) s = Omb_PP_cat({Omb_PP_text("new "), Omb_PP_nil_doc(), sub(n->init)});
+        if (n->aqual == nullptr)
+          s = Omb_PP_cat({Omb_PP_text("new "), Omb_PP_nil_doc(), sub(n->init)});
         else
           s = Omb_PP_cat(
               {Omb_PP_text("qnew "), Omb_PP_cat({Omb_PP_text("("), exp(n->aqual), Omb_PP_text(")")}), sub(n->init)});
@@ -570,9 +615,7 @@ doc_t Omb_Absynpp_exp2doc_prec(int inprec, exp_t e) {
                       Omb_Absynpp_group_braces(Omb_lit(","), des2docs(c->dles))});
       break;
     }
-    case 25:
-      s = Omb_Absynpp_group_braces(Omb_lit(","), des2docs(static_cast<Omb_Absyn_Array_e *>(r)->dles));
-      break;
+    case 25: s = Omb_Absynpp_group_braces(Omb_lit(","), des2docs(static_cast<Omb_Absyn_Array_e *>(r)->dles)); break;
     case 26: {
       auto *c = static_cast<Omb_Absyn_Comprehension_e *>(r);
       s = Omb_PP_cat({Omb_Absynpp_lb(), Omb_PP_text("for "), Omb_PP_text(*c->vd->name->name), Omb_PP_text(" < "),

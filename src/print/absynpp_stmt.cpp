@@ -33,10 +33,13 @@ bool Omb_Absynpp_is_region_decl(decl_t d) { return Omb_Absyn_is<Omb_Absyn_Region
 // variable and a function of one name cannot share a block either way round.
 Omb_Core_pair<int, list_t<qvar_t>> Omb_Absynpp_shadows(decl_t d, list_t<qvar_t> varsinblock) {
   qvar_t name = nullptr;
-  if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(d->r)) name = v->vd->name;
-  else if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(d->r)) name = f->fd->name;
+  if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(d->r))
+    name = v->vd->name;
+  else if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(d->r))
+    name = f->fd->name;
   if (name == nullptr) return {0, varsinblock};
-  if (Omb_List_mem(&Omb_Absyn_qvar_cmp, varsinblock, name)) return {1, Omb_List_cons(name, static_cast<list_t<qvar_t>>(nullptr))};
+  if (Omb_List_mem(&Omb_Absyn_qvar_cmp, varsinblock, name))
+    return {1, Omb_List_cons(name, static_cast<list_t<qvar_t>>(nullptr))};
   return {0, Omb_List_cons(name, varsinblock)};
 }
 
@@ -191,7 +194,8 @@ doc_t Omb_Absynpp_pat2doc(pat_t p) {
         return Omb_PP_cat({Omb_Absynpp_dollar(), Omb_PP_text("("), Omb_PP_ppseq(&Omb_Absynpp_pat2doc, Omb_lit(","), ps),
                            a->dots ? Omb_PP_text(", ...)") : Omb_PP_text(")")});
       }
-      doc_t V = Omb_PP_egroup(Omb_lit("<"), Omb_lit(">"), Omb_lit(","), map_docs(&Omb_Absynpp_tvar2doc, a->exist_tvars));
+      doc_t V =
+          Omb_PP_egroup(Omb_lit("<"), Omb_lit(">"), Omb_lit(","), map_docs(&Omb_Absynpp_tvar2doc, a->exist_tvars));
       doc_t G = Omb_PP_group(Omb_lit(""), a->dots ? Omb_lit(", ...}") : Omb_lit("}"), Omb_lit(","),
                              map_docs(&Omb_Absynpp_dp2doc, a->dlps));
       if (a->aggr_type) {
@@ -231,10 +235,8 @@ doc_t Omb_Absynpp_pat2doc(pat_t p) {
           Omb_aprintf(Omb_lit("'%s'"), Omb_String_pa(Omb_Absynpp_char_escape(static_cast<Omb_Absyn_Char_p *>(r)->c))));
     case Omb_Absyn_Float_p::tag_value: return Omb_PP_text(static_cast<Omb_Absyn_Float_p *>(r)->text);
     case Omb_Absyn_Enum_p::tag_value: return Omb_Absynpp_qvar2doc(static_cast<Omb_Absyn_Enum_p *>(r)->ef->name);
-    case Omb_Absyn_AnonEnum_p::tag_value:
-      return Omb_Absynpp_qvar2doc(static_cast<Omb_Absyn_AnonEnum_p *>(r)->ef->name);
-    case Omb_Absyn_UnknownId_p::tag_value:
-      return Omb_Absynpp_qvar2doc(static_cast<Omb_Absyn_UnknownId_p *>(r)->name);
+    case Omb_Absyn_AnonEnum_p::tag_value: return Omb_Absynpp_qvar2doc(static_cast<Omb_Absyn_AnonEnum_p *>(r)->ef->name);
+    case Omb_Absyn_UnknownId_p::tag_value: return Omb_Absynpp_qvar2doc(static_cast<Omb_Absyn_UnknownId_p *>(r)->name);
     case Omb_Absyn_UnknownCall_p::tag_value: {
       auto *u = static_cast<Omb_Absyn_UnknownCall_p *>(r);
       return Omb_PP_cat(

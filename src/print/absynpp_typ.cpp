@@ -53,11 +53,11 @@ list_t<type_modifier_t> Omb_List_rcons(region_t r, type_modifier_t m, list_t<typ
 }
 }  // namespace
 
-list_t<type_modifier_t> Omb_Absynpp_bubble_attributes(region_t r, type_modifier_t atts,
-                                                      list_t<type_modifier_t> tms) {
+list_t<type_modifier_t> Omb_Absynpp_bubble_attributes(region_t r, type_modifier_t atts, list_t<type_modifier_t> tms) {
   if (tms && tms->tl && Omb_Absyn_is<Omb_Absynpp_Pointer_mod>(tms->hd) &&
       Omb_Absyn_is<Omb_Absynpp_Function_mod>(tms->tl->hd))
-    return Omb_List_rcons(r, tms->hd, Omb_List_rcons(r, tms->tl->hd, Omb_Absynpp_bubble_attributes(r, atts, tms->tl->tl)));
+    return Omb_List_rcons(r, tms->hd,
+                          Omb_List_rcons(r, tms->tl->hd, Omb_Absynpp_bubble_attributes(r, atts, tms->tl->tl)));
   return Omb_List_rcons(r, atts, tms);
 }
 
@@ -79,8 +79,10 @@ tms_result Omb_Absynpp_to_tms(region_t r, tqual_t tq, type_t t) {
       auto *a = static_cast<Omb_Absyn_ArrayType *>(t);
       tms_result inner = Omb_Absynpp_to_tms(r, a->tq, a->elt_type);
       type_modifier_t m;
-      if (a->num_elts) m = rmod<Omb_Absynpp_ConstArray_mod>(r, a->num_elts, a->zero_term, a->zt_loc);
-      else m = rmod<Omb_Absynpp_Carray_mod>(r, a->zero_term, a->zt_loc);
+      if (a->num_elts)
+        m = rmod<Omb_Absynpp_ConstArray_mod>(r, a->num_elts, a->zero_term, a->zt_loc);
+      else
+        m = rmod<Omb_Absynpp_Carray_mod>(r, a->zero_term, a->zt_loc);
       return {inner.f0, inner.f1, Omb_List_rcons(r, m, inner.f2)};
     }
     case Omb_Absyn_FnType::tag_value: {
@@ -98,8 +100,8 @@ tms_result Omb_Absynpp_to_tms(region_t r, tqual_t tq, type_t t) {
       tms_result ret = Omb_Absynpp_to_tms(r, i.ret_tqual, i.ret_type);
       list_t<type_modifier_t> rmods = ret.f2;
       auto *params = rmod<Omb_Absynpp_Typed_params>(r, i.args, i.c_varargs, i.vararg_info, effect, i.effconstr,
-                                                    i.qual_bnd, i.checks_clause, i.requires_clause,
-                                                    i.ensures_clause, i.throws_clause);
+                                                    i.qual_bnd, i.checks_clause, i.requires_clause, i.ensures_clause,
+                                                    i.throws_clause);
       type_modifier_t fmod = rmod<Omb_Absynpp_Function_mod>(r, static_cast<fn_params_t>(params));
       list_t<type_modifier_t> tms;
       if (!Omb_Flags_c_compiler) {
@@ -128,8 +130,7 @@ tms_result Omb_Absynpp_to_tms(region_t r, tqual_t tq, type_t t) {
       }
       return {tq, t, nullptr};
     }
-    default:
-      return {tq, t, nullptr};
+    default: return {tq, t, nullptr};
   }
 }
 
@@ -185,8 +186,7 @@ bool Omb_Absynpp_is_char_ptr(type_t t) {
       auto *ic = Omb_Absyn_app_con<Omb_Absyn_IntCon>(elt);
       return ic && ic->size == Omb_Absyn_Char_sz;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -201,8 +201,10 @@ doc_t pointer_mod2doc(bool is_char_ptr, Omb_Absynpp_Pointer_mod *m, doc_t rest) 
     type_t targ = Omb_Absyn_compress(thin_app->args->hd);
     if (auto *v = Omb_Absyn_dyn<Omb_Absyn_ValueofType>(targ)) {
       uint_eval_t ev = Omb_Evexp_eval_const_uint_exp(v->e);
-      if (ev.known && ev.value == 1) ptr = m1;
-      else ptr = Omb_PP_cat({m1, Omb_Absynpp_lb(), Omb_Absynpp_exp2doc(v->e), Omb_Absynpp_rb()});
+      if (ev.known && ev.value == 1)
+        ptr = m1;
+      else
+        ptr = Omb_PP_cat({m1, Omb_Absynpp_lb(), Omb_Absynpp_exp2doc(v->e), Omb_Absynpp_rb()});
     } else {
       ptr = Omb_PP_cat({m1, Omb_Absynpp_lb(), Omb_Absynpp_typ2doc(targ), Omb_Absynpp_rb()});
     }
@@ -230,8 +232,10 @@ doc_t pointer_mod2doc(bool is_char_ptr, Omb_Absynpp_Pointer_mod *m, doc_t rest) 
       Omb_Warn_impos2("unexpected alias qualifier", aq);
     }
     bool zt = Omb_Absyn_type2bool(false, m->zero_term);
-    if (zt && (Omb_Absynpp_gen_clean_ombrane || !is_char_ptr)) ztd = Omb_PP_text("@zeroterm");
-    else if (!zt && (is_char_ptr || Omb_Absynpp_gen_clean_ombrane)) ztd = Omb_PP_text("@nozeroterm");
+    if (zt && (Omb_Absynpp_gen_clean_ombrane || !is_char_ptr))
+      ztd = Omb_PP_text("@zeroterm");
+    else if (!zt && (is_char_ptr || Omb_Absynpp_gen_clean_ombrane))
+      ztd = Omb_PP_text("@nozeroterm");
     if (Omb_Absyn_type2bool(false, m->autoreleased)) ard = Omb_PP_text("@autoreleased");
   }
 
@@ -261,12 +265,10 @@ namespace {
 // modifiers inside it (tl the list after m). Kept out of line: dtms2doc
 // recurses once per modifier, and a declarator of many thousand modifiers
 // should cost a small frame per level, not this function's.
-[[gnu::noinline]] doc_t modifier2doc(bool is_char_ptr, type_modifier_t m, doc_t rest,
-                                     list_t<type_modifier_t> tl) {
+[[gnu::noinline]] doc_t modifier2doc(bool is_char_ptr, type_modifier_t m, doc_t rest, list_t<type_modifier_t> tl) {
   // The parenthesised form is made only where it is used: a pointer
   // modifier writes what is inside it as it is.
-  const bool pointer = m->tag != Omb_Absynpp_Carray_mod::tag_value &&
-                       m->tag != Omb_Absynpp_ConstArray_mod::tag_value &&
+  const bool pointer = m->tag != Omb_Absynpp_Carray_mod::tag_value && m->tag != Omb_Absynpp_ConstArray_mod::tag_value &&
                        m->tag != Omb_Absynpp_Function_mod::tag_value &&
                        m->tag != Omb_Absynpp_TypeParams_mod::tag_value &&
                        m->tag != Omb_Absynpp_Attributes_mod::tag_value;
@@ -303,8 +305,7 @@ namespace {
       if (Omb_Absynpp_next_is_pointer(tl)) return Omb_PP_cat({Omb_Absynpp_callconv2doc(am->atts), rest});
       return rest;
     }
-    default:
-      return pointer_mod2doc(is_char_ptr, static_cast<Omb_Absynpp_Pointer_mod *>(m), rest);
+    default: return pointer_mod2doc(is_char_ptr, static_cast<Omb_Absynpp_Pointer_mod *>(m), rest);
   }
 }
 }  // namespace
@@ -342,8 +343,10 @@ doc_t app2doc(type_t t, Omb_Absyn_AppType *a) {
     case Omb_Absyn_IntCon::tag_value: {
       auto *ic = static_cast<Omb_Absyn_IntCon *>(c);
       const char *sn = "";
-      if (ic->sign == Omb_Absyn_Unsigned) sn = "unsigned ";
-      else if (ic->sign == Omb_Absyn_Signed && ic->size == Omb_Absyn_Char_sz) sn = "signed ";
+      if (ic->sign == Omb_Absyn_Unsigned)
+        sn = "unsigned ";
+      else if (ic->sign == Omb_Absyn_Signed && ic->size == Omb_Absyn_Char_sz)
+        sn = "signed ";
       const char *ts = "int";
       switch (ic->size) {
         case Omb_Absyn_Char_sz: ts = "char"; break;
@@ -433,8 +436,7 @@ string_t opt_kind_letters(opt_t<kind_t> k) { return k ? Omb_Absynpp_kind2string(
 
 doc_t Omb_Absynpp_ntyp2doc(type_t t) {
   switch (t->tag) {
-    case Omb_Absyn_AppType::tag_value:
-      return app2doc(t, static_cast<Omb_Absyn_AppType *>(t));
+    case Omb_Absyn_AppType::tag_value: return app2doc(t, static_cast<Omb_Absyn_AppType *>(t));
     case Omb_Absyn_Evar::tag_value: {
       auto *ev = static_cast<Omb_Absyn_Evar *>(t);
       if (ev->ref) return Omb_Absynpp_ntyp2doc(ev->ref);
@@ -455,8 +457,7 @@ doc_t Omb_Absynpp_ntyp2doc(type_t t) {
     }
     case Omb_Absyn_PointerType::tag_value:
     case Omb_Absyn_FnType::tag_value: return Omb_PP_nil_doc();
-    case Omb_Absyn_ArrayType::tag_value:
-      return Omb_PP_text("[[[array]]]");
+    case Omb_Absyn_ArrayType::tag_value: return Omb_PP_text("[[[array]]]");
     case Omb_Absyn_AnonAggrType::tag_value: {
       auto *aa = static_cast<Omb_Absyn_AnonAggrType *>(t);
       if (!aa->is_tuple)
@@ -612,16 +613,13 @@ doc_t Omb_Absynpp_offsetof_field_to_doc(offsetof_field_t f) {
 
 bool Omb_Absynpp_is_anon_aggrtype(type_t t) {
   switch (t->tag) {
-    case Omb_Absyn_AnonAggrType::tag_value:
-      return true;
+    case Omb_Absyn_AnonAggrType::tag_value: return true;
     case Omb_Absyn_TypedefType::tag_value: {
       type_opt_t e = static_cast<Omb_Absyn_TypedefType *>(t)->expansion;
       return e ? Omb_Absynpp_is_anon_aggrtype(e) : false;
     }
-    case Omb_Absyn_AppType::tag_value:
-      return Omb_Absyn_app_con<Omb_Absyn_AnonEnumCon>(t) != nullptr;
-    default:
-      return false;
+    case Omb_Absyn_AppType::tag_value: return Omb_Absyn_app_con<Omb_Absyn_AnonEnumCon>(t) != nullptr;
+    default: return false;
   }
 }
 
@@ -658,8 +656,10 @@ void Omb_Absynpp_print_tms(list_t<type_modifier_t> tms) {
         }
         std::fputs("Function_mod(", stderr);
         for (auto a = tp->args; a; a = a->tl) {
-          if (a->hd->f0) std::fwrite(a->hd->f0->curr, 1, Omb_strlen(*a->hd->f0), stderr);
-          else std::fputs("?", stderr);
+          if (a->hd->f0)
+            std::fwrite(a->hd->f0->curr, 1, Omb_strlen(*a->hd->f0), stderr);
+          else
+            std::fputs("?", stderr);
           if (a->tl) std::fputs(",", stderr);
         }
         std::fputs(") ", stderr);

@@ -81,9 +81,9 @@ struct Union_doc : Omb_PP_Doc {  // variant 6
 // from its right part. Omb_PP_cat ends its chains with the empty text.
 struct Chain_doc : Omb_PP_Doc {  // variant 7
   static constexpr int tag_value = 7;
-  int n;           // at least 2
-  doc_t *ds;       // n documents, stored after the node in the same object
-  int *rest_w2;    // n widths, after the documents
+  int n;         // at least 2
+  doc_t *ds;     // n documents, stored after the node in the same object
+  int *rest_w2;  // n widths, after the documents
 };
 // The iterated concatenation (more than 30 documents, or an array).
 struct Cats_doc : Omb_PP_Doc {  // variant 8
@@ -96,9 +96,7 @@ struct Cats_doc : Omb_PP_Doc {  // variant 8
 region_t doc_region = nullptr;
 
 // n bytes for a document that no memo keeps: in the arena's region while one lives.
-void *doc_malloc(std::size_t n) {
-  return doc_region ? Omb_Region_malloc(doc_region, n) : Omb_Runtime_gc_malloc(n);
-}
+void *doc_malloc(std::size_t n) { return doc_region ? Omb_Region_malloc(doc_region, n) : Omb_Runtime_gc_malloc(n); }
 
 // A document of variant V; on the heap when kept, else where doc_malloc puts it.
 template <class V>
@@ -240,9 +238,9 @@ doc_t make_text(string_t shown, int width) {
 // layout rules would give.
 
 struct Sink {
-  std::string *text;       // the pieces so far (pointer-free bytes)
-  list_t<link_t> links;    // the links so far, newest first
-  std::FILE *spill;        // when set, the text goes there whenever it grows long
+  std::string *text;     // the pieces so far (pointer-free bytes)
+  list_t<link_t> links;  // the links so far, newest first
+  std::FILE *spill;      // when set, the text goes there whenever it grows long
 
   void put(const char *p, std::size_t n) {
     text->append(p, n);
@@ -349,8 +347,7 @@ Place eval(doc_t d, pp_state_t st, Sink &out) {
         d = c->ds[n - 1];
         for (int i = 0; i < n - 1; ++i) {
           doc_t di = c->ds[i];
-          st.effective_width =
-              Omb_PP_max(st.page_width - c->rest_w2[i + 1], st.effective_width - di->first_line_width);
+          st.effective_width = Omb_PP_max(st.page_width - c->rest_w2[i + 1], st.effective_width - di->first_line_width);
           if (nil_end && i == n - 2) {
             d = di;
             break;
@@ -579,8 +576,8 @@ bool filter_may_hold(const Absent_filter &f, int h) {
 // The document memoised under s's content in the table held by slot, made
 // with width w when there is none yet. The key shares s's characters; the
 // document writes s in its TeX form when tex_form is set, else s itself.
-doc_t memo_text(opt_t<hashtable_t<string_t *, doc_t>> &slot, Absent_filter &filter, string_t s, int w,
-                bool tex_form, int buckets) {
+doc_t memo_text(opt_t<hashtable_t<string_t *, doc_t>> &slot, Absent_filter &filter, string_t s, int w, bool tex_form,
+                int buckets) {
   if (slot == nullptr)
     slot = Omb_new<Omb_Core_Opt<hashtable_t<string_t *, doc_t>>>(
         Omb_Hashtable_create<string_t *, doc_t>(buckets, &text_differs, &text_hash));
@@ -592,8 +589,10 @@ doc_t memo_text(opt_t<hashtable_t<string_t *, doc_t>> &slot, Absent_filter &filt
     if (doc_t *found = Omb_Hashtable_lookup_hashed_opt(t, &s, h)) return *found;
   doc_t d = make_text(tex_form ? Omb_PP_tex_escape(s) : s, w);
   Omb_Hashtable_insert_hashed(t, Omb_new<string_t>(s), d, h);
-  if (16 * (filter.count + 1) > filter.nbits) filter_reset(filter, t, 8 * filter.nbits);
-  else filter_note(filter, h);
+  if (16 * (filter.count + 1) > filter.nbits)
+    filter_reset(filter, t, 8 * filter.nbits);
+  else
+    filter_note(filter, h);
   return d;
 }
 
@@ -715,8 +714,7 @@ doc_t Omb_PP_blank_doc() {
 }
 
 doc_t Omb_PP_line_doc() {
-  if (Omb_PP_line_doc_opt == nullptr)
-    Omb_PP_line_doc_opt = Omb_new<Omb_Core_Opt<doc_t>>(new_doc<Line_doc>(0, 0, true));
+  if (Omb_PP_line_doc_opt == nullptr) Omb_PP_line_doc_opt = Omb_new<Omb_Core_Opt<doc_t>>(new_doc<Line_doc>(0, 0, true));
   return Omb_PP_line_doc_opt->v;
 }
 

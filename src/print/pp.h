@@ -13,9 +13,9 @@
 
 // The state handed to a layout function.
 struct Omb_PP_Ppstate {
-  int indent;           // the column at which text starts after a line break
-  int column;           // the current column
-  int line;             // the current line number
+  int indent;  // the column at which text starts after a line break
+  int column;  // the current column
+  int line;    // the current line number
   int page_width;
   int effective_width;  // the room on this line left to this document
 };
@@ -54,10 +54,10 @@ using link_t = Omb_PP_Link *;
 // the document and its pieces and links as append lists. (The library itself
 // writes the pieces straight into one buffer, in the same order.)
 struct Omb_PP_Out {
-  int column;                   // the column after the document
-  int line;                     // the line after it
-  alist_t<string_t *> texts;    // the text pieces in output order
-  alist_t<link_t> links;        // the hyperlinks in output order
+  int column;                 // the column after the document
+  int line;                   // the line after it
+  alist_t<string_t *> texts;  // the text pieces in output order
+  alist_t<link_t> links;      // the hyperlinks in output order
 };
 using pp_out_t = Omb_PP_Out;
 
@@ -127,13 +127,17 @@ Omb_Core_pair<string_t, list_t<link_t>> *Omb_PP_string_and_links(doc_t d, int w)
 // Omb_PP_tex_escape of s, still one column per character of s.
 doc_t Omb_PP_text(string_t s);
 template <std::size_t N>
-inline doc_t Omb_PP_text(const char (&s)[N]) { return Omb_PP_text(Omb_lit(s)); }
+inline doc_t Omb_PP_text(const char (&s)[N]) {
+  return Omb_PP_text(Omb_lit(s));
+}
 doc_t Omb_PP_textptr(string_t *s);
 // The text s counted as w columns (memoised by content alone: the first width
 // wins). s is written as it is in both modes: this is how TeX markup enters.
 doc_t Omb_PP_text_width(string_t s, int w);
 template <std::size_t N>
-inline doc_t Omb_PP_text_width(const char (&s)[N], int w) { return Omb_PP_text_width(Omb_lit(s), w); }
+inline doc_t Omb_PP_text_width(const char (&s)[N], int w) {
+  return Omb_PP_text_width(Omb_lit(s), w);
+}
 
 // The shared empty text, the same empty text in its own slot, the forced line break.
 doc_t Omb_PP_nil_doc();

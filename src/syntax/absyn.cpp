@@ -58,8 +58,8 @@ Omb_Absyn_ThinCon Omb_Absyn_ThinCon_val = {{Omb_Absyn_ThinCon::tag_value}};
 Omb_Absyn_JoinCon Omb_Absyn_JoinCon_val = {{Omb_Absyn_JoinCon::tag_value}};
 Omb_Absyn_AqualsCon Omb_Absyn_AqualsCon_val = {{Omb_Absyn_AqualsCon::tag_value}};
 
-#define OMB_ABSYN_DEF_TYPE(stem, name, con, ...)                                          \
-  Omb_Absyn_##con Omb_Absyn_##stem##_cval = {{Omb_Absyn_##con::tag_value}, ##__VA_ARGS__}; \
+#define OMB_ABSYN_DEF_TYPE(stem, name, con, ...)                                                                   \
+  Omb_Absyn_##con Omb_Absyn_##stem##_cval = {{Omb_Absyn_##con::tag_value}, ##__VA_ARGS__};                         \
   Omb_Absyn_AppType Omb_Absyn_##stem##_tval = {{Omb_Absyn_AppType::tag_value}, &Omb_Absyn_##stem##_cval, nullptr}; \
   type_t Omb_Absyn_##name = &Omb_Absyn_##stem##_tval
 OMB_ABSYN_DEF_TYPE(void, void_type, VoidCon);
@@ -94,15 +94,16 @@ OMB_ABSYN_DEF_TYPE(double, double_type, FloatCon, 1);
 OMB_ABSYN_DEF_TYPE(long_double, long_double_type, FloatCon, 2);
 #undef OMB_ABSYN_DEF_TYPE
 
-Omb_Absyn_Const_e Omb_Absyn_null_const_val = {{Omb_Absyn_Const_e::tag_value}, {Omb_Absyn_Null_c_tag, Omb_Absyn_Signed, 0, 0, 0, 0, {}, 0}};
-Omb_Absyn_Const_e Omb_Absyn_szero_const_val = {
-    {Omb_Absyn_Const_e::tag_value}, {Omb_Absyn_Int_c_tag, Omb_Absyn_Signed, 0, 0, 0, 0, {}, 0}};
-Omb_Absyn_Const_e Omb_Absyn_sone_const_val = {
-    {Omb_Absyn_Const_e::tag_value}, {Omb_Absyn_Int_c_tag, Omb_Absyn_Signed, 0, 0, 1, 0, {}, 0}};
-Omb_Absyn_Const_e Omb_Absyn_uzero_const_val = {
-    {Omb_Absyn_Const_e::tag_value}, {Omb_Absyn_Int_c_tag, Omb_Absyn_Unsigned, 0, 0, 0, 0, {}, 0}};
-Omb_Absyn_Const_e Omb_Absyn_uone_const_val = {
-    {Omb_Absyn_Const_e::tag_value}, {Omb_Absyn_Int_c_tag, Omb_Absyn_Unsigned, 0, 0, 1, 0, {}, 0}};
+Omb_Absyn_Const_e Omb_Absyn_null_const_val = {{Omb_Absyn_Const_e::tag_value},
+                                              {Omb_Absyn_Null_c_tag, Omb_Absyn_Signed, 0, 0, 0, 0, {}, 0}};
+Omb_Absyn_Const_e Omb_Absyn_szero_const_val = {{Omb_Absyn_Const_e::tag_value},
+                                               {Omb_Absyn_Int_c_tag, Omb_Absyn_Signed, 0, 0, 0, 0, {}, 0}};
+Omb_Absyn_Const_e Omb_Absyn_sone_const_val = {{Omb_Absyn_Const_e::tag_value},
+                                              {Omb_Absyn_Int_c_tag, Omb_Absyn_Signed, 0, 0, 1, 0, {}, 0}};
+Omb_Absyn_Const_e Omb_Absyn_uzero_const_val = {{Omb_Absyn_Const_e::tag_value},
+                                               {Omb_Absyn_Int_c_tag, Omb_Absyn_Unsigned, 0, 0, 0, 0, {}, 0}};
+Omb_Absyn_Const_e Omb_Absyn_uone_const_val = {{Omb_Absyn_Const_e::tag_value},
+                                              {Omb_Absyn_Int_c_tag, Omb_Absyn_Unsigned, 0, 0, 1, 0, {}, 0}};
 
 Omb_Absyn_Skip_s Omb_Absyn_Skip_s_val = {{Omb_Absyn_Skip_s::tag_value}};
 Omb_Absyn_Break_s Omb_Absyn_Break_s_val = {{Omb_Absyn_Break_s::tag_value}};
@@ -179,9 +180,7 @@ int Omb_Absyn_tvar_cmp(tvar_t a, tvar_t b) {
 
 int Omb_Absyn_tvar_id(tvar_t tv) { return tv->identity; }
 
-nmspace_t Omb_Absyn_Abs_n(list_t<var_t> path, bool C) {
-  return {C ? Omb_Absyn_C_n_tag : Omb_Absyn_Abs_n_tag, path};
-}
+nmspace_t Omb_Absyn_Abs_n(list_t<var_t> path, bool C) { return {C ? Omb_Absyn_C_n_tag : Omb_Absyn_Abs_n_tag, path}; }
 
 nmspace_t Omb_Absyn_Rel_n(list_t<var_t> path) { return {Omb_Absyn_Rel_n_tag, path}; }
 
@@ -385,8 +384,7 @@ type_t Omb_Absyn_datatype_type(datatype_info_t info, types_t args) {
 }
 
 type_t Omb_Absyn_datatype_field_type(datatype_field_info_t info, types_t args) {
-  return Omb_Absyn_mk<Omb_Absyn_AppType>(static_cast<tycon_t>(Omb_Absyn_mk<Omb_Absyn_DatatypeFieldCon>(info)),
-                                         args);
+  return Omb_Absyn_mk<Omb_Absyn_AppType>(static_cast<tycon_t>(Omb_Absyn_mk<Omb_Absyn_DatatypeFieldCon>(info)), args);
 }
 
 type_t Omb_Absyn_aggr_type(aggr_info_t info, types_t args) {
@@ -664,8 +662,7 @@ type_t Omb_Absyn_compress(type_t t) {
       }
       return t;
     }
-    default:
-      return t;
+    default: return t;
   }
 }
 
@@ -824,9 +821,7 @@ exp_t Omb_Absyn_conditional_exp(exp_t e1, exp_t e2, exp_t e3, seg_t loc) {
 }
 exp_t Omb_Absyn_and_exp(exp_t e1, exp_t e2, seg_t loc) { return mk_exp(Omb_Absyn_mk<Omb_Absyn_And_e>(e1, e2), loc); }
 exp_t Omb_Absyn_or_exp(exp_t e1, exp_t e2, seg_t loc) { return mk_exp(Omb_Absyn_mk<Omb_Absyn_Or_e>(e1, e2), loc); }
-exp_t Omb_Absyn_seq_exp(exp_t e1, exp_t e2, seg_t loc) {
-  return mk_exp(Omb_Absyn_mk<Omb_Absyn_SeqExp_e>(e1, e2), loc);
-}
+exp_t Omb_Absyn_seq_exp(exp_t e1, exp_t e2, seg_t loc) { return mk_exp(Omb_Absyn_mk<Omb_Absyn_SeqExp_e>(e1, e2), loc); }
 
 exp_t Omb_Absyn_unknowncall_exp(exp_t f, list_t<exp_t> args, seg_t loc) {
   return mk_exp(Omb_Absyn_mk<Omb_Absyn_FnCall_e>(f, args, static_cast<vararg_call_info_t>(nullptr), false), loc);
@@ -854,12 +849,8 @@ exp_t Omb_Absyn_address_exp(exp_t e, seg_t loc) { return mk_exp(Omb_Absyn_mk<Omb
 exp_t Omb_Absyn_deref_exp(exp_t e, seg_t loc) { return mk_exp(Omb_Absyn_mk<Omb_Absyn_Deref_e>(e), loc); }
 exp_t Omb_Absyn_sizeofexp_exp(exp_t e, seg_t loc) { return mk_exp(Omb_Absyn_mk<Omb_Absyn_Sizeofexp_e>(e), loc); }
 exp_t Omb_Absyn_extension_exp(exp_t e, seg_t loc) { return mk_exp(Omb_Absyn_mk<Omb_Absyn_Extension_e>(e), loc); }
-exp_t Omb_Absyn_assert_false_exp(exp_t e, seg_t loc) {
-  return mk_exp(Omb_Absyn_mk<Omb_Absyn_Assert_false_e>(e), loc);
-}
-exp_t Omb_Absyn_sizeoftype_exp(type_t t, seg_t loc) {
-  return mk_exp(Omb_Absyn_mk<Omb_Absyn_Sizeoftype_e>(t), loc);
-}
+exp_t Omb_Absyn_assert_false_exp(exp_t e, seg_t loc) { return mk_exp(Omb_Absyn_mk<Omb_Absyn_Assert_false_e>(e), loc); }
+exp_t Omb_Absyn_sizeoftype_exp(type_t t, seg_t loc) { return mk_exp(Omb_Absyn_mk<Omb_Absyn_Sizeoftype_e>(t), loc); }
 exp_t Omb_Absyn_valueof_exp(type_t t, seg_t loc) { return mk_exp(Omb_Absyn_mk<Omb_Absyn_Valueof_e>(t), loc); }
 exp_t Omb_Absyn_offsetof_exp(type_t t, list_t<offsetof_field_t> fields, seg_t loc) {
   return mk_exp(Omb_Absyn_mk<Omb_Absyn_Offsetof_e>(t, fields), loc);
@@ -955,8 +946,8 @@ stmt_t Omb_Absyn_while_stmt(exp_t e, stmt_t s, seg_t loc) {
 }
 
 stmt_t Omb_Absyn_for_stmt(exp_t e1, exp_t e2, exp_t e3, stmt_t s, seg_t loc) {
-  return mk_stmt(Omb_Absyn_mk<Omb_Absyn_For_s>(e1, e2, Omb_Absyn_skip_stmt(e3->loc), e3, Omb_Absyn_skip_stmt(e3->loc), s),
-                 loc);
+  return mk_stmt(
+      Omb_Absyn_mk<Omb_Absyn_For_s>(e1, e2, Omb_Absyn_skip_stmt(e3->loc), e3, Omb_Absyn_skip_stmt(e3->loc), s), loc);
 }
 
 stmt_t Omb_Absyn_do_stmt(stmt_t s, exp_t e, seg_t loc) {
@@ -996,16 +987,18 @@ stmt_t Omb_Absyn_assign_stmt(exp_t e1, exp_t e2, seg_t loc) {
 // ---------------------------------------------------------------------------
 // Patterns and declarations
 
-pat_t Omb_Absyn_new_pat(raw_pat_t r, seg_t loc) { return Omb_new<Omb_Absyn_Pat>(r, static_cast<type_opt_t>(nullptr), loc); }
+pat_t Omb_Absyn_new_pat(raw_pat_t r, seg_t loc) {
+  return Omb_new<Omb_Absyn_Pat>(r, static_cast<type_opt_t>(nullptr), loc);
+}
 
 pat_t Omb_Absyn_exp_pat(exp_t e) { return Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Exp_p>(e), e->loc); }
 
 decl_t Omb_Absyn_new_decl(raw_decl_t r, seg_t loc) { return Omb_new<Omb_Absyn_Decl>(r, loc); }
 
 decl_t Omb_Absyn_let_decl(pat_t p, exp_t e, seg_t loc) {
-  return Omb_Absyn_new_decl(
-      Omb_Absyn_mk<Omb_Absyn_Let_d>(p, static_cast<Omb_Absyn_patvars_t>(nullptr), e, static_cast<Omb_Tcpat_Decision *>(nullptr)),
-      loc);
+  return Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Let_d>(p, static_cast<Omb_Absyn_patvars_t>(nullptr), e,
+                                                          static_cast<Omb_Tcpat_Decision *>(nullptr)),
+                            loc);
 }
 
 decl_t Omb_Absyn_letv_decl(list_t<vardecl_t> vds, seg_t loc) {
@@ -1023,8 +1016,8 @@ decl_t Omb_Absyn_alias_decl(tvar_t tv, vardecl_t vd, exp_t e, seg_t loc) {
 
 vardecl_t Omb_Absyn_new_vardecl(seg_t varloc, qvar_t x, type_t t, exp_opt_t init, exp_opt_t rename) {
   return Omb_new<Omb_Absyn_Vardecl>(Omb_Absyn_Public, x, varloc, Omb_Absyn_empty_tqual(0), t, init,
-                                    static_cast<type_opt_t>(nullptr), static_cast<attributes_t>(nullptr), false,
-                                    false, rename);
+                                    static_cast<type_opt_t>(nullptr), static_cast<attributes_t>(nullptr), false, false,
+                                    rename);
 }
 
 vardecl_t Omb_Absyn_static_vardecl(qvar_t x, type_t t, exp_opt_t init) {
@@ -1033,8 +1026,8 @@ vardecl_t Omb_Absyn_static_vardecl(qvar_t x, type_t t, exp_opt_t init) {
   return vd;
 }
 
-aggrdecl_impl_t Omb_Absyn_aggrdecl_impl(list_t<tvar_t> exists, list_t<effconstr_t> ec,
-                                        list_t<Omb_Absyn_qualbnd_t> qb, list_t<aggrfield_t> fs, bool tagged) {
+aggrdecl_impl_t Omb_Absyn_aggrdecl_impl(list_t<tvar_t> exists, list_t<effconstr_t> ec, list_t<Omb_Absyn_qualbnd_t> qb,
+                                        list_t<aggrfield_t> fs, bool tagged) {
   return Omb_new<Omb_Absyn_AggrdeclImpl>(exists, qb, fs, tagged, ec);
 }
 
@@ -1045,18 +1038,16 @@ aggrdecl_t new_aggrdecl(aggr_kind_t k, scope_t s, qvar_t n, list_t<tvar_t> ts, a
 type_decl_t new_type_decl(raw_type_decl_t r, seg_t loc) { return Omb_new<Omb_Absyn_TypeDecl>(r, loc); }
 }  // namespace
 
-decl_t Omb_Absyn_aggr_decl(aggr_kind_t k, scope_t s, qvar_t n, list_t<tvar_t> ts, aggrdecl_impl_t i,
-                           attributes_t atts, seg_t loc) {
+decl_t Omb_Absyn_aggr_decl(aggr_kind_t k, scope_t s, qvar_t n, list_t<tvar_t> ts, aggrdecl_impl_t i, attributes_t atts,
+                           seg_t loc) {
   return Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(new_aggrdecl(k, s, n, ts, i, atts)), loc);
 }
 
-decl_t Omb_Absyn_struct_decl(scope_t s, qvar_t n, list_t<tvar_t> ts, aggrdecl_impl_t i, attributes_t atts,
-                             seg_t loc) {
+decl_t Omb_Absyn_struct_decl(scope_t s, qvar_t n, list_t<tvar_t> ts, aggrdecl_impl_t i, attributes_t atts, seg_t loc) {
   return Omb_Absyn_aggr_decl(Omb_Absyn_StructA, s, n, ts, i, atts, loc);
 }
 
-decl_t Omb_Absyn_union_decl(scope_t s, qvar_t n, list_t<tvar_t> ts, aggrdecl_impl_t i, attributes_t atts,
-                            seg_t loc) {
+decl_t Omb_Absyn_union_decl(scope_t s, qvar_t n, list_t<tvar_t> ts, aggrdecl_impl_t i, attributes_t atts, seg_t loc) {
   return Omb_Absyn_aggr_decl(Omb_Absyn_UnionA, s, n, ts, i, atts, loc);
 }
 
@@ -1303,7 +1294,9 @@ void Omb_Absyn_visit_exp(Omb_Absyn_exp_visitor_t f1, Omb_Absyn_stmt_visitor_t f2
     case Omb_Absyn_Deref_e::tag_value: ve(static_cast<Omb_Absyn_Deref_e *>(r)->e); return;
     case Omb_Absyn_AggrMember_e::tag_value: ve(static_cast<Omb_Absyn_AggrMember_e *>(r)->e); return;
     case Omb_Absyn_AggrArrow_e::tag_value: ve(static_cast<Omb_Absyn_AggrArrow_e *>(r)->e); return;
-    case Omb_Absyn_ComprehensionNoinit_e::tag_value: ve(static_cast<Omb_Absyn_ComprehensionNoinit_e *>(r)->bound); return;
+    case Omb_Absyn_ComprehensionNoinit_e::tag_value:
+      ve(static_cast<Omb_Absyn_ComprehensionNoinit_e *>(r)->bound);
+      return;
     case Omb_Absyn_TagCheck_e::tag_value: ve(static_cast<Omb_Absyn_TagCheck_e *>(r)->e); return;
     case Omb_Absyn_Extension_e::tag_value: ve(static_cast<Omb_Absyn_Extension_e *>(r)->e); return;
     case Omb_Absyn_Assert_e::tag_value: ve(static_cast<Omb_Absyn_Assert_e *>(r)->e); return;
@@ -1359,10 +1352,16 @@ void Omb_Absyn_visit_exp(Omb_Absyn_exp_visitor_t f1, Omb_Absyn_stmt_visitor_t f2
       ve(x->init);
       return;
     }
-    case Omb_Absyn_CompoundLit_e::tag_value: visit_dles(f1, f2, env, static_cast<Omb_Absyn_CompoundLit_e *>(r)->dles); return;
+    case Omb_Absyn_CompoundLit_e::tag_value:
+      visit_dles(f1, f2, env, static_cast<Omb_Absyn_CompoundLit_e *>(r)->dles);
+      return;
     case Omb_Absyn_Array_e::tag_value: visit_dles(f1, f2, env, static_cast<Omb_Absyn_Array_e *>(r)->dles); return;
-    case Omb_Absyn_Aggregate_e::tag_value: visit_dles(f1, f2, env, static_cast<Omb_Absyn_Aggregate_e *>(r)->dles); return;
-    case Omb_Absyn_AnonStruct_e::tag_value: visit_dles(f1, f2, env, static_cast<Omb_Absyn_AnonStruct_e *>(r)->dles); return;
+    case Omb_Absyn_Aggregate_e::tag_value:
+      visit_dles(f1, f2, env, static_cast<Omb_Absyn_Aggregate_e *>(r)->dles);
+      return;
+    case Omb_Absyn_AnonStruct_e::tag_value:
+      visit_dles(f1, f2, env, static_cast<Omb_Absyn_AnonStruct_e *>(r)->dles);
+      return;
     case Omb_Absyn_UnresolvedMem_e::tag_value:
       visit_dles(f1, f2, env, static_cast<Omb_Absyn_UnresolvedMem_e *>(r)->dles);
       return;
@@ -1380,7 +1379,9 @@ void Omb_Absyn_visit_exp(Omb_Absyn_exp_visitor_t f1, Omb_Absyn_stmt_visitor_t f2
       ve(mi.num_elts);
       return;
     }
-    case Omb_Absyn_StmtExp_e::tag_value: Omb_Absyn_visit_stmt(f1, f2, env, static_cast<Omb_Absyn_StmtExp_e *>(r)->s); return;
+    case Omb_Absyn_StmtExp_e::tag_value:
+      Omb_Absyn_visit_stmt(f1, f2, env, static_cast<Omb_Absyn_StmtExp_e *>(r)->s);
+      return;
     case Omb_Absyn_Asm_e::tag_value: {
       auto *x = static_cast<Omb_Absyn_Asm_e *>(r);
       for (auto o = x->outputs; o; o = o->tl) ve(o->hd->f1);
@@ -1462,10 +1463,14 @@ void Omb_Absyn_visit_stmt(Omb_Absyn_exp_visitor_t f1, Omb_Absyn_stmt_visitor_t f
       auto *x = static_cast<Omb_Absyn_Decl_s *>(r);
       raw_decl_t d = x->d->r;
       switch (d->tag) {
-        case Omb_Absyn_Var_d::tag_value: visit_opt(f1, f2, env, static_cast<Omb_Absyn_Var_d *>(d)->vd->initializer); break;
+        case Omb_Absyn_Var_d::tag_value:
+          visit_opt(f1, f2, env, static_cast<Omb_Absyn_Var_d *>(d)->vd->initializer);
+          break;
         case Omb_Absyn_Fn_d::tag_value: vs(static_cast<Omb_Absyn_Fn_d *>(d)->fd->body); break;
         case Omb_Absyn_Let_d::tag_value: ve(static_cast<Omb_Absyn_Let_d *>(d)->e); break;
-        case Omb_Absyn_Region_d::tag_value: visit_opt(f1, f2, env, static_cast<Omb_Absyn_Region_d *>(d)->open_exp); break;
+        case Omb_Absyn_Region_d::tag_value:
+          visit_opt(f1, f2, env, static_cast<Omb_Absyn_Region_d *>(d)->open_exp);
+          break;
         default: break;
       }
       vs(x->s);

@@ -63,9 +63,9 @@ struct Omb_Absyn_Typedefdecl;
 struct Omb_Absyn_SwitchClause;
 struct Omb_Absyn_VarargInfo;
 struct Omb_Absyn_VarargCallInfo;
-struct Omb_Atts_Attribute;          // attributes: atts.h
-struct Omb_AssnDef_ExistAssnFn;     // compiled clauses: assndef.h
-struct Omb_Tcpat_Decision;          // decision trees of match compilation (pattern checking)
+struct Omb_Atts_Attribute;       // attributes: atts.h
+struct Omb_AssnDef_ExistAssnFn;  // compiled clauses: assndef.h
+struct Omb_Tcpat_Decision;       // decision trees of match compilation (pattern checking)
 
 using type_t = Omb_Absyn_Type *;
 using type_opt_t = type_t;
@@ -212,8 +212,8 @@ struct Omb_Absyn_Less_kb : Omb_Absyn_KindBound {  // at most `upper`
 
 // A type variable.
 struct Omb_Absyn_Tvar {
-  var_t name;              // compiler-made ones are "#" and a number
-  int identity;            // -1 until assigned
+  var_t name;    // compiler-made ones are "#" and a number
+  int identity;  // -1 until assigned
   kindbound_t kind;
   type_opt_t aqual_bound;  // NULL from the tree constructors
 };
@@ -292,20 +292,20 @@ struct fn_info_t {
   tqual_t ret_tqual;
   type_t ret_type;
   list_t<Omb_Absyn_funarg_t> args;
-  bool c_varargs;                 // C-style "..."
-  vararg_info_t vararg_info;      // the dialect's varargs, or NULL
+  bool c_varargs;             // C-style "..."
+  vararg_info_t vararg_info;  // the dialect's varargs, or NULL
   list_t<Omb_Absyn_qualbnd_t> qual_bnd;
   attributes_t attributes;
-  exp_opt_t checks_clause;        // "@checks"
-  existassnfn_t checks_assn;      // filled by type checking
-  exp_opt_t requires_clause;      // "@requires"
+  exp_opt_t checks_clause;    // "@checks"
+  existassnfn_t checks_assn;  // filled by type checking
+  exp_opt_t requires_clause;  // "@requires"
   existassnfn_t requires_assn;
-  exp_opt_t ensures_clause;       // "@ensures"
+  exp_opt_t ensures_clause;  // "@ensures"
   existassnfn_t ensures_assn;
-  exp_opt_t throws_clause;        // "@throws"
+  exp_opt_t throws_clause;  // "@throws"
   existassnfn_t throws_assn;
-  vardecl_t return_value;         // "return_value", made by name binding
-  list_t<vardecl_t> arg_vardecls; // one per parameter (entries may be NULL), filled later
+  vardecl_t return_value;          // "return_value", made by name binding
+  list_t<vardecl_t> arg_vardecls;  // one per parameter (entries may be NULL), filled later
   list_t<effconstr_t> effconstr;
 };
 
@@ -338,7 +338,9 @@ struct Omb_Absyn_Subset_ec : Omb_Absyn_EffConstr {
 struct Omb_Absyn_Tycon {
   int tag;
 };
-struct Omb_Absyn_VoidCon : Omb_Absyn_Tycon { static constexpr int tag_value = 0; };
+struct Omb_Absyn_VoidCon : Omb_Absyn_Tycon {
+  static constexpr int tag_value = 0;
+};
 struct Omb_Absyn_IntCon : Omb_Absyn_Tycon {
   static constexpr int tag_value = 1;
   sign_t sign;
@@ -348,25 +350,55 @@ struct Omb_Absyn_FloatCon : Omb_Absyn_Tycon {
   static constexpr int tag_value = 2;
   int kind;  // 0 float, 1 double, 2 long double
 };
-struct Omb_Absyn_ComplexCon : Omb_Absyn_Tycon { static constexpr int tag_value = 3; };
-struct Omb_Absyn_RgnHandleCon : Omb_Absyn_Tycon { static constexpr int tag_value = 4; };
-struct Omb_Absyn_TagCon : Omb_Absyn_Tycon { static constexpr int tag_value = 5; };
-struct Omb_Absyn_HeapCon : Omb_Absyn_Tycon { static constexpr int tag_value = 6; };
-struct Omb_Absyn_UniqueCon : Omb_Absyn_Tycon { static constexpr int tag_value = 7; };
-struct Omb_Absyn_RefCntCon : Omb_Absyn_Tycon { static constexpr int tag_value = 8; };
-struct Omb_Absyn_JoinCon : Omb_Absyn_Tycon { static constexpr int tag_value = 9; };
-struct Omb_Absyn_RgnsCon : Omb_Absyn_Tycon { static constexpr int tag_value = 10; };
-struct Omb_Absyn_TrueCon : Omb_Absyn_Tycon { static constexpr int tag_value = 11; };
-struct Omb_Absyn_FalseCon : Omb_Absyn_Tycon { static constexpr int tag_value = 12; };
-struct Omb_Absyn_ThinCon : Omb_Absyn_Tycon { static constexpr int tag_value = 13; };
-struct Omb_Absyn_FatCon : Omb_Absyn_Tycon { static constexpr int tag_value = 14; };
-struct Omb_Absyn_AqualsCon : Omb_Absyn_Tycon { static constexpr int tag_value = 15; };
+struct Omb_Absyn_ComplexCon : Omb_Absyn_Tycon {
+  static constexpr int tag_value = 3;
+};
+struct Omb_Absyn_RgnHandleCon : Omb_Absyn_Tycon {
+  static constexpr int tag_value = 4;
+};
+struct Omb_Absyn_TagCon : Omb_Absyn_Tycon {
+  static constexpr int tag_value = 5;
+};
+struct Omb_Absyn_HeapCon : Omb_Absyn_Tycon {
+  static constexpr int tag_value = 6;
+};
+struct Omb_Absyn_UniqueCon : Omb_Absyn_Tycon {
+  static constexpr int tag_value = 7;
+};
+struct Omb_Absyn_RefCntCon : Omb_Absyn_Tycon {
+  static constexpr int tag_value = 8;
+};
+struct Omb_Absyn_JoinCon : Omb_Absyn_Tycon {
+  static constexpr int tag_value = 9;
+};
+struct Omb_Absyn_RgnsCon : Omb_Absyn_Tycon {
+  static constexpr int tag_value = 10;
+};
+struct Omb_Absyn_TrueCon : Omb_Absyn_Tycon {
+  static constexpr int tag_value = 11;
+};
+struct Omb_Absyn_FalseCon : Omb_Absyn_Tycon {
+  static constexpr int tag_value = 12;
+};
+struct Omb_Absyn_ThinCon : Omb_Absyn_Tycon {
+  static constexpr int tag_value = 13;
+};
+struct Omb_Absyn_FatCon : Omb_Absyn_Tycon {
+  static constexpr int tag_value = 14;
+};
+struct Omb_Absyn_AqualsCon : Omb_Absyn_Tycon {
+  static constexpr int tag_value = 15;
+};
 struct Omb_Absyn_AqualsConstCon : Omb_Absyn_Tycon {
   static constexpr int tag_value = 16;
   int q;  // 0 aliasable, 1 unique, 2 reference-counted, 3 restricted
 };
-struct Omb_Absyn_AqualVarCon : Omb_Absyn_Tycon { static constexpr int tag_value = 17; };
-struct Omb_Absyn_AqualHandleCon : Omb_Absyn_Tycon { static constexpr int tag_value = 18; };
+struct Omb_Absyn_AqualVarCon : Omb_Absyn_Tycon {
+  static constexpr int tag_value = 17;
+};
+struct Omb_Absyn_AqualHandleCon : Omb_Absyn_Tycon {
+  static constexpr int tag_value = 18;
+};
 struct Omb_Absyn_EnumCon : Omb_Absyn_Tycon {
   static constexpr int tag_value = 19;
   qvar_t name;
@@ -413,9 +445,9 @@ inline C *Omb_Absyn_app_con(type_t t) {
 struct Omb_Absyn_Evar : Omb_Absyn_Type {  // an inference variable
   static constexpr int tag_value = 1;
   opt_t<kind_t> kind;
-  type_opt_t ref;                 // NULL until solved
+  type_opt_t ref;  // NULL until solved
   int id;
-  opt_t<list_t<tvar_t>> tvars;    // the type variables in scope, may be NULL
+  opt_t<list_t<tvar_t>> tvars;  // the type variables in scope, may be NULL
 };
 struct Omb_Absyn_VarType : Omb_Absyn_Type {
   static constexpr int tag_value = 2;
@@ -424,11 +456,11 @@ struct Omb_Absyn_VarType : Omb_Absyn_Type {
 struct Omb_Absyn_Cvar : Omb_Absyn_Type {  // a constraint variable
   static constexpr int tag_value = 3;
   opt_t<kind_t> kind;
-  type_opt_t ref;                 // NULL until solved
+  type_opt_t ref;  // NULL until solved
   int id;
-  void *solver_handle;            // NULL when none
-  const char *name;               // NULL for anonymous ones
-  const char *pos;                // where the variable came from, or NULL
+  void *solver_handle;  // NULL when none
+  const char *name;     // NULL for anonymous ones
+  const char *pos;      // where the variable came from, or NULL
   bool origfat;
 };
 struct Omb_Absyn_PointerType : Omb_Absyn_Type {
@@ -439,7 +471,7 @@ struct Omb_Absyn_PointerType : Omb_Absyn_Type {
   booltype_t nullable;
   ptrbound_t bounds;
   booltype_t zero_term;
-  void *ptrloc;                   // the parser's location data, NULL from the constructors
+  void *ptrloc;  // the parser's location data, NULL from the constructors
   booltype_t autoreleased;
   aqualtype_t aqual;
 };
@@ -465,7 +497,7 @@ struct Omb_Absyn_TypedefType : Omb_Absyn_Type {
   static constexpr int tag_value = 8;
   qvar_t name;
   types_t args;
-  typedefdecl_t decl;             // NULL until bound
+  typedefdecl_t decl;  // NULL until bound
   type_opt_t expansion;
 };
 struct Omb_Absyn_ValueofType : Omb_Absyn_Type {
@@ -475,7 +507,7 @@ struct Omb_Absyn_ValueofType : Omb_Absyn_Type {
 struct Omb_Absyn_TypeDeclType : Omb_Absyn_Type {
   static constexpr int tag_value = 10;
   type_decl_t decl;
-  opt_t<type_t> result;           // NULL until filled
+  opt_t<type_t> result;  // NULL until filled
 };
 struct Omb_Absyn_TypeofType : Omb_Absyn_Type {
   static constexpr int tag_value = 11;
@@ -507,17 +539,39 @@ struct Omb_Absyn_TypeDecl {
 // Expressions
 
 enum Omb_Absyn_Primop : int {
-  Omb_Absyn_Plus = 0, Omb_Absyn_Times = 1, Omb_Absyn_Minus = 2, Omb_Absyn_Div = 3,
-  Omb_Absyn_Mod = 4, Omb_Absyn_Eq = 5, Omb_Absyn_Neq = 6, Omb_Absyn_Gt = 7,
-  Omb_Absyn_Lt = 8, Omb_Absyn_Gte = 9, Omb_Absyn_Lte = 10, Omb_Absyn_Not = 11,
-  Omb_Absyn_Bitnot = 12, Omb_Absyn_Bitand = 13, Omb_Absyn_Bitor = 14, Omb_Absyn_Bitxor = 15,
-  Omb_Absyn_Bitlshift = 16, Omb_Absyn_Bitlrshift = 17, Omb_Absyn_Numelts = 18, Omb_Absyn_Tagof = 19,
-  Omb_Absyn_UDiv = 20, Omb_Absyn_UMod = 21, Omb_Absyn_UGt = 22, Omb_Absyn_ULt = 23,
-  Omb_Absyn_UGte = 24, Omb_Absyn_ULte = 25,
+  Omb_Absyn_Plus = 0,
+  Omb_Absyn_Times = 1,
+  Omb_Absyn_Minus = 2,
+  Omb_Absyn_Div = 3,
+  Omb_Absyn_Mod = 4,
+  Omb_Absyn_Eq = 5,
+  Omb_Absyn_Neq = 6,
+  Omb_Absyn_Gt = 7,
+  Omb_Absyn_Lt = 8,
+  Omb_Absyn_Gte = 9,
+  Omb_Absyn_Lte = 10,
+  Omb_Absyn_Not = 11,
+  Omb_Absyn_Bitnot = 12,
+  Omb_Absyn_Bitand = 13,
+  Omb_Absyn_Bitor = 14,
+  Omb_Absyn_Bitxor = 15,
+  Omb_Absyn_Bitlshift = 16,
+  Omb_Absyn_Bitlrshift = 17,
+  Omb_Absyn_Numelts = 18,
+  Omb_Absyn_Tagof = 19,
+  Omb_Absyn_UDiv = 20,
+  Omb_Absyn_UMod = 21,
+  Omb_Absyn_UGt = 22,
+  Omb_Absyn_ULt = 23,
+  Omb_Absyn_UGte = 24,
+  Omb_Absyn_ULte = 25,
 };
 using primop_t = Omb_Absyn_Primop;
 enum Omb_Absyn_Incrementor : int {
-  Omb_Absyn_PreInc = 0, Omb_Absyn_PostInc = 1, Omb_Absyn_PreDec = 2, Omb_Absyn_PostDec = 3,
+  Omb_Absyn_PreInc = 0,
+  Omb_Absyn_PostInc = 1,
+  Omb_Absyn_PreDec = 2,
+  Omb_Absyn_PostDec = 3,
 };
 using incrementor_t = Omb_Absyn_Incrementor;
 enum Omb_Absyn_CoercionKind : int {
@@ -601,10 +655,10 @@ using Omb_Absyn_dexps_t = list_t<Omb_Absyn_dexp_t>;
 
 // An expression node.
 struct Omb_Absyn_Exp {
-  type_opt_t topt;        // NULL until type checking
+  type_opt_t topt;  // NULL until type checking
   raw_exp_t r;
   seg_t loc;
-  const Omb_Exn *annot;   // Omb_Absyn_EmptyAnnot_val at creation; later passes replace it
+  const Omb_Exn *annot;  // Omb_Absyn_EmptyAnnot_val at creation; later passes replace it
 };
 
 // The annotation of a fresh expression or statement.
@@ -625,7 +679,7 @@ struct malloc_info_t {
   opt_t<type_t> elt_type;  // a cell holding the element type, or NULL
   exp_t num_elts;
   bool fat_result;
-  bool inline_call;        // printed "rmalloc_inline("
+  bool inline_call;  // printed "rmalloc_inline("
 };
 
 struct Omb_Absyn_RawExp {
@@ -875,7 +929,9 @@ struct Omb_Absyn_SwitchClause {
 struct Omb_Absyn_RawStmt {
   int tag;
 };
-struct Omb_Absyn_Skip_s : Omb_Absyn_RawStmt { static constexpr int tag_value = 0; };
+struct Omb_Absyn_Skip_s : Omb_Absyn_RawStmt {
+  static constexpr int tag_value = 0;
+};
 struct Omb_Absyn_Exp_s : Omb_Absyn_RawStmt {
   static constexpr int tag_value = 1;
   exp_t e;
@@ -899,8 +955,12 @@ struct Omb_Absyn_While_s : Omb_Absyn_RawStmt {
   stmt_t cond_stmt;  // placeholder: a skip at the condition's location
   stmt_t body;
 };
-struct Omb_Absyn_Break_s : Omb_Absyn_RawStmt { static constexpr int tag_value = 6; };
-struct Omb_Absyn_Continue_s : Omb_Absyn_RawStmt { static constexpr int tag_value = 7; };
+struct Omb_Absyn_Break_s : Omb_Absyn_RawStmt {
+  static constexpr int tag_value = 6;
+};
+struct Omb_Absyn_Continue_s : Omb_Absyn_RawStmt {
+  static constexpr int tag_value = 7;
+};
 struct Omb_Absyn_Goto_s : Omb_Absyn_RawStmt {
   static constexpr int tag_value = 8;
   var_t label;
@@ -963,7 +1023,9 @@ using Omb_Absyn_dpat_t = Omb_Core_pair<list_t<designator_t>, pat_t> *;
 struct Omb_Absyn_RawPat {
   int tag;
 };
-struct Omb_Absyn_Wild_p : Omb_Absyn_RawPat { static constexpr int tag_value = 0; };
+struct Omb_Absyn_Wild_p : Omb_Absyn_RawPat {
+  static constexpr int tag_value = 0;
+};
 struct Omb_Absyn_Var_p : Omb_Absyn_RawPat {
   static constexpr int tag_value = 1;
   vardecl_t vd;
@@ -1003,7 +1065,9 @@ struct Omb_Absyn_Datatype_p : Omb_Absyn_RawPat {
   list_t<pat_t> ps;
   bool dots;
 };
-struct Omb_Absyn_Null_p : Omb_Absyn_RawPat { static constexpr int tag_value = 8; };
+struct Omb_Absyn_Null_p : Omb_Absyn_RawPat {
+  static constexpr int tag_value = 8;
+};
 struct Omb_Absyn_Int_p : Omb_Absyn_RawPat {
   static constexpr int tag_value = 9;
   sign_t sign;
@@ -1065,8 +1129,8 @@ struct Omb_Absyn_Vardecl {
   exp_opt_t initializer;
   type_opt_t rgn;
   attributes_t attributes;
-  bool escapes;   // set by later passes
-  bool is_proto;  // set by declaration merging
+  bool escapes;      // set by later passes
+  bool is_proto;     // set by declaration merging
   exp_opt_t rename;  // an "asm" name
 };
 
@@ -1076,11 +1140,11 @@ struct Omb_Absyn_Fndecl {
   qvar_t name;
   stmt_t body;
   fn_info_t i;
-  type_opt_t cached_type;                 // NULL until computed
-  opt_t<list_t<vardecl_t>> param_vardecls; // NULL until checked
-  vardecl_t fn_vardecl;                    // NULL until checked
+  type_opt_t cached_type;                   // NULL until computed
+  opt_t<list_t<vardecl_t>> param_vardecls;  // NULL until checked
+  vardecl_t fn_vardecl;                     // NULL until checked
   scope_t orig_scope;
-  bool escapes;                            // set by check insertion
+  bool escapes;  // set by check insertion
 };
 
 struct Omb_Absyn_AggrdeclImpl {
@@ -1096,7 +1160,7 @@ struct Omb_Absyn_Aggrdecl {
   scope_t sc;
   qvar_t name;
   list_t<tvar_t> tvs;
-  aggrdecl_impl_t impl;    // NULL for an abstract declaration
+  aggrdecl_impl_t impl;  // NULL for an abstract declaration
   attributes_t attributes;
   bool expected_mem_kind;  // an abstract declaration of memory kind rather than any kind
 };
@@ -1105,7 +1169,7 @@ struct Omb_Absyn_Aggrfield {
   var_t name;
   tqual_t tq;
   type_t type;
-  exp_opt_t width;            // bit-field width
+  exp_opt_t width;  // bit-field width
   attributes_t attributes;
   exp_opt_t requires_clause;  // "@requires"
 };
@@ -1221,21 +1285,29 @@ struct Omb_Absyn_ExternC_d : Omb_Absyn_RawDecl {
 struct Omb_Absyn_ExternCinclude_d : Omb_Absyn_RawDecl {
   static constexpr int tag_value = 12;
   list_t<decl_t> decls;
-  list_t<decl_t> overrides;        // the " ombdef " block
+  list_t<decl_t> overrides;  // the " ombdef " block
   list_t<Omb_Absyn_export_t> exports;
   Omb_Absyn_hides_t hides;
 };
-struct Omb_Absyn_Porton_d : Omb_Absyn_RawDecl { static constexpr int tag_value = 13; };
-struct Omb_Absyn_Portoff_d : Omb_Absyn_RawDecl { static constexpr int tag_value = 14; };
-struct Omb_Absyn_Sarquelon_d : Omb_Absyn_RawDecl { static constexpr int tag_value = 15; };
-struct Omb_Absyn_Sarqueloff_d : Omb_Absyn_RawDecl { static constexpr int tag_value = 16; };
+struct Omb_Absyn_Porton_d : Omb_Absyn_RawDecl {
+  static constexpr int tag_value = 13;
+};
+struct Omb_Absyn_Portoff_d : Omb_Absyn_RawDecl {
+  static constexpr int tag_value = 14;
+};
+struct Omb_Absyn_Sarquelon_d : Omb_Absyn_RawDecl {
+  static constexpr int tag_value = 15;
+};
+struct Omb_Absyn_Sarqueloff_d : Omb_Absyn_RawDecl {
+  static constexpr int tag_value = 16;
+};
 
 // ---------------------------------------------------------------------------
 // Shared records
 
 // Namespace parts.
-extern const nmspace_t Omb_Absyn_Loc_n;       // {Loc_n}
-extern const nmspace_t Omb_Absyn_rel_ns_null; // {Rel_n, empty path}
+extern const nmspace_t Omb_Absyn_Loc_n;        // {Loc_n}
+extern const nmspace_t Omb_Absyn_rel_ns_null;  // {Rel_n, empty path}
 
 // The built-in exception datatype's name, Abs_n [] "exn".
 extern qvar_t Omb_Absyn_exn_name;
@@ -1252,7 +1324,7 @@ extern Omb_Absyn_AqualsCon Omb_Absyn_AqualsCon_val;
 
 // Constant types: a static AppType record (the name less "_type", then _tval) over a
 // static tycon (_cval); Omb_Absyn_void_type points to Omb_Absyn_void_tval.
-#define OMB_ABSYN_CONST_TYPE(stem, name, con)     \
+#define OMB_ABSYN_CONST_TYPE(stem, name, con)       \
   extern Omb_Absyn_##con Omb_Absyn_##stem##_cval;   \
   extern Omb_Absyn_AppType Omb_Absyn_##stem##_tval; \
   extern type_t Omb_Absyn_##name
@@ -1570,14 +1642,12 @@ decl_t Omb_Absyn_region_decl(tvar_t tv, vardecl_t vd, exp_opt_t open_exp, seg_t 
 decl_t Omb_Absyn_alias_decl(tvar_t tv, vardecl_t vd, exp_t e, seg_t loc);
 vardecl_t Omb_Absyn_new_vardecl(seg_t varloc, qvar_t x, type_t t, exp_opt_t init, exp_opt_t rename);
 vardecl_t Omb_Absyn_static_vardecl(qvar_t x, type_t t, exp_opt_t init);
-aggrdecl_impl_t Omb_Absyn_aggrdecl_impl(list_t<tvar_t> exists, list_t<effconstr_t> ec,
-                                        list_t<Omb_Absyn_qualbnd_t> qb, list_t<aggrfield_t> fs, bool tagged);
-decl_t Omb_Absyn_aggr_decl(aggr_kind_t k, scope_t s, qvar_t n, list_t<tvar_t> ts, aggrdecl_impl_t i,
-                           attributes_t atts, seg_t loc);
-decl_t Omb_Absyn_struct_decl(scope_t s, qvar_t n, list_t<tvar_t> ts, aggrdecl_impl_t i, attributes_t atts,
-                             seg_t loc);
-decl_t Omb_Absyn_union_decl(scope_t s, qvar_t n, list_t<tvar_t> ts, aggrdecl_impl_t i, attributes_t atts,
-                            seg_t loc);
+aggrdecl_impl_t Omb_Absyn_aggrdecl_impl(list_t<tvar_t> exists, list_t<effconstr_t> ec, list_t<Omb_Absyn_qualbnd_t> qb,
+                                        list_t<aggrfield_t> fs, bool tagged);
+decl_t Omb_Absyn_aggr_decl(aggr_kind_t k, scope_t s, qvar_t n, list_t<tvar_t> ts, aggrdecl_impl_t i, attributes_t atts,
+                           seg_t loc);
+decl_t Omb_Absyn_struct_decl(scope_t s, qvar_t n, list_t<tvar_t> ts, aggrdecl_impl_t i, attributes_t atts, seg_t loc);
+decl_t Omb_Absyn_union_decl(scope_t s, qvar_t n, list_t<tvar_t> ts, aggrdecl_impl_t i, attributes_t atts, seg_t loc);
 type_decl_t Omb_Absyn_aggr_tdecl(aggr_kind_t k, scope_t s, qvar_t n, list_t<tvar_t> ts, aggrdecl_impl_t i,
                                  attributes_t atts, seg_t loc);
 decl_t Omb_Absyn_datatype_decl(scope_t s, qvar_t n, list_t<tvar_t> ts, opt_t<list_t<datatypefield_t>> fs,

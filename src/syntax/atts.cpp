@@ -91,8 +91,7 @@ attribute_t Omb_Atts_bad_attribute(seg_t loc) {
 
 attribute_t Omb_Atts_parse_nullary_att(seg_t loc, string_t s) {
   std::size_t n = s.size();
-  if (n > 4 && s[0] == '_' && s[1] == '_' && s[n - 2] == '_' && s[n - 3] == '_')
-    s = Omb_substring(s, 2, n - 5);
+  if (n > 4 && s[0] == '_' && s[1] == '_' && s[n - 2] == '_' && s[n - 3] == '_') s = Omb_substring(s, 2, n - 5);
   for (const NamedAtt &na : nullary_atts)
     if (Omb_strcmp(s, Omb_cstring(na.name)) == 0) return na.att;
   return Omb_Atts_bad_attribute(loc);
@@ -320,8 +319,7 @@ void Omb_Atts_check_variable_atts(seg_t loc, vardecl_t vd, attributes_t atts) {
       case Omb_Atts_Weak_att::tag_value:
       case Omb_Atts_Dllimport_att::tag_value:
       case Omb_Atts_Dllexport_att::tag_value: continue;
-      default:
-        Omb_Warn_err2(loc, Omb_lit("bad attribute "), atts->hd, Omb_lit(" for variable "), vd);
+      default: Omb_Warn_err2(loc, Omb_lit("bad attribute "), atts->hd, Omb_lit(" for variable "), vd);
     }
   }
 }

@@ -17,30 +17,62 @@ struct Omb_Atts_Regparm_att : Omb_Atts_Attribute {
   static constexpr int tag_value = 0;
   int n;
 };
-struct Omb_Atts_Stdcall_att : Omb_Atts_Attribute { static constexpr int tag_value = 1; };
-struct Omb_Atts_Cdecl_att : Omb_Atts_Attribute { static constexpr int tag_value = 2; };
-struct Omb_Atts_Fastcall_att : Omb_Atts_Attribute { static constexpr int tag_value = 3; };
-struct Omb_Atts_Noreturn_att : Omb_Atts_Attribute { static constexpr int tag_value = 4; };
-struct Omb_Atts_Const_att : Omb_Atts_Attribute { static constexpr int tag_value = 5; };
+struct Omb_Atts_Stdcall_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 1;
+};
+struct Omb_Atts_Cdecl_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 2;
+};
+struct Omb_Atts_Fastcall_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 3;
+};
+struct Omb_Atts_Noreturn_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 4;
+};
+struct Omb_Atts_Const_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 5;
+};
 struct Omb_Atts_Aligned_att : Omb_Atts_Attribute {
   static constexpr int tag_value = 6;
   exp_opt_t e;  // NULL for a bare "aligned"
 };
-struct Omb_Atts_Packed_att : Omb_Atts_Attribute { static constexpr int tag_value = 7; };
+struct Omb_Atts_Packed_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 7;
+};
 struct Omb_Atts_Section_att : Omb_Atts_Attribute {
   static constexpr int tag_value = 8;
   string_t name;
 };
-struct Omb_Atts_Nocommon_att : Omb_Atts_Attribute { static constexpr int tag_value = 9; };
-struct Omb_Atts_Shared_att : Omb_Atts_Attribute { static constexpr int tag_value = 10; };
-struct Omb_Atts_Unused_att : Omb_Atts_Attribute { static constexpr int tag_value = 11; };
-struct Omb_Atts_Weak_att : Omb_Atts_Attribute { static constexpr int tag_value = 12; };
-struct Omb_Atts_Dllimport_att : Omb_Atts_Attribute { static constexpr int tag_value = 13; };
-struct Omb_Atts_Dllexport_att : Omb_Atts_Attribute { static constexpr int tag_value = 14; };
-struct Omb_Atts_No_instrument_function_att : Omb_Atts_Attribute { static constexpr int tag_value = 15; };
-struct Omb_Atts_Constructor_att : Omb_Atts_Attribute { static constexpr int tag_value = 16; };
-struct Omb_Atts_Destructor_att : Omb_Atts_Attribute { static constexpr int tag_value = 17; };
-struct Omb_Atts_No_check_memory_usage_att : Omb_Atts_Attribute { static constexpr int tag_value = 18; };
+struct Omb_Atts_Nocommon_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 9;
+};
+struct Omb_Atts_Shared_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 10;
+};
+struct Omb_Atts_Unused_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 11;
+};
+struct Omb_Atts_Weak_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 12;
+};
+struct Omb_Atts_Dllimport_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 13;
+};
+struct Omb_Atts_Dllexport_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 14;
+};
+struct Omb_Atts_No_instrument_function_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 15;
+};
+struct Omb_Atts_Constructor_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 16;
+};
+struct Omb_Atts_Destructor_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 17;
+};
+struct Omb_Atts_No_check_memory_usage_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 18;
+};
 struct Omb_Atts_Format_att : Omb_Atts_Attribute {
   static constexpr int tag_value = 19;
   format_type_t ft;
@@ -59,7 +91,9 @@ struct Omb_Atts_Consume_att : Omb_Atts_Attribute {
   static constexpr int tag_value = 22;
   int i;
 };
-struct Omb_Atts_Pure_att : Omb_Atts_Attribute { static constexpr int tag_value = 23; };
+struct Omb_Atts_Pure_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 23;
+};
 struct Omb_Atts_Mode_att : Omb_Atts_Attribute {
   static constexpr int tag_value = 24;
   string_t mode;
@@ -68,8 +102,12 @@ struct Omb_Atts_Alias_att : Omb_Atts_Attribute {
   static constexpr int tag_value = 25;
   string_t name;
 };
-struct Omb_Atts_Always_inline_att : Omb_Atts_Attribute { static constexpr int tag_value = 26; };
-struct Omb_Atts_No_throw_att : Omb_Atts_Attribute { static constexpr int tag_value = 27; };
+struct Omb_Atts_Always_inline_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 26;
+};
+struct Omb_Atts_No_throw_att : Omb_Atts_Attribute {
+  static constexpr int tag_value = 27;
+};
 
 // Shared records of the variants without fields, and the bare "aligned".
 extern Omb_Atts_Stdcall_att Omb_Atts_Stdcall_att_val;

@@ -98,9 +98,7 @@ R Omb_Binding_resolve_lookup(seg_t loc, NSCtxt<D> *ctx, qvar_t q, R (*f)(D, var_
         }
       }
     case Omb_Absyn_Abs_n_tag:
-    case Omb_Absyn_C_n_tag:
-      try {
-        return f(Omb_Dict_lookup(ctx->ns_data, q->ns.path), name);
+    case Omb_Absyn_C_n_tag: try { return f(Omb_Dict_lookup(ctx->ns_data, q->ns.path), name);
       } catch (const Omb_Dict_Absent &) {
         throw Omb_Binding_BindingError();
       }
@@ -163,9 +161,7 @@ list_t<var_t> Omb_Binding_enter_using(seg_t loc, NSCtxt<D> *ctx, qvar_t usename)
       p = Omb_Binding_resolve_rel_ns(loc, ctx, Omb_List_append(usename->ns.path, Omb_List_list<var_t>(usename->name)));
       usename->ns = Omb_Absyn_Abs_n(Omb_Binding_detail::drop_last(p), false);
       break;
-    case Omb_Absyn_Abs_n_tag:
-      p = Omb_List_append(usename->ns.path, Omb_List_list<var_t>(usename->name));
-      break;
+    case Omb_Absyn_Abs_n_tag: p = Omb_List_append(usename->ns.path, Omb_List_list<var_t>(usename->name)); break;
     case Omb_Absyn_Loc_n_tag: Omb_Binding_misuse("enter_using, Loc_n");
     default: Omb_Binding_misuse("enter_using, C_n");
   }

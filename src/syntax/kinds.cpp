@@ -206,9 +206,7 @@ kind_t Omb_Kinds_tvar_kind(tvar_t tv, kind_t def) {
   switch (c->tag) {
     case Omb_Absyn_Eq_kb::tag_value: return static_cast<Omb_Absyn_Eq_kb *>(c)->k;
     case Omb_Absyn_Less_kb::tag_value: return static_cast<Omb_Absyn_Less_kb *>(c)->upper;
-    default:
-      tv->kind = Omb_Absyn_mk<Omb_Absyn_Less_kb>(static_cast<opt_t<kindbound_t>>(nullptr), def);
-      return def;
+    default: tv->kind = Omb_Absyn_mk<Omb_Absyn_Less_kb>(static_cast<opt_t<kindbound_t>>(nullptr), def); return def;
   }
 }
 

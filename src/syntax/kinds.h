@@ -6,8 +6,8 @@
 // ---------------------------------------------------------------------------
 // Shared kind records (compared by identity) and their shared options
 
-extern kind_t Omb_Kinds_ak, Omb_Kinds_mk, Omb_Kinds_bk, Omb_Kinds_ek, Omb_Kinds_ik, Omb_Kinds_boolk,
-    Omb_Kinds_ptrbk, Omb_Kinds_aqk;
+extern kind_t Omb_Kinds_ak, Omb_Kinds_mk, Omb_Kinds_bk, Omb_Kinds_ek, Omb_Kinds_ik, Omb_Kinds_boolk, Omb_Kinds_ptrbk,
+    Omb_Kinds_aqk;
 extern kind_t Omb_Kinds_ak_uhint, Omb_Kinds_ak_rchint, Omb_Kinds_ak_rhint;
 extern kind_t Omb_Kinds_mk_uhint, Omb_Kinds_mk_rchint, Omb_Kinds_mk_rhint;
 extern kind_t Omb_Kinds_bk_uhint, Omb_Kinds_bk_rchint, Omb_Kinds_bk_rhint;

@@ -160,7 +160,8 @@ err_t unshown_error() {
 }  // namespace
 
 void Omb_Warn_verr(seg_t loc, string_t fmt, Omb_pargs args) {
-  Omb_Warn_post_error(next_error_shown() ? Omb_Position_mk_err(loc, Omb_vrprintf(nullptr, fmt, args)) : unshown_error());
+  Omb_Warn_post_error(next_error_shown() ? Omb_Position_mk_err(loc, Omb_vrprintf(nullptr, fmt, args))
+                                         : unshown_error());
 }
 
 void Omb_Warn_verr2(seg_t loc, Omb_Warn_args args) {

@@ -11,13 +11,13 @@
 // ---------------------------------------------------------------------------
 // State (one set per process)
 
-extern int Omb_Warn_print_warnings;  // 0 silences every diagnostic
-extern int Omb_Warn_first_error;     // a blank line precedes the next printed error
-extern int Omb_Warn_max_errors;      // limit on printed errors
-extern int Omb_Warn_num_errors;      // errors posted so far; reset only with the run
-extern int Omb_Warn_error_b;         // an error was posted since the last reset
-extern list_t<seg_t> Omb_Warn_warning_segs;      // queued warnings' locations, newest first
-extern list_t<string_t *> Omb_Warn_warning_msgs; // queued warnings' texts, newest first
+extern int Omb_Warn_print_warnings;               // 0 silences every diagnostic
+extern int Omb_Warn_first_error;                  // a blank line precedes the next printed error
+extern int Omb_Warn_max_errors;                   // limit on printed errors
+extern int Omb_Warn_num_errors;                   // errors posted so far; reset only with the run
+extern int Omb_Warn_error_b;                      // an error was posted since the last reset
+extern list_t<seg_t> Omb_Warn_warning_segs;       // queued warnings' locations, newest first
+extern list_t<string_t *> Omb_Warn_warning_msgs;  // queued warnings' texts, newest first
 
 // ---------------------------------------------------------------------------
 // Typed message arguments, rendered through the tree printer

@@ -45,41 +45,40 @@ bool Omb_Cifc_is_boxed_kind(type_t t) {
 type_t Omb_Cifc_expand_c_type(seg_t loc, Tenv *te, type_t t) {
   auto sub = [&](type_t x) { return Omb_Cifc_expand_c_type(loc, te, Omb_Toc_typ_to_c(x)); };
   switch (t->tag) {
-  case Omb_Absyn_TypedefType::tag_value: {
-    Omb_Tctyp_check_valid_toplevel_type(loc, te, t);
-    type_t e = static_cast<Omb_Absyn_TypedefType *>(t)->expansion;
-    // A name the check could not expand stays itself; the comparison then fails on it.
-    return e != nullptr ? e : t;
-  }
-  case Omb_Absyn_FnType::tag_value: {
-    auto *f = static_cast<Omb_Absyn_FnType *>(t);
-    Omb_Tctyp_check_valid_toplevel_type(loc, te, t);
-    f->i.ret_type = sub(f->i.ret_type);
-    for (auto a = f->i.args; a; a = a->tl) a->hd->f2 = sub(a->hd->f2);
-    f->i.tvars = nullptr;
-    f->i.effect = nullptr;
-    return t;
-  }
-  case Omb_Absyn_PointerType::tag_value: {
-    auto *p = static_cast<Omb_Absyn_PointerType *>(t);
-    p->elt_type = sub(p->elt_type);
-    return t;
-  }
-  case Omb_Absyn_ArrayType::tag_value: {
-    auto *a = static_cast<Omb_Absyn_ArrayType *>(t);
-    Omb_Tctyp_check_valid_toplevel_type(loc, te, t);
-    a->elt_type = sub(a->elt_type);
-    return t;
-  }
-  case Omb_Absyn_AnonAggrType::tag_value: {
-    auto *a = static_cast<Omb_Absyn_AnonAggrType *>(t);
-    if (!a->is_tuple) return t;
-    Omb_Tctyp_check_valid_toplevel_type(loc, te, t);
-    for (auto f = a->fields; f; f = f->tl) f->hd->type = sub(f->hd->type);
-    return t;
-  }
-  default:
-    return t;
+    case Omb_Absyn_TypedefType::tag_value: {
+      Omb_Tctyp_check_valid_toplevel_type(loc, te, t);
+      type_t e = static_cast<Omb_Absyn_TypedefType *>(t)->expansion;
+      // A name the check could not expand stays itself; the comparison then fails on it.
+      return e != nullptr ? e : t;
+    }
+    case Omb_Absyn_FnType::tag_value: {
+      auto *f = static_cast<Omb_Absyn_FnType *>(t);
+      Omb_Tctyp_check_valid_toplevel_type(loc, te, t);
+      f->i.ret_type = sub(f->i.ret_type);
+      for (auto a = f->i.args; a; a = a->tl) a->hd->f2 = sub(a->hd->f2);
+      f->i.tvars = nullptr;
+      f->i.effect = nullptr;
+      return t;
+    }
+    case Omb_Absyn_PointerType::tag_value: {
+      auto *p = static_cast<Omb_Absyn_PointerType *>(t);
+      p->elt_type = sub(p->elt_type);
+      return t;
+    }
+    case Omb_Absyn_ArrayType::tag_value: {
+      auto *a = static_cast<Omb_Absyn_ArrayType *>(t);
+      Omb_Tctyp_check_valid_toplevel_type(loc, te, t);
+      a->elt_type = sub(a->elt_type);
+      return t;
+    }
+    case Omb_Absyn_AnonAggrType::tag_value: {
+      auto *a = static_cast<Omb_Absyn_AnonAggrType *>(t);
+      if (!a->is_tuple) return t;
+      Omb_Tctyp_check_valid_toplevel_type(loc, te, t);
+      for (auto f = a->fields; f; f = f->tl) f->hd->type = sub(f->hd->type);
+      return t;
+    }
+    default: return t;
   }
 }
 
@@ -155,8 +154,8 @@ bool Omb_Cifc_c_types_ok(seg_t loc, Tenv *te, type_t c_typ, type_t user_typ) {
 }
 
 string_t Omb_Cifc_get_type_kind(type_t t) {
-  static const char *const names[] = {"AppType",     "Evar",   "Vartype",      "Cvar",
-                                      "Pointertype", "ArrayType", "FnType",   "AnonAggrType",
+  static const char *const names[] = {"AppType",     "Evar",        "Vartype",     "Cvar",
+                                      "Pointertype", "ArrayType",   "FnType",      "AnonAggrType",
                                       "Typedeftype", "Valueoftype", "Typedecltype"};
   return Omb_cstring(t->tag >= 0 && t->tag <= 10 ? names[t->tag] : "Typeoftype");
 }
@@ -166,43 +165,43 @@ void Omb_Cifc_deconstruct_type(type_t t) {
   auto say = [](const char *text) { Omb_fprintf(Omb_stderr, Omb_cstring(text)); };
   out("Type is %s\n", Omb_String_pa(Omb_Absynpp_typ2string(t)));
   switch (t->tag) {
-  case Omb_Absyn_AppType::tag_value:
-    say("Got AppType ... <\n");
-    for (auto a = static_cast<Omb_Absyn_AppType *>(t)->args; a; a = a->tl) Omb_Cifc_deconstruct_type(a->hd);
-    say(">\n");
-    return;
-  case Omb_Absyn_Cvar::tag_value: say("Got Cvar\n"); return;
-  case Omb_Absyn_Evar::tag_value: say("Got Evar\n"); return;
-  case Omb_Absyn_VarType::tag_value:
-    out("Got VarType -- kindbnd is %s\n",
-        Omb_String_pa(Omb_Absynpp_kindbound2string(static_cast<Omb_Absyn_VarType *>(t)->tv->kind)));
-    return;
-  case Omb_Absyn_PointerType::tag_value:
-    say("Got PointerType\n");
-    Omb_Cifc_deconstruct_type(static_cast<Omb_Absyn_PointerType *>(t)->elt_type);
-    return;
-  case Omb_Absyn_ArrayType::tag_value: say("Got ArrayType\n"); return;
-  case Omb_Absyn_FnType::tag_value: {
-    auto *f = static_cast<Omb_Absyn_FnType *>(t);
-    say("Got FnType\n");
-    for (auto tv = f->i.tvars; tv; tv = tv->tl) out("tvar(%s), ", Omb_String_pa(Omb_Absynpp_tvar2string(tv->hd)));
-    for (auto a = f->i.args; a; a = a->tl) {
-      say("Arg::");
-      Omb_Cifc_deconstruct_type(a->hd->f2);
+    case Omb_Absyn_AppType::tag_value:
+      say("Got AppType ... <\n");
+      for (auto a = static_cast<Omb_Absyn_AppType *>(t)->args; a; a = a->tl) Omb_Cifc_deconstruct_type(a->hd);
+      say(">\n");
+      return;
+    case Omb_Absyn_Cvar::tag_value: say("Got Cvar\n"); return;
+    case Omb_Absyn_Evar::tag_value: say("Got Evar\n"); return;
+    case Omb_Absyn_VarType::tag_value:
+      out("Got VarType -- kindbnd is %s\n",
+          Omb_String_pa(Omb_Absynpp_kindbound2string(static_cast<Omb_Absyn_VarType *>(t)->tv->kind)));
+      return;
+    case Omb_Absyn_PointerType::tag_value:
+      say("Got PointerType\n");
+      Omb_Cifc_deconstruct_type(static_cast<Omb_Absyn_PointerType *>(t)->elt_type);
+      return;
+    case Omb_Absyn_ArrayType::tag_value: say("Got ArrayType\n"); return;
+    case Omb_Absyn_FnType::tag_value: {
+      auto *f = static_cast<Omb_Absyn_FnType *>(t);
+      say("Got FnType\n");
+      for (auto tv = f->i.tvars; tv; tv = tv->tl) out("tvar(%s), ", Omb_String_pa(Omb_Absynpp_tvar2string(tv->hd)));
+      for (auto a = f->i.args; a; a = a->tl) {
+        say("Arg::");
+        Omb_Cifc_deconstruct_type(a->hd->f2);
+      }
+      return;
     }
-    return;
-  }
-  case Omb_Absyn_AnonAggrType::tag_value: say("Got AnonAggrType\n"); return;
-  case Omb_Absyn_TypedefType::tag_value: {
-    auto *td = static_cast<Omb_Absyn_TypedefType *>(t);
-    say("Got TypedefType\n");
-    for (auto a = td->args; a; a = a->tl) out("Types(i) = %s\n", Omb_String_pa(Omb_Absynpp_typ2string(a->hd)));
-    if (td->expansion != nullptr) out("topt = %s\n", Omb_String_pa(Omb_Absynpp_typ2string(td->expansion)));
-    return;
-  }
-  case Omb_Absyn_ValueofType::tag_value: say("Got ValueofType\n"); return;
-  case Omb_Absyn_TypeDeclType::tag_value: say("Got TypeDeclType\n"); return;
-  default: say("Got TypeofType\n"); return;
+    case Omb_Absyn_AnonAggrType::tag_value: say("Got AnonAggrType\n"); return;
+    case Omb_Absyn_TypedefType::tag_value: {
+      auto *td = static_cast<Omb_Absyn_TypedefType *>(t);
+      say("Got TypedefType\n");
+      for (auto a = td->args; a; a = a->tl) out("Types(i) = %s\n", Omb_String_pa(Omb_Absynpp_typ2string(a->hd)));
+      if (td->expansion != nullptr) out("topt = %s\n", Omb_String_pa(Omb_Absynpp_typ2string(td->expansion)));
+      return;
+    }
+    case Omb_Absyn_ValueofType::tag_value: say("Got ValueofType\n"); return;
+    case Omb_Absyn_TypeDeclType::tag_value: say("Got TypeDeclType\n"); return;
+    default: say("Got TypeofType\n"); return;
   }
 }
 
@@ -223,8 +222,7 @@ void remove_tvars(seg_t loc, list_t<tvar_t> *tvs, list_t<tvar_t> removed) {
     try {
       *tvs = Omb_List_delete(*tvs, removed->hd);
     } catch (Omb_Core_Not_found &) {
-      Omb_Warn_warn(loc, Omb_lit("Removed tvar %s not found"),
-                    Omb_String_pa(Omb_Absynpp_tvar2string(removed->hd)));
+      Omb_Warn_warn(loc, Omb_lit("Removed tvar %s not found"), Omb_String_pa(Omb_Absynpp_tvar2string(removed->hd)));
     }
   }
 }
@@ -249,8 +247,10 @@ list_t<tvar_t> Omb_Cifc_extract_tvars(list_t<type_t> ts) {
 
 type_t Omb_Cifc_instantiate_tvar(seg_t loc, tvar_t tv) {
   kind_t k = nullptr;
-  if (auto *e = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(tv->kind)) k = e->k;
-  else if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(tv->kind)) k = l->upper;
+  if (auto *e = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(tv->kind))
+    k = e->k;
+  else if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(tv->kind))
+    k = l->upper;
   if (k == nullptr || k->kind == Omb_Absyn_BoxKind || k->kind == Omb_Absyn_AnyKind)
     return Omb_Absyn_cstar_type(Omb_Absyn_void_type, Omb_Absyn_empty_tqual(loc));
   if (k->kind == Omb_Absyn_EffKind) return Omb_Absyn_heap_rgn_type;
@@ -309,8 +309,7 @@ tvar_update_t Omb_Cifc_update_tvars(Tenv *te, list_t<decl_t> changed, type_t t, 
 bool Omb_Cifc_update_fninfo_usage(seg_t loc, Tenv *te, list_t<decl_t> changed, fn_info_t *fi, decl_t cur) {
   list_t<tvar_t> added = nullptr, removed = nullptr;
   gather(Omb_Cifc_update_tvars(te, changed, fi->ret_type, cur, 0), added, removed);
-  for (auto a = fi->args; a; a = a->tl)
-    gather(Omb_Cifc_update_tvars(te, changed, a->hd->f2, cur, 0), added, removed);
+  for (auto a = fi->args; a; a = a->tl) gather(Omb_Cifc_update_tvars(te, changed, a->hd->f2, cur, 0), added, removed);
   remove_tvars(loc, &fi->tvars, removed);
   if (added) fi->tvars = Omb_List_append(added, fi->tvars);
   fi->effect = nullptr;
@@ -382,60 +381,57 @@ list_t<decl_t> Omb_Cifc_update_usages(seg_t loc, Tenv *te, list_t<decl_t> change
       decl_t d = l->hd;
       bool ch = false;
       switch (d->r->tag) {
-      case Omb_Absyn_Var_d::tag_value: {
-        type_t t = static_cast<Omb_Absyn_Var_d *>(d->r)->vd->type;
-        if (auto *f = Omb_Absyn_dyn<Omb_Absyn_FnType>(t))
-          ch = Omb_Cifc_update_fninfo_usage(loc, te, changed, &f->i, d);
-        else if (Omb_Absyn_is<Omb_Absyn_AppType>(t))
-          Omb_Cifc_update_tvars(te, changed, t, d, 1);
-        else if (auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(t))
-          Omb_Cifc_update_tvars(te, changed, p->elt_type, d, 1);
-        else if (auto *a = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(t))
-          Omb_Cifc_update_tvars(te, changed, a->elt_type, d, 1);
-        break;
-      }
-      case Omb_Absyn_Fn_d::tag_value:
-        ch = Omb_Cifc_update_fninfo_usage(loc, te, changed, &static_cast<Omb_Absyn_Fn_d *>(d->r)->fd->i, d);
-        break;
-      case Omb_Absyn_Aggr_d::tag_value: {
-        aggrdecl_t ad = static_cast<Omb_Absyn_Aggr_d *>(d->r)->ad;
-        if (ad->impl != nullptr) {
-          list_t<tvar_t> added = nullptr, removed = nullptr;
-          for (auto f = ad->impl->fields; f; f = f->tl) {
-            tvar_update_t r = Omb_Cifc_update_tvars(te, changed, f->hd->type, d, 0);
-            if (r != nullptr) {
-              ch = true;
-              gather(r, added, removed);
-            }
-          }
-          remove_tvars(loc, &ad->tvs, removed);
-          if (added) {
-            ad->tvs = Omb_List_append(added, ad->tvs);
-            decl_t a = Omb_Cifc_make_abstract_decl(d);
-            try {
-              abstracts = Omb_List_delete_cmp(Omb_Cifc_decl_name_cmp, abstracts, a);
-            } catch (Omb_Core_Not_found &) {
-            }
-            abstracts = Omb_List_cons(a, abstracts);
-          }
-          if (ch) next = Omb_List_cons(d, next);
-        } else {
-          decl_t ov = Omb_Absyn_lookup_decl(changed, ad->name->name);
-          if (ov != nullptr) {
-            ch = true;
-            auto *ovd = Omb_Absyn_dyn<Omb_Absyn_Aggr_d>(ov->r);
-            if (ovd == nullptr) Omb_Warn_impos(Omb_lit("ovd must be an aggr type"));
-            for (auto tvs = ovd->ad->tvs; tvs; tvs = tvs->tl) ad->tvs = Omb_List_cons(fresh_tvar(tvs->hd), ad->tvs);
-            ad->tvs = Omb_List_imp_rev(ad->tvs);
-          }
+        case Omb_Absyn_Var_d::tag_value: {
+          type_t t = static_cast<Omb_Absyn_Var_d *>(d->r)->vd->type;
+          if (auto *f = Omb_Absyn_dyn<Omb_Absyn_FnType>(t))
+            ch = Omb_Cifc_update_fninfo_usage(loc, te, changed, &f->i, d);
+          else if (Omb_Absyn_is<Omb_Absyn_AppType>(t))
+            Omb_Cifc_update_tvars(te, changed, t, d, 1);
+          else if (auto *p = Omb_Absyn_dyn<Omb_Absyn_PointerType>(t))
+            Omb_Cifc_update_tvars(te, changed, p->elt_type, d, 1);
+          else if (auto *a = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(t))
+            Omb_Cifc_update_tvars(te, changed, a->elt_type, d, 1);
+          break;
         }
-        break;
-      }
-      case Omb_Absyn_Typedef_d::tag_value:
-        ch = Omb_Cifc_update_typedef_decl(te, d, changed);
-        break;
-      default:
-        break;
+        case Omb_Absyn_Fn_d::tag_value:
+          ch = Omb_Cifc_update_fninfo_usage(loc, te, changed, &static_cast<Omb_Absyn_Fn_d *>(d->r)->fd->i, d);
+          break;
+        case Omb_Absyn_Aggr_d::tag_value: {
+          aggrdecl_t ad = static_cast<Omb_Absyn_Aggr_d *>(d->r)->ad;
+          if (ad->impl != nullptr) {
+            list_t<tvar_t> added = nullptr, removed = nullptr;
+            for (auto f = ad->impl->fields; f; f = f->tl) {
+              tvar_update_t r = Omb_Cifc_update_tvars(te, changed, f->hd->type, d, 0);
+              if (r != nullptr) {
+                ch = true;
+                gather(r, added, removed);
+              }
+            }
+            remove_tvars(loc, &ad->tvs, removed);
+            if (added) {
+              ad->tvs = Omb_List_append(added, ad->tvs);
+              decl_t a = Omb_Cifc_make_abstract_decl(d);
+              try {
+                abstracts = Omb_List_delete_cmp(Omb_Cifc_decl_name_cmp, abstracts, a);
+              } catch (Omb_Core_Not_found &) {
+              }
+              abstracts = Omb_List_cons(a, abstracts);
+            }
+            if (ch) next = Omb_List_cons(d, next);
+          } else {
+            decl_t ov = Omb_Absyn_lookup_decl(changed, ad->name->name);
+            if (ov != nullptr) {
+              ch = true;
+              auto *ovd = Omb_Absyn_dyn<Omb_Absyn_Aggr_d>(ov->r);
+              if (ovd == nullptr) Omb_Warn_impos(Omb_lit("ovd must be an aggr type"));
+              for (auto tvs = ovd->ad->tvs; tvs; tvs = tvs->tl) ad->tvs = Omb_List_cons(fresh_tvar(tvs->hd), ad->tvs);
+              ad->tvs = Omb_List_imp_rev(ad->tvs);
+            }
+          }
+          break;
+        }
+        case Omb_Absyn_Typedef_d::tag_value: ch = Omb_Cifc_update_typedef_decl(te, d, changed); break;
+        default: break;
       }
       if (ch) any = true;
     }
@@ -453,24 +449,24 @@ list_t<decl_t> Omb_Cifc_update_usages(seg_t loc, Tenv *te, list_t<decl_t> change
 
 bool Omb_Cifc_kindbound_subsumed(kindbound_t a, kindbound_t b) {
   switch (a->tag) {
-  case Omb_Absyn_Eq_kb::tag_value: {
-    auto *eb = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(b);
-    return eb != nullptr && Omb_Kinds_kind_eq(static_cast<Omb_Absyn_Eq_kb *>(a)->k, eb->k);
-  }
-  case Omb_Absyn_Unknown_kb::tag_value: {
-    auto *ua = static_cast<Omb_Absyn_Unknown_kb *>(a);
-    if (ua->ref == nullptr) return true;
-    auto *ub = Omb_Absyn_dyn<Omb_Absyn_Unknown_kb>(b);
-    if (ub == nullptr || ub->ref == nullptr) return true;
-    return Omb_Cifc_kindbound_subsumed(ua->ref->v, ub->ref->v);
-  }
-  default: {
-    auto *la = Omb_Absyn_as<Omb_Absyn_Less_kb>(a);
-    auto *lb = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(b);
-    if (lb == nullptr || (la->ref == nullptr) != (lb->ref == nullptr) || !Omb_Kinds_kind_eq(la->upper, lb->upper))
-      return false;
-    return la->ref == nullptr || Omb_Cifc_kindbound_subsumed(la->ref->v, lb->ref->v);
-  }
+    case Omb_Absyn_Eq_kb::tag_value: {
+      auto *eb = Omb_Absyn_dyn<Omb_Absyn_Eq_kb>(b);
+      return eb != nullptr && Omb_Kinds_kind_eq(static_cast<Omb_Absyn_Eq_kb *>(a)->k, eb->k);
+    }
+    case Omb_Absyn_Unknown_kb::tag_value: {
+      auto *ua = static_cast<Omb_Absyn_Unknown_kb *>(a);
+      if (ua->ref == nullptr) return true;
+      auto *ub = Omb_Absyn_dyn<Omb_Absyn_Unknown_kb>(b);
+      if (ub == nullptr || ub->ref == nullptr) return true;
+      return Omb_Cifc_kindbound_subsumed(ua->ref->v, ub->ref->v);
+    }
+    default: {
+      auto *la = Omb_Absyn_as<Omb_Absyn_Less_kb>(a);
+      auto *lb = Omb_Absyn_dyn<Omb_Absyn_Less_kb>(b);
+      if (lb == nullptr || (la->ref == nullptr) != (lb->ref == nullptr) || !Omb_Kinds_kind_eq(la->upper, lb->upper))
+        return false;
+      return la->ref == nullptr || Omb_Cifc_kindbound_subsumed(la->ref->v, lb->ref->v);
+    }
   }
 }
 
@@ -479,8 +475,8 @@ bool Omb_Cifc_find_and_remove(list_t<type_t> *ts, kindbound_t kb) {
   for (list_t<type_t> cur = *ts; cur; prev = cur, cur = cur->tl) {
     auto *v = Omb_Absyn_dyn<Omb_Absyn_VarType>(cur->hd);
     if (v == nullptr)
-      Omb_Warn_impos(Omb_lit("expects a VarType list only -- got %s(%s)"), Omb_String_pa(Omb_Absynpp_typ2string(cur->hd)),
-                     Omb_String_pa(Omb_Cifc_get_type_kind(cur->hd)));
+      Omb_Warn_impos(Omb_lit("expects a VarType list only -- got %s(%s)"),
+                     Omb_String_pa(Omb_Absynpp_typ2string(cur->hd)), Omb_String_pa(Omb_Cifc_get_type_kind(cur->hd)));
     if (Omb_Cifc_kindbound_subsumed(v->tv->kind, kb)) {
       *ts = Omb_Cifc_remove_cur(*ts, cur, prev);
       cur->tl = nullptr;
@@ -510,15 +506,11 @@ bool Omb_Cifc_decl_not_present(list_t<decl_t> l, decl_t d) {
 
 bool Omb_Cifc_is_concrete(decl_t d) {
   switch (d->r->tag) {
-  case Omb_Absyn_Fn_d::tag_value:
-  case Omb_Absyn_Typedef_d::tag_value:
-    return true;
-  case Omb_Absyn_Aggr_d::tag_value:
-    return static_cast<Omb_Absyn_Aggr_d *>(d->r)->ad->impl != nullptr;
-  case Omb_Absyn_Enum_d::tag_value:
-    return static_cast<Omb_Absyn_Enum_d *>(d->r)->ed->fields != nullptr;
-  default:
-    return false;
+    case Omb_Absyn_Fn_d::tag_value:
+    case Omb_Absyn_Typedef_d::tag_value: return true;
+    case Omb_Absyn_Aggr_d::tag_value: return static_cast<Omb_Absyn_Aggr_d *>(d->r)->ad->impl != nullptr;
+    case Omb_Absyn_Enum_d::tag_value: return static_cast<Omb_Absyn_Enum_d *>(d->r)->ed->fields != nullptr;
+    default: return false;
   }
 }
 
@@ -537,29 +529,26 @@ bool Omb_Cifc_contains_type_vars(decl_t d) {
 
 void Omb_Cifc_i_clear_vartype_ids(type_t t) {
   switch (t->tag) {
-  case Omb_Absyn_AppType::tag_value:
-    for (auto l = static_cast<Omb_Absyn_AppType *>(t)->args; l; l = l->tl) Omb_Cifc_i_clear_vartype_ids(l->hd);
-    break;
-  case Omb_Absyn_TypedefType::tag_value:
-    for (auto l = static_cast<Omb_Absyn_TypedefType *>(t)->args; l; l = l->tl) Omb_Cifc_i_clear_vartype_ids(l->hd);
-    break;
-  case Omb_Absyn_VarType::tag_value:
-    static_cast<Omb_Absyn_VarType *>(t)->tv->identity = -1;
-    break;
-  case Omb_Absyn_PointerType::tag_value:
-    Omb_Cifc_i_clear_vartype_ids(static_cast<Omb_Absyn_PointerType *>(t)->elt_type);
-    break;
-  case Omb_Absyn_ArrayType::tag_value:
-    Omb_Cifc_i_clear_vartype_ids(static_cast<Omb_Absyn_ArrayType *>(t)->elt_type);
-    break;
-  case Omb_Absyn_FnType::tag_value: {
-    auto *f = static_cast<Omb_Absyn_FnType *>(t);
-    Omb_Cifc_i_clear_vartype_ids(f->i.ret_type);
-    for (auto a = f->i.args; a; a = a->tl) Omb_Cifc_i_clear_vartype_ids(a->hd->f2);
-    break;
-  }
-  default:
-    break;
+    case Omb_Absyn_AppType::tag_value:
+      for (auto l = static_cast<Omb_Absyn_AppType *>(t)->args; l; l = l->tl) Omb_Cifc_i_clear_vartype_ids(l->hd);
+      break;
+    case Omb_Absyn_TypedefType::tag_value:
+      for (auto l = static_cast<Omb_Absyn_TypedefType *>(t)->args; l; l = l->tl) Omb_Cifc_i_clear_vartype_ids(l->hd);
+      break;
+    case Omb_Absyn_VarType::tag_value: static_cast<Omb_Absyn_VarType *>(t)->tv->identity = -1; break;
+    case Omb_Absyn_PointerType::tag_value:
+      Omb_Cifc_i_clear_vartype_ids(static_cast<Omb_Absyn_PointerType *>(t)->elt_type);
+      break;
+    case Omb_Absyn_ArrayType::tag_value:
+      Omb_Cifc_i_clear_vartype_ids(static_cast<Omb_Absyn_ArrayType *>(t)->elt_type);
+      break;
+    case Omb_Absyn_FnType::tag_value: {
+      auto *f = static_cast<Omb_Absyn_FnType *>(t);
+      Omb_Cifc_i_clear_vartype_ids(f->i.ret_type);
+      for (auto a = f->i.args; a; a = a->tl) Omb_Cifc_i_clear_vartype_ids(a->hd->f2);
+      break;
+    }
+    default: break;
   }
 }
 
@@ -600,8 +589,9 @@ string_t ty(type_t t) { return Omb_Absynpp_typ2string(t); }
 
 void merge_var(seg_t loc, Tenv *te, int fl, vardecl_t u, vardecl_t s) {
   if (!Omb_Cifc_c_types_ok(loc, te, s->type, u->type)) {
-    Omb_Cifc_fail_merge(false, loc, fl, s->name,
-                        Omb_aprintf(Omb_lit(": type %s != %s"), Omb_String_pa(ty(u->type)), Omb_String_pa(ty(s->type))));
+    Omb_Cifc_fail_merge(
+        false, loc, fl, s->name,
+        Omb_aprintf(Omb_lit(": type %s != %s"), Omb_String_pa(ty(u->type)), Omb_String_pa(ty(s->type))));
     return;
   }
   if (u->attributes) s->attributes = Omb_Atts_merge_attributes(s->attributes, u->attributes);
@@ -651,14 +641,16 @@ void merge_aggr(seg_t loc, Tenv *te, int fl, decl_t ud, decl_t sd, aggrdecl_t u,
     aggrfield_t uf = Omb_Absyn_lookup_field(u->impl->fields, f->name);
     if (uf == nullptr) continue;
     if (!Omb_Cifc_c_types_ok(loc, te, f->type, uf->type)) {
-      Omb_Cifc_fail_merge(false, loc, fl, s->name,
-                          Omb_aprintf(Omb_lit(": type %s of user definition of field %s != %s"),
-                                      Omb_String_pa(ty(uf->type)), Omb_String_pa(*f->name), Omb_String_pa(ty(f->type))));
+      Omb_Cifc_fail_merge(
+          false, loc, fl, s->name,
+          Omb_aprintf(Omb_lit(": type %s of user definition of field %s != %s"), Omb_String_pa(ty(uf->type)),
+                      Omb_String_pa(*f->name), Omb_String_pa(ty(f->type))));
       return;
     }
     if (uf->width)
-      Omb_Cifc_fail_merge(true, loc, fl, s->name,
-                          Omb_aprintf(Omb_lit(": ignoring width of user definition of field %s"), Omb_String_pa(*f->name)));
+      Omb_Cifc_fail_merge(
+          true, loc, fl, s->name,
+          Omb_aprintf(Omb_lit(": ignoring width of user definition of field %s"), Omb_String_pa(*f->name)));
     if (uf->attributes) f->attributes = Omb_Atts_merge_attributes(f->attributes, uf->attributes);
     f->type = uf->type;
     f->tq = uf->tq;
@@ -670,8 +662,9 @@ void merge_aggr(seg_t loc, Tenv *te, int fl, decl_t ud, decl_t sd, aggrdecl_t u,
   if (u->impl->qual_bnd) s->impl->qual_bnd = u->impl->qual_bnd;
   for (auto l = u->impl->fields; l; l = l->tl)
     if (Omb_Absyn_lookup_field(s->impl->fields, l->hd->name) == nullptr)
-      Omb_Cifc_fail_merge(true, loc, fl, s->name,
-                          Omb_aprintf(Omb_lit(": no definition of field %s in system version"), Omb_String_pa(*l->hd->name)));
+      Omb_Cifc_fail_merge(
+          true, loc, fl, s->name,
+          Omb_aprintf(Omb_lit(": no definition of field %s in system version"), Omb_String_pa(*l->hd->name)));
 }
 
 void merge_typedef(seg_t loc, Tenv *te, int fl, decl_t ud, decl_t sd, typedefdecl_t u, typedefdecl_t s) {
@@ -686,8 +679,8 @@ void merge_typedef(seg_t loc, Tenv *te, int fl, decl_t ud, decl_t sd, typedefdec
   }
   if (!Omb_Cifc_c_types_ok(loc, te, s->defn, u->defn)) {
     Omb_Cifc_fail_merge(false, loc, fl, s->name,
-                        Omb_aprintf(Omb_lit(": type definition %s of user definition != %s"), Omb_String_pa(ty(u->defn)),
-                                    Omb_String_pa(ty(s->defn))));
+                        Omb_aprintf(Omb_lit(": type definition %s of user definition != %s"),
+                                    Omb_String_pa(ty(u->defn)), Omb_String_pa(ty(s->defn))));
     return;
   }
   s->tvs = u->tvs;
@@ -700,39 +693,38 @@ void merge_typedef(seg_t loc, Tenv *te, int fl, decl_t ud, decl_t sd, typedefdec
 
 void Omb_Cifc_merge_sys_user_decl(seg_t loc, Tenv *te, int fl, decl_t ud, decl_t sd) {
   switch (sd->r->tag) {
-  case Omb_Absyn_Var_d::tag_value:
-    if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Var_d>(ud->r)) {
-      merge_var(loc, te, fl, u->vd, static_cast<Omb_Absyn_Var_d *>(sd->r)->vd);
-      return;
-    }
-    break;
-  case Omb_Absyn_Fn_d::tag_value:
-    if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Var_d>(ud->r)) {
-      merge_fn(loc, te, fl, u->vd, static_cast<Omb_Absyn_Fn_d *>(sd->r)->fd);
-      return;
-    }
-    break;
-  case Omb_Absyn_Aggr_d::tag_value:
-    if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Aggr_d>(ud->r)) {
-      merge_aggr(loc, te, fl, ud, sd, u->ad, static_cast<Omb_Absyn_Aggr_d *>(sd->r)->ad);
-      return;
-    }
-    break;
-  case Omb_Absyn_Enum_d::tag_value:
-    if (Omb_Absyn_is<Omb_Absyn_Enum_d>(ud->r)) {
-      Omb_Cifc_fail_merge(false, loc, fl, static_cast<Omb_Absyn_Enum_d *>(sd->r)->ed->name,
-                          Omb_lit(": enum merging not currently supported"));
-      return;
-    }
-    break;
-  case Omb_Absyn_Typedef_d::tag_value:
-    if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Typedef_d>(ud->r)) {
-      merge_typedef(loc, te, fl, ud, sd, u->td, static_cast<Omb_Absyn_Typedef_d *>(sd->r)->td);
-      return;
-    }
-    break;
-  default:
-    break;
+    case Omb_Absyn_Var_d::tag_value:
+      if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Var_d>(ud->r)) {
+        merge_var(loc, te, fl, u->vd, static_cast<Omb_Absyn_Var_d *>(sd->r)->vd);
+        return;
+      }
+      break;
+    case Omb_Absyn_Fn_d::tag_value:
+      if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Var_d>(ud->r)) {
+        merge_fn(loc, te, fl, u->vd, static_cast<Omb_Absyn_Fn_d *>(sd->r)->fd);
+        return;
+      }
+      break;
+    case Omb_Absyn_Aggr_d::tag_value:
+      if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Aggr_d>(ud->r)) {
+        merge_aggr(loc, te, fl, ud, sd, u->ad, static_cast<Omb_Absyn_Aggr_d *>(sd->r)->ad);
+        return;
+      }
+      break;
+    case Omb_Absyn_Enum_d::tag_value:
+      if (Omb_Absyn_is<Omb_Absyn_Enum_d>(ud->r)) {
+        Omb_Cifc_fail_merge(false, loc, fl, static_cast<Omb_Absyn_Enum_d *>(sd->r)->ed->name,
+                            Omb_lit(": enum merging not currently supported"));
+        return;
+      }
+      break;
+    case Omb_Absyn_Typedef_d::tag_value:
+      if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Typedef_d>(ud->r)) {
+        merge_typedef(loc, te, fl, ud, sd, u->td, static_cast<Omb_Absyn_Typedef_d *>(sd->r)->td);
+        return;
+      }
+      break;
+    default: break;
   }
   bad_user_decl(loc, fl, ud);
 }

@@ -13,12 +13,12 @@
 // ---------------------------------------------------------------------------
 // Run-time names
 
-#define OMB_TOC_DEFINE_NAME(id)                                                          \
-  string_t Omb_Toc_##id##_str = Omb_lit(#id);                                            \
-  Omb_Absyn_Qvar Omb_Toc_##id##_pr = {{Omb_Absyn_Loc_n_tag, nullptr}, &Omb_Toc_##id##_str}; \
+#define OMB_TOC_DEFINE_NAME(id)                                                                          \
+  string_t Omb_Toc_##id##_str = Omb_lit(#id);                                                            \
+  Omb_Absyn_Qvar Omb_Toc_##id##_pr = {{Omb_Absyn_Loc_n_tag, nullptr}, &Omb_Toc_##id##_str};              \
   Omb_Absyn_Unresolved_b Omb_Toc_##id##_bnd = {{Omb_Absyn_Unresolved_b::tag_value}, &Omb_Toc_##id##_pr}; \
-  Omb_Absyn_Var_e Omb_Toc_##id##_re = {{Omb_Absyn_Var_e::tag_value}, &Omb_Toc_##id##_bnd}; \
-  Omb_Absyn_Exp Omb_Toc_##id##_ev = {nullptr, &Omb_Toc_##id##_re, 0, &Omb_Absyn_EmptyAnnot_val}; \
+  Omb_Absyn_Var_e Omb_Toc_##id##_re = {{Omb_Absyn_Var_e::tag_value}, &Omb_Toc_##id##_bnd};               \
+  Omb_Absyn_Exp Omb_Toc_##id##_ev = {nullptr, &Omb_Toc_##id##_re, 0, &Omb_Absyn_EmptyAnnot_val};         \
   exp_t Omb_Toc_##id##_e = &Omb_Toc_##id##_ev;
 OMB_TOC_RUNTIME_NAMES(OMB_TOC_DEFINE_NAME)
 OMB_TOC_UNLISTED_NAMES(OMB_TOC_DEFINE_NAME)
@@ -37,8 +37,8 @@ var_t Omb_Toc__handler_cons_sp = &Omb_Toc__handler_cons_string;
 string_t Omb_Toc__RegionHandle_string = Omb_lit("_RegionHandle");
 var_t Omb_Toc__RegionHandle_sp = &Omb_Toc__RegionHandle_string;
 
-Omb_Absyn_Const_e Omb_Toc_zero_exp = {
-    {Omb_Absyn_Const_e::tag_value}, {Omb_Absyn_Int_c_tag, Omb_Absyn_Signed, 0, 0, 0, 0, {}, 0}};
+Omb_Absyn_Const_e Omb_Toc_zero_exp = {{Omb_Absyn_Const_e::tag_value},
+                                      {Omb_Absyn_Int_c_tag, Omb_Absyn_Signed, 0, 0, 0, 0, {}, 0}};
 
 Omb_bounded<string_t *> Omb_Toc_globals;
 
@@ -102,7 +102,8 @@ long fields_hash(aggr_kind_t kind, list_t<aggrfield_t> fields) {
     if (!settled_case(c)) return -1;
     mix(static_cast<std::uint32_t>(Omb_Tcutil_type_case_number(c)));
     if (auto *a = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(c))
-      mix(static_cast<std::uint32_t>(Omb_Hashtable_hash_stringptr(Omb_Tcutil_get_aggr_kind_and_qvar(a->info).f1->name)));
+      mix(static_cast<std::uint32_t>(
+          Omb_Hashtable_hash_stringptr(Omb_Tcutil_get_aggr_kind_and_qvar(a->info).f1->name)));
   }
   return static_cast<long>(h & 0x7fffffff);
 }
@@ -116,17 +117,16 @@ Omb_Toc_TocState *Omb_Toc_empty_toc_state(region_t r) {
   auto *s = Omb_rnew<Omb_Toc_TocState>(r);
   s->tuple_structs = Omb_rnew<list_t<Omb_Toc_TupleEntry *>>(r, nullptr);
   s->anon_structs = Omb_rnew<list_t<Omb_Toc_AnonAggrEntry *>>(r, nullptr);
-  s->anon_index = Omb_Hashtable_rcreate<Omb_Toc_AnonAggrEntry *, Omb_Toc_AnonAggrEntry *>(
-      r, 101, anon_entry_cmp, anon_entry_hash);
+  s->anon_index =
+      Omb_Hashtable_rcreate<Omb_Toc_AnonAggrEntry *, Omb_Toc_AnonAggrEntry *>(r, 101, anon_entry_cmp, anon_entry_hash);
   s->anon_unhashed = nullptr;
   s->anon_count = 0;
-  s->known_aggrs = Omb_rnew<dict_t<qvar_t, Omb_Toc_KnownAggr *>>(
-      r, Omb_Dict_rempty<qvar_t, Omb_Toc_KnownAggr *>(r, aggr_name_cmp));
+  s->known_aggrs =
+      Omb_rnew<dict_t<qvar_t, Omb_Toc_KnownAggr *>>(r, Omb_Dict_rempty<qvar_t, Omb_Toc_KnownAggr *>(r, aggr_name_cmp));
   s->struct_instances = Omb_rnew<list_t<Omb_Toc_StructInstEntry *>>(r, nullptr);
   s->declared_datatypes = Omb_rnew<set_t<qvar_t>>(r, Omb_Set_rempty<qvar_t>(r, Omb_Absyn_qvar_cmp));
   s->declared_enums = Omb_rnew<set_t<qvar_t>>(r, Omb_Set_rempty<qvar_t>(r, Omb_Absyn_qvar_cmp));
-  s->declared_xdatatypes =
-      Omb_rnew<dict_t<qvar_t, int>>(r, Omb_Dict_rempty<qvar_t, int>(r, Omb_Absyn_qvar_cmp));
+  s->declared_xdatatypes = Omb_rnew<dict_t<qvar_t, int>>(r, Omb_Dict_rempty<qvar_t, int>(r, Omb_Absyn_qvar_cmp));
   s->field_struct_names = Omb_rnew<dict_t<Omb_Toc_qvar_pair_t, qvar_t>>(
       r, Omb_Dict_rempty<Omb_Toc_qvar_pair_t, qvar_t>(r, Omb_Toc_qvar_tag_cmp));
   s->label_names = Omb_Xarray_rcreate_empty<var_t>(r);
@@ -199,8 +199,7 @@ string_t Omb_Toc_collapse_qvar(var_t s, qvar_t x) {
   if (path == nullptr) return Omb_aprintf(Omb_lit("%s_%s_struct"), Omb_String_pa(*s), Omb_String_pa(*x->name));
   Omb_Region_scope r;
   string_t middle = Omb_rstr_sepstr(r, path, Omb_lit("_"));
-  return Omb_aprintf(Omb_lit("%s_%s_%s_struct"), Omb_String_pa(*s), Omb_String_pa(middle),
-                     Omb_String_pa(*x->name));
+  return Omb_aprintf(Omb_lit("%s_%s_%s_struct"), Omb_String_pa(*s), Omb_String_pa(middle), Omb_String_pa(*x->name));
 }
 
 namespace {
@@ -259,11 +258,11 @@ type_t tuple_body(region_t r, Omb_Toc_TocStateWrap<tqts_t> *w) {
   list_t<type_t> types = nullptr, *ttail = &types;
   int i = 1;
   for (auto *c = comps; c; c = c->tl, ++i) {
-    *tail = Omb_List_cons(Omb_new<Omb_Absyn_Aggrfield>(Omb_Absyn_fieldname(i), Omb_Toc_mt_tq, c->hd->f1, nullptr,
-                                              nullptr, nullptr),
-                 (list_t<aggrfield_t>) nullptr);
+    *tail = Omb_List_cons(
+        Omb_new<Omb_Absyn_Aggrfield>(Omb_Absyn_fieldname(i), Omb_Toc_mt_tq, c->hd->f1, nullptr, nullptr, nullptr),
+        (list_t<aggrfield_t>)nullptr);
     tail = &(*tail)->tl;
-    *ttail = Omb_List_rcons(r, c->hd->f1, (list_t<type_t>) nullptr);
+    *ttail = Omb_List_rcons(r, c->hd->f1, (list_t<type_t>)nullptr);
     ttail = &(*ttail)->tl;
   }
   aggrdecl_t ad = Omb_Toc_make_c_struct_defn(name, fields);
@@ -361,7 +360,7 @@ type_t struct_inst_body(region_t r, Omb_Toc_TocStateWrap<StructInstArg *> *w) {
           !Omb_Tcutil_is_array_type(df->type))
         atts = Omb_List_cons<attribute_t>(&Omb_Atts_Aligned_att_val, atts);
       *tail = Omb_List_cons(Omb_new<Omb_Absyn_Aggrfield>(df->name, Omb_Toc_mt_tq, ct, df->width, atts, nullptr),
-                   (list_t<aggrfield_t>) nullptr);
+                            (list_t<aggrfield_t>)nullptr);
       tail = &(*tail)->tl;
     }
   }

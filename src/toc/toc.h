@@ -16,6 +16,7 @@
 // variable expression, the expression node and its address, the callee of
 // every generated call. Nothing writes to them.
 
+// clang-format off
 #define OMB_TOC_RUNTIME_NAMES(X)                                                           \
   X(_throw) X(setjmp) X(_push_handler) X(_pop_handler) X(_exn_thrown) X(_npop_handler)     \
   X(_check_null) X(_check_known_subscript_null) X(_check_known_subscript_notnull)          \
@@ -29,15 +30,16 @@
   X(_push_region) X(_pop_region) X(_throw_arraybounds) X(_fat_ptr_decrease_size)           \
   X(_throw_match) X(_fast_region_malloc) X(_region_vmalloc) X(_aqual_malloc)               \
   X(_aqual_calloc) X(_throw_assert)
+// clang-format on
 // Names with statics that the table of globals does not list.
 #define OMB_TOC_UNLISTED_NAMES(X) X(_fat_ptr) X(_untag_fat_ptr_check_bound) X(_rethrow)
 
-#define OMB_TOC_DECLARE_NAME(id)               \
-  extern string_t Omb_Toc_##id##_str;          \
-  extern Omb_Absyn_Qvar Omb_Toc_##id##_pr;     \
+#define OMB_TOC_DECLARE_NAME(id)                    \
+  extern string_t Omb_Toc_##id##_str;               \
+  extern Omb_Absyn_Qvar Omb_Toc_##id##_pr;          \
   extern Omb_Absyn_Unresolved_b Omb_Toc_##id##_bnd; \
-  extern Omb_Absyn_Var_e Omb_Toc_##id##_re;    \
-  extern Omb_Absyn_Exp Omb_Toc_##id##_ev;      \
+  extern Omb_Absyn_Var_e Omb_Toc_##id##_re;         \
+  extern Omb_Absyn_Exp Omb_Toc_##id##_ev;           \
   extern exp_t Omb_Toc_##id##_e;
 OMB_TOC_RUNTIME_NAMES(OMB_TOC_DECLARE_NAME)
 OMB_TOC_UNLISTED_NAMES(OMB_TOC_DECLARE_NAME)
@@ -100,7 +102,7 @@ struct Omb_Toc_TocStateCell {
 };
 
 extern Omb_Toc_TocStateCell *Omb_Toc_toc_state;  // null outside init .. finish
-extern list_t<decl_t> Omb_Toc_result_decls;       // generated declarations, newest first
+extern list_t<decl_t> Omb_Toc_result_decls;      // generated declarations, newest first
 extern int Omb_Toc_tuple_type_counter;
 extern int Omb_Toc_fresh_label_counter;
 // Function -> (statement -> frames left); set by the pass entry.
@@ -151,8 +153,8 @@ bool Omb_Toc_is_poly_project(exp_t e);
 // Translation environment
 
 struct Omb_Toc_FallthruTarget {
-  var_t label;                  // the next clause's body
-  list_t<vardecl_t> clause_vars; // assigned by a fallthru before the jump
+  var_t label;                    // the next clause's body
+  list_t<vardecl_t> clause_vars;  // assigned by a fallthru before the jump
 };
 struct Omb_Toc_TocEnv {
   opt_t<var_t> break_label;
@@ -209,8 +211,8 @@ exp_t Omb_Toc_push_address_exp(exp_t e);
 // ---------------------------------------------------------------------------
 // Zero-terminated stores and tagged unions
 
-void Omb_Toc_zero_ptr_assign_to_c(Omb_Toc_env_t env, exp_t e, exp_t lhs, opt_t<primop_t> op, exp_t rhs,
-                                  type_t ptr_type, bool is_fat, type_t elt_type);
+void Omb_Toc_zero_ptr_assign_to_c(Omb_Toc_env_t env, exp_t e, exp_t lhs, opt_t<primop_t> op, exp_t rhs, type_t ptr_type,
+                                  bool is_fat, type_t elt_type);
 int Omb_Toc_get_member_offset(aggrdecl_t ad, var_t f);
 using Omb_Toc_select_fn_t = exp_t (*)(exp_t e, var_t f, seg_t loc);
 raw_exp_t Omb_Toc_check_tagged_union(exp_t e1, type_t ctype, type_t aggrtype, var_t f, bool in_lhs,

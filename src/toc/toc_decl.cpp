@@ -9,9 +9,7 @@
 
 namespace {
 
-void push_decl(raw_decl_t d) {
-  Omb_Toc_result_decls = Omb_List_cons(Omb_Absyn_new_decl(d, 0), Omb_Toc_result_decls);
-}
+void push_decl(raw_decl_t d) { Omb_Toc_result_decls = Omb_List_cons(Omb_Absyn_new_decl(d, 0), Omb_Toc_result_decls); }
 
 aggrfield_t c_field(var_t name, tqual_t tq, type_t t) {
   return Omb_new<Omb_Absyn_Aggrfield>(name, tq, t, static_cast<exp_opt_t>(nullptr), static_cast<attributes_t>(nullptr),
@@ -178,8 +176,9 @@ void Omb_Toc_aggrdecl_to_c_body(region_t r, Omb_Toc_TocStateWrap<aggrdecl_t> *w)
       if (ad->impl->tagged) {
         auto *name = Omb_new<string_t>(
             Omb_aprintf(Omb_lit("_union_%s_%s"), Omb_String_pa(*ad->name->name), Omb_String_pa(*f->name)));
-        list_t<aggrfield_t> member = Omb_List_list<aggrfield_t>(
-            c_field(Omb_Toc_tag_sp, Omb_Toc_mt_tq, Omb_Absyn_sint_type), c_field(Omb_Toc_val_sp, Omb_Toc_mt_tq, nf->type));
+        list_t<aggrfield_t> member =
+            Omb_List_list<aggrfield_t>(c_field(Omb_Toc_tag_sp, Omb_Toc_mt_tq, Omb_Absyn_sint_type),
+                                       c_field(Omb_Toc_val_sp, Omb_Toc_mt_tq, nf->type));
         push_decl(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(Omb_Toc_make_c_struct_defn(name, member)));
         nf->type = Omb_Absyn_strct(name);
       }
@@ -193,9 +192,7 @@ void Omb_Toc_aggrdecl_to_c_body(region_t r, Omb_Toc_TocStateWrap<aggrdecl_t> *w)
   push_decl(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(nd));
 }
 
-void Omb_Toc_aggrdecl_to_c(aggrdecl_t ad) {
-  Omb_Toc_use_toc_state<aggrdecl_t, void>(ad, Omb_Toc_aggrdecl_to_c_body);
-}
+void Omb_Toc_aggrdecl_to_c(aggrdecl_t ad) { Omb_Toc_use_toc_state<aggrdecl_t, void>(ad, Omb_Toc_aggrdecl_to_c_body); }
 
 // ---------------------------------------------------------------------------
 // Datatypes

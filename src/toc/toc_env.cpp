@@ -75,7 +75,9 @@ exp_t Omb_Toc_malloc_exp(type_t t, exp_t s) {
 exp_t Omb_Toc_calloc_exp(type_t t, exp_t s, exp_t n) {
   return Omb_Toc_fncall_exp_dl(Omb_Toc_atomic_type(t) ? Omb_Toc__ombcalloc_atomic_e : Omb_Toc__ombcalloc_e, {s, n});
 }
-exp_t Omb_Toc_rmalloc_exp(exp_t r, exp_t q, exp_t s) { return Omb_Toc_fncall_exp_dl(Omb_Toc__region_malloc_e, {r, q, s}); }
+exp_t Omb_Toc_rmalloc_exp(exp_t r, exp_t q, exp_t s) {
+  return Omb_Toc_fncall_exp_dl(Omb_Toc__region_malloc_e, {r, q, s});
+}
 exp_t Omb_Toc_rmalloc_inline_exp(exp_t r, exp_t q, exp_t s) {
   return Omb_Toc_fncall_exp_dl(Omb_Toc__fast_region_malloc_e, {r, q, s});
 }
@@ -139,7 +141,8 @@ exp_opt_t Omb_Toc_get_varsizeexp(exp_t e) {
   if (arr == nullptr || arr->num_elts == nullptr || !Omb_Toc_is_zero(arr->num_elts)) return nullptr;
   exp_t len = Omb_Toc_array_length_exp(init);
   if (len == nullptr) throw Omb_Null_Exception();
-  exp_t bytes = Omb_Toc_fncall_exp_dl(Omb_Toc__check_times_e, {len, Omb_Absyn_sizeoftype_exp(Omb_Toc_typ_to_c(arr->elt_type), 0)});
+  exp_t bytes = Omb_Toc_fncall_exp_dl(Omb_Toc__check_times_e,
+                                      {len, Omb_Absyn_sizeoftype_exp(Omb_Toc_typ_to_c(arr->elt_type), 0)});
   return Omb_Absyn_add_exp(bytes, Omb_Absyn_signed_int_exp(8, 0), 0);
 }
 
@@ -153,8 +156,8 @@ exp_t Omb_Toc_make_toplevel_dyn_arr(type_t, exp_t n, exp_t e) {
     type_t elt = c->c.tag == Omb_Absyn_Wstring_c_tag ? Omb_Absyn_wchar_type() : Omb_Absyn_char_type;
     type_t t = Omb_Absyn_array_type(elt, Omb_Toc_mt_tq, n, Omb_Absyn_false_type, 0);
     vardecl_t vd = Omb_Absyn_static_vardecl(x, t, e);
-    Omb_Toc_result_decls = Omb_new<Omb_List_List<decl_t>>(
-        Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Var_d>(vd), 0), Omb_Toc_result_decls);
+    Omb_Toc_result_decls =
+        Omb_new<Omb_List_List<decl_t>>(Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Var_d>(vd), 0), Omb_Toc_result_decls);
     a = Omb_Absyn_var_exp(x, 0);
     b = Omb_Absyn_add_exp(Omb_Absyn_var_exp(x, 0), n, 0);
     if (c->c.tag == Omb_Absyn_Wstring_c_tag) {
@@ -169,7 +172,7 @@ exp_t Omb_Toc_make_toplevel_dyn_arr(type_t, exp_t n, exp_t e) {
   }
   Omb_Absyn_dexps_t dles = nullptr;
   for (exp_t x : {b, a, a})
-    dles = Omb_new<Omb_List_List<Omb_Absyn_dexp_t>>(Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(nullptr, x),
-                                                   dles);
+    dles =
+        Omb_new<Omb_List_List<Omb_Absyn_dexp_t>>(Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(nullptr, x), dles);
   return Omb_Absyn_unresolvedmem_exp(nullptr, dles, 0);
 }

@@ -63,7 +63,8 @@ void numelts_to_c(exp_t e, exp_t e1, type_t t1) {
   if (f.p == nullptr) Omb_Toc_toc_impos("numelts primop applied to non-pointer ", t);
   type_t elt = f.p->elt_type;
   if (f.bound == nullptr) {
-    e->r = Omb_Toc_fncall_exp_r(Omb_Toc__get_fat_size_e, Omb_bounded<exp_t>::of({e1, sizeof_exp(Omb_Toc_typ_to_c(elt))}));
+    e->r =
+        Omb_Toc_fncall_exp_r(Omb_Toc__get_fat_size_e, Omb_bounded<exp_t>::of({e1, sizeof_exp(Omb_Toc_typ_to_c(elt))}));
   } else if (f.zt) {
     if (Omb_Toc_isCharStar(e1))
       e->r = Omb_Toc_fncall_exp_r(Omb_Toc__get_zero_arr_size_char_e, Omb_bounded<exp_t>::of({e1, f.bound}));
@@ -115,8 +116,9 @@ void primop_to_c(Omb_Toc_env_t env, exp_t e, Omb_Absyn_Primop_e *p) {
         if (Omb_Toc_isCharStar(e1))
           e->r = Omb_Toc_fncall_exp_r(Omb_Toc__zero_arr_plus_char_e, Omb_bounded<exp_t>::of({e1, f.bound, e2}));
         else
-          e->r = Omb_Toc_fncall_exp_r(Omb_Toc__zero_arr_plus_other_e,
-                                      Omb_bounded<exp_t>::of({sizeof_exp(Omb_Toc_typ_to_c(c_elt(t1))), e1, f.bound, e2}));
+          e->r =
+              Omb_Toc_fncall_exp_r(Omb_Toc__zero_arr_plus_other_e,
+                                   Omb_bounded<exp_t>::of({sizeof_exp(Omb_Toc_typ_to_c(c_elt(t1))), e1, f.bound, e2}));
       }
       return;
     }
@@ -161,15 +163,12 @@ void primop_to_c(Omb_Toc_env_t env, exp_t e, Omb_Absyn_Primop_e *p) {
       if (Omb_Tcutil_is_fat_pointer_type_elt(t2, &ignored)) fat_to_curr(e2, elt);
       return;
     }
-    case Omb_Absyn_Numelts:
-      numelts_to_c(e, e1, t1);
-      return;
+    case Omb_Absyn_Numelts: numelts_to_c(e, e1, t1); return;
     case Omb_Absyn_Tagof:
-      e->r = Omb_Toc_deref_exp_r(
-          Omb_Toc_cast_it(Omb_Absyn_cstar_type(Omb_Absyn_uint_type, Omb_Absyn_const_tqual(0)), e1));
+      e->r =
+          Omb_Toc_deref_exp_r(Omb_Toc_cast_it(Omb_Absyn_cstar_type(Omb_Absyn_uint_type, Omb_Absyn_const_tqual(0)), e1));
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -178,7 +177,8 @@ void instantiate_to_c(Omb_Toc_env_t env, exp_t e, Omb_Absyn_Instantiate_e *in) {
   type_t ct = Omb_Toc_typ_to_c(e->topt);
   if (Omb_Tcutil_typecmp(ct, Omb_Toc_typ_to_c(in->e->topt)) == 0) return;
   auto [x, xe] = Omb_Toc_temp_var_and_exp();
-  stmt_t s = Omb_Absyn_declare_stmt(x, ct, Omb_Toc_array_to_ptr_cast(ct, in->e), Omb_Absyn_exp_stmt(xe, e->loc), e->loc);
+  stmt_t s =
+      Omb_Absyn_declare_stmt(x, ct, Omb_Toc_array_to_ptr_cast(ct, in->e), Omb_Absyn_exp_stmt(xe, e->loc), e->loc);
   e->r = Omb_Toc_stmt_exp_r(s);
 }
 
@@ -202,31 +202,20 @@ void Omb_Toc_exp_to_c(Omb_Toc_env_t env, exp_t e) {
   bool skip_exit_check = false;
   raw_exp_t r = e->r;
   switch (r->tag) {
-    case Omb_Absyn_Const_e::tag_value:
-      const_to_c(env, e, old_type, static_cast<Omb_Absyn_Const_e *>(r));
-      break;
+    case Omb_Absyn_Const_e::tag_value: const_to_c(env, e, old_type, static_cast<Omb_Absyn_Const_e *>(r)); break;
     case Omb_Absyn_Var_e::tag_value:
     case Omb_Absyn_Enum_e::tag_value:
-    case Omb_Absyn_AnonEnum_e::tag_value:
-      break;
-    case Omb_Absyn_Pragma_e::tag_value:
-      e->r = &Omb_Toc_zero_exp;
-      break;
-    case Omb_Absyn_Primop_e::tag_value:
-      primop_to_c(env, e, static_cast<Omb_Absyn_Primop_e *>(r));
-      break;
+    case Omb_Absyn_AnonEnum_e::tag_value: break;
+    case Omb_Absyn_Pragma_e::tag_value: e->r = &Omb_Toc_zero_exp; break;
+    case Omb_Absyn_Primop_e::tag_value: primop_to_c(env, e, static_cast<Omb_Absyn_Primop_e *>(r)); break;
     case Omb_Absyn_AssignOp_e::tag_value:
       if (assignop_to_c(env, e, &skip_exit_check)) consumed = true;
       break;
     case Omb_Absyn_Increment_e::tag_value:
       if (increment_to_c(env, e, &skip_exit_check)) consumed = true;
       break;
-    case Omb_Absyn_Address_e::tag_value:
-      address_to_c(env, e);
-      break;
-    case Omb_Absyn_Swap_e::tag_value:
-      swap_to_c(env, e);
-      break;
+    case Omb_Absyn_Address_e::tag_value: address_to_c(env, e); break;
+    case Omb_Absyn_Swap_e::tag_value: swap_to_c(env, e); break;
     case Omb_Absyn_Conditional_e::tag_value: {
       auto *c = static_cast<Omb_Absyn_Conditional_e *>(r);
       Omb_Toc_exp_to_c(env, c->e1);
@@ -256,38 +245,24 @@ void Omb_Toc_exp_to_c(Omb_Toc_env_t env, exp_t e) {
       consumed = true;
       fncall_to_c(env, e);
       break;
-    case Omb_Absyn_Throw_e::tag_value:
-      throw_to_c(env, e, old_type);
-      break;
+    case Omb_Absyn_Throw_e::tag_value: throw_to_c(env, e, old_type); break;
     case Omb_Absyn_NoInstantiate_e::tag_value:
       Omb_Toc_exp_to_c(env, static_cast<Omb_Absyn_NoInstantiate_e *>(r)->e);
       break;
-    case Omb_Absyn_Sizeofexp_e::tag_value:
-      Omb_Toc_exp_to_c(env, static_cast<Omb_Absyn_Sizeofexp_e *>(r)->e);
-      break;
-    case Omb_Absyn_Extension_e::tag_value:
-      Omb_Toc_exp_to_c(env, static_cast<Omb_Absyn_Extension_e *>(r)->e);
-      break;
-    case Omb_Absyn_Instantiate_e::tag_value:
-      instantiate_to_c(env, e, static_cast<Omb_Absyn_Instantiate_e *>(r));
-      break;
+    case Omb_Absyn_Sizeofexp_e::tag_value: Omb_Toc_exp_to_c(env, static_cast<Omb_Absyn_Sizeofexp_e *>(r)->e); break;
+    case Omb_Absyn_Extension_e::tag_value: Omb_Toc_exp_to_c(env, static_cast<Omb_Absyn_Extension_e *>(r)->e); break;
+    case Omb_Absyn_Instantiate_e::tag_value: instantiate_to_c(env, e, static_cast<Omb_Absyn_Instantiate_e *>(r)); break;
     case Omb_Absyn_Cast_e::tag_value:
       if (cast_to_c(env, e)) consumed = true;
       break;
-    case Omb_Absyn_New_e::tag_value:
-      new_to_c(env, e);
-      break;
-    case Omb_Absyn_Malloc_e::tag_value:
-      malloc_to_c(env, e);
-      break;
+    case Omb_Absyn_New_e::tag_value: new_to_c(env, e); break;
+    case Omb_Absyn_Malloc_e::tag_value: malloc_to_c(env, e); break;
     case Omb_Absyn_Array_e::tag_value:
     case Omb_Absyn_Comprehension_e::tag_value:
     case Omb_Absyn_ComprehensionNoinit_e::tag_value:
     case Omb_Absyn_Aggregate_e::tag_value:
     case Omb_Absyn_AnonStruct_e::tag_value:
-    case Omb_Absyn_Datatype_e::tag_value:
-      initializer_to_c(env, e);
-      break;
+    case Omb_Absyn_Datatype_e::tag_value: initializer_to_c(env, e); break;
     case Omb_Absyn_Sizeoftype_e::tag_value:
       e->r = Omb_Toc_sizeoftype_exp_r(Omb_Toc_typ_to_c(static_cast<Omb_Absyn_Sizeoftype_e *>(r)->t));
       break;
@@ -300,9 +275,7 @@ void Omb_Toc_exp_to_c(Omb_Toc_env_t env, exp_t e) {
       consumed = true;
       Omb_Toc_ptr_use_to_c(env, static_cast<Omb_Absyn_Deref_e *>(r)->e, e->annot, nullptr);
       break;
-    case Omb_Absyn_AggrMember_e::tag_value:
-      member_to_c(env, e);
-      break;
+    case Omb_Absyn_AggrMember_e::tag_value: member_to_c(env, e); break;
     case Omb_Absyn_AggrArrow_e::tag_value:
       consumed = true;
       arrow_to_c(env, e);
@@ -317,32 +290,20 @@ void Omb_Toc_exp_to_c(Omb_Toc_env_t env, exp_t e) {
       }
       break;
     }
-    case Omb_Absyn_StmtExp_e::tag_value:
-      Omb_Toc_stmt_to_c(env, static_cast<Omb_Absyn_StmtExp_e *>(r)->s);
-      break;
-    case Omb_Absyn_TagCheck_e::tag_value:
-      tagcheck_to_c(env, e);
-      break;
-    case Omb_Absyn_CompoundLit_e::tag_value:
-      Omb_Toc_toc_impos("compoundlit");
-    case Omb_Absyn_UnresolvedMem_e::tag_value:
-      Omb_Toc_toc_impos("UnresolvedMem");
-    case Omb_Absyn_Valueof_e::tag_value:
-      Omb_Toc_toc_impos("valueof(-)");
+    case Omb_Absyn_StmtExp_e::tag_value: Omb_Toc_stmt_to_c(env, static_cast<Omb_Absyn_StmtExp_e *>(r)->s); break;
+    case Omb_Absyn_TagCheck_e::tag_value: tagcheck_to_c(env, e); break;
+    case Omb_Absyn_CompoundLit_e::tag_value: Omb_Toc_toc_impos("compoundlit");
+    case Omb_Absyn_UnresolvedMem_e::tag_value: Omb_Toc_toc_impos("UnresolvedMem");
+    case Omb_Absyn_Valueof_e::tag_value: Omb_Toc_toc_impos("valueof(-)");
     case Omb_Absyn_Asm_e::tag_value: {
       auto *a = static_cast<Omb_Absyn_Asm_e *>(r);
       Omb_Toc_asm_iolist_types_toc(a->outputs);
       Omb_Toc_asm_iolist_types_toc(a->inputs);
       break;
     }
-    case Omb_Absyn_Assert_e::tag_value:
-      assert_to_c(env, e, old_type, static_cast<Omb_Absyn_Assert_e *>(r));
-      break;
-    case Omb_Absyn_Assert_false_e::tag_value:
-      e->r = Omb_Absyn_int_exp(Omb_Absyn_Signed, 0, 0)->r;
-      break;
-    default:
-      Omb_Toc_toc_impos("exp_to_c: unknown expression form ", e);
+    case Omb_Absyn_Assert_e::tag_value: assert_to_c(env, e, old_type, static_cast<Omb_Absyn_Assert_e *>(r)); break;
+    case Omb_Absyn_Assert_false_e::tag_value: e->r = Omb_Absyn_int_exp(Omb_Absyn_Signed, 0, 0)->r; break;
+    default: Omb_Toc_toc_impos("exp_to_c: unknown expression form ", e);
   }
   if (skip_exit_check) return;
   if (!consumed) Omb_Warn_impos_loc2(e->loc, "Toc did not examine an inserted check: ", e);

@@ -34,12 +34,11 @@ void store_as_member_struct(exp_t x, type_t declared, type_t x_type) {
 Omb_Absyn_dexp_t plain(exp_t e) { return Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(nullptr, e); }
 
 exp_t unsigned_temp_decl_around(qvar_t x, exp_t init, exp_t body, seg_t loc) {
-  return Omb_Absyn_stmt_exp(Omb_Absyn_declare_stmt(x, Omb_Absyn_uint_type, init, Omb_Absyn_exp_stmt(body, loc), loc), loc);
+  return Omb_Absyn_stmt_exp(Omb_Absyn_declare_stmt(x, Omb_Absyn_uint_type, init, Omb_Absyn_exp_stmt(body, loc), loc),
+                            loc);
 }
 
-bool use_heap(exp_opt_t rgn, exp_opt_t aqual) {
-  return (rgn == nullptr && aqual == nullptr) || Omb_Flags_no_regions;
-}
+bool use_heap(exp_opt_t rgn, exp_opt_t aqual) { return (rgn == nullptr && aqual == nullptr) || Omb_Flags_no_regions; }
 
 void array_to_c(Omb_Toc_env_t env, exp_t e, Omb_Absyn_Array_e *a) {
   for (auto *l = a->dles; l; l = l->tl) Omb_Toc_exp_to_c(env, l->hd->f1);
@@ -68,10 +67,12 @@ void generate_struct(exp_t e, Omb_Absyn_Aggregate_e *ag, aggrdecl_t sd, list_t<t
   {
     auto *v = sd->impl->exist_vars;
     auto *t = ag->ts;
-    for (; v && t; v = v->tl, t = t->tl) inst = Omb_List_cons(Omb_new<Omb_Core_pair<tvar_t, type_t>>(v->hd, t->hd), inst);
+    for (; v && t; v = v->tl, t = t->tl)
+      inst = Omb_List_cons(Omb_new<Omb_Core_pair<tvar_t, type_t>>(v->hd, t->hd), inst);
     v = sd->tvs;
     t = targs;
-    for (; v && t; v = v->tl, t = t->tl) inst = Omb_List_cons(Omb_new<Omb_Core_pair<tvar_t, type_t>>(v->hd, t->hd), inst);
+    for (; v && t; v = v->tl, t = t->tl)
+      inst = Omb_List_cons(Omb_new<Omb_Core_pair<tvar_t, type_t>>(v->hd, t->hd), inst);
     inst = Omb_List_imp_rev(inst);
   }
   list_t<aggrfield_t> fields = nullptr;
@@ -88,8 +89,8 @@ void generate_struct(exp_t e, Omb_Absyn_Aggregate_e *ag, aggrdecl_t sd, list_t<t
       }
       if (Omb_Absyn_dyn<Omb_Absyn_ArrayType>(Omb_Absyn_compress(f->type)) == nullptr &&
           Omb_Kinds_kind_leq(Omb_Kinds_ak, Omb_Tcutil_type_kind(f->type)))
-        nf->attributes = Omb_List_cons<attribute_t>(Omb_new<Omb_Atts_Aligned_att>(Omb_Atts_Aligned_att::tag_value, nullptr),
-                                                    nf->attributes);
+        nf->attributes = Omb_List_cons<attribute_t>(
+            Omb_new<Omb_Atts_Aligned_att>(Omb_Atts_Aligned_att::tag_value, nullptr), nf->attributes);
     }
     fields = Omb_List_cons(nf, fields);
   }
@@ -103,7 +104,8 @@ void generate_struct(exp_t e, Omb_Absyn_Aggregate_e *ag, aggrdecl_t sd, list_t<t
 
 void aggregate_to_c(Omb_Toc_env_t env, exp_t e, type_t old_type, Omb_Absyn_Aggregate_e *ag) {
   aggrdecl_t sd = ag->ad;
-  if (sd == nullptr || sd->impl == nullptr) Omb_Toc_toc_impos("exp_to_c, Aggregate_e: missing aggrdecl pointer or fields");
+  if (sd == nullptr || sd->impl == nullptr)
+    Omb_Toc_toc_impos("exp_to_c, Aggregate_e: missing aggrdecl pointer or fields");
   auto *cc = Omb_Absyn_app_con<Omb_Absyn_AggrCon>(Omb_Absyn_compress(Omb_Toc_typ_to_c(old_type)));
   if (cc == nullptr) Omb_Toc_toc_impos("exp_to_c, Aggregate_e: bad type translation");
   ag->name = Omb_Absyn_aggr_kinded_name(cc->info).f1;
@@ -131,10 +133,11 @@ void aggregate_to_c(Omb_Toc_env_t env, exp_t e, type_t old_type, Omb_Absyn_Aggre
       if (sd->impl->tagged) {
         int i = Omb_Toc_get_member_offset(sd, f->name);
         qvar_t un = Omb_new<Omb_Absyn_Qvar>(
-            nmspace_t{Omb_Absyn_C_n_tag, nullptr}, Omb_new<string_t>(Omb_aprintf(Omb_lit("_union_%s_%s"), Omb_String_pa(*sd->name->name),
-                                                          Omb_String_pa(*f->name))));
-        list_t<Omb_Absyn_dexp_t> member_entries = Omb_List_list(Omb_Toc_make_field(Omb_Toc_tag_sp, Omb_Absyn_uint_exp(i, 0)),
-                                                                Omb_Toc_make_field(Omb_Toc_val_sp, x));
+            nmspace_t{Omb_Absyn_C_n_tag, nullptr},
+            Omb_new<string_t>(
+                Omb_aprintf(Omb_lit("_union_%s_%s"), Omb_String_pa(*sd->name->name), Omb_String_pa(*f->name))));
+        list_t<Omb_Absyn_dexp_t> member_entries = Omb_List_list(
+            Omb_Toc_make_field(Omb_Toc_tag_sp, Omb_Absyn_uint_exp(i, 0)), Omb_Toc_make_field(Omb_Toc_val_sp, x));
         exp_t member = Omb_Absyn_new_exp(
             Omb_Absyn_mk<Omb_Absyn_Aggregate_e>(un, (types_t) nullptr, member_entries, (aggrdecl_t) nullptr), 0);
         e->r = Omb_Absyn_mk<Omb_Absyn_Aggregate_e>(ag->name, (types_t) nullptr,
@@ -156,8 +159,8 @@ void aggregate_to_c(Omb_Toc_env_t env, exp_t e, type_t old_type, Omb_Absyn_Aggre
       x->r = Omb_Toc_cast_it_r(Omb_Toc_void_star_type(), old);
     }
     int i = Omb_Toc_get_member_offset(sd, f->name);
-    exp_t inner = Omb_Absyn_unresolvedmem_exp(
-        nullptr, Omb_List_list(plain(Omb_Absyn_signed_int_exp(i, 0)), plain(x)), 0);
+    exp_t inner =
+        Omb_Absyn_unresolvedmem_exp(nullptr, Omb_List_list(plain(Omb_Absyn_signed_int_exp(i, 0)), plain(x)), 0);
     e->r = Omb_Toc_unresolvedmem_exp_r(nullptr, Omb_List_list(Omb_Toc_make_field(f->name, inner)));
     return;
   }
@@ -224,10 +227,11 @@ void datatype_to_c(Omb_Toc_env_t env, exp_t e, Omb_Absyn_Datatype_e *d) {
   }
   list_t<Omb_Absyn_dexp_t> entries = nullptr;
   int i = 1;
-  for (auto *l = d->es; l; l = l->tl) entries = Omb_List_cons(Omb_Toc_make_field(Omb_Absyn_fieldname(i++), l->hd), entries);
+  for (auto *l = d->es; l; l = l->tl)
+    entries = Omb_List_cons(Omb_Toc_make_field(Omb_Absyn_fieldname(i++), l->hd), entries);
   entries = Omb_List_cons(Omb_Toc_make_field(Omb_Toc_tag_sp, tag), Omb_List_imp_rev(entries));
-  e->r = Omb_Absyn_mk<Omb_Absyn_Aggregate_e>(Omb_Toc_collapse_qvars(d->tuf->name, d->tud->name), (types_t) nullptr, entries,
-                                             (aggrdecl_t) nullptr);
+  e->r = Omb_Absyn_mk<Omb_Absyn_Aggregate_e>(Omb_Toc_collapse_qvars(d->tuf->name, d->tud->name), (types_t) nullptr,
+                                             entries, (aggrdecl_t) nullptr);
 }
 
 }  // namespace
@@ -291,9 +295,8 @@ void new_to_c(Omb_Toc_env_t env, exp_t e) {
   e->annot = new (Omb_Runtime_gc_malloc(sizeof(Omb_Toc_NewInfo)))
       Omb_Toc_NewInfo(alloc, Omb_Absyn_cstar_type(elt, Omb_Toc_mt_tq));
   if (Omb_Tcutil_is_fat_ptr(old_type))
-    e->r = Omb_Toc_fncall_exp_r(Omb_Toc__tag_fat_e,
-                                Omb_bounded<exp_t>::of({Omb_Absyn_copy_exp(e), sizeof_exp(elt),
-                                                        xe ? xe : Omb_Absyn_uint_exp(1, 0)}));
+    e->r = Omb_Toc_fncall_exp_r(Omb_Toc__tag_fat_e, Omb_bounded<exp_t>::of({Omb_Absyn_copy_exp(e), sizeof_exp(elt),
+                                                                            xe ? xe : Omb_Absyn_uint_exp(1, 0)}));
   if (extra != nullptr) e->r = Omb_Toc_cast_it_r(Omb_Toc_typ_to_c(old_type), Omb_Absyn_copy_exp(e));
   if (len != nullptr) e->r = unsigned_temp_decl_around(x, len, Omb_Absyn_copy_exp(e), e->loc)->r;
   if (bound_var != nullptr) e->r = unsigned_temp_decl_around(bound_var, bound_init, Omb_Absyn_copy_exp(e), e->loc)->r;
@@ -328,15 +331,23 @@ void malloc_to_c(Omb_Toc_env_t env, exp_t e) {
   if (!heap && mi.rgn) Omb_Toc_exp_to_c(env, mi.rgn);
   exp_t q = mi.aqual ? mi.aqual : nullptr;
   if (mi.mknd == Omb_Absyn_Calloc) {
-    if (heap) alloc = Omb_Toc_calloc_exp(et, sizeof_exp(T), c);
-    else if (mi.rgn) alloc = Omb_Toc_rcalloc_exp(mi.rgn, q ? q : Omb_Toc_aliasable_qual_exp(), sizeof_exp(T), c);
-    else alloc = Omb_Toc_aqcalloc_exp(q, sizeof_exp(T), c);
+    if (heap)
+      alloc = Omb_Toc_calloc_exp(et, sizeof_exp(T), c);
+    else if (mi.rgn)
+      alloc = Omb_Toc_rcalloc_exp(mi.rgn, q ? q : Omb_Toc_aliasable_qual_exp(), sizeof_exp(T), c);
+    else
+      alloc = Omb_Toc_aqcalloc_exp(q, sizeof_exp(T), c);
   } else {
-    if (heap) alloc = Omb_Toc_malloc_exp(et, c);
-    else if (mi.rgn && mi.mknd == Omb_Absyn_Vmalloc) alloc = Omb_Toc_rvmalloc_exp(mi.rgn, c);
-    else if (mi.rgn && mi.inline_call) alloc = Omb_Toc_rmalloc_inline_exp(mi.rgn, q ? q : Omb_Toc_aliasable_qual_exp(), c);
-    else if (mi.rgn) alloc = Omb_Toc_rmalloc_exp(mi.rgn, q ? q : Omb_Toc_aliasable_qual_exp(), c);
-    else alloc = Omb_Toc_aqmalloc_exp(q, c);
+    if (heap)
+      alloc = Omb_Toc_malloc_exp(et, c);
+    else if (mi.rgn && mi.mknd == Omb_Absyn_Vmalloc)
+      alloc = Omb_Toc_rvmalloc_exp(mi.rgn, c);
+    else if (mi.rgn && mi.inline_call)
+      alloc = Omb_Toc_rmalloc_inline_exp(mi.rgn, q ? q : Omb_Toc_aliasable_qual_exp(), c);
+    else if (mi.rgn)
+      alloc = Omb_Toc_rmalloc_exp(mi.rgn, q ? q : Omb_Toc_aliasable_qual_exp(), c);
+    else
+      alloc = Omb_Toc_aqmalloc_exp(q, c);
   }
   if (mi.fat_result) {
     exp_t esz = mi.mknd == Omb_Absyn_Calloc ? sizeof_exp(T) : Omb_Absyn_uint_exp(1, 0);
@@ -349,20 +360,19 @@ void malloc_to_c(Omb_Toc_env_t env, exp_t e) {
 void initializer_to_c(Omb_Toc_env_t env, exp_t e) {
   type_t old_type = e->topt;
   switch (e->r->tag) {
-    case Omb_Absyn_Array_e::tag_value:
-      return array_to_c(env, e, static_cast<Omb_Absyn_Array_e *>(e->r));
+    case Omb_Absyn_Array_e::tag_value: return array_to_c(env, e, static_cast<Omb_Absyn_Array_e *>(e->r));
     case Omb_Absyn_Comprehension_e::tag_value:
       return comprehension_to_c(env, e, static_cast<Omb_Absyn_Comprehension_e *>(e->r));
     case Omb_Absyn_ComprehensionNoinit_e::tag_value:
-      if (Omb_Toc_is_toplevel(env)) e->r = Omb_Toc_unresolvedmem_exp_r(nullptr, nullptr);
-      else Omb_Toc_exp_to_c(env, static_cast<Omb_Absyn_ComprehensionNoinit_e *>(e->r)->bound);
+      if (Omb_Toc_is_toplevel(env))
+        e->r = Omb_Toc_unresolvedmem_exp_r(nullptr, nullptr);
+      else
+        Omb_Toc_exp_to_c(env, static_cast<Omb_Absyn_ComprehensionNoinit_e *>(e->r)->bound);
       return;
     case Omb_Absyn_Aggregate_e::tag_value:
       return aggregate_to_c(env, e, old_type, static_cast<Omb_Absyn_Aggregate_e *>(e->r));
-    case Omb_Absyn_AnonStruct_e::tag_value:
-      return anonstruct_to_c(env, e, static_cast<Omb_Absyn_AnonStruct_e *>(e->r));
-    default:
-      return datatype_to_c(env, e, static_cast<Omb_Absyn_Datatype_e *>(e->r));
+    case Omb_Absyn_AnonStruct_e::tag_value: return anonstruct_to_c(env, e, static_cast<Omb_Absyn_AnonStruct_e *>(e->r));
+    default: return datatype_to_c(env, e, static_cast<Omb_Absyn_Datatype_e *>(e->r));
   }
 }
 

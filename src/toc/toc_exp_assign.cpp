@@ -53,12 +53,15 @@ bool assignop_to_c(Omb_Toc_env_t env, exp_t e, bool *skip_exit_check) {
     type_t elt = Omb_Absyn_void_type;
     if (Omb_Tcutil_is_fat_pointer_type_elt(e->topt, &elt)) {
       exp_t change;
-      if (a->op->v == Omb_Absyn_Plus) change = e2;
-      else if (a->op->v == Omb_Absyn_Minus) change = Omb_Absyn_prim1_exp(Omb_Absyn_Minus, e2, 0);
-      else Omb_Toc_toc_impos("bad t ? pointer arithmetic");
-      e->r = Omb_Toc_fncall_exp_r(Omb_Toc__fat_ptr_inplace_plus_e,
-                                  Omb_bounded<exp_t>::of({Omb_Toc_push_address_exp(e1),
-                                                          sizeof_exp(Omb_Toc_typ_to_c(elt)), change}));
+      if (a->op->v == Omb_Absyn_Plus)
+        change = e2;
+      else if (a->op->v == Omb_Absyn_Minus)
+        change = Omb_Absyn_prim1_exp(Omb_Absyn_Minus, e2, 0);
+      else
+        Omb_Toc_toc_impos("bad t ? pointer arithmetic");
+      e->r = Omb_Toc_fncall_exp_r(
+          Omb_Toc__fat_ptr_inplace_plus_e,
+          Omb_bounded<exp_t>::of({Omb_Toc_push_address_exp(e1), sizeof_exp(Omb_Toc_typ_to_c(elt)), change}));
       return false;
     }
     if (Omb_Tcutil_is_zero_pointer_type_elt(e->topt, &elt)) {
@@ -69,8 +72,8 @@ bool assignop_to_c(Omb_Toc_env_t env, exp_t e, bool *skip_exit_check) {
         e->r = Omb_Toc_fncall_exp_r(Omb_Toc__zero_arr_inplace_plus_char_e, Omb_bounded<exp_t>::of({where, e2}));
       } else {
         type_t ct1 = Omb_Toc_typ_to_c(t1);
-        e->r = Omb_Toc_cast_it_r(ct1, rt_call(Omb_Toc__zero_arr_inplace_plus_other_e,
-                                              {sizeof_exp(c_elt(ct1)), where, e2}));
+        e->r = Omb_Toc_cast_it_r(ct1,
+                                 rt_call(Omb_Toc__zero_arr_inplace_plus_other_e, {sizeof_exp(c_elt(ct1)), where, e2}));
       }
       return false;
     }
@@ -101,16 +104,20 @@ bool increment_to_c(Omb_Toc_env_t env, exp_t e, bool *skip_exit_check) {
   type_t ptr_type = Omb_Absyn_void_type, elt_type = Omb_Absyn_void_type;
   int is_fat = 0;
   if (Omb_Tcutil_is_zero_ptr_deref(e1, &ptr_type, &is_fat, &elt_type))
-    Omb_Warn_impos_loc2(e->loc, "in-place ", word, " is not supported when ", "dereferencing a zero-terminated pointer");
+    Omb_Warn_impos_loc2(e->loc, "in-place ", word, " is not supported when ",
+                        "dereferencing a zero-terminated pointer");
   int tag = 0;
   type_t mem_type = nullptr;
   if (Omb_Toc_is_tagged_union_project(e1, &tag, &mem_type, true)) {
     exp_t one = Omb_Absyn_signed_int_exp(1, 0);
     one->topt = Omb_Absyn_sint_type;
     primop_t op;
-    if (in->inc == Omb_Absyn_PreInc) op = Omb_Absyn_Plus;
-    else if (in->inc == Omb_Absyn_PreDec) op = Omb_Absyn_Minus;
-    else Omb_Warn_impos_loc2(e->loc, "in-place post", word, " is not supported on @tagged union members");
+    if (in->inc == Omb_Absyn_PreInc)
+      op = Omb_Absyn_Plus;
+    else if (in->inc == Omb_Absyn_PreDec)
+      op = Omb_Absyn_Minus;
+    else
+      Omb_Warn_impos_loc2(e->loc, "in-place post", word, " is not supported on @tagged union members");
     e->r = Omb_Absyn_assignop_exp(e1, op_opt(op), one, 0)->r;
     Omb_Toc_exp_to_c(env, e);
     *skip_exit_check = true;
@@ -122,9 +129,9 @@ bool increment_to_c(Omb_Toc_env_t env, exp_t e, bool *skip_exit_check) {
   if (Omb_Tcutil_is_fat_pointer_type_elt(e->topt, &elt)) {
     bool post = in->inc == Omb_Absyn_PostInc || in->inc == Omb_Absyn_PostDec;
     exp_t f = post ? Omb_Toc__fat_ptr_inplace_plus_post_e : Omb_Toc__fat_ptr_inplace_plus_e;
-    e->r = Omb_Toc_fncall_exp_r(f, Omb_bounded<exp_t>::of({Omb_Toc_push_address_exp(e1),
-                                                            sizeof_exp(Omb_Toc_typ_to_c(elt)),
-                                                            Omb_Absyn_signed_int_exp(down ? -1 : 1, 0)}));
+    e->r =
+        Omb_Toc_fncall_exp_r(f, Omb_bounded<exp_t>::of({Omb_Toc_push_address_exp(e1), sizeof_exp(Omb_Toc_typ_to_c(elt)),
+                                                        Omb_Absyn_signed_int_exp(down ? -1 : 1, 0)}));
     return false;
   }
   if (Omb_Tcutil_is_zero_pointer_type_elt(e->topt, &elt)) {
@@ -194,12 +201,14 @@ void swap_to_c(Omb_Toc_env_t env, exp_t e) {
   type_t ct1 = Omb_Toc_typ_to_c(t1), ct2 = Omb_Toc_typ_to_c(t2);
   qvar_t p1 = Omb_Toc_temp_var(), p2 = Omb_Toc_temp_var(), x = Omb_Toc_temp_var();
   auto at = [&](qvar_t p) { return Omb_Absyn_deref_exp(Omb_Absyn_var_exp(p, loc), loc); };
-  stmt_t stores = Omb_Absyn_seq_stmt(Omb_Absyn_exp_stmt(Omb_Absyn_assign_exp(at(p1), at(p2), loc), loc),
-                                     Omb_Absyn_exp_stmt(Omb_Absyn_assign_exp(at(p2), Omb_Absyn_var_exp(x, loc), loc), loc),
-                                     loc);
+  stmt_t stores =
+      Omb_Absyn_seq_stmt(Omb_Absyn_exp_stmt(Omb_Absyn_assign_exp(at(p1), at(p2), loc), loc),
+                         Omb_Absyn_exp_stmt(Omb_Absyn_assign_exp(at(p2), Omb_Absyn_var_exp(x, loc), loc), loc), loc);
   stmt_t body = Omb_Absyn_declare_stmt(x, ct1, at(p1), stores, loc);
-  body = Omb_Absyn_declare_stmt(p2, Omb_Absyn_cstar_type(ct2, Omb_Toc_mt_tq), Omb_Toc_push_address_exp(s->e2), body, loc);
-  body = Omb_Absyn_declare_stmt(p1, Omb_Absyn_cstar_type(ct1, Omb_Toc_mt_tq), Omb_Toc_push_address_exp(s->e1), body, loc);
+  body =
+      Omb_Absyn_declare_stmt(p2, Omb_Absyn_cstar_type(ct2, Omb_Toc_mt_tq), Omb_Toc_push_address_exp(s->e2), body, loc);
+  body =
+      Omb_Absyn_declare_stmt(p1, Omb_Absyn_cstar_type(ct1, Omb_Toc_mt_tq), Omb_Toc_push_address_exp(s->e1), body, loc);
   e->r = Omb_Toc_stmt_exp_r(body);
 }
 

@@ -34,8 +34,8 @@ void vararg_call_to_c(Omb_Toc_env_t env, exp_t e, Omb_Absyn_FnCall_e *c) {
     fixed = Omb_List_cons<exp_t>(args->hd, fixed);
   }
   list_t<exp_t> varargs = args;
-  exp_t packed = rt_call(Omb_Toc__tag_fat_e, {n == 0 ? Omb_Absyn_uint_exp(0, 0) : argv_e, sizeof_exp(T),
-                                              Omb_Absyn_signed_int_exp(n, 0)});
+  exp_t packed = rt_call(Omb_Toc__tag_fat_e,
+                         {n == 0 ? Omb_Absyn_uint_exp(0, 0) : argv_e, sizeof_exp(T), Omb_Absyn_signed_int_exp(n, 0)});
   list_t<exp_t> new_args = Omb_List_imp_rev(Omb_List_cons<exp_t>(packed, fixed));
   callee_to_c(env, e, c->f);
   if (n == 0) {
@@ -125,7 +125,8 @@ void member_to_c(Omb_Toc_env_t env, exp_t e) {
   type_t t1 = m->e->topt;
   Omb_Toc_exp_to_c(env, m->e);
   if (m->is_tagged && m->is_read)
-    e->r = Omb_Toc_check_tagged_union(m->e, Omb_Toc_typ_to_c(t1), t1, m->field, Omb_Toc_in_lhs(env), Omb_Toc_member_exp);
+    e->r =
+        Omb_Toc_check_tagged_union(m->e, Omb_Toc_typ_to_c(t1), t1, m->field, Omb_Toc_in_lhs(env), Omb_Toc_member_exp);
   if (poly) e->r = Omb_Toc_array_to_ptr_cast(Omb_Toc_typ_to_c(e->topt), Omb_Absyn_new_exp(e->r, e->loc))->r;
   if (relayout) relayout_member(e);
 }
@@ -140,8 +141,10 @@ void arrow_to_c(Omb_Toc_env_t env, exp_t e) {
   type_t A = p->elt_type;
   Omb_Toc_ptr_use_to_c(env, a->e, e->annot, nullptr);
   if (a->is_tagged && a->is_read)
-    e->r = Omb_Toc_check_tagged_union(a->e, Omb_Toc_typ_to_c(t1), A, a->field, Omb_Toc_in_lhs(env), Omb_Absyn_aggrarrow_exp);
-  if (poly && a->is_read) e->r = Omb_Toc_array_to_ptr_cast(Omb_Toc_typ_to_c(e->topt), Omb_Absyn_new_exp(e->r, e->loc))->r;
+    e->r = Omb_Toc_check_tagged_union(a->e, Omb_Toc_typ_to_c(t1), A, a->field, Omb_Toc_in_lhs(env),
+                                      Omb_Absyn_aggrarrow_exp);
+  if (poly && a->is_read)
+    e->r = Omb_Toc_array_to_ptr_cast(Omb_Toc_typ_to_c(e->topt), Omb_Absyn_new_exp(e->r, e->loc))->r;
   if (relayout) relayout_member(e);
 }
 

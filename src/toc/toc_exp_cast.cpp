@@ -16,8 +16,10 @@ bool bound_is_exact(exp_t e1) {
     return c->c.tag == Omb_Absyn_String_c_tag || c->c.tag == Omb_Absyn_Wstring_c_tag;
   if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e1->r)) {
     vardecl_t vd = nullptr;
-    if (auto *g = Omb_Absyn_dyn<Omb_Absyn_Global_b>(v->b)) vd = g->vd;
-    else if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Local_b>(v->b)) vd = l->vd;
+    if (auto *g = Omb_Absyn_dyn<Omb_Absyn_Global_b>(v->b))
+      vd = g->vd;
+    else if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Local_b>(v->b))
+      vd = l->vd;
     return vd != nullptr && Omb_Absyn_dyn<Omb_Absyn_ArrayType>(Omb_Absyn_compress(vd->type)) != nullptr;
   }
   return false;
@@ -70,7 +72,8 @@ void fat_to_thin(exp_t e, exp_t e1, type_t ct, const PtrFacts &o, const PtrFacts
   bool bound_check = Omb_InsertChecks_annot_as<Omb_InsertChecks_FatBound>(e->annot) ||
                      Omb_InsertChecks_annot_as<Omb_InsertChecks_NullAndFatBound>(e->annot);
   a = rt_call(bound_check ? Omb_Toc__untag_fat_ptr_check_bound_e : Omb_Toc__untag_fat_ptr_e, {a, osz, b});
-  if (Omb_Toc_do_null_check(e)) a->r = Omb_Toc_fncall_exp_r(Omb_Toc__check_null_e, Omb_bounded<exp_t>::of({Omb_Absyn_copy_exp(a)}));
+  if (Omb_Toc_do_null_check(e))
+    a->r = Omb_Toc_fncall_exp_r(Omb_Toc__check_null_e, Omb_bounded<exp_t>::of({Omb_Absyn_copy_exp(a)}));
   e->r = Omb_Toc_cast_it_r(ct, a);
 }
 
@@ -109,8 +112,10 @@ bool cast_to_c(Omb_Toc_env_t env, exp_t e) {
   if (o.p != nullptr && n.p != nullptr) {
     bool nconst = n.p->elt_tq.real_const;
     if (o.bound != nullptr && n.bound != nullptr) {
-      if (Omb_Toc_do_null_check(e)) e->r = Omb_Toc_fncall_exp_r(Omb_Toc__check_null_e, Omb_bounded<exp_t>::of({e1}));
-      else if (Omb_Unify_unify(ct2, ct)) take_over(e, e1);
+      if (Omb_Toc_do_null_check(e))
+        e->r = Omb_Toc_fncall_exp_r(Omb_Toc__check_null_e, Omb_bounded<exp_t>::of({e1}));
+      else if (Omb_Unify_unify(ct2, ct))
+        take_over(e, e1);
       return true;
     }
     if (o.bound != nullptr) {
@@ -124,9 +129,9 @@ bool cast_to_c(Omb_Toc_env_t env, exp_t e) {
     if (o.zt && !n.zt && !nconst) {
       if (Omb_Toc_is_toplevel(env))
         Omb_Toc_unimp(Omb_lit("can't coerce a ZEROTERM to a non-const NOZEROTERM pointer at toplevel"));
-      e->r = Omb_Toc_fncall_exp_r(Omb_Toc__fat_ptr_decrease_size_e,
-                                  Omb_bounded<exp_t>::of({e1, sizeof_exp(Omb_Toc_typ_to_c(o.p->elt_type)),
-                                                          Omb_Absyn_uint_exp(1, 0)}));
+      e->r = Omb_Toc_fncall_exp_r(
+          Omb_Toc__fat_ptr_decrease_size_e,
+          Omb_bounded<exp_t>::of({e1, sizeof_exp(Omb_Toc_typ_to_c(o.p->elt_type)), Omb_Absyn_uint_exp(1, 0)}));
     }
     return false;
   }

@@ -124,9 +124,9 @@ void Omb_Toc_asm_iolist_types_toc(list_t<Omb_Absyn_asmarg_t> operands);
 
 // A clause of the switch being translated, with its two labels.
 struct Omb_Toc_ClauseLabels {
-  int used;          // set once the body has been placed in the tree
-  var_t entry_label; // every later leaf of the clause jumps here
-  var_t body_label;  // a fallthru from the clause before jumps here
+  int used;           // set once the body has been placed in the tree
+  var_t entry_label;  // every later leaf of the clause jumps here
+  var_t body_label;   // a fallthru from the clause before jumps here
   switch_clause_t clause;
 };
 // A placed clause body and the environment it is translated under.
@@ -162,8 +162,8 @@ struct Omb_Toc_PatVarBinding {
 };
 using Omb_Toc_bindings_t = list_t<Omb_Toc_PatVarBinding *>;
 
-stmt_t Omb_Toc_extract_pattern_vars(region_t rgn, Omb_Toc_env_t env, Omb_Toc_bindings_t *bindings,
-                                    Omb_Toc_varmap_t map, exp_t path, pat_t p);
+stmt_t Omb_Toc_extract_pattern_vars(region_t rgn, Omb_Toc_env_t env, Omb_Toc_bindings_t *bindings, Omb_Toc_varmap_t map,
+                                    exp_t path, pat_t p);
 void Omb_Toc_subst_pattern_vars(Omb_Toc_varmap_t map, exp_t e);
 stmt_t Omb_Toc_seq_stmt_opt(stmt_t a, stmt_t b);
 bool Omb_Toc_vd_in_use(vardecl_t t, Omb_Toc_bindings_t bindings);

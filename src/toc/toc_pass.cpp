@@ -40,9 +40,7 @@ Omb_Absyn_dexps_t initializer_entries(exp_t init, bool *is_array) {
     case Omb_Absyn_Aggregate_e::tag_value: return static_cast<Omb_Absyn_Aggregate_e *>(init->r)->dles;
     case Omb_Absyn_AnonStruct_e::tag_value: return static_cast<Omb_Absyn_AnonStruct_e *>(init->r)->dles;
     case Omb_Absyn_UnresolvedMem_e::tag_value: return static_cast<Omb_Absyn_UnresolvedMem_e *>(init->r)->dles;
-    case Omb_Absyn_Array_e::tag_value:
-      *is_array = true;
-      return static_cast<Omb_Absyn_Array_e *>(init->r)->dles;
+    case Omb_Absyn_Array_e::tag_value: *is_array = true; return static_cast<Omb_Absyn_Array_e *>(init->r)->dles;
     default: return nullptr;
   }
 }
@@ -119,17 +117,16 @@ stmt_t store_initial_value(exp_t p, type_t elt, exp_t init) {
   bool is_array = false;
   Omb_Absyn_dexps_t entries = initializer_entries(init, &is_array);
   if (entries == nullptr && !Omb_Absyn_is<Omb_Absyn_Aggregate_e>(init->r) &&
-      !Omb_Absyn_is<Omb_Absyn_AnonStruct_e>(init->r) && !Omb_Absyn_is<Omb_Absyn_UnresolvedMem_e>(init->r) &&
-      !is_array)
+      !Omb_Absyn_is<Omb_Absyn_AnonStruct_e>(init->r) && !Omb_Absyn_is<Omb_Absyn_UnresolvedMem_e>(init->r) && !is_array)
     return Omb_Absyn_assign_stmt(Omb_Absyn_deref_exp(Omb_Absyn_copy_exp(p), 0), init, 0);
   // A struct, union or array value: built in a local from its initializer
   // list, then copied into the object.
   exp_t list = Omb_Absyn_new_exp(Omb_Toc_unresolvedmem_exp_r(nullptr, entries), 0);
   type_t vt = is_array ? Omb_Absyn_array_type(elt, Omb_Toc_mt_tq, nullptr, Omb_Absyn_false_type, 0) : elt;
   vardecl_t v = Omb_Absyn_new_vardecl(0, Omb_Toc_temp_var(), vt, list, nullptr);
-  exp_t copy = Omb_Toc_fncall_exp_dl(Omb_Absyn_var_exp(&memcpy_name, 0),
-                                     {Omb_Absyn_copy_exp(p), Omb_Absyn_address_exp(local_ref(v), 0),
-                                      Omb_Absyn_sizeofexp_exp(local_ref(v), 0)});
+  exp_t copy = Omb_Toc_fncall_exp_dl(
+      Omb_Absyn_var_exp(&memcpy_name, 0),
+      {Omb_Absyn_copy_exp(p), Omb_Absyn_address_exp(local_ref(v), 0), Omb_Absyn_sizeofexp_exp(local_ref(v), 0)});
   stmt_t fill = Omb_Absyn_exp_stmt(copy, 0);
   exp_t value = local_ref(v);
   if (is_array) value->topt = vt;
@@ -147,8 +144,8 @@ bool lower_new(void *, exp_t e) {
   type_t pt = info->ptr_type;
   type_t elt = Omb_Absyn_as<Omb_Absyn_PointerType>(Omb_Absyn_compress(pt))->elt_type;
   vardecl_t p = Omb_Absyn_new_vardecl(0, Omb_Toc_temp_var(), pt, Omb_Toc_cast_it(pt, info->alloc), nullptr);
-  stmt_t body = Omb_Absyn_seq_stmt(store_initial_value(local_ref(p), elt, n->init),
-                                   Omb_Absyn_exp_stmt(local_ref(p), 0), 0);
+  stmt_t body =
+      Omb_Absyn_seq_stmt(store_initial_value(local_ref(p), elt, n->init), Omb_Absyn_exp_stmt(local_ref(p), 0), 0);
   e->r = Omb_Toc_stmt_exp_r(decl_over(p, body));
   e->annot = &Omb_Absyn_EmptyAnnot_val;
   return true;
@@ -161,7 +158,8 @@ void lower_aggregate(exp_t e) {
     auto *info = Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(nullptr, Omb_Toc_mt_tq, t);
     e->r = Omb_Absyn_mk<Omb_Absyn_CompoundLit_e>(info, a->dles);
   } else if (auto *s = Omb_Absyn_dyn<Omb_Absyn_AnonStruct_e>(e->r); s != nullptr && e->topt != nullptr) {
-    auto *info = Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(nullptr, Omb_Toc_mt_tq, Omb_Toc_typ_to_c(e->topt));
+    auto *info =
+        Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(nullptr, Omb_Toc_mt_tq, Omb_Toc_typ_to_c(e->topt));
     e->r = Omb_Absyn_mk<Omb_Absyn_CompoundLit_e>(info, s->dles);
   }
 }
@@ -250,8 +248,7 @@ bool same_c_type(type_t t1, type_t t2) {
         if (!Omb_Absyn_equal_tqual(a1->hd->f1, a2->hd->f1) || !same_c_type(a1->hd->f2, a2->hd->f2)) return false;
       return a1 == a2;
     }
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -271,8 +268,10 @@ void agree_global_types(list_t<decl_t> ds) {
     auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(l->hd->r);
     if (v == nullptr) continue;
     type_t *first = Omb_Dict_lookup_opt(types, v->vd->name);
-    if (first == nullptr) types = Omb_Dict_insert(types, v->vd->name, v->vd->type);
-    else if (!same_c_type(*first, v->vd->type)) v->vd->type = *first;
+    if (first == nullptr)
+      types = Omb_Dict_insert(types, v->vd->name, v->vd->type);
+    else if (!same_c_type(*first, v->vd->type))
+      v->vd->type = *first;
   }
 }
 
@@ -379,13 +378,9 @@ void Omb_Toc_decls_to_c(Omb_Toc_env_t env, list_t<decl_t> ds, bool c_include) {
         break;
       }
       case Omb_Absyn_Let_d::tag_value:
-      case Omb_Absyn_Letv_d::tag_value:
-        Omb_Toc_toc_impos("letdecl at toplevel");
-      case Omb_Absyn_Region_d::tag_value:
-        Omb_Toc_toc_impos("region decl at toplevel");
-      case Omb_Absyn_Aggr_d::tag_value:
-        Omb_Toc_aggrdecl_to_c(static_cast<Omb_Absyn_Aggr_d *>(r)->ad);
-        break;
+      case Omb_Absyn_Letv_d::tag_value: Omb_Toc_toc_impos("letdecl at toplevel");
+      case Omb_Absyn_Region_d::tag_value: Omb_Toc_toc_impos("region decl at toplevel");
+      case Omb_Absyn_Aggr_d::tag_value: Omb_Toc_aggrdecl_to_c(static_cast<Omb_Absyn_Aggr_d *>(r)->ad); break;
       case Omb_Absyn_Datatype_d::tag_value: {
         datatypedecl_t dd = static_cast<Omb_Absyn_Datatype_d *>(r)->tud;
         if (dd->is_extensible)
@@ -398,9 +393,7 @@ void Omb_Toc_decls_to_c(Omb_Toc_env_t env, list_t<decl_t> ds, bool c_include) {
         Omb_Toc_enumdecl_to_c(static_cast<Omb_Absyn_Enum_d *>(r)->ed);
         push_enum_decl(d, static_cast<Omb_Absyn_Enum_d *>(r)->ed);
         break;
-      case Omb_Absyn_Typedef_d::tag_value:
-        typedef_to_c(d, static_cast<Omb_Absyn_Typedef_d *>(r)->td, c_include);
-        break;
+      case Omb_Absyn_Typedef_d::tag_value: typedef_to_c(d, static_cast<Omb_Absyn_Typedef_d *>(r)->td, c_include); break;
       case Omb_Absyn_Namespace_d::tag_value:
         Omb_Toc_decls_to_c(env, static_cast<Omb_Absyn_Namespace_d *>(r)->decls, c_include);
         break;
@@ -459,9 +452,7 @@ bool Omb_Toc_types_to_c_f2(void *, stmt_t s) {
       for (auto *a = fd->i.args; a; a = a->tl) a->hd->f2 = Omb_Toc_typ_to_c(a->hd->f2);
       break;
     }
-    case Omb_Absyn_Aggr_d::tag_value:
-      Omb_Toc_aggrdecl_to_c(static_cast<Omb_Absyn_Aggr_d *>(d)->ad);
-      break;
+    case Omb_Absyn_Aggr_d::tag_value: Omb_Toc_aggrdecl_to_c(static_cast<Omb_Absyn_Aggr_d *>(d)->ad); break;
     case Omb_Absyn_Enum_d::tag_value: {
       enumdecl_t ed = static_cast<Omb_Absyn_Enum_d *>(d)->ed;
       if (ed->fields != nullptr)
@@ -475,12 +466,13 @@ bool Omb_Toc_types_to_c_f2(void *, stmt_t s) {
       td->defn = Omb_Toc_typ_to_c(td->defn);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return true;
 }
 
 void Omb_Toc_exptypes_to_c(exp_t e) { Omb_Absyn_visit_exp(Omb_Toc_types_to_c_f1, Omb_Toc_types_to_c_f2, nullptr, e); }
 
-void Omb_Toc_stmttypes_to_c(stmt_t s) { Omb_Absyn_visit_stmt(Omb_Toc_types_to_c_f1, Omb_Toc_types_to_c_f2, nullptr, s); }
+void Omb_Toc_stmttypes_to_c(stmt_t s) {
+  Omb_Absyn_visit_stmt(Omb_Toc_types_to_c_f1, Omb_Toc_types_to_c_f2, nullptr, s);
+}

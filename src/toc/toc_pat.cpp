@@ -45,8 +45,7 @@ Omb_Toc_PatVarBinding *choose_temp(region_t rgn, Omb_Toc_bindings_t *bindings, O
 
 // For reference and tag-integer patterns, a new temporary of type void* is
 // cast back when the variable is declared.
-Omb_Toc_PatVarBinding *choose_cast_temp(region_t rgn, Omb_Toc_bindings_t *bindings, Omb_Toc_varmap_t map,
-                                        vardecl_t x) {
+Omb_Toc_PatVarBinding *choose_cast_temp(region_t rgn, Omb_Toc_bindings_t *bindings, Omb_Toc_varmap_t map, vardecl_t x) {
   bool fresh = false;
   Omb_Toc_PatVarBinding *b = choose_temp(rgn, bindings, map, x, Omb_Toc_typ_to_c_array(x->type), &fresh);
   if (fresh) b->cast = Omb_Toc_is_void_star(b->temp->type);
@@ -133,8 +132,7 @@ stmt_t aggr_pat(region_t rgn, Omb_Toc_env_t env, Omb_Toc_bindings_t *bindings, O
       // A member of any kind is an array of unknown layout in C, and a tuple
       // of type variables another C struct than the instance's: read it as
       // the pattern's C type through its address.
-      e = Omb_Absyn_deref_exp(
-          Omb_Toc_cast_it(Omb_Absyn_cstar_type(ct, Omb_Toc_mt_tq), Omb_Absyn_address_exp(e, 0)), 0);
+      e = Omb_Absyn_deref_exp(Omb_Toc_cast_it(Omb_Absyn_cstar_type(ct, Omb_Toc_mt_tq), Omb_Absyn_address_exp(e, 0)), 0);
     }
     result = Omb_Toc_seq_stmt_opt(result, Omb_Toc_extract_pattern_vars(rgn, env, bindings, map, e, a));
   }
@@ -165,8 +163,8 @@ bool Omb_Toc_is_usuable_type(type_t t1, type_t t2) {
   return Omb_Tcutil_typecmp(t1, t2) == 0;
 }
 
-stmt_t Omb_Toc_extract_pattern_vars(region_t rgn, Omb_Toc_env_t env, Omb_Toc_bindings_t *bindings,
-                                    Omb_Toc_varmap_t map, exp_t path, pat_t p) {
+stmt_t Omb_Toc_extract_pattern_vars(region_t rgn, Omb_Toc_env_t env, Omb_Toc_bindings_t *bindings, Omb_Toc_varmap_t map,
+                                    exp_t path, pat_t p) {
   type_t ptype = pat_type(p);
   raw_pat_t r = p->r;
   switch (r->tag) {
@@ -176,8 +174,7 @@ stmt_t Omb_Toc_extract_pattern_vars(region_t rgn, Omb_Toc_env_t env, Omb_Toc_bin
     case Omb_Absyn_Char_p::tag_value:
     case Omb_Absyn_Float_p::tag_value:
     case Omb_Absyn_Enum_p::tag_value:
-    case Omb_Absyn_AnonEnum_p::tag_value:
-      return nullptr;
+    case Omb_Absyn_AnonEnum_p::tag_value: return nullptr;
     case Omb_Absyn_Var_p::tag_value: {
       auto *v = static_cast<Omb_Absyn_Var_p *>(r);
       return var_pat(rgn, env, bindings, map, path, v->vd, v->p);
@@ -223,14 +220,10 @@ stmt_t Omb_Toc_extract_pattern_vars(region_t rgn, Omb_Toc_env_t env, Omb_Toc_bin
     }
     case Omb_Absyn_Aggr_p::tag_value:
       return aggr_pat(rgn, env, bindings, map, path, static_cast<Omb_Absyn_Aggr_p *>(r));
-    case Omb_Absyn_UnknownId_p::tag_value:
-      Omb_Toc_toc_impos("unknownid pat");
-    case Omb_Absyn_UnknownCall_p::tag_value:
-      Omb_Toc_toc_impos("unknowncall pat");
-    case Omb_Absyn_Exp_p::tag_value:
-      Omb_Toc_toc_impos("exp pat");
-    default:
-      Omb_Toc_toc_impos("extract_pattern_vars: unknown pattern form");
+    case Omb_Absyn_UnknownId_p::tag_value: Omb_Toc_toc_impos("unknownid pat");
+    case Omb_Absyn_UnknownCall_p::tag_value: Omb_Toc_toc_impos("unknowncall pat");
+    case Omb_Absyn_Exp_p::tag_value: Omb_Toc_toc_impos("exp pat");
+    default: Omb_Toc_toc_impos("extract_pattern_vars: unknown pattern form");
   }
 }
 
@@ -252,8 +245,10 @@ void Omb_Toc_subst_pattern_vars(Omb_Toc_varmap_t map, exp_t e) {
     case Omb_Absyn_Var_e::tag_value: {
       binding_t b = static_cast<Omb_Absyn_Var_e *>(r)->b;
       vardecl_t x = nullptr;
-      if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Local_b>(b)) x = l->vd;
-      else if (auto *pb = Omb_Absyn_dyn<Omb_Absyn_Pat_b>(b)) x = pb->vd;
+      if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Local_b>(b))
+        x = l->vd;
+      else if (auto *pb = Omb_Absyn_dyn<Omb_Absyn_Pat_b>(b))
+        x = pb->vd;
       if (x == nullptr) return;
       vardecl_t t;
       try {
@@ -264,9 +259,7 @@ void Omb_Toc_subst_pattern_vars(Omb_Toc_varmap_t map, exp_t e) {
       e->r = Omb_Toc_cast_it_r(Omb_Toc_typ_to_c_array(x->type), temp_ref(t));
       return;
     }
-    case Omb_Absyn_Primop_e::tag_value:
-      subst_all(map, static_cast<Omb_Absyn_Primop_e *>(r)->es);
-      return;
+    case Omb_Absyn_Primop_e::tag_value: subst_all(map, static_cast<Omb_Absyn_Primop_e *>(r)->es); return;
     case Omb_Absyn_AssignOp_e::tag_value: {
       auto *a = static_cast<Omb_Absyn_AssignOp_e *>(r);
       Omb_Toc_subst_pattern_vars(map, a->e1);
@@ -313,18 +306,14 @@ void Omb_Toc_subst_pattern_vars(Omb_Toc_varmap_t map, exp_t e) {
     case Omb_Absyn_Instantiate_e::tag_value:
       Omb_Toc_subst_pattern_vars(map, static_cast<Omb_Absyn_Instantiate_e *>(r)->e);
       return;
-    case Omb_Absyn_Cast_e::tag_value:
-      Omb_Toc_subst_pattern_vars(map, static_cast<Omb_Absyn_Cast_e *>(r)->e);
-      return;
+    case Omb_Absyn_Cast_e::tag_value: Omb_Toc_subst_pattern_vars(map, static_cast<Omb_Absyn_Cast_e *>(r)->e); return;
     case Omb_Absyn_Address_e::tag_value:
       Omb_Toc_subst_pattern_vars(map, static_cast<Omb_Absyn_Address_e *>(r)->e);
       return;
     case Omb_Absyn_Sizeofexp_e::tag_value:
       Omb_Toc_subst_pattern_vars(map, static_cast<Omb_Absyn_Sizeofexp_e *>(r)->e);
       return;
-    case Omb_Absyn_Deref_e::tag_value:
-      Omb_Toc_subst_pattern_vars(map, static_cast<Omb_Absyn_Deref_e *>(r)->e);
-      return;
+    case Omb_Absyn_Deref_e::tag_value: Omb_Toc_subst_pattern_vars(map, static_cast<Omb_Absyn_Deref_e *>(r)->e); return;
     case Omb_Absyn_AggrMember_e::tag_value:
       Omb_Toc_subst_pattern_vars(map, static_cast<Omb_Absyn_AggrMember_e *>(r)->e);
       return;
@@ -334,18 +323,10 @@ void Omb_Toc_subst_pattern_vars(Omb_Toc_varmap_t map, exp_t e) {
     case Omb_Absyn_Extension_e::tag_value:
       Omb_Toc_subst_pattern_vars(map, static_cast<Omb_Absyn_Extension_e *>(r)->e);
       return;
-    case Omb_Absyn_CompoundLit_e::tag_value:
-      subst_dles(map, static_cast<Omb_Absyn_CompoundLit_e *>(r)->dles);
-      return;
-    case Omb_Absyn_Array_e::tag_value:
-      subst_dles(map, static_cast<Omb_Absyn_Array_e *>(r)->dles);
-      return;
-    case Omb_Absyn_Aggregate_e::tag_value:
-      subst_dles(map, static_cast<Omb_Absyn_Aggregate_e *>(r)->dles);
-      return;
-    case Omb_Absyn_AnonStruct_e::tag_value:
-      subst_dles(map, static_cast<Omb_Absyn_AnonStruct_e *>(r)->dles);
-      return;
+    case Omb_Absyn_CompoundLit_e::tag_value: subst_dles(map, static_cast<Omb_Absyn_CompoundLit_e *>(r)->dles); return;
+    case Omb_Absyn_Array_e::tag_value: subst_dles(map, static_cast<Omb_Absyn_Array_e *>(r)->dles); return;
+    case Omb_Absyn_Aggregate_e::tag_value: subst_dles(map, static_cast<Omb_Absyn_Aggregate_e *>(r)->dles); return;
+    case Omb_Absyn_AnonStruct_e::tag_value: subst_dles(map, static_cast<Omb_Absyn_AnonStruct_e *>(r)->dles); return;
     case Omb_Absyn_UnresolvedMem_e::tag_value:
       subst_dles(map, static_cast<Omb_Absyn_UnresolvedMem_e *>(r)->dles);
       return;
@@ -353,8 +334,7 @@ void Omb_Toc_subst_pattern_vars(Omb_Toc_varmap_t map, exp_t e) {
     case Omb_Absyn_New_e::tag_value:
     case Omb_Absyn_Datatype_e::tag_value:
     case Omb_Absyn_Malloc_e::tag_value:
-    case Omb_Absyn_TagCheck_e::tag_value:
-      Omb_Warn_impos2("subst_pattern_vars, unexpected exp");
+    case Omb_Absyn_TagCheck_e::tag_value: Omb_Warn_impos2("subst_pattern_vars, unexpected exp");
     default:
       // Constants, pragmas, increments, sizes and offsets of types, enum
       // tags, swaps, statement expressions, valueof, asm and assertions.

@@ -109,7 +109,8 @@ int Omb_Toc_ptr_use_to_c(Omb_Toc_env_t env, exp_t ptr, const Omb_Exn *annot, exp
 
 bool Omb_Toc_do_null_check(exp_t e) {
   const Omb_Exn *a = e->annot;
-  if (Omb_InsertChecks_annot_as<Omb_InsertChecks_NoCheck>(a) || Omb_InsertChecks_annot_as<Omb_InsertChecks_FatBound>(a) ||
+  if (Omb_InsertChecks_annot_as<Omb_InsertChecks_NoCheck>(a) ||
+      Omb_InsertChecks_annot_as<Omb_InsertChecks_FatBound>(a) ||
       Omb_InsertChecks_annot_as<Omb_InsertChecks_ThinBound>(a))
     return false;
   if (Omb_InsertChecks_annot_as<Omb_InsertChecks_NullOnly>(a) ||

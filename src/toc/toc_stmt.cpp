@@ -89,7 +89,8 @@ void region_to_c(Omb_Toc_env_t env, stmt_t s, Omb_Absyn_Region_d *rd, stmt_t bod
   } else if (rd->open_exp != nullptr) {
     exp_t k = rd->open_exp;
     Omb_Toc_exp_to_c(env, k);
-    s->r = Omb_Absyn_declare_stmt(x, ph, Omb_Absyn_address_exp(Omb_Absyn_aggrarrow_exp(k, &h_string, 0), 0), body, 0)->r;
+    s->r =
+        Omb_Absyn_declare_stmt(x, ph, Omb_Absyn_address_exp(Omb_Absyn_aggrarrow_exp(k, &h_string, 0), 0), body, 0)->r;
   } else {
     exp_t make = Omb_Toc_fncall_exp_dl(
         Omb_Toc__new_region_e, {Omb_Absyn_uint_exp(Omb_Flags_no_reaps ? 1 : 0, 0), Omb_Absyn_string_exp(*x->name, 0)});
@@ -132,9 +133,12 @@ void mark_volatile(vardecl_t vd) {
 
 bool note_changed(void *, exp_t e) {
   raw_exp_t r = e->r;
-  if (auto *a = Omb_Absyn_dyn<Omb_Absyn_AssignOp_e>(r)) mark_volatile(changed_var(a->e1));
-  else if (auto *i = Omb_Absyn_dyn<Omb_Absyn_Increment_e>(r)) mark_volatile(changed_var(i->e));
-  else if (auto *ad = Omb_Absyn_dyn<Omb_Absyn_Address_e>(r)) mark_volatile(changed_var(ad->e));
+  if (auto *a = Omb_Absyn_dyn<Omb_Absyn_AssignOp_e>(r))
+    mark_volatile(changed_var(a->e1));
+  else if (auto *i = Omb_Absyn_dyn<Omb_Absyn_Increment_e>(r))
+    mark_volatile(changed_var(i->e));
+  else if (auto *ad = Omb_Absyn_dyn<Omb_Absyn_Address_e>(r))
+    mark_volatile(changed_var(ad->e));
   else if (auto *sw = Omb_Absyn_dyn<Omb_Absyn_Swap_e>(r)) {
     mark_volatile(changed_var(sw->e1));
     mark_volatile(changed_var(sw->e2));
@@ -168,7 +172,8 @@ void trycatch_to_c(Omb_Toc_env_t env, stmt_t s, Omb_Absyn_TryCatch_s *tc) {
                                              Omb_Absyn_skip_stmt(0), 0);
   stmt_t caught = Omb_Absyn_declare_stmt(x, xtype, Omb_Toc_cast_it(xtype, Omb_Toc_get_exn_thrown_expression()), c, 0);
   stmt_t choose = Omb_Absyn_ifthenelse_stmt(Omb_Absyn_prim1_exp(Omb_Absyn_Not, we, 0), t, caught, 0);
-  stmt_t flag = Omb_Absyn_declare_stmt(w, wtype, Omb_Absyn_signed_int_exp(0, 0), Omb_Absyn_seq_stmt(on_jump, choose, 0), 0);
+  stmt_t flag =
+      Omb_Absyn_declare_stmt(w, wtype, Omb_Absyn_signed_int_exp(0, 0), Omb_Absyn_seq_stmt(on_jump, choose, 0), 0);
   stmt_t push = Omb_Absyn_exp_stmt(Omb_Toc_fncall_exp_dl(Omb_Toc__push_handler_e, {Omb_Absyn_address_exp(he, 0)}), 0);
   s->r = Omb_Absyn_declare_stmt(h, htype, nullptr, Omb_Absyn_seq_stmt(push, flag, 0), 0)->r;
 }
@@ -180,9 +185,7 @@ stmt_t decl_to_c(Omb_Toc_env_t env, stmt_t s, Omb_Absyn_Decl_s *ds) {
     case Omb_Absyn_Var_d::tag_value:
       Omb_Toc_local_decl_to_c(env, static_cast<Omb_Absyn_Var_d *>(d)->vd, ds->s);
       return nullptr;
-    case Omb_Absyn_Fn_d::tag_value:
-      Omb_Toc_fndecl_to_c(env, static_cast<Omb_Absyn_Fn_d *>(d)->fd, false);
-      return ds->s;
+    case Omb_Absyn_Fn_d::tag_value: Omb_Toc_fndecl_to_c(env, static_cast<Omb_Absyn_Fn_d *>(d)->fd, false); return ds->s;
     case Omb_Absyn_Let_d::tag_value: {
       auto *ld = static_cast<Omb_Absyn_Let_d *>(d);
       if (auto *vp = Omb_Absyn_dyn<Omb_Absyn_Var_p>(ld->p->r); vp && Omb_Absyn_is<Omb_Absyn_Wild_p>(vp->p->r)) {
@@ -205,8 +208,7 @@ stmt_t decl_to_c(Omb_Toc_env_t env, stmt_t s, Omb_Absyn_Decl_s *ds) {
     case Omb_Absyn_Region_d::tag_value:
       region_to_c(env, s, static_cast<Omb_Absyn_Region_d *>(d), ds->s);
       return nullptr;
-    default:
-      Omb_Warn_impos2("bad nested declaration within function");
+    default: Omb_Warn_impos2("bad nested declaration within function");
   }
 }
 
@@ -216,18 +218,13 @@ void Omb_Toc_stmt_to_c(Omb_Toc_env_t env, stmt_t s) {
   while (s != nullptr) {
     raw_stmt_t r = s->r;
     switch (r->tag) {
-      case Omb_Absyn_Skip_s::tag_value:
-        return;
-      case Omb_Absyn_Exp_s::tag_value:
-        Omb_Toc_exp_to_c(env, static_cast<Omb_Absyn_Exp_s *>(r)->e);
-        return;
+      case Omb_Absyn_Skip_s::tag_value: return;
+      case Omb_Absyn_Exp_s::tag_value: Omb_Toc_exp_to_c(env, static_cast<Omb_Absyn_Exp_s *>(r)->e); return;
       case Omb_Absyn_Seq_s::tag_value:
         Omb_Toc_stmt_to_c(env, static_cast<Omb_Absyn_Seq_s *>(r)->s1);
         s = static_cast<Omb_Absyn_Seq_s *>(r)->s2;
         continue;
-      case Omb_Absyn_Return_s::tag_value:
-        return_to_c(env, s, static_cast<Omb_Absyn_Return_s *>(r)->e);
-        return;
+      case Omb_Absyn_Return_s::tag_value: return_to_c(env, s, static_cast<Omb_Absyn_Return_s *>(r)->e); return;
       case Omb_Absyn_IfThenElse_s::tag_value: {
         auto *i = static_cast<Omb_Absyn_IfThenElse_s *>(r);
         Omb_Toc_exp_to_c(env, i->e);
@@ -266,30 +263,21 @@ void Omb_Toc_stmt_to_c(Omb_Toc_env_t env, stmt_t s) {
         if (env->continue_label != nullptr) s->r = Omb_Toc_goto_stmt_r(env->continue_label->v);
         Omb_Toc_do_npop_before(Omb_Toc_get_npop(s), s);
         return;
-      case Omb_Absyn_Goto_s::tag_value:
-        Omb_Toc_do_npop_before(Omb_Toc_get_npop(s), s);
-        return;
-      case Omb_Absyn_Label_s::tag_value:
-        s = static_cast<Omb_Absyn_Label_s *>(r)->s;
-        continue;
+      case Omb_Absyn_Goto_s::tag_value: Omb_Toc_do_npop_before(Omb_Toc_get_npop(s), s); return;
+      case Omb_Absyn_Label_s::tag_value: s = static_cast<Omb_Absyn_Label_s *>(r)->s; continue;
       case Omb_Absyn_Switch_s::tag_value: {
         auto *sw = static_cast<Omb_Absyn_Switch_s *>(r);
         Omb_Toc_xlate_switch(env, s, sw->e, sw->scs, sw->dec_tree);
         return;
       }
-      case Omb_Absyn_Fallthru_s::tag_value:
-        fallthru_to_c(env, s, static_cast<Omb_Absyn_Fallthru_s *>(r)->es);
-        return;
-      case Omb_Absyn_Decl_s::tag_value:
-        s = decl_to_c(env, s, static_cast<Omb_Absyn_Decl_s *>(r));
-        continue;
+      case Omb_Absyn_Fallthru_s::tag_value: fallthru_to_c(env, s, static_cast<Omb_Absyn_Fallthru_s *>(r)->es); return;
+      case Omb_Absyn_Decl_s::tag_value: s = decl_to_c(env, s, static_cast<Omb_Absyn_Decl_s *>(r)); continue;
       case Omb_Absyn_TryCatch_s::tag_value: {
         Omb_Region_scope rgn;
         trycatch_to_c(Omb_Toc_share_env(rgn, env), s, static_cast<Omb_Absyn_TryCatch_s *>(r));
         return;
       }
-      default:
-        Omb_Toc_toc_impos("stmt_to_c: unknown statement form");
+      default: Omb_Toc_toc_impos("stmt_to_c: unknown statement form");
     }
   }
 }

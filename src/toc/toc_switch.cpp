@@ -120,8 +120,7 @@ exp_t Omb_Toc_compile_path(path_t path, exp_t e) {
     }
     access_t a = n->access;
     switch (a->tag) {
-      case Omb_Tcpat_Dummy::tag_value:
-        break;
+      case Omb_Tcpat_Dummy::tag_value: break;
       case Omb_Tcpat_Deref::tag_value: {
         auto *next = l->tl ? Omb_Absyn_dyn<Omb_Tcpat_DatatypeField>(l->tl->hd->access) : nullptr;
         if (next != nullptr) {
@@ -142,8 +141,7 @@ exp_t Omb_Toc_compile_path(path_t path, exp_t e) {
         if (af->tagged) e = Omb_Toc_member_exp(e, Omb_Toc_val_sp, 0);
         break;
       }
-      default:
-        Omb_Toc_toc_impos("compile_path: unknown access");
+      default: Omb_Toc_toc_impos("compile_path: unknown access");
     }
   }
   return e;
@@ -155,10 +153,8 @@ exp_t Omb_Toc_compile_pat_test(exp_t e, pat_test_t test) {
       exp_opt_t w = static_cast<Omb_Tcpat_WhereClause *>(test)->e;
       return w ? w : e;
     }
-    case Omb_Tcpat_EqNull::tag_value:
-      return Omb_Absyn_eq_exp(e, sint_exp(0), 0);
-    case Omb_Tcpat_NeqNull::tag_value:
-      return Omb_Absyn_neq_exp(e, sint_exp(0), 0);
+    case Omb_Tcpat_EqNull::tag_value: return Omb_Absyn_eq_exp(e, sint_exp(0), 0);
+    case Omb_Tcpat_NeqNull::tag_value: return Omb_Absyn_neq_exp(e, sint_exp(0), 0);
     case Omb_Tcpat_EqEnum::tag_value: {
       auto *t = static_cast<Omb_Tcpat_EqEnum *>(test);
       return Omb_Absyn_eq_exp(e, enum_exp(t->ed, t->ef), 0);
@@ -187,8 +183,7 @@ exp_t Omb_Toc_compile_pat_test(exp_t e, pat_test_t test) {
           Omb_Absyn_aggrarrow_exp(Omb_Toc_cast_it(field_struct_ptr(t->tud, t->tuf), tag_pointer(e)), Omb_Toc_tag_sp, 0);
       return Omb_Absyn_eq_exp(tag, Omb_Absyn_var_exp(t->tuf->name, 0), 0);
     }
-    default:
-      Omb_Toc_toc_impos("compile_pat_test: unknown test");
+    default: Omb_Toc_toc_impos("compile_pat_test: unknown test");
   }
 }
 
@@ -202,8 +197,10 @@ bool case_value(pat_test_t t, long long *v) {
     *v = static_cast<Omb_Tcpat_EqConst *>(t)->i;
     return true;
   }
-  if (t->tag == Omb_Tcpat_EqEnum::tag_value) ef = static_cast<Omb_Tcpat_EqEnum *>(t)->ef;
-  else ef = static_cast<Omb_Tcpat_EqAnonEnum *>(t)->ef;
+  if (t->tag == Omb_Tcpat_EqEnum::tag_value)
+    ef = static_cast<Omb_Tcpat_EqEnum *>(t)->ef;
+  else
+    ef = static_cast<Omb_Tcpat_EqAnonEnum *>(t)->ef;
   if (ef->tag == nullptr) return false;
   uint_eval_t u = Omb_Evexp_eval_const_uint_exp(ef->tag);
   *v = static_cast<int>(u.value);
@@ -234,8 +231,7 @@ Omb_Core_pair<int, Omb_Toc_TestKind *> Omb_Toc_admits_switch(list_t<dec_case_t> 
       case Omb_Tcpat_EqNull::tag_value:
       case Omb_Tcpat_NeqNull::tag_value:
       case Omb_Tcpat_EqFloat::tag_value:
-      case Omb_Tcpat_EqExtensibleDatatype::tag_value:
-        return {0, kind};
+      case Omb_Tcpat_EqExtensibleDatatype::tag_value: return {0, kind};
       case Omb_Tcpat_EqEnum::tag_value:
       case Omb_Tcpat_EqAnonEnum::tag_value:
       case Omb_Tcpat_EqConst::tag_value: {
@@ -261,8 +257,7 @@ Omb_Core_pair<int, Omb_Toc_TestKind *> Omb_Toc_admits_switch(list_t<dec_case_t> 
               {Omb_Toc_TaggedUnionTest::tag_value}, static_cast<Omb_Tcpat_EqTaggedUnion *>(t)->name});
         ++count;
         break;
-      default:
-        return {0, kind};
+      default: return {0, kind};
     }
   }
   return {count, kind};
@@ -281,17 +276,12 @@ pat_t Omb_Toc_compile_pat_test_as_case(pat_test_t test) {
       e = anon_enum_exp(t->t, t->ef);
       break;
     }
-    case Omb_Tcpat_EqConst::tag_value:
-      e = const_test_exp(static_cast<Omb_Tcpat_EqConst *>(test));
-      break;
+    case Omb_Tcpat_EqConst::tag_value: e = const_test_exp(static_cast<Omb_Tcpat_EqConst *>(test)); break;
     case Omb_Tcpat_EqDatatypeTag::tag_value:
       e = sint_exp(static_cast<Omb_Tcpat_EqDatatypeTag *>(test)->tag_number);
       break;
-    case Omb_Tcpat_EqTaggedUnion::tag_value:
-      e = sint_exp(static_cast<Omb_Tcpat_EqTaggedUnion *>(test)->member);
-      break;
-    default:
-      Omb_Toc_toc_impos("compile_pat_test_as_case!");
+    case Omb_Tcpat_EqTaggedUnion::tag_value: e = sint_exp(static_cast<Omb_Tcpat_EqTaggedUnion *>(test)->member); break;
+    default: Omb_Toc_toc_impos("compile_pat_test_as_case!");
   }
   return Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Exp_p>(e), 0);
 }
@@ -313,17 +303,14 @@ Omb_Toc_env_t *Omb_Toc_find_case_env(list_t<Omb_Toc_CaseBody *> bodies, stmt_t s
 
 decision_t Omb_Toc_rewrite_decision(decision_t d, stmt_t s) {
   switch (d->tag) {
-    case Omb_Tcpat_Success::tag_value:
-      static_cast<Omb_Tcpat_Success *>(d)->rhs->rhs = s;
-      break;
+    case Omb_Tcpat_Success::tag_value: static_cast<Omb_Tcpat_Success *>(d)->rhs->rhs = s; break;
     case Omb_Tcpat_SwitchDec::tag_value: {
       auto *sd = static_cast<Omb_Tcpat_SwitchDec *>(d);
       for (auto *l = sd->cases; l; l = l->tl) Omb_Toc_rewrite_decision(l->hd->f1, s);
       Omb_Toc_rewrite_decision(sd->dflt, s);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return d;
 }
@@ -333,8 +320,7 @@ stmt_t Omb_Toc_compile_decision_tree(region_t rgn, Omb_Toc_env_t env, Omb_Toc_va
                                      list_t<Omb_Toc_ClauseLabels *> lscs, qvar_t v) {
   if (dopt == nullptr) return Omb_Absyn_skip_stmt(0);
   switch (dopt->tag) {
-    case Omb_Tcpat_Failure::tag_value:
-      return Omb_Toc_throw_match_stmt();
+    case Omb_Tcpat_Failure::tag_value: return Omb_Toc_throw_match_stmt();
     case Omb_Tcpat_Success::tag_value: {
       Omb_Toc_ClauseLabels *c = find_clause(lscs, static_cast<Omb_Tcpat_Success *>(dopt)->rhs->rhs);
       if (c->used) return goto_stmt(c->entry_label);
@@ -346,10 +332,8 @@ stmt_t Omb_Toc_compile_decision_tree(region_t rgn, Omb_Toc_env_t env, Omb_Toc_va
       add_case_body(rgn, bodies, env, c);
       return r;
     }
-    case Omb_Tcpat_SwitchDec::tag_value:
-      break;
-    default:
-      Omb_Toc_toc_impos("compile_decision_tree: unknown decision");
+    case Omb_Tcpat_SwitchDec::tag_value: break;
+    default: Omb_Toc_toc_impos("compile_decision_tree: unknown decision");
   }
   auto *sd = static_cast<Omb_Tcpat_SwitchDec *>(dopt);
   stmt_t dflt = Omb_Toc_compile_decision_tree(rgn, env, map, bodies, sd->dflt, lscs, v);
@@ -390,7 +374,8 @@ stmt_t Omb_Toc_compile_decision_tree(region_t rgn, Omb_Toc_env_t env, Omb_Toc_va
       value = Omb_Toc_cast_it(Omb_Absyn_sint_type, p);
     return Omb_Absyn_switch_stmt(value, clauses, 0);
   }
-  if (auto *w = Omb_Absyn_dyn<Omb_Toc_WhereTest>(kind)) return where_node(rgn, env, map, bodies, ss, w->e, dflt, lscs, v);
+  if (auto *w = Omb_Absyn_dyn<Omb_Toc_WhereTest>(kind))
+    return where_node(rgn, env, map, bodies, ss, w->e, dflt, lscs, v);
   stmt_t r = dflt;
   for (auto *l = ss; l; l = l->tl) {
     exp_t test = Omb_Toc_compile_pat_test(p, l->hd->f0);

@@ -33,15 +33,13 @@ type_t aggr_to_c(type_t t, Omb_Absyn_AggrCon *con, list_t<type_t> args) {
     return Omb_Absyn_app_type(con, Omb_bounded<type_t>());
   }
   aggrdecl_t ad = Omb_Absyn_get_known_aggrdecl(con->info);
-  if (ad->expected_mem_kind && ad->impl == nullptr)
-    Omb_Warn_warn2(0, ad, " was never defined.");
+  if (ad->expected_mem_kind && ad->impl == nullptr) Omb_Warn_warn2(0, ad, " was never defined.");
   if (ad->kind == Omb_Absyn_UnionA) return named_aggr(ad, Omb_Absyn_unionq_type);
   if (ad->impl == nullptr || ad->impl->fields == nullptr) return named_aggr(ad, Omb_Absyn_strctq);
   list_t<aggrfield_t> last = ad->impl->fields;
   while (last->tl) last = last->tl;
   type_t last_type = last->hd->type;
-  if (!Omb_Kinds_kind_leq(Omb_Kinds_ak, Omb_Tcutil_type_kind(last_type)))
-    return named_aggr(ad, Omb_Absyn_strctq);
+  if (!Omb_Kinds_kind_leq(Omb_Kinds_ak, Omb_Tcutil_type_kind(last_type))) return named_aggr(ad, Omb_Absyn_strctq);
   if (ad->expected_mem_kind) Omb_Warn_warn2(0, ad, " ended up being abstract.");
   bool still_abstract;
   {
@@ -59,12 +57,11 @@ type_t fn_to_c(Omb_Absyn_FnType *f) {
   if (i.vararg_info != nullptr) {
     vararg_info_t v = i.vararg_info;
     type_t fat = Omb_Toc_typ_to_c(Omb_Absyn_fatptr_type(v->type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type,
-                                                        Omb_Toc_mt_tq, Omb_Absyn_false_type,
-                                                        Omb_Absyn_false_type));
+                                                        Omb_Toc_mt_tq, Omb_Absyn_false_type, Omb_Absyn_false_type));
     auto *extra = Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(v->name, v->tq, fat);
     list_t<Omb_Absyn_funarg_t> *tail = &args;
     while (*tail) tail = &(*tail)->tl;
-    *tail = Omb_List_cons(extra, (list_t<Omb_Absyn_funarg_t>) nullptr);
+    *tail = Omb_List_cons(extra, (list_t<Omb_Absyn_funarg_t>)nullptr);
   }
   auto *r = Omb_Absyn_mk<Omb_Absyn_FnType>(fn_info_t{});
   r->i.ret_tqual = i.ret_tqual;
@@ -86,8 +83,7 @@ type_t Omb_Toc_typ_to_c(type_t t) {
         case Omb_Absyn_IntCon::tag_value:
         case Omb_Absyn_FloatCon::tag_value:
         case Omb_Absyn_ComplexCon::tag_value:
-        case Omb_Absyn_BuiltinCon::tag_value:
-          return t;
+        case Omb_Absyn_BuiltinCon::tag_value: return t;
         case Omb_Absyn_EnumCon::tag_value: {
           // An enum whose enumerators were not known where the type was
           // checked (declared by its use, or only declared ahead so far) is
@@ -112,8 +108,7 @@ type_t Omb_Toc_typ_to_c(type_t t) {
           auto &k = c->info.KnownDatatypefield;
           return Omb_Absyn_strctq(Omb_Toc_collapse_qvars(k.tuf->name, k.tud->name));
         }
-        case Omb_Absyn_AggrCon::tag_value:
-          return aggr_to_c(t, static_cast<Omb_Absyn_AggrCon *>(a->con), a->args);
+        case Omb_Absyn_AggrCon::tag_value: return aggr_to_c(t, static_cast<Omb_Absyn_AggrCon *>(a->con), a->args);
         default:  // regions, effects, booleans, bounds, alias qualifiers
           return Omb_Toc_void_star_type();
       }
@@ -140,15 +135,15 @@ type_t Omb_Toc_typ_to_c(type_t t) {
     }
     case Omb_Absyn_ArrayType::tag_value: {
       auto *a = static_cast<Omb_Absyn_ArrayType *>(t);
-      return Omb_Absyn_array_type(Omb_Toc_typ_to_c(a->elt_type), a->tq, a->num_elts, Omb_Absyn_false_type,
-                                  a->zt_loc);
+      return Omb_Absyn_array_type(Omb_Toc_typ_to_c(a->elt_type), a->tq, a->num_elts, Omb_Absyn_false_type, a->zt_loc);
     }
     case Omb_Absyn_FnType::tag_value: return fn_to_c(static_cast<Omb_Absyn_FnType *>(t));
     case Omb_Absyn_AnonAggrType::tag_value: {
       auto *a = static_cast<Omb_Absyn_AnonAggrType *>(t);
       list_t<aggrfield_t> fs = nullptr, *tail = &fs;
       for (auto *l = a->fields; l; l = l->tl) {
-        *tail = Omb_List_cons(Omb_Toc_aggrfield_to_c(l->hd, Omb_Toc_typ_to_c(l->hd->type)), (list_t<aggrfield_t>) nullptr);
+        *tail =
+            Omb_List_cons(Omb_Toc_aggrfield_to_c(l->hd, Omb_Toc_typ_to_c(l->hd->type)), (list_t<aggrfield_t>)nullptr);
         tail = &(*tail)->tl;
       }
       return Omb_Toc_add_anon_aggr_type(a->kind, fs);
@@ -225,12 +220,10 @@ bool Omb_Toc_atomic_type(type_t t0) {
         case Omb_Absyn_FloatCon::tag_value:
         case Omb_Absyn_TagCon::tag_value:
         case Omb_Absyn_EnumCon::tag_value:
-        case Omb_Absyn_AnonEnumCon::tag_value:
-          return true;
+        case Omb_Absyn_AnonEnumCon::tag_value: return true;
         case Omb_Absyn_RgnHandleCon::tag_value:
         case Omb_Absyn_BuiltinCon::tag_value:
-        case Omb_Absyn_DatatypeCon::tag_value:
-          return false;
+        case Omb_Absyn_DatatypeCon::tag_value: return false;
         case Omb_Absyn_DatatypeFieldCon::tag_value: {
           auto *c = static_cast<Omb_Absyn_DatatypeFieldCon *>(a->con);
           if (c->info.tag != Omb_Absyn_KnownDatatypefield_tag) break;
@@ -247,23 +240,19 @@ bool Omb_Toc_atomic_type(type_t t0) {
             if (!Omb_Toc_atomic_type(l->hd->type)) return false;
           return true;
         }
-        default:
-          break;
+        default: break;
       }
       Omb_Toc_toc_impos("atomic_typ: bad type ", t);
     }
     case Omb_Absyn_FnType::tag_value: return true;
-    case Omb_Absyn_ArrayType::tag_value:
-      return Omb_Toc_atomic_type(static_cast<Omb_Absyn_ArrayType *>(t)->elt_type);
+    case Omb_Absyn_ArrayType::tag_value: return Omb_Toc_atomic_type(static_cast<Omb_Absyn_ArrayType *>(t)->elt_type);
     case Omb_Absyn_AnonAggrType::tag_value:
       for (auto *l = static_cast<Omb_Absyn_AnonAggrType *>(t)->fields; l; l = l->tl)
         if (!Omb_Toc_atomic_type(l->hd->type)) return false;
       return true;
     case Omb_Absyn_VarType::tag_value:
-    case Omb_Absyn_PointerType::tag_value:
-      return false;
-    default:
-      Omb_Toc_toc_impos("atomic_typ:  bad type ", t);
+    case Omb_Absyn_PointerType::tag_value: return false;
+    default: Omb_Toc_toc_impos("atomic_typ:  bad type ", t);
   }
 }
 

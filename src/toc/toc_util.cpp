@@ -61,8 +61,8 @@ stmt_t Omb_Toc_throw_match_stmt() {
 
 exp_t Omb_Toc_array_to_ptr_cast(type_t t, exp_t e) {
   if (auto *a = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(Omb_Absyn_compress(t)))
-    t = Omb_Absyn_star_type(a->elt_type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, a->tq,
-                            Omb_Absyn_false_type, Omb_Absyn_false_type);
+    t = Omb_Absyn_star_type(a->elt_type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, a->tq, Omb_Absyn_false_type,
+                            Omb_Absyn_false_type);
   return Omb_Toc_cast_it(t, e);
 }
 
@@ -91,8 +91,8 @@ type_t Omb_Toc_void_star_type() {
 type_t Omb_Toc_fat_ptr_type() {
   static type_t t = nullptr;
   if (t == nullptr) {
-    auto *con = Omb_Absyn_mk<Omb_Absyn_AggrCon>(
-        Omb_Absyn_UnknownAggr(Omb_Absyn_StructA, &Omb_Toc__fat_ptr_pr, nullptr));
+    auto *con =
+        Omb_Absyn_mk<Omb_Absyn_AggrCon>(Omb_Absyn_UnknownAggr(Omb_Absyn_StructA, &Omb_Toc__fat_ptr_pr, nullptr));
     t = Omb_Absyn_app_type(con, Omb_bounded<type_t>());
   }
   return t;
@@ -120,12 +120,18 @@ bool Omb_Toc_is_zero(exp_t e) {
   if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Const_e>(r); c && c->c.tag == Omb_Absyn_Null_c_tag) return true;
   if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Cast_e>(r)) return Omb_Toc_is_zero(c->e);
   Omb_Absyn_dexps_t dles = nullptr;
-  if (auto *a = Omb_Absyn_dyn<Omb_Absyn_Array_e>(r)) dles = a->dles;
-  else if (auto *cl = Omb_Absyn_dyn<Omb_Absyn_CompoundLit_e>(r)) dles = cl->dles;
-  else if (auto *u = Omb_Absyn_dyn<Omb_Absyn_UnresolvedMem_e>(r)) dles = u->dles;
-  else if (auto *ag = Omb_Absyn_dyn<Omb_Absyn_Aggregate_e>(r)) dles = ag->dles;
-  else if (auto *an = Omb_Absyn_dyn<Omb_Absyn_AnonStruct_e>(r)) dles = an->dles;
-  else return Omb_Tcutil_is_zero(e);
+  if (auto *a = Omb_Absyn_dyn<Omb_Absyn_Array_e>(r))
+    dles = a->dles;
+  else if (auto *cl = Omb_Absyn_dyn<Omb_Absyn_CompoundLit_e>(r))
+    dles = cl->dles;
+  else if (auto *u = Omb_Absyn_dyn<Omb_Absyn_UnresolvedMem_e>(r))
+    dles = u->dles;
+  else if (auto *ag = Omb_Absyn_dyn<Omb_Absyn_Aggregate_e>(r))
+    dles = ag->dles;
+  else if (auto *an = Omb_Absyn_dyn<Omb_Absyn_AnonStruct_e>(r))
+    dles = an->dles;
+  else
+    return Omb_Tcutil_is_zero(e);
   for (auto *l = dles; l; l = l->tl)
     if (!Omb_Toc_is_zero(l->hd->f1)) return false;
   return true;

@@ -92,7 +92,8 @@ int Omb_Toc_get_member_offset(aggrdecl_t ad, var_t f) {
 
 namespace {
 type_t member_struct_type(aggrdecl_t ad, var_t f) {
-  return Omb_Absyn_strct(Omb_new<string_t>(Omb_aprintf(Omb_lit("_union_%s_%s"), Omb_String_pa(*ad->name->name), Omb_String_pa(*f))));
+  return Omb_Absyn_strct(
+      Omb_new<string_t>(Omb_aprintf(Omb_lit("_union_%s_%s"), Omb_String_pa(*ad->name->name), Omb_String_pa(*f))));
 }
 stmt_t tag_test(exp_t tag, int n) {
   exp_t test = Omb_Absyn_neq_exp(tag, Omb_Absyn_signed_int_exp(n, 0), 0);
@@ -118,9 +119,9 @@ raw_exp_t Omb_Toc_check_tagged_union(exp_t e1, type_t ctype, type_t aggrtype, va
         Omb_Absyn_exp_stmt(Omb_Absyn_address_exp(Omb_Absyn_aggrarrow_exp(tv.f1, Omb_Toc_val_sp, 0), 0), 0), 0);
     s = Omb_Absyn_declare_stmt(tv.f0, pt, init, body, 0);
   } else {
-    stmt_t body = Omb_Absyn_seq_stmt(
-        tag_test(Omb_Absyn_aggrmember_exp(select(tv.f1, f, 0), Omb_Toc_tag_sp, 0), n),
-        Omb_Absyn_exp_stmt(Omb_Absyn_aggrmember_exp(select(tv.f1, f, 0), Omb_Toc_val_sp, 0), 0), 0);
+    stmt_t body =
+        Omb_Absyn_seq_stmt(tag_test(Omb_Absyn_aggrmember_exp(select(tv.f1, f, 0), Omb_Toc_tag_sp, 0), n),
+                           Omb_Absyn_exp_stmt(Omb_Absyn_aggrmember_exp(select(tv.f1, f, 0), Omb_Toc_val_sp, 0), 0), 0);
     s = Omb_Absyn_declare_stmt(tv.f0, ctype, e1, body, 0);
   }
   return Omb_Toc_stmt_exp_r(s);
@@ -160,12 +161,11 @@ raw_exp_t Omb_Toc_tagged_union_assignop(exp_t lhs, type_t, opt_t<primop_t> op, e
                                         type_t mem_type) {
   auto tv = Omb_Toc_temp_var_and_exp();
   exp_t tagp = Omb_Absyn_aggrarrow_exp(tv.f1, Omb_Toc_tag_sp, 0);
-  stmt_t s1 = op == nullptr
-                  ? Omb_Absyn_exp_stmt(Omb_Absyn_assign_exp(tagp, Omb_Absyn_signed_int_exp(tag, 0), 0), 0)
-                  : tag_test(tagp, tag);
-  stmt_t store = Omb_Absyn_exp_stmt(
-      Omb_Absyn_assignop_exp(Omb_Absyn_aggrarrow_exp(tv.f1, Omb_Toc_val_sp, 0), op, rhs, 0), 0);
-  stmt_t s = Omb_Absyn_declare_stmt(tv.f0, Omb_Absyn_cstar_type(mem_type, Omb_Toc_mt_tq),
-                                    Omb_Toc_push_address_exp(lhs), Omb_Absyn_seq_stmt(s1, store, 0), 0);
+  stmt_t s1 = op == nullptr ? Omb_Absyn_exp_stmt(Omb_Absyn_assign_exp(tagp, Omb_Absyn_signed_int_exp(tag, 0), 0), 0)
+                            : tag_test(tagp, tag);
+  stmt_t store =
+      Omb_Absyn_exp_stmt(Omb_Absyn_assignop_exp(Omb_Absyn_aggrarrow_exp(tv.f1, Omb_Toc_val_sp, 0), op, rhs, 0), 0);
+  stmt_t s = Omb_Absyn_declare_stmt(tv.f0, Omb_Absyn_cstar_type(mem_type, Omb_Toc_mt_tq), Omb_Toc_push_address_exp(lhs),
+                                    Omb_Absyn_seq_stmt(s1, store, 0), 0);
   return Omb_Toc_stmt_exp_r(s);
 }

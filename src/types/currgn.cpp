@@ -27,8 +27,9 @@ void Omb_CurRgn_reset_run_state() {
 
 tvar_t Omb_CurRgn_curr_rgn_tvar() {
   if (Omb_CurRgn_curr_tvar == nullptr) {
-    Omb_CurRgn_curr_tvar = Omb_new<Omb_Absyn_Tvar>(Omb_new<string_t>(Omb_CurRgn_curr_rgn_name), Omb_Tcutil_new_tvar_id(),
-                                                   Omb_Kinds_kind_to_bound(Omb_Kinds_ek), static_cast<type_opt_t>(nullptr));
+    Omb_CurRgn_curr_tvar = Omb_new<Omb_Absyn_Tvar>(Omb_new<string_t>(Omb_CurRgn_curr_rgn_name),
+                                                   Omb_Tcutil_new_tvar_id(), Omb_Kinds_kind_to_bound(Omb_Kinds_ek),
+                                                   static_cast<type_opt_t>(nullptr));
     Omb_CurRgn_curr_rgn_typ = Omb_Absyn_var_type(Omb_CurRgn_curr_tvar);
   }
   return Omb_CurRgn_curr_tvar;
@@ -142,12 +143,8 @@ void Omb_CurRgn_rgnsubtype(seg_t loc, Omb_CurRgn_env_t env, type_t t) {
     case Omb_Absyn_TypedefType::tag_value:
       Omb_CurRgn_rgnsubtypes(loc, env, static_cast<Omb_Absyn_TypedefType *>(t)->args);
       return;
-    case Omb_Absyn_Evar::tag_value:
-      Omb_CurRgn_rgnsubtype(loc, env, static_cast<Omb_Absyn_Evar *>(t)->ref);
-      return;
-    case Omb_Absyn_Cvar::tag_value:
-      Omb_CurRgn_rgnsubtype(loc, env, static_cast<Omb_Absyn_Cvar *>(t)->ref);
-      return;
+    case Omb_Absyn_Evar::tag_value: Omb_CurRgn_rgnsubtype(loc, env, static_cast<Omb_Absyn_Evar *>(t)->ref); return;
+    case Omb_Absyn_Cvar::tag_value: Omb_CurRgn_rgnsubtype(loc, env, static_cast<Omb_Absyn_Cvar *>(t)->ref); return;
     case Omb_Absyn_VarType::tag_value:
       if (env.toplevel) Omb_CurRgn_check_tvar(loc, static_cast<Omb_Absyn_VarType *>(t)->tv);
       return;
@@ -167,17 +164,14 @@ void Omb_CurRgn_rgnsubtype(seg_t loc, Omb_CurRgn_env_t env, type_t t) {
       Omb_CurRgn_rgnsubtype(loc, env, a->zero_term);
       return;
     }
-    case Omb_Absyn_FnType::tag_value:
-      return;
+    case Omb_Absyn_FnType::tag_value: return;
     case Omb_Absyn_AnonAggrType::tag_value:
       visit_fields(loc, env, static_cast<Omb_Absyn_AnonAggrType *>(t)->fields);
       return;
     case Omb_Absyn_ValueofType::tag_value:
       Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_ValueofType *>(t)->e);
       return;
-    case Omb_Absyn_TypeofType::tag_value:
-      Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_TypeofType *>(t)->e);
-      return;
+    case Omb_Absyn_TypeofType::tag_value: Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_TypeofType *>(t)->e); return;
     case Omb_Absyn_TypeDeclType::tag_value: {
       auto *td = static_cast<Omb_Absyn_TypeDeclType *>(t);
       // The result slot is filled only by type checking, which runs after this pass.
@@ -190,8 +184,7 @@ void Omb_CurRgn_rgnsubtype(seg_t loc, Omb_CurRgn_env_t env, type_t t) {
         Omb_CurRgn_rgnsubdtdecl(td->decl->loc, env, d->tud);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -221,14 +214,9 @@ void Omb_CurRgn_rgnsubexp(Omb_CurRgn_env_t env, exp_t e) {
     case Omb_Absyn_Pragma_e::tag_value:
     case Omb_Absyn_Enum_e::tag_value:
     case Omb_Absyn_AnonEnum_e::tag_value:
-    case Omb_Absyn_Asm_e::tag_value:
-      break;
-    case Omb_Absyn_Primop_e::tag_value:
-      subexps(env, static_cast<Omb_Absyn_Primop_e *>(r)->es);
-      break;
-    case Omb_Absyn_Datatype_e::tag_value:
-      subexps(env, static_cast<Omb_Absyn_Datatype_e *>(r)->es);
-      break;
+    case Omb_Absyn_Asm_e::tag_value: break;
+    case Omb_Absyn_Primop_e::tag_value: subexps(env, static_cast<Omb_Absyn_Primop_e *>(r)->es); break;
+    case Omb_Absyn_Datatype_e::tag_value: subexps(env, static_cast<Omb_Absyn_Datatype_e *>(r)->es); break;
     case Omb_Absyn_FnCall_e::tag_value: {
       auto *c = static_cast<Omb_Absyn_FnCall_e *>(r);
       subexps(env, c->args);
@@ -278,39 +266,21 @@ void Omb_CurRgn_rgnsubexp(Omb_CurRgn_env_t env, exp_t e) {
       Omb_CurRgn_rgnsubexp(env, x->e3);
       break;
     }
-    case Omb_Absyn_Increment_e::tag_value:
-      Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Increment_e *>(r)->e);
-      break;
-    case Omb_Absyn_Throw_e::tag_value:
-      Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Throw_e *>(r)->e);
-      break;
+    case Omb_Absyn_Increment_e::tag_value: Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Increment_e *>(r)->e); break;
+    case Omb_Absyn_Throw_e::tag_value: Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Throw_e *>(r)->e); break;
     case Omb_Absyn_NoInstantiate_e::tag_value:
       Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_NoInstantiate_e *>(r)->e);
       break;
-    case Omb_Absyn_Address_e::tag_value:
-      Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Address_e *>(r)->e);
-      break;
-    case Omb_Absyn_Sizeofexp_e::tag_value:
-      Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Sizeofexp_e *>(r)->e);
-      break;
-    case Omb_Absyn_Deref_e::tag_value:
-      Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Deref_e *>(r)->e);
-      break;
+    case Omb_Absyn_Address_e::tag_value: Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Address_e *>(r)->e); break;
+    case Omb_Absyn_Sizeofexp_e::tag_value: Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Sizeofexp_e *>(r)->e); break;
+    case Omb_Absyn_Deref_e::tag_value: Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Deref_e *>(r)->e); break;
     case Omb_Absyn_AggrMember_e::tag_value:
       Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_AggrMember_e *>(r)->e);
       break;
-    case Omb_Absyn_AggrArrow_e::tag_value:
-      Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_AggrArrow_e *>(r)->e);
-      break;
-    case Omb_Absyn_TagCheck_e::tag_value:
-      Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_TagCheck_e *>(r)->e);
-      break;
-    case Omb_Absyn_Extension_e::tag_value:
-      Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Extension_e *>(r)->e);
-      break;
-    case Omb_Absyn_Assert_e::tag_value:
-      Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Assert_e *>(r)->e);
-      break;
+    case Omb_Absyn_AggrArrow_e::tag_value: Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_AggrArrow_e *>(r)->e); break;
+    case Omb_Absyn_TagCheck_e::tag_value: Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_TagCheck_e *>(r)->e); break;
+    case Omb_Absyn_Extension_e::tag_value: Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Extension_e *>(r)->e); break;
+    case Omb_Absyn_Assert_e::tag_value: Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Assert_e *>(r)->e); break;
     case Omb_Absyn_Assert_false_e::tag_value:
       Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Assert_false_e *>(r)->e);
       break;
@@ -349,9 +319,7 @@ void Omb_CurRgn_rgnsubexp(Omb_CurRgn_env_t env, exp_t e) {
       Omb_CurRgn_rgnsubds(env, x->dles);
       break;
     }
-    case Omb_Absyn_Array_e::tag_value:
-      Omb_CurRgn_rgnsubds(env, static_cast<Omb_Absyn_Array_e *>(r)->dles);
-      break;
+    case Omb_Absyn_Array_e::tag_value: Omb_CurRgn_rgnsubds(env, static_cast<Omb_Absyn_Array_e *>(r)->dles); break;
     case Omb_Absyn_UnresolvedMem_e::tag_value:
       Omb_CurRgn_rgnsubds(env, static_cast<Omb_Absyn_UnresolvedMem_e *>(r)->dles);
       break;
@@ -390,9 +358,7 @@ void Omb_CurRgn_rgnsubexp(Omb_CurRgn_env_t env, exp_t e) {
       Omb_CurRgn_rgnsubexp(env, mi.num_elts);
       break;
     }
-    case Omb_Absyn_StmtExp_e::tag_value:
-      Omb_CurRgn_rgnsubstmt(env, static_cast<Omb_Absyn_StmtExp_e *>(r)->s);
-      break;
+    case Omb_Absyn_StmtExp_e::tag_value: Omb_CurRgn_rgnsubstmt(env, static_cast<Omb_Absyn_StmtExp_e *>(r)->s); break;
     case Omb_Absyn_Valueof_e::tag_value: {
       auto *x = static_cast<Omb_Absyn_Valueof_e *>(r);
       Omb_CurRgn_rgnsubtype(loc, env, x->t);
@@ -410,8 +376,7 @@ void Omb_CurRgn_rgnsubexp(Omb_CurRgn_env_t env, exp_t e) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   if (e->topt != nullptr) e->topt = subst_type(loc, env, e->topt);
 }
@@ -450,9 +415,7 @@ void Omb_CurRgn_rgnsubpat(Omb_CurRgn_env_t env, pat_t p) {
       Omb_CurRgn_check_tvar(loc, x->tv);
       return;
     }
-    case Omb_Absyn_Pointer_p::tag_value:
-      Omb_CurRgn_rgnsubpat(env, static_cast<Omb_Absyn_Pointer_p *>(r)->p);
-      return;
+    case Omb_Absyn_Pointer_p::tag_value: Omb_CurRgn_rgnsubpat(env, static_cast<Omb_Absyn_Pointer_p *>(r)->p); return;
     case Omb_Absyn_Aggr_p::tag_value: {
       auto *x = static_cast<Omb_Absyn_Aggr_p *>(r);
       Omb_CurRgn_check_tvars(loc, x->exist_tvars);
@@ -466,11 +429,8 @@ void Omb_CurRgn_rgnsubpat(Omb_CurRgn_env_t env, pat_t p) {
       for (list_t<pat_t> l = static_cast<Omb_Absyn_UnknownCall_p *>(r)->ps; l; l = l->tl)
         Omb_CurRgn_rgnsubpat(env, l->hd);
       return;
-    case Omb_Absyn_Exp_p::tag_value:
-      Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Exp_p *>(r)->e);
-      return;
-    default:
-      return;
+    case Omb_Absyn_Exp_p::tag_value: Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Exp_p *>(r)->e); return;
+    default: return;
   }
 }
 
@@ -490,18 +450,14 @@ void subclauses(Omb_CurRgn_env_t env, list_t<switch_clause_t> scs) {
 void Omb_CurRgn_rgnsubstmt(Omb_CurRgn_env_t env, stmt_t s) {
   raw_stmt_t r = s->r;
   switch (r->tag) {
-    case Omb_Absyn_Exp_s::tag_value:
-      Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Exp_s *>(r)->e);
-      return;
+    case Omb_Absyn_Exp_s::tag_value: Omb_CurRgn_rgnsubexp(env, static_cast<Omb_Absyn_Exp_s *>(r)->e); return;
     case Omb_Absyn_Seq_s::tag_value: {
       auto *x = static_cast<Omb_Absyn_Seq_s *>(r);
       Omb_CurRgn_rgnsubstmt(env, x->s1);
       Omb_CurRgn_rgnsubstmt(env, x->s2);
       return;
     }
-    case Omb_Absyn_Return_s::tag_value:
-      Omb_CurRgn_rgnsubexpopt(env, static_cast<Omb_Absyn_Return_s *>(r)->e);
-      return;
+    case Omb_Absyn_Return_s::tag_value: Omb_CurRgn_rgnsubexpopt(env, static_cast<Omb_Absyn_Return_s *>(r)->e); return;
     case Omb_Absyn_IfThenElse_s::tag_value: {
       auto *x = static_cast<Omb_Absyn_IfThenElse_s *>(r);
       Omb_CurRgn_rgnsubexp(env, x->e);
@@ -541,12 +497,8 @@ void Omb_CurRgn_rgnsubstmt(Omb_CurRgn_env_t env, stmt_t s) {
       subclauses(env, x->scs);
       return;
     }
-    case Omb_Absyn_Fallthru_s::tag_value:
-      subexps(env, static_cast<Omb_Absyn_Fallthru_s *>(r)->es);
-      return;
-    case Omb_Absyn_Label_s::tag_value:
-      Omb_CurRgn_rgnsubstmt(env, static_cast<Omb_Absyn_Label_s *>(r)->s);
-      return;
+    case Omb_Absyn_Fallthru_s::tag_value: subexps(env, static_cast<Omb_Absyn_Fallthru_s *>(r)->es); return;
+    case Omb_Absyn_Label_s::tag_value: Omb_CurRgn_rgnsubstmt(env, static_cast<Omb_Absyn_Label_s *>(r)->s); return;
     case Omb_Absyn_Decl_s::tag_value: {
       auto *x = static_cast<Omb_Absyn_Decl_s *>(r);
       if (auto *rd = Omb_Absyn_dyn<Omb_Absyn_Region_d>(x->d->r)) {
@@ -573,8 +525,7 @@ void Omb_CurRgn_rgnsubstmt(Omb_CurRgn_env_t env, stmt_t s) {
       Omb_CurRgn_rgnsubstmt(env, x->s);
       return;
     }
-    default:
-      return;  // skip, break, continue, goto
+    default: return;  // skip, break, continue, goto
   }
 }
 
@@ -652,9 +603,7 @@ void Omb_CurRgn_rgnsubdecl(Omb_CurRgn_env_t env, decl_t d) {
     case Omb_Absyn_Namespace_d::tag_value:
       Omb_CurRgn_rgnsubdecls(env, static_cast<Omb_Absyn_Namespace_d *>(r)->decls);
       return;
-    case Omb_Absyn_Using_d::tag_value:
-      Omb_CurRgn_rgnsubdecls(env, static_cast<Omb_Absyn_Using_d *>(r)->decls);
-      return;
+    case Omb_Absyn_Using_d::tag_value: Omb_CurRgn_rgnsubdecls(env, static_cast<Omb_Absyn_Using_d *>(r)->decls); return;
     case Omb_Absyn_Region_d::tag_value:
       // The grammar takes a region declaration at top level and binding
       // passes it on; type checking, which comes after this pass, is where
@@ -662,8 +611,7 @@ void Omb_CurRgn_rgnsubdecl(Omb_CurRgn_env_t env, decl_t d) {
       // ending on an internal error.
       Omb_Warn_err2(loc, "top level region declarations are not implemented");
       return;
-    default:
-      return;  // enums, extern "C" blocks and the porting markers
+    default: return;  // enums, extern "C" blocks and the porting markers
   }
 }
 

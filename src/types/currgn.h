@@ -6,9 +6,9 @@
 // ---------------------------------------------------------------------------
 // The special variable
 
-extern string_t Omb_CurRgn_curr_rgn_name;   // "`C"
-extern tvar_t Omb_CurRgn_curr_tvar;         // null until first used
-extern type_t Omb_CurRgn_curr_rgn_typ;      // the last type made for it
+extern string_t Omb_CurRgn_curr_rgn_name;  // "`C"
+extern tvar_t Omb_CurRgn_curr_tvar;        // null until first used
+extern type_t Omb_CurRgn_curr_rgn_typ;     // the last type made for it
 // The run's reset of the current region: the variable goes with the
 // identities of the run (it holds one, which a fresh variable would take
 // again), and so does the last expression reported as not type-level.

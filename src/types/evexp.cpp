@@ -72,8 +72,7 @@ const_eval_t eval_cast(exp_t e, type_t t, exp_t a) {
   }
   if (Omb_Absyn_is<Omb_Absyn_TagCon>(app->con)) {
     if (app->args == nullptr) return unknown();
-    if (r.cnst.tag == Omb_Absyn_LongLong_c_tag || !int_value(r.cnst, &v) || v < 0 || v > 0xffffffffLL)
-      return unknown();
+    if (r.cnst.tag == Omb_Absyn_LongLong_c_tag || !int_value(r.cnst, &v) || v < 0 || v > 0xffffffffLL) return unknown();
     unify(app->args->hd, Omb_Absyn_valueof_type(Omb_Absyn_const_exp(r.cnst, 0)));
     return fold(e, known_int(Omb_Absyn_Unsigned, wrap(static_cast<unsigned>(v))));
   }
@@ -140,18 +139,15 @@ const_eval_t Omb_Evexp_eval_const_unprimop(primop_t p, exp_t e) {
   auto ull = static_cast<unsigned long long>(c.ll);
   auto ui = static_cast<unsigned>(c.i);
   switch (p) {
-    case Omb_Absyn_Plus:
-      return known(c);
+    case Omb_Absyn_Plus: return known(c);
     case Omb_Absyn_Minus:
       if (wide) return known(Omb_Absyn_LongLong_c(c_sign(c), static_cast<long long>(0ull - ull)));
       return known_int(c_sign(c), wrap(0u - ui));
-    case Omb_Absyn_Not:
-      return known_int(Omb_Absyn_Signed, (wide ? c.ll == 0 : c.i == 0) ? 1 : 0);
+    case Omb_Absyn_Not: return known_int(Omb_Absyn_Signed, (wide ? c.ll == 0 : c.i == 0) ? 1 : 0);
     case Omb_Absyn_Bitnot:
       if (wide) return known(Omb_Absyn_LongLong_c(c_sign(c), static_cast<long long>(~ull)));
       return known_int(c_sign(c), wrap(~ui));
-    default:
-      return unknown();
+    default: return unknown();
   }
 }
 
@@ -183,18 +179,24 @@ const_eval_t Omb_Evexp_eval_const_binprimop(primop_t p, exp_t e1, exp_t e2) {
     case Omb_Absyn_Div:
       // The most negative int divided by -1 wraps to itself.
       return known_int(Omb_Absyn_Signed, b == -1 ? wrap(0u - ua) : a / b);
-    case Omb_Absyn_Mod:
-      return known_int(Omb_Absyn_Signed, b == -1 ? 0 : a % b);
-    case Omb_Absyn_UDiv:
-      return known_int(Omb_Absyn_Unsigned, wrap(ua / ub));
-    case Omb_Absyn_UMod:
-      return known_int(Omb_Absyn_Unsigned, wrap(ua % ub));
+    case Omb_Absyn_Mod: return known_int(Omb_Absyn_Signed, b == -1 ? 0 : a % b);
+    case Omb_Absyn_UDiv: return known_int(Omb_Absyn_Unsigned, wrap(ua / ub));
+    case Omb_Absyn_UMod: return known_int(Omb_Absyn_Unsigned, wrap(ua % ub));
     case Omb_Absyn_Eq: return truth(a == b);
     case Omb_Absyn_Neq: return truth(a != b);
-    case Omb_Absyn_Gt: case Omb_Absyn_Lt: case Omb_Absyn_Gte: case Omb_Absyn_Lte:
+    case Omb_Absyn_Gt:
+    case Omb_Absyn_Lt:
+    case Omb_Absyn_Gte:
+    case Omb_Absyn_Lte:
       return truth(p == Omb_Absyn_Gt ? a > b : p == Omb_Absyn_Lt ? a < b : p == Omb_Absyn_Gte ? a >= b : a <= b);
-    case Omb_Absyn_UGt: case Omb_Absyn_ULt: case Omb_Absyn_UGte: case Omb_Absyn_ULte:
-      return truth(p == Omb_Absyn_UGt ? ua > ub : p == Omb_Absyn_ULt ? ua < ub : p == Omb_Absyn_UGte ? ua >= ub : ua <= ub);
+    case Omb_Absyn_UGt:
+    case Omb_Absyn_ULt:
+    case Omb_Absyn_UGte:
+    case Omb_Absyn_ULte:
+      return truth(p == Omb_Absyn_UGt    ? ua > ub
+                   : p == Omb_Absyn_ULt  ? ua < ub
+                   : p == Omb_Absyn_UGte ? ua >= ub
+                                         : ua <= ub);
     case Omb_Absyn_Bitand: return arith(ua & ub);
     case Omb_Absyn_Bitor: return arith(ua | ub);
     case Omb_Absyn_Bitxor: return arith(ua ^ ub);
@@ -220,10 +222,8 @@ const_eval_t Omb_Evexp_eval_const_binprimop(primop_t p, exp_t e1, exp_t e2) {
 const_eval_t Omb_Evexp_eval_const_exp(exp_t e) {
   raw_exp_t r = e->r;
   switch (r->tag) {
-    case Omb_Absyn_Const_e::tag_value:
-      return known(static_cast<Omb_Absyn_Const_e *>(r)->c);
-    case Omb_Absyn_Pragma_e::tag_value:
-      return known_int(Omb_Absyn_Signed, 0);
+    case Omb_Absyn_Const_e::tag_value: return known(static_cast<Omb_Absyn_Const_e *>(r)->c);
+    case Omb_Absyn_Pragma_e::tag_value: return known_int(Omb_Absyn_Signed, 0);
     case Omb_Absyn_Primop_e::tag_value: {
       auto *p = static_cast<Omb_Absyn_Primop_e *>(r);
       if (p->es == nullptr) {
@@ -284,8 +284,7 @@ const_eval_t Omb_Evexp_eval_const_exp(exp_t e) {
       e->r = v->e->r;
       return Omb_Evexp_eval_const_exp(v->e);
     }
-    default:
-      return unknown();
+    default: return unknown();
   }
 }
 
@@ -297,8 +296,7 @@ bool Omb_Evexp_c_can_eval(exp_t e) {
     case Omb_Absyn_Sizeofexp_e::tag_value:
     case Omb_Absyn_Offsetof_e::tag_value:
     case Omb_Absyn_Enum_e::tag_value:
-    case Omb_Absyn_AnonEnum_e::tag_value:
-      return true;
+    case Omb_Absyn_AnonEnum_e::tag_value: return true;
     case Omb_Absyn_Primop_e::tag_value: {
       auto *p = static_cast<Omb_Absyn_Primop_e *>(r);
       if (p->op == Omb_Absyn_Numelts && p->es) {
@@ -323,10 +321,8 @@ bool Omb_Evexp_c_can_eval(exp_t e) {
       auto *o = static_cast<Omb_Absyn_Or_e *>(r);
       return Omb_Evexp_c_can_eval(o->e1) && Omb_Evexp_c_can_eval(o->e2);
     }
-    case Omb_Absyn_Cast_e::tag_value:
-      return Omb_Evexp_c_can_eval(static_cast<Omb_Absyn_Cast_e *>(r)->e);
-    default:
-      return false;
+    case Omb_Absyn_Cast_e::tag_value: return Omb_Evexp_c_can_eval(static_cast<Omb_Absyn_Cast_e *>(r)->e);
+    default: return false;
   }
 }
 
@@ -356,10 +352,8 @@ bool Omb_Evexp_okay_szofarg(type_t t0) {
     }
     case Omb_Absyn_VarType::tag_value:
       return Omb_Kinds_tvar_kind(static_cast<Omb_Absyn_VarType *>(t)->tv, Omb_Kinds_bk)->kind == Omb_Absyn_BoxKind;
-    case Omb_Absyn_PointerType::tag_value:
-      return true;
-    case Omb_Absyn_ArrayType::tag_value:
-      return static_cast<Omb_Absyn_ArrayType *>(t)->num_elts != nullptr;
+    case Omb_Absyn_PointerType::tag_value: return true;
+    case Omb_Absyn_ArrayType::tag_value: return static_cast<Omb_Absyn_ArrayType *>(t)->num_elts != nullptr;
     case Omb_Absyn_AnonAggrType::tag_value:
       for (list_t<aggrfield_t> f = static_cast<Omb_Absyn_AnonAggrType *>(t)->fields; f; f = f->tl)
         if (!Omb_Evexp_okay_szofarg(f->hd->type)) return false;

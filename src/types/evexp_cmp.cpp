@@ -20,9 +20,7 @@ bool one_side(bool first, bool second, int *r) {
 
 int types_cmp(types_t a, types_t b) { return Omb_List_list_cmp(Omb_Evexp_unify_and_cmp, a, b); }
 
-int dles_cmp(Omb_Absyn_dexps_t a, Omb_Absyn_dexps_t b) {
-  return Omb_List_list_cmp(Omb_Evexp_designator_exp_cmp, a, b);
-}
+int dles_cmp(Omb_Absyn_dexps_t a, Omb_Absyn_dexps_t b) { return Omb_List_list_cmp(Omb_Evexp_designator_exp_cmp, a, b); }
 
 int offsetof_fields_cmp(list_t<offsetof_field_t> a, list_t<offsetof_field_t> b) {
   int la = Omb_List_length(a), lb = Omb_List_length(b);
@@ -154,10 +152,8 @@ int same_variant_cmp(exp_t e1, exp_t e2) {
       return Omb_List_list_cmp(Omb_Evexp_exp_cmp, a->es, b->es);
     }
     case Omb_Absyn_Enum_e::tag_value:
-    case Omb_Absyn_AnonEnum_e::tag_value:
-      return Omb_Core_ptrcmp(e1, e2);
-    default:
-      Omb_Warn_impos2("Evexp::exp_cmp, unexpected case $([", r1->tag, "]", e1, ",[", r2->tag, "]", e2, ")");
+    case Omb_Absyn_AnonEnum_e::tag_value: return Omb_Core_ptrcmp(e1, e2);
+    default: Omb_Warn_impos2("Evexp::exp_cmp, unexpected case $([", r1->tag, "]", e1, ",[", r2->tag, "]", e2, ")");
   }
 }
 

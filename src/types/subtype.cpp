@@ -367,8 +367,7 @@ Omb_Subtype_answer function_subtype(Omb_Subtype_assume_t assume, Omb_Absyn_FnTyp
                            args);
     args = Omb_List_cons(Omb_AssnDef_fresh_var(nullptr, nullptr), Omb_List_imp_rev(args));
     if (f1.checks_assn && !prove(instantiate(f2.checks_assn, args), instantiate(f1.checks_assn, args))) return no;
-    if (f1.requires_assn && !prove(instantiate(f2.requires_assn, args), instantiate(f1.requires_assn, args)))
-      return no;
+    if (f1.requires_assn && !prove(instantiate(f2.requires_assn, args), instantiate(f1.requires_assn, args))) return no;
     if (f2.ensures_assn) {
       // Binding makes the return-value declaration only for a type with an
       // @ensures or @throws clause; a t1 without one promises nothing of its
@@ -438,8 +437,7 @@ Omb_Subtype_cresult pointer_coercible(type_t t1, type_t t2, Omb_Absyn_PointerTyp
   }
   if (!p2->elt_tq.real_const && p1->elt_tq.real_const) return cno;
   if (!unify(p1->rgn, p2->rgn) && !subset_effect(true, p1->rgn, p2->rgn)) return cno;
-  if (!unify(p1->aqual, p2->aqual) && !Omb_Subtype_alias_qual_subtype(p1->aqual, p2->aqual, 3) &&
-      !gen(&cs, 7, t1, t2))
+  if (!unify(p1->aqual, p2->aqual) && !Omb_Subtype_alias_qual_subtype(p1->aqual, p2->aqual, 3) && !gen(&cs, 7, t1, t2))
     return cno;
   if (!unify(p1->autoreleased, p2->autoreleased) && !Omb_Absyn_type2bool(false, p2->autoreleased)) return cno;
   if (!unify(p1->zero_term, p2->zero_term) && Omb_Absyn_type2bool(true, p2->zero_term) && !gen(&cs, 5, t1, t2))
@@ -483,15 +481,15 @@ Omb_Subtype_cresult pointer_coercible(type_t t1, type_t t2, Omb_Absyn_PointerTyp
 
 }  // namespace
 
-Omb_Subtype_cresult Omb_Subtype_constraint_subtype(type_t t1, type_t t2, Omb_Subtype_gen_t gen,
-                                                   bool allow_null_check) {
+Omb_Subtype_cresult Omb_Subtype_constraint_subtype(type_t t1, type_t t2, Omb_Subtype_gen_t gen, bool allow_null_check) {
   const Omb_Subtype_cresult ok{Omb_Absyn_Coerce_none, nullptr, true};
   if (unify(t1, t2)) return ok;
   type_t c1 = Omb_Absyn_compress(t1);
   type_t c2 = Omb_Absyn_compress(t2);
   if (Omb_Absyn_app_con<Omb_Absyn_VoidCon>(c2)) return ok;
 
-  if (auto *i2 = Omb_Absyn_app_con<Omb_Absyn_IntCon>(c2); i2 && (i2->size == Omb_Absyn_Int_sz || i2->size == Omb_Absyn_Long_sz)) {
+  if (auto *i2 = Omb_Absyn_app_con<Omb_Absyn_IntCon>(c2);
+      i2 && (i2->size == Omb_Absyn_Int_sz || i2->size == Omb_Absyn_Long_sz)) {
     if (Omb_Tcutil_type_kind(c1)->kind == Omb_Absyn_BoxKind) return {Omb_Absyn_Coerce_convert, nullptr, false};
     ptrbound_t b = Omb_Tcutil_get_pointer_bounds(c1);
     if (b != nullptr && is_cvar(b)) {

@@ -63,7 +63,6 @@ coercion_kind_t Omb_Subtype_coercible_warn(seg_t loc, type_t t1, type_t t2);
 coercion_kind_t Omb_Subtype_coercible_exact(seg_t loc, type_t t1, type_t t2);
 coercion_kind_t Omb_Subtype_internal_coercible_c(seg_t loc, bool warn, type_t t1, type_t t2, Omb_Subtype_gen_t gen,
                                                  bool allow_null_check);
-Omb_Subtype_cresult Omb_Subtype_constraint_subtype(type_t t1, type_t t2, Omb_Subtype_gen_t gen,
-                                                   bool allow_null_check);
+Omb_Subtype_cresult Omb_Subtype_constraint_subtype(type_t t1, type_t t2, Omb_Subtype_gen_t gen, bool allow_null_check);
 bool Omb_Subtype_gen_default_constraint(list_t<constraint_t> *cs, int code, type_t t1, type_t t2);
 bool Omb_Subtype_gen_equality_constraint(list_t<constraint_t> *cs, int code, type_t t1, type_t t2);

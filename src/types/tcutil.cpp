@@ -41,7 +41,8 @@ exp_opt_t Omb_Tcutil_get_bounds_exp_constrain(type_t def, ptrbound_t b, int cons
   }
   Omb_Unify_unify(def, b);
   type_t c = Omb_Absyn_compress(b);
-  if (Omb_Absyn_app_con<Omb_Absyn_ThinCon>(c)) return Omb_Tcutil_get_thin_bound(static_cast<Omb_Absyn_AppType *>(c)->args);
+  if (Omb_Absyn_app_con<Omb_Absyn_ThinCon>(c))
+    return Omb_Tcutil_get_thin_bound(static_cast<Omb_Absyn_AppType *>(c)->args);
   if (Omb_Absyn_app_con<Omb_Absyn_FatCon>(c)) return nullptr;
   Omb_Warn_impos2("get_bounds_exp: ", b);
 }
@@ -85,25 +86,33 @@ type_t Omb_Tcutil_promote_array(type_t t, type_t rgn, type_t aqual, int convert_
 
 int Omb_Tcutil_is_void_type(type_t t) { return Omb_Absyn_app_con<Omb_Absyn_VoidCon>(Omb_Absyn_compress(t)) != nullptr; }
 int Omb_Tcutil_is_array_type(type_t t) { return Omb_Absyn_is<Omb_Absyn_ArrayType>(Omb_Absyn_compress(t)); }
-int Omb_Tcutil_is_heap_rgn_type(type_t t) { return Omb_Absyn_app_con<Omb_Absyn_HeapCon>(Omb_Absyn_compress(t)) != nullptr; }
+int Omb_Tcutil_is_heap_rgn_type(type_t t) {
+  return Omb_Absyn_app_con<Omb_Absyn_HeapCon>(Omb_Absyn_compress(t)) != nullptr;
+}
 int Omb_Tcutil_is_pointer_type(type_t t) { return Omb_Absyn_is<Omb_Absyn_PointerType>(Omb_Absyn_compress(t)); }
 int Omb_Tcutil_is_char_type(type_t t) {
   auto *ic = Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(t));
   return ic && ic->size == Omb_Absyn_Char_sz;
 }
-int Omb_Tcutil_is_any_int_type(type_t t) { return Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(t)) != nullptr; }
-int Omb_Tcutil_is_any_float_type(type_t t) { return Omb_Absyn_app_con<Omb_Absyn_FloatCon>(Omb_Absyn_compress(t)) != nullptr; }
+int Omb_Tcutil_is_any_int_type(type_t t) {
+  return Omb_Absyn_app_con<Omb_Absyn_IntCon>(Omb_Absyn_compress(t)) != nullptr;
+}
+int Omb_Tcutil_is_any_float_type(type_t t) {
+  return Omb_Absyn_app_con<Omb_Absyn_FloatCon>(Omb_Absyn_compress(t)) != nullptr;
+}
 int Omb_Tcutil_is_integral_type(type_t t) {
   type_t c = Omb_Absyn_compress(t);
-  return Omb_Absyn_app_con<Omb_Absyn_IntCon>(c) || Omb_Absyn_app_con<Omb_Absyn_TagCon>(c) || Omb_Absyn_app_con<Omb_Absyn_EnumCon>(c) ||
-         Omb_Absyn_app_con<Omb_Absyn_AnonEnumCon>(c);
+  return Omb_Absyn_app_con<Omb_Absyn_IntCon>(c) || Omb_Absyn_app_con<Omb_Absyn_TagCon>(c) ||
+         Omb_Absyn_app_con<Omb_Absyn_EnumCon>(c) || Omb_Absyn_app_con<Omb_Absyn_AnonEnumCon>(c);
 }
 int Omb_Tcutil_is_signed_type(type_t t) {
   type_t c = Omb_Absyn_compress(t);
   if (auto *ic = Omb_Absyn_app_con<Omb_Absyn_IntCon>(c)) return ic->sign == Omb_Absyn_Signed;
   return Omb_Absyn_app_con<Omb_Absyn_FloatCon>(c) != nullptr;
 }
-int Omb_Tcutil_is_arithmetic_type(type_t t) { return Omb_Tcutil_is_integral_type(t) || Omb_Tcutil_is_any_float_type(t); }
+int Omb_Tcutil_is_arithmetic_type(type_t t) {
+  return Omb_Tcutil_is_integral_type(t) || Omb_Tcutil_is_any_float_type(t);
+}
 int Omb_Tcutil_is_strict_arithmetic_type(type_t t) {
   return Omb_Tcutil_is_any_int_type(t) || Omb_Tcutil_is_any_float_type(t);
 }
@@ -199,10 +208,12 @@ int Omb_Tcutil_is_bits_only_type(type_t t) {
     case Omb_Absyn_AppType::tag_value: {
       auto *app = static_cast<Omb_Absyn_AppType *>(c);
       switch (app->con->tag) {
-        case Omb_Absyn_VoidCon::tag_value: case Omb_Absyn_IntCon::tag_value: case Omb_Absyn_FloatCon::tag_value:
-        case Omb_Absyn_ComplexCon::tag_value: case Omb_Absyn_EnumCon::tag_value:
-        case Omb_Absyn_AnonEnumCon::tag_value:
-          return 1;
+        case Omb_Absyn_VoidCon::tag_value:
+        case Omb_Absyn_IntCon::tag_value:
+        case Omb_Absyn_FloatCon::tag_value:
+        case Omb_Absyn_ComplexCon::tag_value:
+        case Omb_Absyn_EnumCon::tag_value:
+        case Omb_Absyn_AnonEnumCon::tag_value: return 1;
         case Omb_Absyn_AggrCon::tag_value: {
           aggr_info_t &info = static_cast<Omb_Absyn_AggrCon *>(app->con)->info;
           if (info.tag == Omb_Absyn_UnknownAggr_tag) return 0;
@@ -214,8 +225,7 @@ int Omb_Tcutil_is_bits_only_type(type_t t) {
             if (!Omb_Tcutil_is_bits_only_type(Omb_Tcutil_rsubstitute(scratch, inst, f->hd->type))) return 0;
           return 1;
         }
-        default:
-          return 0;
+        default: return 0;
       }
     }
     case Omb_Absyn_ArrayType::tag_value: {
@@ -226,8 +236,7 @@ int Omb_Tcutil_is_bits_only_type(type_t t) {
       for (list_t<aggrfield_t> f = static_cast<Omb_Absyn_AnonAggrType *>(c)->fields; f; f = f->tl)
         if (!Omb_Tcutil_is_bits_only_type(f->hd->type)) return 0;
       return 1;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -250,19 +259,25 @@ kind_t Omb_Tcutil_type_kind(type_t t0) {
           size_of_t sz = static_cast<Omb_Absyn_IntCon *>(c)->size;
           return (sz == Omb_Absyn_Int_sz || sz == Omb_Absyn_Long_sz) ? Omb_Kinds_bk : Omb_Kinds_mk;
         }
-        case Omb_Absyn_FloatCon::tag_value: case Omb_Absyn_ComplexCon::tag_value: return Omb_Kinds_mk;
-        case Omb_Absyn_RgnHandleCon::tag_value: case Omb_Absyn_TagCon::tag_value:
-        case Omb_Absyn_AqualHandleCon::tag_value: case Omb_Absyn_EnumCon::tag_value:
-        case Omb_Absyn_AnonEnumCon::tag_value:
-          return Omb_Kinds_bk;
-        case Omb_Absyn_HeapCon::tag_value: case Omb_Absyn_UniqueCon::tag_value: case Omb_Absyn_RefCntCon::tag_value:
-        case Omb_Absyn_JoinCon::tag_value: case Omb_Absyn_RgnsCon::tag_value:
-          return Omb_Kinds_ek;
-        case Omb_Absyn_TrueCon::tag_value: case Omb_Absyn_FalseCon::tag_value: return Omb_Kinds_boolk;
-        case Omb_Absyn_ThinCon::tag_value: case Omb_Absyn_FatCon::tag_value: return Omb_Kinds_ptrbk;
-        case Omb_Absyn_AqualsCon::tag_value: case Omb_Absyn_AqualsConstCon::tag_value:
-        case Omb_Absyn_AqualVarCon::tag_value:
-          return Omb_Kinds_aqk;
+        case Omb_Absyn_FloatCon::tag_value:
+        case Omb_Absyn_ComplexCon::tag_value: return Omb_Kinds_mk;
+        case Omb_Absyn_RgnHandleCon::tag_value:
+        case Omb_Absyn_TagCon::tag_value:
+        case Omb_Absyn_AqualHandleCon::tag_value:
+        case Omb_Absyn_EnumCon::tag_value:
+        case Omb_Absyn_AnonEnumCon::tag_value: return Omb_Kinds_bk;
+        case Omb_Absyn_HeapCon::tag_value:
+        case Omb_Absyn_UniqueCon::tag_value:
+        case Omb_Absyn_RefCntCon::tag_value:
+        case Omb_Absyn_JoinCon::tag_value:
+        case Omb_Absyn_RgnsCon::tag_value: return Omb_Kinds_ek;
+        case Omb_Absyn_TrueCon::tag_value:
+        case Omb_Absyn_FalseCon::tag_value: return Omb_Kinds_boolk;
+        case Omb_Absyn_ThinCon::tag_value:
+        case Omb_Absyn_FatCon::tag_value: return Omb_Kinds_ptrbk;
+        case Omb_Absyn_AqualsCon::tag_value:
+        case Omb_Absyn_AqualsConstCon::tag_value:
+        case Omb_Absyn_AqualVarCon::tag_value: return Omb_Kinds_aqk;
         case Omb_Absyn_BuiltinCon::tag_value: return static_cast<Omb_Absyn_BuiltinCon *>(c)->kind;
         case Omb_Absyn_DatatypeCon::tag_value: return Omb_Kinds_ak;
         case Omb_Absyn_DatatypeFieldCon::tag_value:
@@ -278,7 +293,8 @@ kind_t Omb_Tcutil_type_kind(type_t t0) {
           if (fs == nullptr) return Omb_Kinds_mk;
           if (ad->kind == Omb_Absyn_StructA) {
             while (fs->tl) fs = fs->tl;
-            return Omb_Tcutil_field_kind(fs->hd->type, app->args, ad->tvs) == Omb_Kinds_ak ? Omb_Kinds_ak : Omb_Kinds_mk;
+            return Omb_Tcutil_field_kind(fs->hd->type, app->args, ad->tvs) == Omb_Kinds_ak ? Omb_Kinds_ak
+                                                                                           : Omb_Kinds_mk;
           }
           for (; fs; fs = fs->tl)
             if (Omb_Tcutil_field_kind(fs->hd->type, app->args, ad->tvs) == Omb_Kinds_ak) return Omb_Kinds_ak;
@@ -316,7 +332,7 @@ kind_t Omb_Tcutil_type_kind(type_t t0) {
     case Omb_Absyn_ValueofType::tag_value: return Omb_Kinds_ik;
     case Omb_Absyn_TypeDeclType::tag_value:
       return Omb_Absyn_is<Omb_Absyn_Enum_td>(static_cast<Omb_Absyn_TypeDeclType *>(t)->decl->r) ? Omb_Kinds_bk
-                                                                                               : Omb_Kinds_ak;
+                                                                                                : Omb_Kinds_ak;
     default:  // TypeofType
       return Omb_Kinds_ak;
   }
@@ -452,13 +468,14 @@ exp_t Omb_Tcutil_rsubsexp(region_t r, Omb_Tcutil_inst_t inst, exp_t e) {
   auto sub = [&](exp_t x) { return Omb_Tcutil_rsubsexp(r, inst, x); };
   raw_exp_t raw = e->r;
   switch (raw->tag) {
-    case Omb_Absyn_Const_e::tag_value: case Omb_Absyn_Var_e::tag_value: case Omb_Absyn_Pragma_e::tag_value:
-    case Omb_Absyn_Enum_e::tag_value: case Omb_Absyn_AnonEnum_e::tag_value:
-      return e;
+    case Omb_Absyn_Const_e::tag_value:
+    case Omb_Absyn_Var_e::tag_value:
+    case Omb_Absyn_Pragma_e::tag_value:
+    case Omb_Absyn_Enum_e::tag_value:
+    case Omb_Absyn_AnonEnum_e::tag_value: return e;
     case Omb_Absyn_Primop_e::tag_value: {
       auto *p = static_cast<Omb_Absyn_Primop_e *>(raw);
-      if (p->es == nullptr || (p->es->tl && p->es->tl->tl))
-        Omb_Warn_impos2("primop does not have 1 or 2 args!");
+      if (p->es == nullptr || (p->es->tl && p->es->tl->tl)) Omb_Warn_impos2("primop does not have 1 or 2 args!");
       exp_t a = sub(p->es->hd);
       if (p->es->tl == nullptr) {
         if (a == p->es->hd) return e;
@@ -499,12 +516,12 @@ exp_t Omb_Tcutil_rsubsexp(region_t r, Omb_Tcutil_inst_t inst, exp_t e) {
       if (f == c->f && args == c->args) return e;
       return Omb_Tcutil_copye(e, Omb_Absyn_mk<Omb_Absyn_FnCall_e>(f, args, c->vai, c->resolved));
     }
-#define OMB_TCUTIL_ONE(V)                                            \
-  case V::tag_value: {                                               \
-    auto *c = static_cast<V *>(raw);                                 \
-    exp_t a = sub(c->e);                                             \
-    if (a == c->e) return e;                                         \
-    return Omb_Tcutil_copye(e, Omb_Absyn_mk<V>(a));                  \
+#define OMB_TCUTIL_ONE(V)                           \
+  case V::tag_value: {                              \
+    auto *c = static_cast<V *>(raw);                \
+    exp_t a = sub(c->e);                            \
+    if (a == c->e) return e;                        \
+    return Omb_Tcutil_copye(e, Omb_Absyn_mk<V>(a)); \
   }
       OMB_TCUTIL_ONE(Omb_Absyn_NoInstantiate_e)
       OMB_TCUTIL_ONE(Omb_Absyn_Address_e)
@@ -576,8 +593,7 @@ exp_t Omb_Tcutil_rsubsexp(region_t r, Omb_Tcutil_inst_t inst, exp_t e) {
       if (a == c->e) return e;
       return Omb_Tcutil_copye(e, Omb_Absyn_mk<Omb_Absyn_Assert_e>(a, c->at_form, c->second_flag));
     }
-    default:
-      Omb_Warn_impos2("non-type-level-expression in Tcutil::rsubsexp");
+    default: Omb_Warn_impos2("non-type-level-expression in Tcutil::rsubsexp");
   }
 }
 
@@ -592,14 +608,10 @@ exp_t Omb_Tcutil_non_type_level_in_type(type_t t) {
     return nullptr;
   };
   switch (t->tag) {
-    case Omb_Absyn_AppType::tag_value:
-      return in_types(static_cast<Omb_Absyn_AppType *>(t)->args);
-    case Omb_Absyn_TypedefType::tag_value:
-      return in_types(static_cast<Omb_Absyn_TypedefType *>(t)->args);
-    case Omb_Absyn_Evar::tag_value:
-      return Omb_Tcutil_non_type_level_in_type(static_cast<Omb_Absyn_Evar *>(t)->ref);
-    case Omb_Absyn_Cvar::tag_value:
-      return Omb_Tcutil_non_type_level_in_type(static_cast<Omb_Absyn_Cvar *>(t)->ref);
+    case Omb_Absyn_AppType::tag_value: return in_types(static_cast<Omb_Absyn_AppType *>(t)->args);
+    case Omb_Absyn_TypedefType::tag_value: return in_types(static_cast<Omb_Absyn_TypedefType *>(t)->args);
+    case Omb_Absyn_Evar::tag_value: return Omb_Tcutil_non_type_level_in_type(static_cast<Omb_Absyn_Evar *>(t)->ref);
+    case Omb_Absyn_Cvar::tag_value: return Omb_Tcutil_non_type_level_in_type(static_cast<Omb_Absyn_Cvar *>(t)->ref);
     case Omb_Absyn_PointerType::tag_value: {
       auto *p = static_cast<Omb_Absyn_PointerType *>(t);
       for (type_t part : {p->elt_type, p->rgn, p->bounds, p->zero_term, p->autoreleased, p->aqual})
@@ -646,8 +658,7 @@ exp_t Omb_Tcutil_non_type_level_exp(exp_t e) {
     case Omb_Absyn_Var_e::tag_value:
     case Omb_Absyn_Pragma_e::tag_value:
     case Omb_Absyn_Enum_e::tag_value:
-    case Omb_Absyn_AnonEnum_e::tag_value:
-      return nullptr;
+    case Omb_Absyn_AnonEnum_e::tag_value: return nullptr;
     case Omb_Absyn_Primop_e::tag_value: {
       list_t<exp_t> es = static_cast<Omb_Absyn_Primop_e *>(r)->es;
       if (es == nullptr || (es->tl && es->tl->tl)) return e;
@@ -680,12 +691,10 @@ exp_t Omb_Tcutil_non_type_level_exp(exp_t e) {
     }
     case Omb_Absyn_NoInstantiate_e::tag_value:
       return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_NoInstantiate_e *>(r)->e);
-    case Omb_Absyn_Address_e::tag_value:
-      return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_Address_e *>(r)->e);
+    case Omb_Absyn_Address_e::tag_value: return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_Address_e *>(r)->e);
     case Omb_Absyn_Sizeofexp_e::tag_value:
       return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_Sizeofexp_e *>(r)->e);
-    case Omb_Absyn_Deref_e::tag_value:
-      return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_Deref_e *>(r)->e);
+    case Omb_Absyn_Deref_e::tag_value: return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_Deref_e *>(r)->e);
     case Omb_Absyn_Extension_e::tag_value:
       return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_Extension_e *>(r)->e);
     case Omb_Absyn_Assert_false_e::tag_value:
@@ -696,8 +705,7 @@ exp_t Omb_Tcutil_non_type_level_exp(exp_t e) {
       return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_AggrArrow_e *>(r)->e);
     case Omb_Absyn_TagCheck_e::tag_value:
       return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_TagCheck_e *>(r)->e);
-    case Omb_Absyn_Assert_e::tag_value:
-      return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_Assert_e *>(r)->e);
+    case Omb_Absyn_Assert_e::tag_value: return Omb_Tcutil_non_type_level_exp(static_cast<Omb_Absyn_Assert_e *>(r)->e);
     case Omb_Absyn_Instantiate_e::tag_value: {
       auto *x = static_cast<Omb_Absyn_Instantiate_e *>(r);
       if (exp_t bad = Omb_Tcutil_non_type_level_exp(x->e)) return bad;
@@ -716,8 +724,7 @@ exp_t Omb_Tcutil_non_type_level_exp(exp_t e) {
       return Omb_Tcutil_non_type_level_in_type(static_cast<Omb_Absyn_Offsetof_e *>(r)->t);
     case Omb_Absyn_Valueof_e::tag_value:
       return Omb_Tcutil_non_type_level_in_type(static_cast<Omb_Absyn_Valueof_e *>(r)->t);
-    default:
-      return e;
+    default: return e;
   }
 }
 
@@ -771,8 +778,7 @@ list_t<effconstr_t> Omb_Tcutil_rsubst_effconstr(region_t r, Omb_Tcutil_inst_t in
   return out;
 }
 
-Omb_Core_pair<Omb_Core_pair<var_opt_t, tqual_t> *, type_t> *Omb_Tcutil_substitute_f1(region_t r,
-                                                                                    Omb_Absyn_funarg_t a) {
+Omb_Core_pair<Omb_Core_pair<var_opt_t, tqual_t> *, type_t> *Omb_Tcutil_substitute_f1(region_t r, Omb_Absyn_funarg_t a) {
   auto *nt = Omb_rnew<Omb_Core_pair<var_opt_t, tqual_t>>(r, a->f0, a->f1);
   return Omb_rnew<Omb_Core_pair<Omb_Core_pair<var_opt_t, tqual_t> *, type_t>>(r, nt, a->f2);
 }

@@ -57,7 +57,7 @@ kind_t Omb_Tcutil_type_kind(type_t t);
 // An instantiation: pairs (type variable, type), the first match winning.
 using Omb_Tcutil_inst_t = list_t<Omb_Core_pair<tvar_t, type_t> *>;
 
-extern int Omb_Tcutil_skip_fntypes;     // while set, substitution leaves function types alone
+extern int Omb_Tcutil_skip_fntypes;  // while set, substitution leaves function types alone
 
 int Omb_Tcutil_new_tvar_id();
 // Numbers fresh type variables, their identities and automatic aliases from the start again.

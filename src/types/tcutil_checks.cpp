@@ -77,7 +77,7 @@ void Omb_Tcutil_check_unique_vars(list_t<var_t> vs, seg_t loc, string_t msg) {
 
 bool Omb_Tcutil_check_unique_tvars(seg_t loc, list_t<tvar_t> tvs) {
   return Omb_Tcutil_check_unique_unsorted<tvar_t>(Omb_Absyn_tvar_cmp, tvs, loc, Omb_Absynpp_tvar2string,
-                                           Omb_lit("duplicate type variable"));
+                                                  Omb_lit("duplicate type variable"));
 }
 
 // ---------------------------------------------------------------------------
@@ -232,27 +232,24 @@ int Omb_Tcutil_is_noalias_pointer_or_aggr(Omb_Tcutil_aqual_bnds_t bnds, type_t t
 int Omb_Tcutil_is_noalias_path(Omb_Tcutil_aqual_bnds_t bnds, exp_t e) {
   raw_exp_t r = e->r;
   switch (r->tag) {
-    case Omb_Absyn_Var_e::tag_value:
-      return !Omb_Absyn_is<Omb_Absyn_Global_b>(static_cast<Omb_Absyn_Var_e *>(r)->b);
+    case Omb_Absyn_Var_e::tag_value: return !Omb_Absyn_is<Omb_Absyn_Global_b>(static_cast<Omb_Absyn_Var_e *>(r)->b);
     case Omb_Absyn_Conditional_e::tag_value: {
       auto *c = static_cast<Omb_Absyn_Conditional_e *>(r);
       return Omb_Tcutil_is_noalias_path(bnds, c->e2) && Omb_Tcutil_is_noalias_path(bnds, c->e3);
     }
     case Omb_Absyn_SeqExp_e::tag_value:
       return Omb_Tcutil_is_noalias_path(bnds, static_cast<Omb_Absyn_SeqExp_e *>(r)->e2);
-    case Omb_Absyn_Cast_e::tag_value:
-      return Omb_Tcutil_is_noalias_path(bnds, static_cast<Omb_Absyn_Cast_e *>(r)->e);
+    case Omb_Absyn_Cast_e::tag_value: return Omb_Tcutil_is_noalias_path(bnds, static_cast<Omb_Absyn_Cast_e *>(r)->e);
     case Omb_Absyn_AggrMember_e::tag_value:
       return Omb_Tcutil_is_noalias_path(bnds, static_cast<Omb_Absyn_AggrMember_e *>(r)->e);
     case Omb_Absyn_Deref_e::tag_value:
     case Omb_Absyn_AggrArrow_e::tag_value: {
       exp_t a = r->tag == Omb_Absyn_Deref_e::tag_value ? static_cast<Omb_Absyn_Deref_e *>(r)->e
-                                                        : static_cast<Omb_Absyn_AggrArrow_e *>(r)->e;
+                                                       : static_cast<Omb_Absyn_AggrArrow_e *>(r)->e;
       // Only unique pointers keep a path free of aliases.
       return Omb_Tcutil_is_noalias_pointer(bnds, Omb_check_null(a->topt), 1) && Omb_Tcutil_is_noalias_path(bnds, a);
     }
-    case Omb_Absyn_Subscript_e::tag_value:
-      return 0;
+    case Omb_Absyn_Subscript_e::tag_value: return 0;
     case Omb_Absyn_StmtExp_e::tag_value: {
       stmt_t s = static_cast<Omb_Absyn_StmtExp_e *>(r)->s;
       for (;;) {
@@ -267,8 +264,7 @@ int Omb_Tcutil_is_noalias_path(Omb_Tcutil_aqual_bnds_t bnds, exp_t e) {
         }
       }
     }
-    default:
-      return 1;
+    default: return 1;
   }
 }
 
@@ -278,8 +274,7 @@ int Omb_Tcutil_is_noalias_path(Omb_Tcutil_aqual_bnds_t bnds, exp_t e) {
 int Omb_Tcutil_is_zero_ptr_deref(exp_t e, type_t *ptr_type, int *is_fat, type_t *elt_type) {
   raw_exp_t r = e->r;
   switch (r->tag) {
-    case Omb_Absyn_Var_e::tag_value:
-      return 0;
+    case Omb_Absyn_Var_e::tag_value: return 0;
     case Omb_Absyn_Deref_e::tag_value:
       return Omb_Tcutil_is_zero_ptr_type(Omb_check_null(static_cast<Omb_Absyn_Deref_e *>(r)->e->topt), ptr_type, is_fat,
                                          elt_type);
@@ -289,7 +284,7 @@ int Omb_Tcutil_is_zero_ptr_deref(exp_t e, type_t *ptr_type, int *is_fat, type_t 
     case Omb_Absyn_AggrMember_e::tag_value:
     case Omb_Absyn_AggrArrow_e::tag_value: {
       exp_t a = r->tag == Omb_Absyn_AggrMember_e::tag_value ? static_cast<Omb_Absyn_AggrMember_e *>(r)->e
-                                                             : static_cast<Omb_Absyn_AggrArrow_e *>(r)->e;
+                                                            : static_cast<Omb_Absyn_AggrArrow_e *>(r)->e;
       if (Omb_Tcutil_is_zeroterm_pointer_type(Omb_check_null(a->topt)))
         Omb_Warn_impos2("found zero pointer aggregate member assignment: ", e);
       return 0;
@@ -297,15 +292,13 @@ int Omb_Tcutil_is_zero_ptr_deref(exp_t e, type_t *ptr_type, int *is_fat, type_t 
     case Omb_Absyn_NoInstantiate_e::tag_value:
     case Omb_Absyn_Instantiate_e::tag_value: {
       exp_t a = r->tag == Omb_Absyn_NoInstantiate_e::tag_value ? static_cast<Omb_Absyn_NoInstantiate_e *>(r)->e
-                                                                : static_cast<Omb_Absyn_Instantiate_e *>(r)->e;
+                                                               : static_cast<Omb_Absyn_Instantiate_e *>(r)->e;
       if (Omb_Tcutil_is_zeroterm_pointer_type(Omb_check_null(a->topt)))
         Omb_Warn_impos2("found zero pointer instantiate/noinstantiate: ", e);
       return 0;
     }
-    case Omb_Absyn_Cast_e::tag_value:
-      Omb_Warn_impos2("we have a cast in a lhs: ", e);
-    default:
-      Omb_Warn_impos2("found bad lhs in is_zero_ptr_deref: ", e);
+    case Omb_Absyn_Cast_e::tag_value: Omb_Warn_impos2("we have a cast in a lhs: ", e);
+    default: Omb_Warn_impos2("found bad lhs in is_zero_ptr_deref: ", e);
   }
 }
 
@@ -343,7 +336,7 @@ Omb_Core_pair<int, type_t> Omb_Tcutil_addressof_props(exp_t e) {
         case Omb_Absyn_Param_b::tag_value:
         case Omb_Absyn_Pat_b::tag_value: {
           vardecl_t vd = b->tag == Omb_Absyn_Param_b::tag_value ? static_cast<Omb_Absyn_Param_b *>(b)->vd
-                                                                 : static_cast<Omb_Absyn_Pat_b *>(b)->vd;
+                                                                : static_cast<Omb_Absyn_Pat_b *>(b)->vd;
           vd->escapes = true;
           return {vd->tq.real_const, region_of(vd)};
         }
@@ -352,8 +345,7 @@ Omb_Core_pair<int, type_t> Omb_Tcutil_addressof_props(exp_t e) {
           vardecl_t vd = static_cast<Omb_Absyn_Funname_b *>(b)->fd->fn_vardecl;
           return vd == nullptr ? dflt : Omb_Core_pair<int, type_t>{0, vd->rgn};
         }
-        default:
-          return dflt;
+        default: return dflt;
       }
     }
     case Omb_Absyn_Deref_e::tag_value: {
@@ -386,9 +378,7 @@ Omb_Core_pair<int, type_t> Omb_Tcutil_addressof_props(exp_t e) {
         return {arr->tq.real_const, Omb_Tcutil_addressof_props(a).f1};
       return dflt;
     }
-    default:
-      Omb_Warn_err2(e->loc, "unary & applied to non-lvalue");
-      return dflt;
+    default: Omb_Warn_err2(e->loc, "unary & applied to non-lvalue"); return dflt;
   }
 }
 
@@ -412,8 +402,8 @@ void Omb_Tcutil_check_bound(seg_t loc, unsigned i, ptrbound_t b, int do_warn) {
   if (e == nullptr) return;
   uint_eval_t v = Omb_Evexp_eval_const_uint_exp(e);
   if (!v.known || v.value > i) return;
-  report("a dereference is out of bounds: ", Omb_aprintf(Omb_lit("%u"), Omb_Int_pa(v.value)), " <= ",
-         Omb_aprintf(Omb_lit("%u"), Omb_Int_pa(i)));
+  report("a dereference is out of bounds: ", Omb_aprintf(Omb_lit("%u"), Omb_Int_pa(v.value)),
+         " <= ", Omb_aprintf(Omb_lit("%u"), Omb_Int_pa(i)));
 }
 
 void Omb_Tcutil_check_nonzero_bound(seg_t loc, ptrbound_t b) { Omb_Tcutil_check_bound(loc, 0, b, 0); }
@@ -449,42 +439,31 @@ int cnst_exp_by(int var_okay, int valueof_okay, exp_t e, Sub sub) {
     case Omb_Absyn_Sizeofexp_e::tag_value:
     case Omb_Absyn_Offsetof_e::tag_value:
     case Omb_Absyn_Enum_e::tag_value:
-    case Omb_Absyn_AnonEnum_e::tag_value:
-      return 1;
+    case Omb_Absyn_AnonEnum_e::tag_value: return 1;
     case Omb_Absyn_Var_e::tag_value: {
       binding_t b = static_cast<Omb_Absyn_Var_e *>(r)->b;
       switch (b->tag) {
-        case Omb_Absyn_Global_b::tag_value:
-          return array_or_fn(static_cast<Omb_Absyn_Global_b *>(b)->vd) ? 1 : var_okay;
+        case Omb_Absyn_Global_b::tag_value: return array_or_fn(static_cast<Omb_Absyn_Global_b *>(b)->vd) ? 1 : var_okay;
         case Omb_Absyn_Local_b::tag_value: {
           vardecl_t vd = static_cast<Omb_Absyn_Local_b *>(b)->vd;
           return vd->sc == Omb_Absyn_Static && array_or_fn(vd) ? 1 : var_okay;
         }
-        case Omb_Absyn_Funname_b::tag_value:
-          return 1;
-        case Omb_Absyn_Unresolved_b::tag_value:
-          return 0;
-        default:
-          return var_okay;
+        case Omb_Absyn_Funname_b::tag_value: return 1;
+        case Omb_Absyn_Unresolved_b::tag_value: return 0;
+        default: return var_okay;
       }
     }
-    case Omb_Absyn_Address_e::tag_value:
-      return sub(1, static_cast<Omb_Absyn_Address_e *>(r)->e);
-    case Omb_Absyn_NoInstantiate_e::tag_value:
-      return sub(var_okay, static_cast<Omb_Absyn_NoInstantiate_e *>(r)->e);
-    case Omb_Absyn_Instantiate_e::tag_value:
-      return sub(var_okay, static_cast<Omb_Absyn_Instantiate_e *>(r)->e);
-    case Omb_Absyn_Extension_e::tag_value:
-      return sub(var_okay, static_cast<Omb_Absyn_Extension_e *>(r)->e);
-    case Omb_Absyn_Cast_e::tag_value:
-      return sub(var_okay, static_cast<Omb_Absyn_Cast_e *>(r)->e);
+    case Omb_Absyn_Address_e::tag_value: return sub(1, static_cast<Omb_Absyn_Address_e *>(r)->e);
+    case Omb_Absyn_NoInstantiate_e::tag_value: return sub(var_okay, static_cast<Omb_Absyn_NoInstantiate_e *>(r)->e);
+    case Omb_Absyn_Instantiate_e::tag_value: return sub(var_okay, static_cast<Omb_Absyn_Instantiate_e *>(r)->e);
+    case Omb_Absyn_Extension_e::tag_value: return sub(var_okay, static_cast<Omb_Absyn_Extension_e *>(r)->e);
+    case Omb_Absyn_Cast_e::tag_value: return sub(var_okay, static_cast<Omb_Absyn_Cast_e *>(r)->e);
     case Omb_Absyn_StmtExp_e::tag_value: {
       stmt_t s = static_cast<Omb_Absyn_StmtExp_e *>(r)->s;
       if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Exp_s>(s->r)) return sub(var_okay, x->e);
       return 0;
     }
-    case Omb_Absyn_Primop_e::tag_value:
-      return all(static_cast<Omb_Absyn_Primop_e *>(r)->es);
+    case Omb_Absyn_Primop_e::tag_value: return all(static_cast<Omb_Absyn_Primop_e *>(r)->es);
     case Omb_Absyn_Conditional_e::tag_value: {
       auto *c = static_cast<Omb_Absyn_Conditional_e *>(r);
       return sub(0, c->e1) && sub(0, c->e2) && sub(0, c->e3);
@@ -503,24 +482,18 @@ int cnst_exp_by(int var_okay, int valueof_okay, exp_t e, Sub sub) {
       auto *o = static_cast<Omb_Absyn_Or_e *>(r);
       return sub(0, o->e1) && sub(0, o->e2);
     }
-    case Omb_Absyn_Array_e::tag_value:
-      return all_dles(static_cast<Omb_Absyn_Array_e *>(r)->dles);
+    case Omb_Absyn_Array_e::tag_value: return all_dles(static_cast<Omb_Absyn_Array_e *>(r)->dles);
     case Omb_Absyn_Comprehension_e::tag_value: {
       auto *c = static_cast<Omb_Absyn_Comprehension_e *>(r);
       return sub(0, c->bound) && sub(0, c->body);
     }
     case Omb_Absyn_ComprehensionNoinit_e::tag_value:
       return sub(0, static_cast<Omb_Absyn_ComprehensionNoinit_e *>(r)->bound);
-    case Omb_Absyn_Aggregate_e::tag_value:
-      return all_dles(static_cast<Omb_Absyn_Aggregate_e *>(r)->dles);
-    case Omb_Absyn_AnonStruct_e::tag_value:
-      return all_dles(static_cast<Omb_Absyn_AnonStruct_e *>(r)->dles);
-    case Omb_Absyn_Datatype_e::tag_value:
-      return all(static_cast<Omb_Absyn_Datatype_e *>(r)->es);
-    case Omb_Absyn_Valueof_e::tag_value:
-      return valueof_okay;
-    default:
-      return 0;
+    case Omb_Absyn_Aggregate_e::tag_value: return all_dles(static_cast<Omb_Absyn_Aggregate_e *>(r)->dles);
+    case Omb_Absyn_AnonStruct_e::tag_value: return all_dles(static_cast<Omb_Absyn_AnonStruct_e *>(r)->dles);
+    case Omb_Absyn_Datatype_e::tag_value: return all(static_cast<Omb_Absyn_Datatype_e *>(r)->es);
+    case Omb_Absyn_Valueof_e::tag_value: return valueof_okay;
+    default: return 0;
   }
 }
 }  // namespace
@@ -568,8 +541,7 @@ int Omb_Tcutil_zeroable_type(type_t t) {
         case Omb_Absyn_VoidCon::tag_value:
         case Omb_Absyn_IntCon::tag_value:
         case Omb_Absyn_FloatCon::tag_value:
-        case Omb_Absyn_ComplexCon::tag_value:
-          return 1;
+        case Omb_Absyn_ComplexCon::tag_value: return 1;
         case Omb_Absyn_EnumCon::tag_value: {
           enumdecl_t ed = static_cast<Omb_Absyn_EnumCon *>(a->con)->decl;
           if (ed == nullptr || ed->fields == nullptr) return 0;
@@ -582,8 +554,7 @@ int Omb_Tcutil_zeroable_type(type_t t) {
           if (ad->impl == nullptr || ad->impl->exist_vars != nullptr || ad->impl->tagged) return 0;
           return Omb_Tcutil_fields_zeroable(ad->tvs, a->args, ad->impl->fields);
         }
-        default:
-          return 0;
+        default: return 0;
       }
     }
     case Omb_Absyn_PointerType::tag_value:
@@ -592,8 +563,7 @@ int Omb_Tcutil_zeroable_type(type_t t) {
       return Omb_Tcutil_zeroable_type(static_cast<Omb_Absyn_ArrayType *>(t)->elt_type);
     case Omb_Absyn_AnonAggrType::tag_value:
       return Omb_Tcutil_fields_zeroable(nullptr, nullptr, static_cast<Omb_Absyn_AnonAggrType *>(t)->fields);
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -639,7 +609,9 @@ type_opt_t Omb_Tcutil_eval_aquals_of(Omb_Tcutil_aqual_bnds_t bnds, type_t t) {
   return nullptr;
 }
 
-int Omb_Tcutil_aquals_bnds_pred(Omb_Absyn_qualbnd_t p) { return Omb_Absyn_app_con<Omb_Absyn_AqualsCon>(p->f0) != nullptr; }
+int Omb_Tcutil_aquals_bnds_pred(Omb_Absyn_qualbnd_t p) {
+  return Omb_Absyn_app_con<Omb_Absyn_AqualsCon>(p->f0) != nullptr;
+}
 
 Omb_Core_pair<tvar_t, int> *Omb_Tcutil_tvar_bool_pair(int flag, tvar_t tv) {
   return Omb_new<Omb_Core_pair<tvar_t, int>>(tv, flag);
@@ -686,9 +658,9 @@ int Omb_Tcutil_is_main(qvar_t name) {
 
 void Omb_Tcutil_deconstruct_tycon(tycon_t c) {
   static const char *const names[] = {
-      "VoidCon",  "IntCon",      "FloatCon",       "ComplexCon",  "RgnHandleCon",   "TagCon",    "HeapCon",
-      "UniqueCon", "RefCntCon",  "JoinCon",        "RgnsCon",     "TrueCon",        "FalseCon",  "ThinCon",
-      "FatCon",   "AqualsCon",   "AqualsConstCon", "AqualVarCon", "AqualHandleCon", "EnumCon",   "AnonEnumCon",
+      "VoidCon",    "IntCon",      "FloatCon",         "ComplexCon",  "RgnHandleCon",   "TagCon",   "HeapCon",
+      "UniqueCon",  "RefCntCon",   "JoinCon",          "RgnsCon",     "TrueCon",        "FalseCon", "ThinCon",
+      "FatCon",     "AqualsCon",   "AqualsConstCon",   "AqualVarCon", "AqualHandleCon", "EnumCon",  "AnonEnumCon",
       "BuiltinCon", "DatatypeCon", "DatatypeFieldCon", "AggrCon"};
   if (c->tag < 0 || c->tag > 24) return;
   Omb_fprintf(Omb_stderr, Omb_lit("%s"), Omb_String_pa(names[c->tag]));
@@ -750,9 +722,7 @@ void Omb_Tcutil_deconstruct_type(type_t t) {
       Omb_Tcutil_deconstruct_type(p->elt_type);
       return;
     }
-    case Omb_Absyn_ArrayType::tag_value:
-      out("Got ArrayType\n");
-      return;
+    case Omb_Absyn_ArrayType::tag_value: out("Got ArrayType\n"); return;
     case Omb_Absyn_FnType::tag_value: {
       auto *f = static_cast<Omb_Absyn_FnType *>(t);
       out("Got FnType\n");
@@ -775,23 +745,15 @@ void Omb_Tcutil_deconstruct_type(type_t t) {
         out("NULL");
       return;
     }
-    case Omb_Absyn_AnonAggrType::tag_value:
-      out("Got AnonAggrType\n");
-      return;
+    case Omb_Absyn_AnonAggrType::tag_value: out("Got AnonAggrType\n"); return;
     case Omb_Absyn_TypedefType::tag_value: {
       out("Got TypedefType\n");
       auto *td = static_cast<Omb_Absyn_TypedefType *>(t);
       if (td->expansion != nullptr) Omb_Tcutil_deconstruct_type(td->expansion);
       return;
     }
-    case Omb_Absyn_ValueofType::tag_value:
-      out("Got ValueofType\n");
-      return;
-    case Omb_Absyn_TypeDeclType::tag_value:
-      out("Got TypeDeclType\n");
-      return;
-    default:
-      out("Got TypeofType\n");
-      return;
+    case Omb_Absyn_ValueofType::tag_value: out("Got ValueofType\n"); return;
+    case Omb_Absyn_TypeDeclType::tag_value: out("Got TypeDeclType\n"); return;
+    default: out("Got TypeofType\n"); return;
   }
 }

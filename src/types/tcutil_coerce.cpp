@@ -49,18 +49,15 @@ int Omb_Tcutil_will_lose_precision(type_t from, type_t to) {
   if (fa == nullptr || ta == nullptr) return 0;
   if (auto *fi = Omb_Absyn_dyn<Omb_Absyn_IntCon>(fa->con)) {
     switch (fi->size) {
-      case Omb_Absyn_Char_sz:
-        return 0;
-      case Omb_Absyn_Short_sz:
-        return int_of_size(to, {Omb_Absyn_Char_sz});
+      case Omb_Absyn_Char_sz: return 0;
+      case Omb_Absyn_Short_sz: return int_of_size(to, {Omb_Absyn_Char_sz});
       case Omb_Absyn_Int_sz:
       case Omb_Absyn_Long_sz: {
         if (int_of_size(to, {Omb_Absyn_Char_sz, Omb_Absyn_Short_sz})) return 1;
         auto *tf = Omb_Absyn_app_con<Omb_Absyn_FloatCon>(to);
         return tf != nullptr && tf->kind == 0;
       }
-      case Omb_Absyn_LongLong_sz:
-        return !int_of_size(to, {Omb_Absyn_LongLong_sz});
+      case Omb_Absyn_LongLong_sz: return !int_of_size(to, {Omb_Absyn_LongLong_sz});
     }
     return 0;
   }
@@ -85,7 +82,9 @@ type_t Omb_Tcutil_max_arithmetic_type(type_t t1, type_t t2) {
   if (either([](type_t c) { return int_is(c, Omb_Absyn_LongLong_sz, true); })) return Omb_Absyn_ulonglong_type;
   if (either([](type_t c) { return int_is(c, Omb_Absyn_LongLong_sz, false); })) return Omb_Absyn_slonglong_type;
   if (either([](type_t c) { return int_is(c, Omb_Absyn_Long_sz, true); })) return Omb_Absyn_ulong_type;
-  if (either([](type_t c) { return int_is(c, Omb_Absyn_Int_sz, true) || Omb_Absyn_app_con<Omb_Absyn_TagCon>(c) != nullptr; }))
+  if (either([](type_t c) {
+        return int_is(c, Omb_Absyn_Int_sz, true) || Omb_Absyn_app_con<Omb_Absyn_TagCon>(c) != nullptr;
+      }))
     return Omb_Absyn_uint_type;
   if (either([](type_t c) { return int_is(c, Omb_Absyn_Long_sz, false); })) return Omb_Absyn_slong_type;
   return Omb_Absyn_sint_type;
@@ -254,14 +253,12 @@ int Omb_Tcutil_is_zero(exp_t e) {
         default: return 0;
       }
     }
-    case Omb_Absyn_Pragma_e::tag_value:
-      return 1;
+    case Omb_Absyn_Pragma_e::tag_value: return 1;
     case Omb_Absyn_Cast_e::tag_value: {
       auto *c = static_cast<Omb_Absyn_Cast_e *>(r);
       return Omb_Tcutil_is_zero(c->e) && Omb_Tcutil_admits_zero(c->t);
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -93,12 +93,9 @@ exp_t rebuild(exp_t e, A &&...fields) {
 exp_t copy_raw(const Copier &k, exp_t e) {
   raw_exp_t r = e->r;
   switch (r->tag) {
-    case Omb_Absyn_Const_e::tag_value:
-      return Omb_Absyn_const_exp(static_cast<Omb_Absyn_Const_e *>(r)->c, e->loc);
-    case Omb_Absyn_Var_e::tag_value:
-      return Omb_Absyn_varb_exp(static_cast<Omb_Absyn_Var_e *>(r)->b, e->loc);
-    case Omb_Absyn_Pragma_e::tag_value:
-      return Omb_Absyn_pragma_exp(static_cast<Omb_Absyn_Pragma_e *>(r)->text, e->loc);
+    case Omb_Absyn_Const_e::tag_value: return Omb_Absyn_const_exp(static_cast<Omb_Absyn_Const_e *>(r)->c, e->loc);
+    case Omb_Absyn_Var_e::tag_value: return Omb_Absyn_varb_exp(static_cast<Omb_Absyn_Var_e *>(r)->b, e->loc);
+    case Omb_Absyn_Pragma_e::tag_value: return Omb_Absyn_pragma_exp(static_cast<Omb_Absyn_Pragma_e *>(r)->text, e->loc);
     case Omb_Absyn_Primop_e::tag_value: {
       auto *p = static_cast<Omb_Absyn_Primop_e *>(r);
       return rebuild<Omb_Absyn_Primop_e>(e, p->op, k.exps(p->es));
@@ -202,7 +199,7 @@ exp_t copy_raw(const Copier &k, exp_t e) {
     case Omb_Absyn_CompoundLit_e::tag_value: {
       auto *a = static_cast<Omb_Absyn_CompoundLit_e *>(r);
       auto info = Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(a->info->f0, a->info->f1,
-                                                                        Omb_Tcutil_copy_type(a->info->f2));
+                                                                       Omb_Tcutil_copy_type(a->info->f2));
       return rebuild<Omb_Absyn_CompoundLit_e>(e, info, k.dles(a->dles));
     }
     case Omb_Absyn_Array_e::tag_value:
@@ -231,8 +228,7 @@ exp_t copy_raw(const Copier &k, exp_t e) {
       auto *a = static_cast<Omb_Absyn_Datatype_e *>(r);
       return rebuild<Omb_Absyn_Datatype_e>(e, k.exps(a->es), a->tud, a->tuf);
     }
-    case Omb_Absyn_Enum_e::tag_value:
-      return nullptr;
+    case Omb_Absyn_Enum_e::tag_value: return nullptr;
     case Omb_Absyn_AnonEnum_e::tag_value: {
       auto *a = static_cast<Omb_Absyn_AnonEnum_e *>(r);
       return rebuild<Omb_Absyn_AnonEnum_e>(e, Omb_Tcutil_copy_type(a->t), a->ef);
@@ -242,7 +238,8 @@ exp_t copy_raw(const Copier &k, exp_t e) {
       malloc_info_t mi = o;
       mi.rgn = k.exp_opt(o.rgn);
       mi.aqual = k.exp_opt(o.aqual);
-      mi.elt_type = o.elt_type == nullptr ? nullptr : Omb_new<Omb_Core_Opt<type_t>>(Omb_Tcutil_copy_type(o.elt_type->v));
+      mi.elt_type = o.elt_type == nullptr ? nullptr
+                                          : Omb_new<Omb_Core_Opt<type_t>>(Omb_Tcutil_copy_type(o.elt_type->v));
       exp_t n = Omb_Absyn_copy_exp(e);
       n->r = Omb_Absyn_mk<Omb_Absyn_Malloc_e>(mi);
       return n;
@@ -270,8 +267,7 @@ exp_t copy_raw(const Copier &k, exp_t e) {
     }
     case Omb_Absyn_Assert_false_e::tag_value:
       return Omb_Absyn_assert_false_exp(static_cast<Omb_Absyn_Assert_false_e *>(r)->e, e->loc);
-    default:
-      throw Omb_Core_Impossible(Omb_lit("deep_copy: unknown expression form"));
+    default: throw Omb_Core_Impossible(Omb_lit("deep_copy: unknown expression form"));
   }
 }
 
@@ -289,8 +285,7 @@ type_t Omb_Tcutil_copy_type(type_t t) {
       return Omb_Absyn_mk<Omb_Absyn_AppType>(a->con, map_list(Omb_Tcutil_copy_type, a->args));
     }
     case Omb_Absyn_Evar::tag_value:
-    case Omb_Absyn_Cvar::tag_value:
-      return t;
+    case Omb_Absyn_Cvar::tag_value: return t;
     case Omb_Absyn_VarType::tag_value:
       return Omb_Absyn_var_type(Omb_Tcutil_copy_tvar(static_cast<Omb_Absyn_VarType *>(c)->tv));
     case Omb_Absyn_PointerType::tag_value: {
@@ -301,8 +296,7 @@ type_t Omb_Tcutil_copy_type(type_t t) {
       type_t bounds = Omb_Tcutil_copy_type(p->bounds);
       type_t zt = Omb_Tcutil_copy_type(p->zero_term);
       type_t rel = Omb_Tcutil_copy_type(p->autoreleased);
-      return Omb_Absyn_mk<Omb_Absyn_PointerType>(elt, p->elt_tq, rgn, nullable, bounds, zt, p->ptrloc, rel,
-                                                 p->aqual);
+      return Omb_Absyn_mk<Omb_Absyn_PointerType>(elt, p->elt_tq, rgn, nullable, bounds, zt, p->ptrloc, rel, p->aqual);
     }
     case Omb_Absyn_ArrayType::tag_value: {
       auto *a = static_cast<Omb_Absyn_ArrayType *>(c);
@@ -310,8 +304,7 @@ type_t Omb_Tcutil_copy_type(type_t t) {
       exp_opt_t n = Omb_Tcutil_deep_copy_exp_opt(1, a->num_elts);
       return Omb_Absyn_mk<Omb_Absyn_ArrayType>(elt, a->tq, n, Omb_Tcutil_copy_type(a->zero_term), a->zt_loc);
     }
-    case Omb_Absyn_FnType::tag_value:
-      return copy_fn_type(static_cast<Omb_Absyn_FnType *>(c));
+    case Omb_Absyn_FnType::tag_value: return copy_fn_type(static_cast<Omb_Absyn_FnType *>(c));
     case Omb_Absyn_AnonAggrType::tag_value: {
       auto *a = static_cast<Omb_Absyn_AnonAggrType *>(c);
       return Omb_Absyn_mk<Omb_Absyn_AnonAggrType>(a->kind, a->is_tuple, map_list(Omb_Tcutil_copy_field, a->fields));
@@ -325,10 +318,8 @@ type_t Omb_Tcutil_copy_type(type_t t) {
       return Omb_Absyn_mk<Omb_Absyn_ValueofType>(static_cast<Omb_Absyn_ValueofType *>(c)->e);
     case Omb_Absyn_TypeofType::tag_value:
       return Omb_Absyn_mk<Omb_Absyn_TypeofType>(static_cast<Omb_Absyn_TypeofType *>(c)->e);
-    case Omb_Absyn_TypeDeclType::tag_value:
-      return type_of_type_decl(static_cast<Omb_Absyn_TypeDeclType *>(c)->decl);
-    default:
-      throw Omb_Core_Impossible(Omb_lit("copy_type: unknown type form"));
+    case Omb_Absyn_TypeDeclType::tag_value: return type_of_type_decl(static_cast<Omb_Absyn_TypeDeclType *>(c)->decl);
+    default: throw Omb_Core_Impossible(Omb_lit("copy_type: unknown type form"));
   }
 }
 

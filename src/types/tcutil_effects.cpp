@@ -126,13 +126,10 @@ type_t Omb_Tcutil_rgns_of(type_t t) {
       }
       return Omb_Tcutil_normalize_effect(Omb_Absyn_join_eff(out));
     }
-    case Omb_Absyn_TypedefType::tag_value:
-      return join_of_rgns(static_cast<Omb_Absyn_TypedefType *>(c)->args);
+    case Omb_Absyn_TypedefType::tag_value: return join_of_rgns(static_cast<Omb_Absyn_TypedefType *>(c)->args);
     case Omb_Absyn_ValueofType::tag_value:
-    case Omb_Absyn_TypeofType::tag_value:
-      return Omb_Absyn_empty_effect;
-    default:
-      Omb_Warn_impos2(Omb_lit("typedecl in rgns_of"));
+    case Omb_Absyn_TypeofType::tag_value: return Omb_Absyn_empty_effect;
+    default: Omb_Warn_impos2(Omb_lit("typedecl in rgns_of"));
   }
 }
 
@@ -291,9 +288,7 @@ static int type_in_effect(int constrain, type_t r, type_t e, bool within_own_reg
   return Omb_Tcutil_typecmp(r, n) == 0;
 }
 
-int Omb_Tcutil_type_in_effect(int constrain, type_t r, type_t e) {
-  return type_in_effect(constrain, r, e, false);
-}
+int Omb_Tcutil_type_in_effect(int constrain, type_t r, type_t e) { return type_in_effect(constrain, r, e, false); }
 
 int Omb_Tcutil_variable_in_effect(int constrain, tvar_t tv, type_t e) {
   type_t c = Omb_Absyn_compress(e);

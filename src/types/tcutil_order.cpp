@@ -97,14 +97,12 @@ int Omb_Tcutil_tycon_cmp(tycon_t c1, tycon_t c2) {
   if (n1 != n2) return n1 - n2;
   switch (c1->tag) {
     case Omb_Absyn_EnumCon::tag_value:
-      return Omb_Absyn_qvar_cmp(static_cast<Omb_Absyn_EnumCon *>(c1)->name,
-                                static_cast<Omb_Absyn_EnumCon *>(c2)->name);
+      return Omb_Absyn_qvar_cmp(static_cast<Omb_Absyn_EnumCon *>(c1)->name, static_cast<Omb_Absyn_EnumCon *>(c2)->name);
     case Omb_Absyn_AnonEnumCon::tag_value:
       return Omb_List_list_cmp(Omb_Tcutil_enumfield_cmp, static_cast<Omb_Absyn_AnonEnumCon *>(c1)->fields,
                                static_cast<Omb_Absyn_AnonEnumCon *>(c2)->fields);
     case Omb_Absyn_BuiltinCon::tag_value:
-      return Omb_strcmp(static_cast<Omb_Absyn_BuiltinCon *>(c1)->name,
-                        static_cast<Omb_Absyn_BuiltinCon *>(c2)->name);
+      return Omb_strcmp(static_cast<Omb_Absyn_BuiltinCon *>(c1)->name, static_cast<Omb_Absyn_BuiltinCon *>(c2)->name);
     case Omb_Absyn_DatatypeCon::tag_value:
       return Omb_Absyn_qvar_cmp(Omb_Tcutil_get_datatype_qvar(static_cast<Omb_Absyn_DatatypeCon *>(c1)->info),
                                 Omb_Tcutil_get_datatype_qvar(static_cast<Omb_Absyn_DatatypeCon *>(c2)->info));
@@ -120,8 +118,7 @@ int Omb_Tcutil_tycon_cmp(tycon_t c1, tycon_t c2) {
       if (int r = Omb_Absyn_qvar_cmp(k1.f1, k2.f1)) return r;
       return static_cast<int>(k1.f0) - static_cast<int>(k2.f0);
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -160,8 +157,7 @@ int Omb_Tcutil_typecmp(type_t t1, type_t t2) {
       if (int r = Omb_Tcutil_tycon_cmp(a2->con, a1->con)) return r;
       return types_cmp(a2->args, a1->args);
     }
-    case Omb_Absyn_Evar::tag_value:
-      return Omb_Core_ptrcmp(c1, c2);
+    case Omb_Absyn_Evar::tag_value: return Omb_Core_ptrcmp(c1, c2);
     case Omb_Absyn_VarType::tag_value:
       return Omb_Core_intcmp(static_cast<Omb_Absyn_VarType *>(c1)->tv->identity,
                              static_cast<Omb_Absyn_VarType *>(c2)->tv->identity);
@@ -208,8 +204,7 @@ int Omb_Tcutil_typecmp(type_t t1, type_t t2) {
     case Omb_Absyn_TypeofType::tag_value:
       return Omb_Evexp_uint_exp_cmp(static_cast<Omb_Absyn_TypeofType *>(c2)->e,
                                     static_cast<Omb_Absyn_TypeofType *>(c1)->e);
-    default:
-      Omb_Warn_impos2(Omb_lit("Unmatched case in typecmp"));
+    default: Omb_Warn_impos2(Omb_lit("Unmatched case in typecmp"));
   }
 }
 

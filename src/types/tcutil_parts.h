@@ -31,8 +31,7 @@ aggrfield_t Omb_Tcutil_subst_aggrfield(region_t r, Omb_Tcutil_inst_t inst, aggrf
 list_t<aggrfield_t> Omb_Tcutil_subst_aggrfields(region_t r, Omb_Tcutil_inst_t inst, list_t<aggrfield_t> fs);
 list_t<Omb_Core_pair<type_t, type_t> *> Omb_Tcutil_rsubst_type_assoc(region_t r, Omb_Tcutil_inst_t inst,
                                                                      list_t<Omb_Core_pair<type_t, type_t> *> ps);
-Omb_Core_pair<Omb_Core_pair<var_opt_t, tqual_t> *, type_t> *Omb_Tcutil_substitute_f1(region_t r,
-                                                                                    Omb_Absyn_funarg_t a);
+Omb_Core_pair<Omb_Core_pair<var_opt_t, tqual_t> *, type_t> *Omb_Tcutil_substitute_f1(region_t r, Omb_Absyn_funarg_t a);
 Omb_Absyn_funarg_t Omb_Tcutil_substitute_f2(Omb_Absyn_funarg_t a, type_t t);
 exp_t Omb_Tcutil_copye(exp_t e, raw_exp_t raw);
 Omb_Absyn_tqtype_t Omb_Tcutil_map2_tq(Omb_Absyn_tqtype_t p, type_t t);
@@ -95,8 +94,7 @@ string_t Omb_Tcutil_strptr2string(var_t v);
 // One error msg ": " to_string(x) at loc for every pair of equal elements, in
 // list order; returns whether there was none.
 template <class T>
-bool Omb_Tcutil_check_unique_unsorted(int (*cmp)(T, T), list_t<T> l, seg_t loc, string_t (*to_string)(T),
-                                      string_t msg);
+bool Omb_Tcutil_check_unique_unsorted(int (*cmp)(T, T), list_t<T> l, seg_t loc, string_t (*to_string)(T), string_t msg);
 
 // ---------------------------------------------------------------------------
 // Aliasing, l-values and bound checks
@@ -138,8 +136,7 @@ void Omb_Tcutil_visit_for_cvars(type_t t, type_t (*f)(type_t *, E), E env) {
       for (list_t<aggrfield_t> fs = aa->fields; fs; fs = fs->tl) Omb_Tcutil_visit_for_cvars(fs->hd->type, f, env);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -132,8 +132,7 @@ bool unify_aquals(type_t c1, type_t c2, Omb_Unify_cvar_fn cvar, void *env) {
   if (type_t t2 = aquals_arg(x2)) {
     if (x1 != nullptr) {
       if (type_t t1 = aquals_arg(x1)) {
-        if (Omb_Tcutil_typecmp(t2, t1) != 0)
-          Omb_Unify_fail_because(Omb_lit("(aquals(`a) variables are not the same)"));
+        if (Omb_Tcutil_typecmp(t2, t1) != 0) Omb_Unify_fail_because(Omb_lit("(aquals(`a) variables are not the same)"));
         return true;
       }
     }
@@ -146,8 +145,7 @@ bool unify_aquals(type_t c1, type_t c2, Omb_Unify_cvar_fn cvar, void *env) {
       return true;
     }
     if (auto *v1 = Omb_Absyn_dyn<Omb_Absyn_VarType>(x1)) {
-      if (v1->tv->identity != v2->tv->identity)
-        Omb_Unify_fail_because(Omb_lit("(variable types are not the same)"));
+      if (v1->tv->identity != v2->tv->identity) Omb_Unify_fail_because(Omb_lit("(variable types are not the same)"));
       return true;
     }
   }
@@ -306,8 +304,7 @@ void unify_fn_types(Omb_Absyn_FnType *f1, Omb_Absyn_FnType *f2, Omb_Unify_cvar_f
     if (i1.effect == nullptr || i2.effect == nullptr || !Omb_Unify_unify_effect(i1.effect, i2.effect)) {
       Omb_Unify_ts_failure = {f1, f2};
       Omb_Unify_fail_because(Omb_aprintf(Omb_lit("function effects (%s,%s) do not match"),
-                                         Omb_String_pa(effect_text(i1.effect)),
-                                         Omb_String_pa(effect_text(i2.effect))));
+                                         Omb_String_pa(effect_text(i1.effect)), Omb_String_pa(effect_text(i2.effect))));
     }
   }
   if (!Omb_Atts_equiv_fn_atts(i2.attributes, i1.attributes))
@@ -321,8 +318,8 @@ void unify_fn_types(Omb_Absyn_FnType *f1, Omb_Absyn_FnType *f2, Omb_Unify_cvar_f
 // ---------------------------------------------------------------------------
 // Members of anonymous aggregates
 
-void unify_fields(type_t c1, type_t c2, Omb_Absyn_AnonAggrType *a1, Omb_Absyn_AnonAggrType *a2,
-                  Omb_Unify_cvar_fn cvar, void *env) {
+void unify_fields(type_t c1, type_t c2, Omb_Absyn_AnonAggrType *a1, Omb_Absyn_AnonAggrType *a2, Omb_Unify_cvar_fn cvar,
+                  void *env) {
   if (a1->kind != a2->kind) Omb_Unify_fail_because(Omb_lit("struct and union type"));
   auto f1 = a1->fields, f2 = a2->fields;
   for (; f1 && f2; f1 = f1->tl, f2 = f2->tl) {
@@ -394,7 +391,6 @@ int decide_without_walk(type_t t1, type_t t2, type_t c1, type_t c2) {
   return -1;
 }
 
-
 // Two pointer types: false, with the record of the failure made, when their
 // zero-termination, autorelease or bounds differ (these are asked through
 // Omb_Unify_unify_c, so that the commonest failures of pointers, bounds that
@@ -415,7 +411,8 @@ bool unify_pointers_or_differ(type_t c1, type_t c2, Omb_Absyn_PointerType *p1, O
   string_t remembered = Omb_Unify_failure_reason;
   Omb_Unify_unify_it(p2->aqual, p1->aqual, cvar, env);
   if (!Omb_Unify_unify_c(p1->zero_term, p2->zero_term, cvar, env)) return differ(Omb_lit("not both zero terminated"));
-  if (!Omb_Unify_unify_c(p1->autoreleased, p2->autoreleased, cvar, env)) return differ(Omb_lit("not both autoreleased"));
+  if (!Omb_Unify_unify_c(p1->autoreleased, p2->autoreleased, cvar, env))
+    return differ(Omb_lit("not both autoreleased"));
   Omb_Unify_unify_tqual(p1->elt_tq, p1->elt_type, p2->elt_tq, p2->elt_type);
   if (!Omb_Unify_unify_c(p1->bounds, p2->bounds, cvar, env)) return differ(Omb_lit("different pointer bounds"));
   // Nullability does not matter for fat pointers.
@@ -498,8 +495,8 @@ void Omb_Unify_unify_it(type_t t1, type_t t2, Omb_Unify_cvar_fn cvar, void *env)
       unify_fn_types(static_cast<Omb_Absyn_FnType *>(c1), static_cast<Omb_Absyn_FnType *>(c2), cvar, env);
       return;
     case Omb_Absyn_AnonAggrType::tag_value:
-      unify_fields(c1, c2, static_cast<Omb_Absyn_AnonAggrType *>(c1), static_cast<Omb_Absyn_AnonAggrType *>(c2),
-                   cvar, env);
+      unify_fields(c1, c2, static_cast<Omb_Absyn_AnonAggrType *>(c1), static_cast<Omb_Absyn_AnonAggrType *>(c2), cvar,
+                   env);
       return;
     case Omb_Absyn_TypedefType::tag_value: {
       auto *x = static_cast<Omb_Absyn_TypedefType *>(c1), *y = static_cast<Omb_Absyn_TypedefType *>(c2);
@@ -514,8 +511,7 @@ void Omb_Unify_unify_it(type_t t1, type_t t2, Omb_Unify_cvar_fn cvar, void *env)
                                          static_cast<Omb_Absyn_ValueofType *>(c1)->e))
         Omb_Unify_fail_because(Omb_lit("cannot prove expressions are the same"));
       return;
-    default:
-      fail_plain();
+    default: fail_plain();
   }
 }
 
@@ -616,8 +612,7 @@ void Omb_Unify_occurs(type_t ev, region_t r, list_t<tvar_t> env, type_t t) {
       }
       return;
     }
-    default:
-      return;  // constraint variables, valueof, typeof and declaration types
+    default: return;  // constraint variables, valueof, typeof and declaration types
   }
 }
 
@@ -674,7 +669,6 @@ int Omb_Unify_unify_cvar(void *env, type_t t1, type_t t2) {
   *cs = Omb_List_cons(Omb_SolverIf_equality_constraint(f1, f2), *cs);
   return 1;
 }
-
 
 int Omb_Unify_unify_c(type_t t1, type_t t2, Omb_Unify_cvar_fn cvar, void *env) {
   type_t c1 = Omb_Absyn_compress(t1), c2 = Omb_Absyn_compress(t2);

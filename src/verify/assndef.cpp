@@ -26,12 +26,39 @@ string_t exn_string = {exn_text, exn_text, exn_text + sizeof exn_text};
 Omb_Absyn_Qvar mem_name = {{Omb_Absyn_Loc_n_tag, nullptr}, &mem_string};
 Omb_Absyn_Qvar pre_mem_name = {{Omb_Absyn_Loc_n_tag, nullptr}, &pre_mem_string};
 Omb_Absyn_Qvar exn_name = {{Omb_Absyn_Loc_n_tag, nullptr}, &exn_string};
-Omb_Absyn_Vardecl mem_vd = {Omb_Absyn_Public, &mem_name, 0, {false, false, false, false, 0}, &Omb_Absyn_void_tval,
-                            nullptr, nullptr, nullptr, false, false, nullptr};
-Omb_Absyn_Vardecl pre_mem_vd = {Omb_Absyn_Public, &pre_mem_name, 0, {false, false, false, false, 0},
-                                &Omb_Absyn_void_tval, nullptr, nullptr, nullptr, false, false, nullptr};
-Omb_Absyn_Vardecl exn_vd = {Omb_Absyn_Public, &exn_name, 0, {false, false, false, false, 0}, &Omb_Absyn_void_tval,
-                            nullptr, nullptr, nullptr, false, false, nullptr};
+Omb_Absyn_Vardecl mem_vd = {Omb_Absyn_Public,
+                            &mem_name,
+                            0,
+                            {false, false, false, false, 0},
+                            &Omb_Absyn_void_tval,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            false,
+                            false,
+                            nullptr};
+Omb_Absyn_Vardecl pre_mem_vd = {Omb_Absyn_Public,
+                                &pre_mem_name,
+                                0,
+                                {false, false, false, false, 0},
+                                &Omb_Absyn_void_tval,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                false,
+                                false,
+                                nullptr};
+Omb_Absyn_Vardecl exn_vd = {Omb_Absyn_Public,
+                            &exn_name,
+                            0,
+                            {false, false, false, false, 0},
+                            &Omb_Absyn_void_tval,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            false,
+                            false,
+                            nullptr};
 
 // The counters of logic variables and allocations, reset only with the run.
 int logicvar_counter = 0;
@@ -93,10 +120,12 @@ hashtable_t<term_t, Omb_AssnDef_TermEntry *> Omb_AssnDef_get_term_hash_cons_tabl
     Omb_AssnDef_term_hash_cons_table = t;
     term_entries = 2;
     varset_t e = nullptr;
-    Omb_Hashtable_insert(t, &Omb_AssnDef_zero_value, Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_zero_value, 1u, e, true,
-                                                                                    Omb_AssnDef_termhash(&Omb_AssnDef_zero_value)));
-    Omb_Hashtable_insert(t, &Omb_AssnDef_one_value, Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_one_value, 1u, e, true,
-                                                                                   Omb_AssnDef_termhash(&Omb_AssnDef_one_value)));
+    Omb_Hashtable_insert(t, &Omb_AssnDef_zero_value,
+                         Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_zero_value, 1u, e, true,
+                                                        Omb_AssnDef_termhash(&Omb_AssnDef_zero_value)));
+    Omb_Hashtable_insert(t, &Omb_AssnDef_one_value,
+                         Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_one_value, 1u, e, true,
+                                                        Omb_AssnDef_termhash(&Omb_AssnDef_one_value)));
   }
   return Omb_AssnDef_term_hash_cons_table;
 }
@@ -208,8 +237,8 @@ term_t Omb_AssnDef_hash_cons_term(term_t c) {
   // Sizing a child may have entered it, and so grown the table; look it up again.
   tab = Omb_AssnDef_get_term_hash_cons_table();
   int h = Omb_AssnDef_termhash(copy);
-  Omb_Hashtable_insert_hashed(tab, copy, Omb_new<Omb_AssnDef_TermEntry>(copy, size, static_cast<varset_t>(nullptr), false, h),
-                              h);
+  Omb_Hashtable_insert_hashed(tab, copy,
+                              Omb_new<Omb_AssnDef_TermEntry>(copy, size, static_cast<varset_t>(nullptr), false, h), h);
   if (++term_entries > 2 * static_cast<unsigned>(Omb_Hashtable_num_buckets(tab))) Omb_Hashtable_resize(tab);
   return copy;
 }
@@ -222,8 +251,10 @@ int Omb_AssnDef_termcmp(term_t a, term_t b) {
     if (a->tag != b->tag) return a->tag - b->tag;
     if (a == b) return 0;
     switch (a->tag) {
-      case Omb_AssnDef_Uint::tag_value: return cmp_unsigned(as<Omb_AssnDef_Uint>(a)->value, as<Omb_AssnDef_Uint>(b)->value);
-      case Omb_AssnDef_Const::tag_value: return Omb_Evexp_exp_cmp(as<Omb_AssnDef_Const>(a)->exp, as<Omb_AssnDef_Const>(b)->exp);
+      case Omb_AssnDef_Uint::tag_value:
+        return cmp_unsigned(as<Omb_AssnDef_Uint>(a)->value, as<Omb_AssnDef_Uint>(b)->value);
+      case Omb_AssnDef_Const::tag_value:
+        return Omb_Evexp_exp_cmp(as<Omb_AssnDef_Const>(a)->exp, as<Omb_AssnDef_Const>(b)->exp);
       case Omb_AssnDef_LogicVar::tag_value: {
         auto *x = as<Omb_AssnDef_LogicVar>(a), *y = as<Omb_AssnDef_LogicVar>(b);
         if (int c = cmp_int(x->id, y->id)) return c;
@@ -312,9 +343,7 @@ int Omb_AssnDef_termcmp(term_t a, term_t b) {
         a = x->base, b = y->base;
         continue;
       }
-      case Omb_AssnDef_Tagof::tag_value:
-        a = as<Omb_AssnDef_Tagof>(a)->arg, b = as<Omb_AssnDef_Tagof>(b)->arg;
-        continue;
+      case Omb_AssnDef_Tagof::tag_value: a = as<Omb_AssnDef_Tagof>(a)->arg, b = as<Omb_AssnDef_Tagof>(b)->arg; continue;
     }
     Omb_Warn_impos(Omb_lit("different terms but same codes!"));
   }
@@ -326,7 +355,8 @@ int Omb_AssnDef_hash_const(cnst_t c) {
     case Omb_Absyn_Char_c_tag: return static_cast<signed char>(c.c);
     case Omb_Absyn_Short_c_tag: return static_cast<short>(c.s);
     case Omb_Absyn_Int_c_tag: return c.i;
-    case Omb_Absyn_LongLong_c_tag: return static_cast<int>(static_cast<unsigned>(static_cast<unsigned long long>(c.ll)));
+    case Omb_Absyn_LongLong_c_tag:
+      return static_cast<int>(static_cast<unsigned>(static_cast<unsigned long long>(c.ll)));
     default: return Omb_Hashtable_hash_string(c.str);
   }
 }
@@ -354,7 +384,9 @@ int Omb_AssnDef_termhash(term_t t) {
   unsigned h;
   switch (t->tag) {
     case Omb_AssnDef_Uint::tag_value: h = as<Omb_AssnDef_Uint>(t)->value; break;
-    case Omb_AssnDef_Const::tag_value: h = static_cast<unsigned>(Omb_AssnDef_hash_exp(as<Omb_AssnDef_Const>(t)->exp)) + 61; break;
+    case Omb_AssnDef_Const::tag_value:
+      h = static_cast<unsigned>(Omb_AssnDef_hash_exp(as<Omb_AssnDef_Const>(t)->exp)) + 61;
+      break;
     case Omb_AssnDef_LogicVar::tag_value: {
       auto *v = as<Omb_AssnDef_LogicVar>(t);
       h = (p(v->vd) >> 4) + static_cast<unsigned>(v->id) + 1;
@@ -370,7 +402,9 @@ int Omb_AssnDef_termhash(term_t t) {
       h = ((p(b->right) + p(b->left)) >> 4) + static_cast<unsigned>(b->op);
       break;
     }
-    case Omb_AssnDef_Cast::tag_value: h = static_cast<unsigned>(Omb_AssnDef_termhash(as<Omb_AssnDef_Cast>(t)->arg)) + 1; break;
+    case Omb_AssnDef_Cast::tag_value:
+      h = static_cast<unsigned>(Omb_AssnDef_termhash(as<Omb_AssnDef_Cast>(t)->arg)) + 1;
+      break;
     case Omb_AssnDef_Select::tag_value: {
       auto *s = as<Omb_AssnDef_Select>(t);
       h = ((p(s->addr) + p(s->mem)) >> 4) + 2;
@@ -444,8 +478,12 @@ varset_t Omb_AssnDef_term_fr_logicvar(term_t t) {
     case Omb_AssnDef_Offsetf::tag_value: s = fr(as<Omb_AssnDef_Offsetf>(t)->base); break;
     case Omb_AssnDef_Tagof::tag_value: s = fr(as<Omb_AssnDef_Tagof>(t)->arg); break;
     case Omb_AssnDef_Addr::tag_value: s = fr(as<Omb_AssnDef_Addr>(t)->frame); break;
-    case Omb_AssnDef_Binop::tag_value: s = u(fr(as<Omb_AssnDef_Binop>(t)->left), fr(as<Omb_AssnDef_Binop>(t)->right)); break;
-    case Omb_AssnDef_Select::tag_value: s = u(fr(as<Omb_AssnDef_Select>(t)->mem), fr(as<Omb_AssnDef_Select>(t)->addr)); break;
+    case Omb_AssnDef_Binop::tag_value:
+      s = u(fr(as<Omb_AssnDef_Binop>(t)->left), fr(as<Omb_AssnDef_Binop>(t)->right));
+      break;
+    case Omb_AssnDef_Select::tag_value:
+      s = u(fr(as<Omb_AssnDef_Select>(t)->mem), fr(as<Omb_AssnDef_Select>(t)->addr));
+      break;
     case Omb_AssnDef_Offseti::tag_value:
       s = u(fr(as<Omb_AssnDef_Offseti>(t)->base), fr(as<Omb_AssnDef_Offseti>(t)->index));
       break;
@@ -457,7 +495,9 @@ varset_t Omb_AssnDef_term_fr_logicvar(term_t t) {
       s = u(u(fr(x->mem), fr(x->addr)), fr(x->value));
       break;
     }
-    case Omb_AssnDef_Alloc::tag_value: s = u(fr(as<Omb_AssnDef_Alloc>(t)->count), fr(as<Omb_AssnDef_Alloc>(t)->frame)); break;
+    case Omb_AssnDef_Alloc::tag_value:
+      s = u(fr(as<Omb_AssnDef_Alloc>(t)->count), fr(as<Omb_AssnDef_Alloc>(t)->frame));
+      break;
     case Omb_AssnDef_Aggr::tag_value:
       s = nullptr;
       for (auto l = as<Omb_AssnDef_Aggr>(t)->members; l; l = l->tl) s = u(s, fr(l->hd));
@@ -469,7 +509,9 @@ varset_t Omb_AssnDef_term_fr_logicvar(term_t t) {
   return s;
 }
 
-bool Omb_AssnDef_logicvar_in_term(term_t v, term_t t) { return Omb_AssnDef_varset_member(Omb_AssnDef_term_fr_logicvar(t), v); }
+bool Omb_AssnDef_logicvar_in_term(term_t v, term_t t) {
+  return Omb_AssnDef_varset_member(Omb_AssnDef_term_fr_logicvar(t), v);
+}
 
 type_opt_t Omb_AssnDef_get_term_type(term_t t) {
   for (;;) {
@@ -497,9 +539,7 @@ type_opt_t Omb_AssnDef_get_term_type(term_t t) {
 // ---------------------------------------------------------------------------
 // Printing
 
-string_t Omb_AssnDef_typopt2string(type_opt_t t) {
-  return t == nullptr ? Omb_lit("NULL") : Omb_Absynpp_typ2string(t);
-}
+string_t Omb_AssnDef_typopt2string(type_opt_t t) { return t == nullptr ? Omb_lit("NULL") : Omb_Absynpp_typ2string(t); }
 
 namespace {
 

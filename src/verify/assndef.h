@@ -223,8 +223,8 @@ using Omb_AssnDef_coef_t = Omb_Core_pair<unsigned, term_t> *;
 // Steps of the normal form.
 Omb_Core_pair<list_t<Omb_AssnDef_coef_t>, unsigned> Omb_AssnDef_get_coefficient_term_list(term_t t);
 list_t<Omb_AssnDef_coef_t> Omb_AssnDef_imp_merge_coefficient_term_list(int (*cmp)(term_t, term_t),
-                                                                         list_t<Omb_AssnDef_coef_t> l1,
-                                                                         list_t<Omb_AssnDef_coef_t> l2);
+                                                                       list_t<Omb_AssnDef_coef_t> l1,
+                                                                       list_t<Omb_AssnDef_coef_t> l2);
 term_t Omb_AssnDef_compute_factor(Omb_AssnDef_coef_t c, type_opt_t t);
 int Omb_AssnDef_inv_termcmp(term_t a, term_t b);
 term_t Omb_AssnDef_normalize_plus(term_t t1, term_t t2, type_opt_t t);
@@ -266,15 +266,19 @@ using assn_t = Omb_AssnDef_Assn *;
 enum Omb_AssnDef_PrimRelation : int {
   Omb_AssnDef_Eq = 0,
   Omb_AssnDef_Neq = 1,
-  Omb_AssnDef_SLt = 2,   // signed
+  Omb_AssnDef_SLt = 2,  // signed
   Omb_AssnDef_SLte = 3,
-  Omb_AssnDef_ULt = 4,   // unsigned
+  Omb_AssnDef_ULt = 4,  // unsigned
   Omb_AssnDef_ULte = 5,
 };
 using prim_relation_t = Omb_AssnDef_PrimRelation;
 
-struct Omb_AssnDef_True : Omb_AssnDef_Assn { static constexpr int tag_value = 0; };
-struct Omb_AssnDef_False : Omb_AssnDef_Assn { static constexpr int tag_value = 1; };
+struct Omb_AssnDef_True : Omb_AssnDef_Assn {
+  static constexpr int tag_value = 0;
+};
+struct Omb_AssnDef_False : Omb_AssnDef_Assn {
+  static constexpr int tag_value = 1;
+};
 struct Omb_AssnDef_Prim : Omb_AssnDef_Assn {
   static constexpr int tag_value = 2;
   term_t t1;
@@ -425,8 +429,9 @@ existassnfn_t Omb_AssnDef_close_params(assn_t a, Omb_AssnDef_BoundTs b);
 assn_t Omb_AssnDef_existassnfn2assn(existassnfn_t f, list_t<term_t> actuals);
 // am with each variable of olds that it binds replaced by the one at the same position of news.
 assnmap_t *Omb_AssnDef_subst_vardecls(list_t<opt_t<vardecl_t>> olds, list_t<opt_t<vardecl_t>> news, assnmap_t *am);
-assn_t Omb_AssnDef_subst_args(list_t<opt_t<vardecl_t>> formals, opt_t<vardecl_t> result_vd, list_t<opt_t<term_t>> actuals,
-                              opt_t<term_t> result_term, term_t memory_term, assnmap_t am);
+assn_t Omb_AssnDef_subst_args(list_t<opt_t<vardecl_t>> formals, opt_t<vardecl_t> result_vd,
+                              list_t<opt_t<term_t>> actuals, opt_t<term_t> result_term, term_t memory_term,
+                              assnmap_t am);
 assn_t Omb_AssnDef_merge_assnmaps(list_t<opt_t<vardecl_t>> vds1, assnmap_t am1, list_t<opt_t<vardecl_t>> vds2,
                                   assnmap_t am2);
 

@@ -78,7 +78,8 @@ hashtable_t<assn_t, Omb_AssnDef_AssnEntry *> Omb_AssnDef_get_assn_hash_cons_tabl
     auto none = Omb_new<Omb_Core_Opt<set_t<assn_t>>>(Omb_Set_empty<assn_t>(Omb_AssnDef_assncmp));
     auto inconsistent = Omb_new<Omb_Core_Opt<set_t<assn_t>>>(static_cast<set_t<assn_t>>(nullptr));
     Omb_Hashtable_insert(t, T(), Omb_new<Omb_AssnDef_AssnEntry>(T(), F(), none, e, true, Omb_AssnDef_assnhash(T())));
-    Omb_Hashtable_insert(t, F(), Omb_new<Omb_AssnDef_AssnEntry>(F(), T(), inconsistent, e, true, Omb_AssnDef_assnhash(F())));
+    Omb_Hashtable_insert(t, F(),
+                         Omb_new<Omb_AssnDef_AssnEntry>(F(), T(), inconsistent, e, true, Omb_AssnDef_assnhash(F())));
   }
   return Omb_AssnDef_assn_hash_cons_table;
 }
@@ -329,7 +330,8 @@ string_t rel2string(prim_relation_t r) {
 string_t prim2string(Omb_AssnDef_Prim *p) {
   string_t l = Omb_AssnDef_term2string(p->t1);
   string_t r = rel2string(p->rel);
-  return Omb_aprintf(Omb_lit("%s%s%s"), Omb_String_pa(l), Omb_String_pa(r), Omb_String_pa(Omb_AssnDef_term2string(p->t2)));
+  return Omb_aprintf(Omb_lit("%s%s%s"), Omb_String_pa(l), Omb_String_pa(r),
+                     Omb_String_pa(Omb_AssnDef_term2string(p->t2)));
 }
 
 }  // namespace

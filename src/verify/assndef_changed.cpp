@@ -40,8 +40,10 @@ void pattern_vars(vdset_t *s, pat_t p) {
 bool exp_visitor(void *env, exp_t e) {
   auto *s = static_cast<vdset_t *>(env);
   raw_exp_t r = e->r;
-  if (auto *x = Omb_Absyn_dyn<Omb_Absyn_AssignOp_e>(r)) assigned_place(s, x->e1);
-  else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Increment_e>(r)) assigned_place(s, x->e);
+  if (auto *x = Omb_Absyn_dyn<Omb_Absyn_AssignOp_e>(r))
+    assigned_place(s, x->e1);
+  else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Increment_e>(r))
+    assigned_place(s, x->e);
   else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Swap_e>(r)) {
     assigned_place(s, x->e1);
     assigned_place(s, x->e2);
@@ -56,10 +58,14 @@ bool stmt_visitor(void *env, stmt_t st) {
   raw_stmt_t r = st->r;
   if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Decl_s>(r)) {
     raw_decl_t d = x->d->r;
-    if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(d)) add(s, v->vd);
-    else if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Let_d>(d)) pattern_vars(s, l->p);
-    else if (auto *lv = Omb_Absyn_dyn<Omb_Absyn_Letv_d>(d)) *s = Omb_Set_union_two(*s, Omb_Set_from_list(vd_ptrcmp, lv->vds));
-    else if (auto *rg = Omb_Absyn_dyn<Omb_Absyn_Region_d>(d)) add(s, rg->vd);
+    if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(d))
+      add(s, v->vd);
+    else if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Let_d>(d))
+      pattern_vars(s, l->p);
+    else if (auto *lv = Omb_Absyn_dyn<Omb_Absyn_Letv_d>(d))
+      *s = Omb_Set_union_two(*s, Omb_Set_from_list(vd_ptrcmp, lv->vds));
+    else if (auto *rg = Omb_Absyn_dyn<Omb_Absyn_Region_d>(d))
+      add(s, rg->vd);
   } else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Switch_s>(r)) {
     for (auto c = x->scs; c; c = c->tl) pattern_vars(s, c->hd->pattern);
   } else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_TryCatch_s>(r)) {

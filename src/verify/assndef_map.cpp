@@ -59,8 +59,8 @@ assnmap_t Omb_AssnDef_and_assnmap_assn(assnmap_t am, assn_t a) { return {Omb_Ass
 assnmap_t Omb_AssnDef_or_assnmap_assn(assnmap_t am, assn_t a) { return {Omb_AssnDef_or(am.assn, a), am.map}; }
 
 bool Omb_AssnDef_logicvar_in_map(term_t lv, Omb_AssnDef_varmap_t m) {
-  return Omb_Dict_fold(
-      [lv](vardecl_t, term_t t, bool found) { return found || Omb_AssnDef_logicvar_in_term(lv, t); }, m, false);
+  return Omb_Dict_fold([lv](vardecl_t, term_t t, bool found) { return found || Omb_AssnDef_logicvar_in_term(lv, t); },
+                       m, false);
 }
 
 varset_t Omb_AssnDef_assnfn_fr_logicvar(assnfn_t f) {
@@ -164,8 +164,9 @@ assnmap_t *Omb_AssnDef_subst_vardecls(list_t<opt_t<vardecl_t>> olds, list_t<opt_
   return Omb_new<assnmap_t>(Omb_AssnDef_subst_a(s, am->assn), m);
 }
 
-assn_t Omb_AssnDef_subst_args(list_t<opt_t<vardecl_t>> formals, opt_t<vardecl_t> result_vd, list_t<opt_t<term_t>> actuals,
-                              opt_t<term_t> result_term, term_t memory_term, assnmap_t am) {
+assn_t Omb_AssnDef_subst_args(list_t<opt_t<vardecl_t>> formals, opt_t<vardecl_t> result_vd,
+                              list_t<opt_t<term_t>> actuals, opt_t<term_t> result_term, term_t memory_term,
+                              assnmap_t am) {
   dict_t<term_t, term_t> d = Omb_AssnDef_empty_term_dict();
   if (term_t mem = bound(am.map, Omb_AssnDef_memory)) d = Omb_Dict_insert(d, mem, memory_term);
   if (result_vd && result_term)

@@ -93,7 +93,8 @@ term_t Omb_AssnDef_binop(primop_t op, term_t t1, term_t t2, type_opt_t type) {
   }
   type_t rep = type ? Omb_Absyn_compress(type) : nullptr;
   bool sum_or_product = op == Omb_Absyn_Plus || op == Omb_Absyn_Times;
-  if (op == Omb_Absyn_Bitand || op == Omb_Absyn_Bitor || op == Omb_Absyn_Bitxor || (sum_or_product && is_int_con(rep))) {
+  if (op == Omb_Absyn_Bitand || op == Omb_Absyn_Bitor || op == Omb_Absyn_Bitxor ||
+      (sum_or_product && is_int_con(rep))) {
     if (op == Omb_Absyn_Plus) return Omb_AssnDef_normalize_plus(t1, t2, type);
     return Omb_AssnDef_normalize_assoc_commu(op, t1, t2, type);
   }
@@ -134,24 +135,31 @@ Omb_Core_pair<list_t<Omb_AssnDef_coef_t>, unsigned> Omb_AssnDef_get_coefficient_
   auto monomial = [&push](term_t r) {
     auto *m = as_binop(r, Omb_Absyn_Times);
     auto *k = m ? as_uint(m->right) : nullptr;
-    if (k) push(k->value, m->left);
-    else push(1, r);
+    if (k)
+      push(k->value, m->left);
+    else
+      push(1, r);
   };
   while (auto *b = as_binop(t, Omb_Absyn_Plus)) {
     term_t r = b->right;
-    if (auto *k = as_uint(r)) c = k->value;
-    else if (as_binop(r, Omb_Absyn_Plus)) Omb_Warn_impos(Omb_lit("Plus in the right branch, not a normal form"));
-    else monomial(r);
+    if (auto *k = as_uint(r))
+      c = k->value;
+    else if (as_binop(r, Omb_Absyn_Plus))
+      Omb_Warn_impos(Omb_lit("Plus in the right branch, not a normal form"));
+    else
+      monomial(r);
     t = b->left;
   }
-  if (auto *k = as_uint(t)) c = k->value;
-  else monomial(t);
+  if (auto *k = as_uint(t))
+    c = k->value;
+  else
+    monomial(t);
   return {l, c};
 }
 
 list_t<Omb_AssnDef_coef_t> Omb_AssnDef_imp_merge_coefficient_term_list(int (*cmp)(term_t, term_t),
-                                                                         list_t<Omb_AssnDef_coef_t> l1,
-                                                                         list_t<Omb_AssnDef_coef_t> l2) {
+                                                                       list_t<Omb_AssnDef_coef_t> l1,
+                                                                       list_t<Omb_AssnDef_coef_t> l2) {
   list_t<Omb_AssnDef_coef_t> head = nullptr;
   list_t<Omb_AssnDef_coef_t> *link = &head;
   while (l1 && l2) {
@@ -206,12 +214,16 @@ Omb_Core_pair<list_t<term_t>, unsigned> Omb_AssnDef_term2termlist(primop_t op, t
   unsigned c = identity_of(op);
   list_t<term_t> l = nullptr;
   while (auto *b = as_binop(t, op)) {
-    if (auto *k = as_uint(b->right)) c = k->value;
-    else l = Omb_List_cons(b->right, l);
+    if (auto *k = as_uint(b->right))
+      c = k->value;
+    else
+      l = Omb_List_cons(b->right, l);
     t = b->left;
   }
-  if (auto *k = as_uint(t)) c = k->value;
-  else l = Omb_List_cons(t, l);
+  if (auto *k = as_uint(t))
+    c = k->value;
+  else
+    l = Omb_List_cons(t, l);
   return {l, c};
 }
 

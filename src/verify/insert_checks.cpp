@@ -110,7 +110,8 @@ bool vcgen_proves(check_env_t env, exp_t key, bool null_goal) {
 Omb_Core_pair<bool, bool> Omb_InsertChecks_need_bound_null_check_annot(exp_t e) {
   const Omb_Exn *a = e->annot;
   if (Omb_InsertChecks_annot_as<Omb_InsertChecks_NoCheck>(a)) return {false, false};
-  if (Omb_InsertChecks_annot_as<Omb_InsertChecks_FatBound>(a) || Omb_InsertChecks_annot_as<Omb_InsertChecks_ThinBound>(a))
+  if (Omb_InsertChecks_annot_as<Omb_InsertChecks_FatBound>(a) ||
+      Omb_InsertChecks_annot_as<Omb_InsertChecks_ThinBound>(a))
     return {true, false};
   if (Omb_InsertChecks_annot_as<Omb_InsertChecks_NullOnly>(a)) return {false, true};
   return {true, true};
@@ -167,7 +168,8 @@ bool Omb_InsertChecks_need_bounds_check_vcgen(check_env_t env, exp_t key) { retu
 list_t<reln_t> Omb_InsertChecks_get_relns(const Omb_Exn *annot) {
   if (auto *nz = dynamic_cast<const Omb_CfFlowInfo_NotZero *>(annot)) return nz->relns;
   if (auto *uz = dynamic_cast<const Omb_CfFlowInfo_UnknownZ *>(annot)) return uz->relns;
-  if (dynamic_cast<const Omb_CfFlowInfo_IsZero *>(annot) || dynamic_cast<const Omb_Absyn_EmptyAnnot *>(annot)) return nullptr;
+  if (dynamic_cast<const Omb_CfFlowInfo_IsZero *>(annot) || dynamic_cast<const Omb_Absyn_EmptyAnnot *>(annot))
+    return nullptr;
   Omb_Warn_impos(Omb_lit("get_relns: unexpected annotation"));
 }
 
@@ -182,10 +184,14 @@ bool Omb_InsertChecks_need_bounds_check(check_env_t env, list_t<reln_t> relns, e
   bool have_count = false;
   if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(p->r)) {
     vardecl_t vd = nullptr;
-    if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Local_b>(v->b)) vd = x->vd;
-    else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Param_b>(v->b)) vd = x->vd;
-    else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Pat_b>(v->b)) vd = x->vd;
-    else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Global_b>(v->b)) vd = x->vd;
+    if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Local_b>(v->b))
+      vd = x->vd;
+    else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Param_b>(v->b))
+      vd = x->vd;
+    else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Pat_b>(v->b))
+      vd = x->vd;
+    else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Global_b>(v->b))
+      vd = x->vd;
     if (vd != nullptr && !vd->escapes) {
       count = Omb_Relations_RNumelts(vd);
       have_count = true;

@@ -25,8 +25,7 @@ struct Omb_InsertChecks_ThinBound : Omb_Exn {
 };
 struct Omb_InsertChecks_NullAndThinBound : Omb_Exn {
   exp_t bound;
-  explicit Omb_InsertChecks_NullAndThinBound(exp_t bound,
-                                             std::source_location w = std::source_location::current())
+  explicit Omb_InsertChecks_NullAndThinBound(exp_t bound, std::source_location w = std::source_location::current())
       : Omb_Exn("NullAndThinBound", w), bound(bound) {}
 };
 
@@ -53,8 +52,8 @@ struct check_env_t {
   jump_tables_t tables;
   exp_checks_table_t *checks_table;  // the current function's records; null outside functions
   precond_table_t precond_table;
-  int pass;                          // always 1
-  int flags;                         // the bits above
+  int pass;   // always 1
+  int flags;  // the bits above
 };
 
 // The environment at top level (bit 0 of pass_flags: run the generator), of

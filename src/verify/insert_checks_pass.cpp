@@ -34,7 +34,8 @@ void mark_escaped_decls(list_t<decl_t> ds) {
       case Omb_Absyn_Fn_d::tag_value: {
         fndecl_t fd = static_cast<Omb_Absyn_Fn_d *>(r)->fd;
         if (fd->sc != Omb_Absyn_Static) fd->escapes = true;
-        Omb_Absyn_visit_stmt(Omb_InsertChecks_visit_esc_fn_exp, Omb_InsertChecks_visit_esc_fn_stmt, new_table(), fd->body);
+        Omb_Absyn_visit_stmt(Omb_InsertChecks_visit_esc_fn_exp, Omb_InsertChecks_visit_esc_fn_stmt, new_table(),
+                             fd->body);
         break;
       }
       case Omb_Absyn_Let_d::tag_value:
@@ -150,17 +151,24 @@ void Omb_InsertChecks_do_scs(check_env_t env, list_t<switch_clause_t> scs) {
 void Omb_InsertChecks_do_decl(check_env_t env, decl_t d) {
   raw_decl_t r = d->r;
   switch (r->tag) {
-    case Omb_Absyn_Var_d::tag_value: Omb_InsertChecks_do_exp_opt(env, static_cast<Omb_Absyn_Var_d *>(r)->vd->initializer); return;
+    case Omb_Absyn_Var_d::tag_value:
+      Omb_InsertChecks_do_exp_opt(env, static_cast<Omb_Absyn_Var_d *>(r)->vd->initializer);
+      return;
     case Omb_Absyn_Let_d::tag_value: Omb_InsertChecks_do_exp(env, static_cast<Omb_Absyn_Let_d *>(r)->e); return;
-    case Omb_Absyn_Region_d::tag_value: Omb_InsertChecks_do_exp_opt(env, static_cast<Omb_Absyn_Region_d *>(r)->open_exp); return;
+    case Omb_Absyn_Region_d::tag_value:
+      Omb_InsertChecks_do_exp_opt(env, static_cast<Omb_Absyn_Region_d *>(r)->open_exp);
+      return;
     case Omb_Absyn_Namespace_d::tag_value:
-      for (list_t<decl_t> l = static_cast<Omb_Absyn_Namespace_d *>(r)->decls; l; l = l->tl) Omb_InsertChecks_do_decl(env, l->hd);
+      for (list_t<decl_t> l = static_cast<Omb_Absyn_Namespace_d *>(r)->decls; l; l = l->tl)
+        Omb_InsertChecks_do_decl(env, l->hd);
       return;
     case Omb_Absyn_Using_d::tag_value:
-      for (list_t<decl_t> l = static_cast<Omb_Absyn_Using_d *>(r)->decls; l; l = l->tl) Omb_InsertChecks_do_decl(env, l->hd);
+      for (list_t<decl_t> l = static_cast<Omb_Absyn_Using_d *>(r)->decls; l; l = l->tl)
+        Omb_InsertChecks_do_decl(env, l->hd);
       return;
     case Omb_Absyn_ExternC_d::tag_value:
-      for (list_t<decl_t> l = static_cast<Omb_Absyn_ExternC_d *>(r)->decls; l; l = l->tl) Omb_InsertChecks_do_decl(env, l->hd);
+      for (list_t<decl_t> l = static_cast<Omb_Absyn_ExternC_d *>(r)->decls; l; l = l->tl)
+        Omb_InsertChecks_do_decl(env, l->hd);
       return;
     default: return;  // function bodies are done one function at a time
   }
@@ -180,7 +188,9 @@ void Omb_InsertChecks_do_stmt(check_env_t env, stmt_t s) {
       Omb_InsertChecks_do_stmt(env, x->s2);
       return;
     }
-    case Omb_Absyn_Return_s::tag_value: Omb_InsertChecks_do_exp_opt(env, static_cast<Omb_Absyn_Return_s *>(r)->e); return;
+    case Omb_Absyn_Return_s::tag_value:
+      Omb_InsertChecks_do_exp_opt(env, static_cast<Omb_Absyn_Return_s *>(r)->e);
+      return;
     case Omb_Absyn_IfThenElse_s::tag_value: {
       auto *x = static_cast<Omb_Absyn_IfThenElse_s *>(r);
       Omb_InsertChecks_do_exp(env, x->e);

@@ -52,8 +52,7 @@ bool Omb_PrattProver_add_constraint_consistent(prover_graph_t g, term_t t1, prim
         if (s1 == INT_MAX) return false;
         ++s1;
         [[fallthrough]];
-      case Omb_AssnDef_SLte:
-        return s1 == INT_MIN || set_ok(g, z, t2, -s1, S);
+      case Omb_AssnDef_SLte: return s1 == INT_MIN || set_ok(g, z, t2, -s1, S);
       case Omb_AssnDef_ULt:
         if (c1 == 4294967295u) return false;
         ++c1;
@@ -76,8 +75,7 @@ bool Omb_PrattProver_add_constraint_consistent(prover_graph_t g, term_t t1, prim
         if (c2 == 0) return false;
         --c2;
         [[fallthrough]];
-      case Omb_AssnDef_ULte:
-        return static_cast<int>(c2) < 0 || set_ok(g, t1, z, static_cast<int>(c2), U);
+      case Omb_AssnDef_ULte: return static_cast<int>(c2) < 0 || set_ok(g, t1, z, static_cast<int>(c2), U);
       default: Omb_Warn_impos(Omb_lit("Vcgen: found bad primop in add_constraint"));
     }
   }
@@ -172,8 +170,7 @@ namespace {
 // The terms of known nullable pointer types with a bound, through operators and casts.
 void get_pointer_terms(term_t t, set_t<term_t> *acc) {
   type_opt_t ty = Omb_AssnDef_get_term_type(t);
-  if (ty && Omb_Tcutil_is_nullable_pointer_type(ty, 0) && Omb_Tcutil_get_type_bound(ty))
-    *acc = Omb_Set_insert(*acc, t);
+  if (ty && Omb_Tcutil_is_nullable_pointer_type(ty, 0) && Omb_Tcutil_get_type_bound(ty)) *acc = Omb_Set_insert(*acc, t);
   switch (t->tag) {
     case Omb_AssnDef_Unop::tag_value: get_pointer_terms(static_cast<Omb_AssnDef_Unop *>(t)->arg, acc); break;
     case Omb_AssnDef_Cast::tag_value: get_pointer_terms(static_cast<Omb_AssnDef_Cast *>(t)->arg, acc); break;
@@ -328,8 +325,9 @@ bool search_inconsistency(assn_t a) {
               a = rewrite_neq(p->t1, p->t2);
               continue;
             }
-            bool holds = p->rel == Omb_AssnDef_Eq ? Omb_PrattProver_add_eq_consistent(graph, p->t1, p->t2)
-                                                  : Omb_PrattProver_add_constraint_consistent(graph, p->t1, p->rel, p->t2);
+            bool holds = p->rel == Omb_AssnDef_Eq
+                             ? Omb_PrattProver_add_eq_consistent(graph, p->t1, p->t2)
+                             : Omb_PrattProver_add_constraint_consistent(graph, p->t1, p->rel, p->t2);
             if (!holds) {
               refuted = true;
               continue;

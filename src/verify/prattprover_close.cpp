@@ -372,8 +372,7 @@ void Omb_PrattProver_reduce_terms(void *, prover_graph_t g) {
         else if (Omb_PrattProver_address_disjoint(g, inner->addr, u->addr) &&
                  Omb_AssnDef_termcmp(inner->addr, u->addr) < 0)
           Omb_PrattProver_add_eq(
-              g, t,
-              Omb_AssnDef_update(Omb_AssnDef_update(inner->mem, u->addr, u->value), inner->addr, inner->value));
+              g, t, Omb_AssnDef_update(Omb_AssnDef_update(inner->mem, u->addr, u->value), inner->addr, inner->value));
         break;
       }
       case Omb_AssnDef_Proj::tag_value: {
@@ -461,7 +460,7 @@ namespace {
 bool bound_excludes(prover_node_t x, prover_node_t z, unsigned c, int domain) {
   int64_t cv = domain == S ? static_cast<int64_t>(static_cast<int>(c)) : static_cast<int64_t>(c);
   int d;
-  if (has_dist(x, z, domain, &d) && d < cv - 1) return true;   // x <= d < c - 1
+  if (has_dist(x, z, domain, &d) && d < cv - 1) return true;     // x <= d < c - 1
   if (has_dist(z, x, domain, &d) && d < -(cv + 1)) return true;  // x >= -d > c + 1
   return false;
 }

@@ -140,7 +140,8 @@ namespace {
 prover_edge_t copy_edges(prover_edge_t e, hashtable_t<term_t, prover_node_t> map) {
   prover_edge_t res = nullptr;  // reversed, as the copies come out
   for (; e; e = e->next)
-    res = Omb_new<Omb_PrattProver_Edge>(res, *Omb_check_null(Omb_Hashtable_lookup_ptr_opt(map, e->target->term)), e->dist);
+    res = Omb_new<Omb_PrattProver_Edge>(res, *Omb_check_null(Omb_Hashtable_lookup_ptr_opt(map, e->target->term)),
+                                        e->dist);
   return res;
 }
 
@@ -149,8 +150,8 @@ prover_graph_t copy_graph(prover_graph_t g) {
       Omb_new<Omb_PrattProver_Graph>(nullptr, nullptr, Omb_PrattProver_empty_map(17), g->changed, g->size);
   prover_node_t *link = &c->nodes;
   for (prover_node_t n = g->nodes; n; n = n->next) {
-    auto *m = Omb_new<Omb_PrattProver_Node>(nullptr, n->term, n->broken, nullptr, nullptr, 0, 0,
-                                            Omb_PrattProver_infinity);
+    auto *m =
+        Omb_new<Omb_PrattProver_Node>(nullptr, n->term, n->broken, nullptr, nullptr, 0, 0, Omb_PrattProver_infinity);
     Omb_Hashtable_insert(c->map, n->term, m);
     *link = m;
     link = &m->next;

@@ -69,7 +69,7 @@ void Omb_PrattProver_add_numelts_info_graphs(prover_graph_t *gs);
 
 struct Omb_PrattProver_ConstResult {
   bool is_const;
-  unsigned value;  // 0xbad when not a constant
+  unsigned value;    // 0xbad when not a constant
   term_t rewritten;  // or null
 };
 struct Omb_PrattProver_Broken {

@@ -39,7 +39,8 @@ Omb_Vcgen_assnmap_cell_t new_cell(assnmap_t am) { return Omb_new<Omb_Core_Opt<as
 
 // a, widened when it has more free logic variables than a summary may keep.
 assn_t bounded_summary(assn_t a) {
-  if (Omb_AssnDef_varset_cardinality(Omb_AssnDef_assn_fr_logicvar(a)) > Omb_Flags_max_vc_summary) return Omb_AssnDef_widen(a);
+  if (Omb_AssnDef_varset_cardinality(Omb_AssnDef_assn_fr_logicvar(a)) > Omb_Flags_max_vc_summary)
+    return Omb_AssnDef_widen(a);
   return a;
 }
 
@@ -210,8 +211,7 @@ void Omb_Vcgen_update_return(vcgen_env_t env, term_t value, assnmap_t am, type_o
 // Clauses of function types
 
 clause_info_t Omb_Vcgen_get_requires_and_ensures_info(fn_info_t *i) {
-  return {i->args,         i->arg_vardecls, i->checks_assn, i->requires_assn,
-          i->ensures_assn, i->throws_assn,  i->return_value};
+  return {i->args, i->arg_vardecls, i->checks_assn, i->requires_assn, i->ensures_assn, i->throws_assn, i->return_value};
 }
 
 clause_info_t Omb_Vcgen_get_requires_and_ensures(type_opt_t t) {
@@ -242,7 +242,8 @@ void Omb_Vcgen_insert_fn_info(fndecl_t fd, list_t<term_t> tail, term_t r, term_t
     return;
   }
   if (Omb_Vcgen_fn_ens_info_table == nullptr)
-    Omb_Vcgen_fn_ens_info_table = Omb_Hashtable_create<qvar_t, existassnfn_t>(37, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+    Omb_Vcgen_fn_ens_info_table =
+        Omb_Hashtable_create<qvar_t, existassnfn_t>(37, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
   Omb_Hashtable_insert(Omb_Vcgen_fn_ens_info_table, fd->name, summary);
 }
 

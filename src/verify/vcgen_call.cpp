@@ -38,8 +38,7 @@ Omb_Vcgen_result_t Omb_Vcgen_vcgen_call(vcgen_env_t env, exp_t e, assnmap_t m) {
   if (clauses.requires_ != nullptr) {
     assn_t pre = Omb_AssnDef_existassnfn2assn(clauses.requires_, actuals);
     if (!Omb_Vcgen_implies(m3.assn, pre))
-      Omb_Warn_err(e->loc,
-                   Omb_lit("current assertion:\n%s\ndoes not satisfy the pre-condition of the function:\n%s\n"),
+      Omb_Warn_err(e->loc, Omb_lit("current assertion:\n%s\ndoes not satisfy the pre-condition of the function:\n%s\n"),
                    Omb_String_pa(Omb_AssnDef_assnmap2string(m3)), Omb_String_pa(Omb_AssnDef_assn2string(pre)));
   }
   term_t mem2 = Omb_AssnDef_fresh_var(Omb_AssnDef_memory, nullptr);
@@ -74,8 +73,8 @@ Omb_Vcgen_result_t Omb_Vcgen_vcgen_assert(vcgen_env_t env, exp_t e, assnmap_t m)
   if (a->at_form) {
     assnmap_t T = assertion_of(env, a->e, m);
     if (!Omb_Vcgen_implies(m.assn, T.assn))
-      Omb_Warn_err(e->loc, Omb_lit("cannot prove @assert(%s)\nfrom\n %s"), Omb_String_pa(Omb_AssnDef_assn2string(T.assn)),
-                   Omb_String_pa(Omb_AssnDef_assnmap2string(m)));
+      Omb_Warn_err(e->loc, Omb_lit("cannot prove @assert(%s)\nfrom\n %s"),
+                   Omb_String_pa(Omb_AssnDef_assn2string(T.assn)), Omb_String_pa(Omb_AssnDef_assnmap2string(m)));
     return {Omb_AssnDef_one(), m && T.assn};
   }
   auto [T, F] = Omb_Vcgen_vcgen_test(env, a->e, m);

@@ -163,14 +163,16 @@ Omb_Vcgen_result_t Omb_Vcgen_vcgen_rexp(vcgen_env_t env, exp_t e, assnmap_t m) {
       auto [T, F] = Omb_Vcgen_vcgen_test(env, a->e1, m);
       auto [t2, m2] = Omb_Vcgen_vcgen_rexp(env, a->e2, T);
       term_t v = fresh(e->topt);
-      return {v, Omb_Vcgen_may_widen(env, join(m2 && Omb_AssnDef_eq(v, t2), F && Omb_AssnDef_eq(v, Omb_AssnDef_zero())))};
+      return {v,
+              Omb_Vcgen_may_widen(env, join(m2 && Omb_AssnDef_eq(v, t2), F && Omb_AssnDef_eq(v, Omb_AssnDef_zero())))};
     }
     case Omb_Absyn_Or_e::tag_value: {
       auto *o = static_cast<Omb_Absyn_Or_e *>(e->r);
       auto [T, F] = Omb_Vcgen_vcgen_test(env, o->e1, m);
       auto [t2, m2] = Omb_Vcgen_vcgen_rexp(env, o->e2, F);
       term_t v = fresh(e->topt);
-      return {v, Omb_Vcgen_may_widen(env, join(T && Omb_AssnDef_neq(v, Omb_AssnDef_zero()), m2 && Omb_AssnDef_eq(v, t2)))};
+      return {v,
+              Omb_Vcgen_may_widen(env, join(T && Omb_AssnDef_neq(v, Omb_AssnDef_zero()), m2 && Omb_AssnDef_eq(v, t2)))};
     }
     case Omb_Absyn_SeqExp_e::tag_value: {
       auto *q = static_cast<Omb_Absyn_SeqExp_e *>(e->r);
@@ -287,9 +289,9 @@ Omb_Vcgen_result_t Omb_Vcgen_vcgen_lexp(vcgen_env_t env, exp_t e, assnmap_t m) {
       if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Local_b>(b)) vd = l->vd;
       if (vd == nullptr) break;
       if (Omb_Absyn_is<Omb_Absyn_ArrayType>(Omb_Absyn_compress(vd->type)))
-        return {Omb_AssnDef_offseti(Omb_Vcgen_myaddr(env, vd), Omb_AssnDef_zero(),
-                                    Omb_Tcutil_promote_array(vd->type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type,
-                                                             false)),
+        return {Omb_AssnDef_offseti(
+                    Omb_Vcgen_myaddr(env, vd), Omb_AssnDef_zero(),
+                    Omb_Tcutil_promote_array(vd->type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, false)),
                 m};
       return {Omb_Vcgen_myaddr(env, vd), m};
     }
@@ -324,8 +326,7 @@ Omb_Vcgen_result_t Omb_Vcgen_vcgen_lexp(vcgen_env_t env, exp_t e, assnmap_t m) {
   return {fresh(heap_at(e->topt)), m};
 }
 
-Omb_Vcgen_result_t Omb_Vcgen_vcgen_binop(vcgen_env_t env, type_opt_t t, primop_t p, term_t t1, term_t t2,
-                                         assnmap_t m) {
+Omb_Vcgen_result_t Omb_Vcgen_vcgen_binop(vcgen_env_t env, type_opt_t t, primop_t p, term_t t1, term_t t2, assnmap_t m) {
   type_t ty = Omb_check_null(t);
   if (Omb_Tcutil_is_pointer_type(ty)) {
     switch (p) {

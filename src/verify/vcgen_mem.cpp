@@ -69,7 +69,8 @@ result_t cast(vcgen_env_t env, exp_t e, Omb_Absyn_Cast_e *c, assnmap_t m) {
         Omb_Vcgen_insert_exp_checks(env->checks_table, c->e, Omb_new<Omb_Vcgen_ExpChecks>(m1, bounds, null));
         // A reference-counted or restricted fat pointer must also point at
         // the base of its array, which is checked at run time.
-        if (sp->aqual != nullptr && Omb_Tcutil_is_noalias_qual(sp->aqual, 0) && !Omb_Tcutil_is_noalias_qual(sp->aqual, 1))
+        if (sp->aqual != nullptr && Omb_Tcutil_is_noalias_qual(sp->aqual, 0) &&
+            !Omb_Tcutil_is_noalias_qual(sp->aqual, 1))
           Omb_Vcgen_raise_from(env, m1);
         Omb_Vcgen_raise_from(env, m1 && neg(conj(null, bounds)));
         return {t, m1 && conj(null, bounds)};
@@ -95,7 +96,8 @@ result_t cast(vcgen_env_t env, exp_t e, Omb_Absyn_Cast_e *c, assnmap_t m) {
       }
       if (bS != nullptr && bT != nullptr && !env->in_assertion && nS && !nT) {
         assn_t null = Omb_AssnDef_neq(zero(), t);
-        Omb_Vcgen_insert_exp_checks(env->checks_table, c->e, Omb_new<Omb_Vcgen_ExpChecks>(m1, &Omb_AssnDef_true_assn, null));
+        Omb_Vcgen_insert_exp_checks(env->checks_table, c->e,
+                                    Omb_new<Omb_Vcgen_ExpChecks>(m1, &Omb_AssnDef_true_assn, null));
         Omb_Vcgen_raise_from(env, m1 && Omb_AssnDef_eq(t, zero()));
         return {t, m1 && null};
       }
@@ -222,7 +224,8 @@ Omb_Core_pair<assn_t, assn_t> Omb_Vcgen_okderef(term_t p, term_t i) {
   if (t != nullptr) {
     if (auto *pt = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(t))) {
       exp_opt_t c = thin_bound(pt);
-      assn_t null = Omb_Tcutil_is_nullable_pointer_type(pt, false) ? Omb_AssnDef_neq(p, zero()) : &Omb_AssnDef_true_assn;
+      assn_t null = Omb_Tcutil_is_nullable_pointer_type(pt, false) ? Omb_AssnDef_neq(p, zero())
+                                                                   : &Omb_AssnDef_true_assn;
       if (c != nullptr) return {disj(Omb_AssnDef_ult(i, Omb_AssnDef_cnst(c)), Omb_AssnDef_ult(i, numelts(p))), null};
     }
   }
@@ -266,8 +269,7 @@ Omb_Vcgen_result_t Omb_Vcgen_vcgen_comprehension(vcgen_env_t env, vardecl_t vd, 
     bool last = pass >= Omb_Vcgen_max_loop_iterations;
     // Past the limit the index and everything the body changes may hold any value.
     if (last) {
-      set_t<vardecl_t> changed =
-          Omb_Set_insert(Omb_AssnDef_calc_changed_vars_exp(body), vd);
+      set_t<vardecl_t> changed = Omb_Set_insert(Omb_AssnDef_calc_changed_vars_exp(body), vd);
       L = {&Omb_AssnDef_true_assn, Omb_AssnDef_force_canonical(changed, L).map};
     }
     auto [i, L1] = Omb_AssnDef_lookup_var_map(vd, L);
@@ -321,8 +323,7 @@ Omb_Vcgen_result_t Omb_Vcgen_vcgen_mem_rexp(vcgen_env_t env, exp_t e, assnmap_t 
     case Omb_Absyn_Malloc_e::tag_value: return malloc_exp(env, e, &static_cast<Omb_Absyn_Malloc_e *>(e->r)->mi, m);
     case Omb_Absyn_Comprehension_e::tag_value: {
       auto *c = static_cast<Omb_Absyn_Comprehension_e *>(e->r);
-      return Omb_Vcgen_vcgen_comprehension(env, c->vd, c->bound, c->body, c->zero_term,
-                                           Omb_check_null(e->topt), m);
+      return Omb_Vcgen_vcgen_comprehension(env, c->vd, c->bound, c->body, c->zero_term, Omb_check_null(e->topt), m);
     }
     default: Omb_Warn_impos(Omb_lit("vcgen: bad memory expression"));
   }

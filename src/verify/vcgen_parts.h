@@ -14,7 +14,7 @@ using Omb_Vcgen_assnmap_cell_t = opt_t<assnmap_t>;
 
 struct Omb_Vcgen_Env {
   hashtable_t<stmt_t, Omb_Vcgen_assnmap_cell_t> assn_table;  // what jumps delivered to each statement
-  Omb_JumpAnalysis_succ_table_t succ_table;                   // jump statement to its target, NULL for the end
+  Omb_JumpAnalysis_succ_table_t succ_table;                  // jump statement to its target, NULL for the end
   exp_checks_table_t *checks_table;
   precond_table_t precond_table;
   Omb_Vcgen_assnmap_cell_t handler_map;  // null: exceptions leave no trace
@@ -22,9 +22,9 @@ struct Omb_Vcgen_Env {
   vardecl_t result_var;
   Omb_Vcgen_assnmap_cell_t return_map;
   Omb_Vcgen_assnmap_cell_t continue_map;
-  int widen_paths;   // every join of paths is widened
-  int in_assertion;  // no checks recorded, no exceptional paths added
-  term_t frame;      // names this activation in address and allocation terms
+  int widen_paths;                     // every join of paths is widened
+  int in_assertion;                    // no checks recorded, no exceptional paths added
+  term_t frame;                        // names this activation in address and allocation terms
   hashtable_t<exp_t, int> const_exps;  // which expressions are constant, as found so far; null at first
 };
 
@@ -103,8 +103,7 @@ using Omb_Vcgen_split_t = Omb_Core_pair<assnmap_t, assnmap_t>;
 Omb_Vcgen_result_t Omb_Vcgen_vcgen_rexp(vcgen_env_t env, exp_t e, assnmap_t m);
 Omb_Core_pair<list_t<term_t>, assnmap_t> Omb_Vcgen_vcgen_rexps(vcgen_env_t env, list_t<exp_t> es, assnmap_t m);
 Omb_Vcgen_result_t Omb_Vcgen_vcgen_lexp(vcgen_env_t env, exp_t e, assnmap_t m);
-Omb_Vcgen_result_t Omb_Vcgen_vcgen_binop(vcgen_env_t env, type_opt_t t, primop_t p, term_t t1, term_t t2,
-                                         assnmap_t m);
+Omb_Vcgen_result_t Omb_Vcgen_vcgen_binop(vcgen_env_t env, type_opt_t t, primop_t p, term_t t1, term_t t2, assnmap_t m);
 Omb_Vcgen_split_t Omb_Vcgen_vcgen_test(vcgen_env_t env, exp_t e, assnmap_t m);
 bool Omb_Vcgen_unsigned_comparison(exp_t e1, exp_t e2);
 Omb_Vcgen_split_t Omb_Vcgen_vcgen_pat(vcgen_env_t env, pat_t p, term_t l, term_t v, assnmap_t m);

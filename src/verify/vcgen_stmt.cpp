@@ -39,8 +39,8 @@ assn_t invariant_of(vcgen_env_t env, exp_opt_t inv, assnmap_t am) {
 bool invariant_holds(vcgen_env_t env, exp_opt_t inv, exp_t test, assnmap_t am) {
   assn_t i = invariant_of(env, inv, am);
   if (Omb_Vcgen_implies(am.assn, i)) return true;
-  Omb_Warn_err(test->loc, Omb_lit("cannot prove loop invariant %s from %s\n"), Omb_String_pa(Omb_AssnDef_assn2string(i)),
-               Omb_String_pa(Omb_AssnDef_assnmap2string(am)));
+  Omb_Warn_err(test->loc, Omb_lit("cannot prove loop invariant %s from %s\n"),
+               Omb_String_pa(Omb_AssnDef_assn2string(i)), Omb_String_pa(Omb_AssnDef_assnmap2string(am)));
   return false;
 }
 

@@ -16,16 +16,46 @@ assnmap_t false_map() { return Omb_AssnDef_false_assnmap(); }
 // The true and false relations of a comparison operator, or false for another operator.
 bool comparison(primop_t p, term_t t1, term_t t2, assn_t *yes, assn_t *no) {
   switch (p) {
-    case Omb_Absyn_Eq: *yes = Omb_AssnDef_eq(t1, t2); *no = Omb_AssnDef_neq(t1, t2); return true;
-    case Omb_Absyn_Neq: *yes = Omb_AssnDef_neq(t1, t2); *no = Omb_AssnDef_eq(t1, t2); return true;
-    case Omb_Absyn_Gt: *yes = Omb_AssnDef_slt(t2, t1); *no = Omb_AssnDef_slte(t1, t2); return true;
-    case Omb_Absyn_Lt: *yes = Omb_AssnDef_slt(t1, t2); *no = Omb_AssnDef_slte(t2, t1); return true;
-    case Omb_Absyn_Gte: *yes = Omb_AssnDef_slte(t2, t1); *no = Omb_AssnDef_slt(t1, t2); return true;
-    case Omb_Absyn_Lte: *yes = Omb_AssnDef_slte(t1, t2); *no = Omb_AssnDef_slt(t2, t1); return true;
-    case Omb_Absyn_UGt: *yes = Omb_AssnDef_ult(t2, t1); *no = Omb_AssnDef_ulte(t1, t2); return true;
-    case Omb_Absyn_ULt: *yes = Omb_AssnDef_ult(t1, t2); *no = Omb_AssnDef_ulte(t2, t1); return true;
-    case Omb_Absyn_UGte: *yes = Omb_AssnDef_ulte(t2, t1); *no = Omb_AssnDef_ult(t1, t2); return true;
-    case Omb_Absyn_ULte: *yes = Omb_AssnDef_ulte(t1, t2); *no = Omb_AssnDef_ult(t2, t1); return true;
+    case Omb_Absyn_Eq:
+      *yes = Omb_AssnDef_eq(t1, t2);
+      *no = Omb_AssnDef_neq(t1, t2);
+      return true;
+    case Omb_Absyn_Neq:
+      *yes = Omb_AssnDef_neq(t1, t2);
+      *no = Omb_AssnDef_eq(t1, t2);
+      return true;
+    case Omb_Absyn_Gt:
+      *yes = Omb_AssnDef_slt(t2, t1);
+      *no = Omb_AssnDef_slte(t1, t2);
+      return true;
+    case Omb_Absyn_Lt:
+      *yes = Omb_AssnDef_slt(t1, t2);
+      *no = Omb_AssnDef_slte(t2, t1);
+      return true;
+    case Omb_Absyn_Gte:
+      *yes = Omb_AssnDef_slte(t2, t1);
+      *no = Omb_AssnDef_slt(t1, t2);
+      return true;
+    case Omb_Absyn_Lte:
+      *yes = Omb_AssnDef_slte(t1, t2);
+      *no = Omb_AssnDef_slt(t2, t1);
+      return true;
+    case Omb_Absyn_UGt:
+      *yes = Omb_AssnDef_ult(t2, t1);
+      *no = Omb_AssnDef_ulte(t1, t2);
+      return true;
+    case Omb_Absyn_ULt:
+      *yes = Omb_AssnDef_ult(t1, t2);
+      *no = Omb_AssnDef_ulte(t2, t1);
+      return true;
+    case Omb_Absyn_UGte:
+      *yes = Omb_AssnDef_ulte(t2, t1);
+      *no = Omb_AssnDef_ult(t1, t2);
+      return true;
+    case Omb_Absyn_ULte:
+      *yes = Omb_AssnDef_ulte(t1, t2);
+      *no = Omb_AssnDef_ult(t2, t1);
+      return true;
     default: return false;
   }
 }
@@ -44,7 +74,9 @@ bool is_unsigned_int_type(type_t t) {
   return i != nullptr && i->sign == Omb_Absyn_Unsigned;
 }
 
-split_t constant_pat(term_t v, term_t c, assnmap_t m) { return {m && Omb_AssnDef_eq(v, c), m && Omb_AssnDef_neq(v, c)}; }
+split_t constant_pat(term_t v, term_t c, assnmap_t m) {
+  return {m && Omb_AssnDef_eq(v, c), m && Omb_AssnDef_neq(v, c)};
+}
 
 }  // namespace
 

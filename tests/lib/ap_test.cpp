@@ -29,8 +29,8 @@ TEST(AP, ArithmeticAgreesWithMachineIntegers) {
   struct Case {
     long long x, y;
   };
-  const Case cases[] = {{7, 2},       {-7, 2},   {7, -2},  {-7, -2}, {0, 5},          {5, 5},
-                        {-5, 5},      {255, 1},  {256, -1}, {65535, 65537}, {INT_MIN, 1}, {INT_MAX, INT_MAX},
+  const Case cases[] = {{7, 2},        {-7, 2},          {7, -2},   {-7, -2},       {0, 5},       {5, 5},
+                        {-5, 5},       {255, 1},         {256, -1}, {65535, 65537}, {INT_MIN, 1}, {INT_MAX, INT_MAX},
                         {INT_MIN, -1}, {123456, -654321}};
   for (auto &c : cases) {
     ap_t x = I(static_cast<int>(c.x)), y = I(static_cast<int>(c.y));
@@ -157,10 +157,9 @@ TEST(AP, Text) {
     const char *out;
   };
   const Case cases[] = {
-      {"255", 10, "255"},     {"ff", 16, "255"},       {"FF", 16, "255"}, {"  -42", 10, "-42"},
-      {"+17", 10, "17"},      {"-0", 10, "0"},         {"000", 10, "0"},  {"0007", 10, "7"},
-      {"1010", 2, "10"},      {"zz", 36, "1295"},      {"12ab", 10, "12"}, {"", 10, "0"},
-      {"-", 10, "0"},         {"-00", 10, "0"},
+      {"255", 10, "255"}, {"ff", 16, "255"}, {"FF", 16, "255"}, {"  -42", 10, "-42"}, {"+17", 10, "17"},
+      {"-0", 10, "0"},    {"000", 10, "0"},  {"0007", 10, "7"}, {"1010", 2, "10"},    {"zz", 36, "1295"},
+      {"12ab", 10, "12"}, {"", 10, "0"},     {"-", 10, "0"},    {"-00", 10, "0"},
   };
   for (auto &c : cases) EXPECT_EQ(str(S(c.in, c.base)), c.out) << c.in;
   EXPECT_EQ(S("-0")->sign, 1);
@@ -190,7 +189,10 @@ TEST(AP, PreconditionsEndTheProcess) {
       {[] { Omb_AP_fromstr(string_t(), 10); }, "Assertion `p' failed."},
   };
   for (auto &c : cases) {
-    auto res = run_in_child([&] { c.f(); return 0; });
+    auto res = run_in_child([&] {
+      c.f();
+      return 0;
+    });
     EXPECT_EQ(res.status, 255) << c.text;
     EXPECT_NE(res.err.find(c.text), std::string::npos) << res.err;
     EXPECT_NE(res.err.find("ap.cpp:"), std::string::npos) << res.err;

@@ -192,8 +192,8 @@ TEST(Arg, Lookup) {
   EXPECT_THROW(Omb_Arg_lookup(o, Omb_lit("-")), Omb_Core_Not_found) << "shorter than the prefix";
   EXPECT_THROW(Omb_Arg_lookup(o, Omb_lit("-w8")), Omb_Core_Not_found);
   // An empty prefix name matches only the empty word.
-  list_t<argoption_t *> e = opts(
-      {Omb_Arg_option(Omb_lit(""), 1, Omb_lit(""), Omb_Arg_Call_spec(on_call), Omb_lit(""))});
+  list_t<argoption_t *> e =
+      opts({Omb_Arg_option(Omb_lit(""), 1, Omb_lit(""), Omb_Arg_Call_spec(on_call), Omb_lit(""))});
   EXPECT_THROW(Omb_Arg_lookup(e, Omb_lit("-a")), Omb_Core_Not_found);
   EXPECT_EQ(Omb_Arg_lookup(e, Omb_lit(""))->tag, Call_spec::tag_value);
 }
@@ -215,9 +215,9 @@ TEST(Arg, Justify) {
     std::string item, desc, want;
   };
   const J cases[] = {
-      {"12345678901", "d", "12345678901 d\n"},                            // 11 characters, one blank
-      {"123456789012", "d", "123456789012\n            d\n"},             // 12: a new line
-      {"-x", "", "-x"},                                                   // no description, no newline
+      {"12345678901", "d", "12345678901 d\n"},                 // 11 characters, one blank
+      {"123456789012", "d", "123456789012\n            d\n"},  // 12: a new line
+      {"-x", "", "-x"},                                        // no description, no newline
       {"-w", words9, "-w" + std::string(10, ' ') + line1 + "\n" + std::string(12, ' ') + word7 + "\n"},
       {"-w", std::string(70, 'z'), "-w" + std::string(10, ' ') + std::string(70, 'z') + "\n"},
       {"-w", "a   b", "-w          a   b\n"},
@@ -233,16 +233,11 @@ TEST(Arg, BreakLine) {
     const char *s, *line, *rest;
   };
   const B cases[] = {
-      {10, "short", "short", nullptr},
-      {5, "short", "short", nullptr},  // w not above the length: broken at the end of the text
-      {6, "ab cd ef", "ab cd", "ef"},
-      {5, "ab cd ef", "ab", "cd ef"},
-      {3, "ab cd", "ab", "cd"},
+      {10, "short", "short", nullptr}, {5, "short", "short", nullptr},  // w not above the length: broken at the end of the text
+      {6, "ab cd ef", "ab cd", "ef"},  {5, "ab cd ef", "ab", "cd ef"}, {3, "ab cd", "ab", "cd"},
       {2, "abc def", "abc", "def"},  // an overlong word stays whole
       {4, "ab   cd", "ab ", "cd"},   // the last blank below w breaks; the blanks after it are skipped
-      {3, "ab   ", "ab", nullptr},
-      {0, "ab cd", "ab", "cd"},
-      {2, " ab", "", "ab"},
+      {3, "ab   ", "ab", nullptr},     {0, "ab cd", "ab", "cd"},       {2, " ab", "", "ab"},
   };
   for (auto &c : cases) {
     buffer_t b = Omb_Buffer_create(8);
@@ -258,17 +253,17 @@ TEST(Arg, BreakLine) {
 TEST(Arg, UsageOfTheDocumentationToolsTable) {
   auto noop_s = +[](string_t) {};
   auto noop_i = +[](int) {};
-  list_t<argoption_t *> o = opts(
-      {Omb_Arg_option(Omb_lit("-ombrane"), 0, Omb_lit(" <file>"), Omb_Arg_StringArg_spec(noop_s),
-                      Omb_lit("Use <file> as the ombrane compiler")),
-       Omb_Arg_option(Omb_lit("-w"), 0, Omb_lit(" <width>"), Omb_Arg_IntArg_spec(noop_i),
-                      Omb_lit("Use <width> as the max width for printing declarations")),
-       Omb_Arg_option(Omb_lit("-D"), 1, Omb_lit("<name>[=<value>]"), Omb_Arg_FlagName_spec(noop_s),
-                      Omb_lit("Pass definition to preprocessor")),
-       Omb_Arg_option(Omb_lit("-I"), 1, Omb_lit("<dir>"), Omb_Arg_FlagName_spec(noop_s),
-                      Omb_lit("Add to the list of directories to search for include files")),
-       Omb_Arg_option(Omb_lit("-B"), 1, Omb_lit("<file>"), Omb_Arg_FlagName_spec(noop_s),
-                      Omb_lit("Add to the list of directories to search for compiler files"))});
+  list_t<argoption_t *> o =
+      opts({Omb_Arg_option(Omb_lit("-ombrane"), 0, Omb_lit(" <file>"), Omb_Arg_StringArg_spec(noop_s),
+                           Omb_lit("Use <file> as the ombrane compiler")),
+            Omb_Arg_option(Omb_lit("-w"), 0, Omb_lit(" <width>"), Omb_Arg_IntArg_spec(noop_i),
+                           Omb_lit("Use <width> as the max width for printing declarations")),
+            Omb_Arg_option(Omb_lit("-D"), 1, Omb_lit("<name>[=<value>]"), Omb_Arg_FlagName_spec(noop_s),
+                           Omb_lit("Pass definition to preprocessor")),
+            Omb_Arg_option(Omb_lit("-I"), 1, Omb_lit("<dir>"), Omb_Arg_FlagName_spec(noop_s),
+                           Omb_lit("Add to the list of directories to search for include files")),
+            Omb_Arg_option(Omb_lit("-B"), 1, Omb_lit("<file>"), Omb_Arg_FlagName_spec(noop_s),
+                           Omb_lit("Add to the list of directories to search for compiler files"))});
   auto r = run_in_child([&] {
     Omb_Arg_usage(o, Omb_lit("Usage: ombdoc [options] file1 file2 ...\nOptions:"));
     return 0;

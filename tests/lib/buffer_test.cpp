@@ -127,7 +127,9 @@ TEST(Buffer, AddSubstringChecksBeforeChanging) {
   buffer_t b = Omb_Buffer_create(2);
   Omb_Buffer_add_substring(b, bytes(std::string("xa\0bz", 5)), 1, 3);
   EXPECT_EQ(used(b), std::string("a\0b", 3)) << "NULs included";
-  struct Case { int offset, count; };
+  struct Case {
+    int offset, count;
+  };
   const Case bad[] = {{2, 3}, {-1, 1}, {0, -1}, {5, 0}};
   for (auto &c : bad) {
     string_t before = b->storage;

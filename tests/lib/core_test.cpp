@@ -73,7 +73,12 @@ TEST(Fn, CurryAndUncurry) {
 TEST(Fn, MapFnInOrderAndEmpty) {
   static int calls;
   calls = 0;
-  auto c = Omb_Fn_make_fn<int, int>([](void *, int x) { ++calls; return x * x; }, nullptr);
+  auto c = Omb_Fn_make_fn<int, int>(
+      [](void *, int x) {
+        ++calls;
+        return x * x;
+      },
+      nullptr);
   EXPECT_EQ(Omb_Fn_map_fn(c, list_t<int>(nullptr)), nullptr);
   EXPECT_EQ(calls, 0);
   list_t<int> l = Omb_List_list<int>(2, 3);

@@ -32,7 +32,8 @@ std::vector<int> keys_ascending(IntDict d) {
 int check_rb(Node *t, const int *lo, const int *hi) {
   if (t == nullptr) return 1;
   if ((lo && t->key <= *lo) || (hi && t->key >= *hi)) return -1;
-  if (t->color == Omb_Dict_R && ((t->left && t->left->color == Omb_Dict_R) || (t->right && t->right->color == Omb_Dict_R)))
+  if (t->color == Omb_Dict_R &&
+      ((t->left && t->left->color == Omb_Dict_R) || (t->right && t->right->color == Omb_Dict_R)))
     return -1;
   int l = check_rb(t->left, lo, &t->key), r = check_rb(t->right, &t->key, hi);
   if (l < 0 || r < 0 || l != r) return -1;
@@ -97,7 +98,12 @@ TEST(Dict, EqualKeyReplacesStoredKeyAndValueOldVersionKeepsOld) {
 TEST(Dict, WalkOrders) {
   IntDict d = ints({2, 3, 1});
   std::vector<int> folded;
-  Omb_Dict_fold([&](int k, int, int acc) { folded.push_back(k); return acc + 1; }, d, 0);
+  Omb_Dict_fold(
+      [&](int k, int, int acc) {
+        folded.push_back(k);
+        return acc + 1;
+      },
+      d, 0);
   EXPECT_EQ(folded, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(keys_ascending(d), (std::vector<int>{1, 2, 3}));
   std::vector<int> listed;
@@ -150,7 +156,12 @@ TEST(Dict, CopyAndMapKeepShapeMapRunsAscending) {
   IntDict d = ints({5, 1, 9, 3, 7, 2});
   IntDict c = Omb_Dict_copy(d);
   std::vector<int> order;
-  dict_t<int, long> m = Omb_Dict_map([&](int v) { order.push_back(v); return static_cast<long>(v) + 1; }, d);
+  dict_t<int, long> m = Omb_Dict_map(
+      [&](int v) {
+        order.push_back(v);
+        return static_cast<long>(v) + 1;
+      },
+      d);
   EXPECT_EQ(order, (std::vector<int>{10, 20, 30, 50, 70, 90}));
   std::function<void(Node *, Node *, Omb_Dict_T<int, long> *)> same = [&](Node *a, Node *b, Omb_Dict_T<int, long> *x) {
     ASSERT_EQ(a == nullptr, b == nullptr);
@@ -177,7 +188,10 @@ TEST(Dict, FilterDifferenceAndForall) {
   EXPECT_EQ(keys_ascending(Omb_Dict_difference(d, ints({2, 3, 9}))), (std::vector<int>{1, 4, 5, 6}));
 
   std::vector<int> seen;
-  auto below4 = [&](int, int k, int) { seen.push_back(k); return k < 4; };
+  auto below4 = [&](int, int k, int) {
+    seen.push_back(k);
+    return k < 4;
+  };
   EXPECT_FALSE(Omb_Dict_forall_c(below4, 0, d));
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4})) << "stops at the first false";
   EXPECT_TRUE(Omb_Dict_forall_c(below4, 0, ints({})));
@@ -192,7 +206,10 @@ TEST(Dict, FilterDifferenceAndForall) {
 
 TEST(Dict, UnionAndIntersect) {
   int calls = 0;
-  auto combine = [&](int, int, int x, int y) { ++calls; return x + y; };
+  auto combine = [&](int, int, int x, int y) {
+    ++calls;
+    return x + y;
+  };
   IntDict a = ints({1, 2, 3}), b = ints({3, 4});
   EXPECT_EQ(Omb_Dict_union_two_c(combine, 0, a, a).tree, a.tree);
   EXPECT_EQ(Omb_Dict_intersect_c(combine, 0, a, a).tree, a.tree);
@@ -263,8 +280,12 @@ TEST(Dict, QueriesAndSlots) {
   got = -1;
   EXPECT_FALSE(Omb_Dict_lookup_bool(d2, 6, &got));
   EXPECT_EQ(got, -1) << "nothing stored when unbound";
-  EXPECT_EQ(Omb_Dict_lookup_other(d2, [](int a, int b) { return a - b; }, 9), 90);
-  EXPECT_THROW(Omb_Dict_lookup_other(d2, [](int a, int b) { return a - b; }, 8), Omb_Dict_Absent);
+  EXPECT_EQ(Omb_Dict_lookup_other(
+                d2, [](int a, int b) { return a - b; }, 9),
+            90);
+  EXPECT_THROW(Omb_Dict_lookup_other(
+                   d2, [](int a, int b) { return a - b; }, 8),
+               Omb_Dict_Absent);
 
   IntDict s = Omb_Dict_singleton(Omb_Core_intcmp, 3, 33);
   EXPECT_EQ(s.tree->color, Omb_Dict_B);

@@ -28,10 +28,8 @@ struct Case {
 
 TEST(Filename, ChopExtension) {
   const Case cases[] = {
-      {"doc.omb", "doc", 4},
-      {"a.b/c", "a", 2},  // the last '.' anywhere in the path
-      {".omb", "", 1},
-      {"dir.x/f.omb", "dir.x/f", 8},
+      {"doc.omb", "doc", 4}, {"a.b/c", "a", 2},  // the last '.' anywhere in the path
+      {".omb", "", 1},       {"dir.x/f.omb", "dir.x/f", 8},
       {"a.", "a", 2},
   };
   for (auto &c : cases) {
@@ -64,7 +62,7 @@ TEST(Filename, DirnameAndBasename) {
     EXPECT_EQ(r.size(), c.bound) << c.in;
   }
   const Case bases[] = {
-      {"a/b/c", "c", 3},     // c, the literal's NUL, then a NUL
+      {"a/b/c", "c", 3},  // c, the literal's NUL, then a NUL
       {"a/", "", 2},
       {"name", "name", 6},
       {"/x/", "", 2},

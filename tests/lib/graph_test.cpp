@@ -26,10 +26,12 @@ G build(std::initializer_list<int> nodes, std::initializer_list<std::pair<int, i
 
 Edges edges_of(G g) {
   Edges e;
-  Omb_Dict_iter([&](int n, set_t<int> ts) {
-    auto &out = e[n];
-    Omb_Set_iter([&](int t) { out.insert(t); }, ts);
-  }, g);
+  Omb_Dict_iter(
+      [&](int n, set_t<int> ts) {
+        auto &out = e[n];
+        Omb_Set_iter([&](int t) { out.insert(t); }, ts);
+      },
+      g);
   return e;
 }
 

@@ -160,8 +160,10 @@ TEST(Hashtable, SlotsIdentityAndOtherFunctions) {
 TEST(Hashtable, HashedFormsAgreeWithThePlainOnes) {
   IntTable t = Omb_Hashtable_create<int, int>(1, Omb_Core_intcmp, ident);
   for (int k = 0; k < 100; ++k) {
-    if (k % 2) Omb_Hashtable_insert_hashed(t, k, k * 10, ident(k));
-    else Omb_Hashtable_insert(t, k, k * 10);
+    if (k % 2)
+      Omb_Hashtable_insert_hashed(t, k, k * 10, ident(k));
+    else
+      Omb_Hashtable_insert(t, k, k * 10);
   }
   EXPECT_GT(Omb_Hashtable_num_buckets(t), 1) << "the table grew";
   for (int k = 0; k < 100; ++k) {
@@ -176,8 +178,8 @@ TEST(Hashtable, HashedFormsAgreeWithThePlainOnes) {
 // A matching lookup searches only the bucket of the hash it is given, newest
 // entry first, and leaves compare aside.
 TEST(Hashtable, MatchingLookupSearchesOneBucketNewestFirst) {
-  IntTable t = Omb_Hashtable_create<int, int>(101, [](int, int) -> int { throw Omb_Core_Impossible(Omb_lit("compare")); },
-                                              ident);
+  IntTable t = Omb_Hashtable_create<int, int>(
+      101, [](int, int) -> int { throw Omb_Core_Impossible(Omb_lit("compare")); }, ident);
   for (int key : {5, 106, 207, 7}) Omb_Hashtable_insert(t, key, key * 10);
   auto odd = [](int key) { return key % 2 != 0; };
   int *v = Omb_Hashtable_lookup_matching_opt(t, 5, odd);
@@ -208,8 +210,7 @@ TEST(Hashtable, ByteHashAndComparisonReadExactlyTheirBytes) {
       std::string c = a;
       c[i] ^= 1;
       EXPECT_FALSE(Omb_Hashtable_same_bytes(a.data(), c.data(), n)) << n << " at " << i;
-      EXPECT_NE(Omb_Hashtable_hash_bytes(a.data(), n), Omb_Hashtable_hash_bytes(c.data(), n))
-          << n << " at " << i;
+      EXPECT_NE(Omb_Hashtable_hash_bytes(a.data(), n), Omb_Hashtable_hash_bytes(c.data(), n)) << n << " at " << i;
     }
   }
   EXPECT_NE(Omb_Hashtable_hash_bytes("ab", 1), Omb_Hashtable_hash_bytes("ab", 2)) << "the length counts";
@@ -225,7 +226,8 @@ TEST(Hashtable, WalksGoBucketByBucketNewestFirst) {
 }
 
 TEST(Hashtable, CreationNeedsABucket) {
-  for (int n : {0, -3}) EXPECT_THROW((Omb_Hashtable_create<int, int>(n, Omb_Core_intcmp, ident)), Omb_Core_Invalid_argument);
+  for (int n : {0, -3})
+    EXPECT_THROW((Omb_Hashtable_create<int, int>(n, Omb_Core_intcmp, ident)), Omb_Core_Invalid_argument);
   Omb_Region_scope r;
   IntTable t = Omb_Hashtable_rcreate<int, int>(r, 2, Omb_Core_intcmp, ident);
   Omb_Hashtable_insert(t, 1, 2);
@@ -240,7 +242,10 @@ TEST(Hashtable, DebugOutput) {
     Omb_Hashtable_insert(t, 3, 8);
     Omb_Hashtable_insert(t, 2, 9);
     Omb_Hashtable_insert(t, 5, 1);
-    auto prn = [](int x) { std::printf("%d", x); std::fflush(stdout); };
+    auto prn = [](int x) {
+      std::printf("%d", x);
+      std::fflush(stdout);
+    };
     Omb_Hashtable_print_table_map(t, prn, prn);
     Omb_Hashtable_print_hist(t);
     Omb_Hashtable_print_hist(Omb_Hashtable_create<int, int>(2, Omb_Core_intcmp, ident));

@@ -20,7 +20,8 @@ struct Feed {
 };
 
 int feed_read(string_t buffer, int n, Feed *f) {
-  int k = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::min(n, f->chunk)), f->text.size() - f->at));
+  int k =
+      static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::min(n, f->chunk)), f->text.size() - f->at));
   for (int i = 0; i < k; ++i) buffer[i] = f->text[f->at + static_cast<std::size_t>(i)];
   f->at += static_cast<std::size_t>(k);
   f->counts.push_back(k);
@@ -191,10 +192,14 @@ TEST(Lexing, EmptyMatchGivesAOneByteString) {
 
 TEST(Lexing, Byte255IsAnOrdinaryByte) {
   Feed f;
-  f.text = "ab\xff" "cd\n\xff";
+  f.text =
+      "ab\xff"
+      "cd\n\xff";
   lexbuf_t lb = Omb_Lexing_from_function(&feed_read, &f);
   EXPECT_EQ(Omb_Lineno_token(lb), Omb_Lineno_NEXTLINE);
-  EXPECT_EQ(text_of(Omb_Lexing_lexeme(lb)), "ab\xff" "cd\n");
+  EXPECT_EQ(text_of(Omb_Lexing_lexeme(lb)),
+            "ab\xff"
+            "cd\n");
   EXPECT_EQ(Omb_Lexing_lexeme_end(lb), 6);
   EXPECT_EQ(Omb_Lineno_token(lb), Omb_Lineno_END) << "only the real end of the input ends the scan";
   EXPECT_EQ(text_of(Omb_Lexing_lexeme(lb)), "\xff");
@@ -202,14 +207,16 @@ TEST(Lexing, Byte255IsAnOrdinaryByte) {
 }
 
 TEST(Lexing, NegativeReadCountIsEndOfInput) {
-  lexbuf_t lb = Omb_Lexing_from_function(+[](string_t, int, void *) { return -1; }, nullptr);
+  lexbuf_t lb = Omb_Lexing_from_function(
+      +[](string_t, int, void *) { return -1; }, nullptr);
   Omb_Lexing_lex_refill(lb);
   EXPECT_TRUE(lb->lex_eof_reached);
   EXPECT_EQ(lb->lex_abs_pos, -8192);
 }
 
 TEST(Lexing, ReadFunctionClaimingMoreThanAskedFailsTheBound) {
-  lexbuf_t lb = Omb_Lexing_from_function(+[](string_t, int n, void *) { return n + 1; }, nullptr);
+  lexbuf_t lb = Omb_Lexing_from_function(
+      +[](string_t, int n, void *) { return n + 1; }, nullptr);
   EXPECT_THROW(Omb_Lexing_lex_refill(lb), Omb_Array_bounds);
 }
 

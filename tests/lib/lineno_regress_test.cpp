@@ -20,11 +20,14 @@ TEST(LinenoRegress, LinesAfterTheLargestMarkerNumberWrapAround) {
   std::string path = temp_dir() + "/big.omp";
   const std::string file = "# 2147483647 \"a.omb\"\nint x;\nint y;\n";
   write_file(path, file);
-  struct Case { int offset; int want_line; };
+  struct Case {
+    int offset;
+    int want_line;
+  };
   const Case cases[] = {
       {static_cast<int>(file.find("int x")), INT_MAX},
-      {static_cast<int>(file.find("int y")), INT_MIN},  // one line further
-      {static_cast<int>(file.size()) + 5, INT_MIN + 1},   // past the end: the line reached at end of input
+      {static_cast<int>(file.find("int y")), INT_MIN},   // one line further
+      {static_cast<int>(file.size()) + 5, INT_MIN + 1},  // past the end: the line reached at end of input
   };
   for (const Case &c : cases) {
     lineno_pos_t p = Omb_Lineno_pos_of_abs(text(path), c.offset);

@@ -36,16 +36,16 @@ TEST(Lineno, TokenKindsOfWholeLines) {
     int want;
   } cases[] = {
       {"# 1 \"a.omb\"\n", Omb_Lineno_LINEDEF},
-      {"#1\n", Omb_Lineno_LINEDEF},                // no blank is needed
+      {"#1\n", Omb_Lineno_LINEDEF},  // no blank is needed
       {"# \t 12 anything at all\r\n", Omb_Lineno_LINEDEF},
       {"#line 3 \"a\"\n", Omb_Lineno_NEXTLINE},  // a word after the hash
       {"#pragma once\n", Omb_Lineno_NEXTLINE},
-      {"#  \n", Omb_Lineno_NEXTLINE},            // blanks only
+      {"#  \n", Omb_Lineno_NEXTLINE},  // blanks only
       {"#\n", Omb_Lineno_NEXTLINE},
-      {"x # 1\n", Omb_Lineno_NEXTLINE},          // the hash must begin the line
+      {"x # 1\n", Omb_Lineno_NEXTLINE},  // the hash must begin the line
       {"\n", Omb_Lineno_NEXTLINE},
       {"\r", Omb_Lineno_NEXTLINE},
-      {"# 1 \"a\"", Omb_Lineno_END},             // no line end: the last line
+      {"# 1 \"a\"", Omb_Lineno_END},  // no line end: the last line
       {"", Omb_Lineno_END},
   };
   for (auto &c : cases) {
@@ -64,9 +64,9 @@ TEST(Lineno, LineEndsOfEveryKindEndExactlyOneLine) {
     int line_no, col;
   } cases[] = {
       {0, "a\r\n", 1, 0}, {1, "a\r\n", 1, 1}, {2, "a\r\n", 1, 2},  // CR LF is one line end
-      {3, "b\r", 2, 0},   {4, "b\r", 2, 1},                          // a lone CR
-      {5, "c\n", 3, 0},   {7, "d", 4, 0},  {8, "d", 4, 1},           // the last line has no end
-      {20, "d", 4, 13},                                              // past the end of the file
+      {3, "b\r", 2, 0},   {4, "b\r", 2, 1},                        // a lone CR
+      {5, "c\n", 3, 0},   {7, "d", 4, 0},     {8, "d", 4, 1},      // the last line has no end
+      {20, "d", 4, 13},                                            // past the end of the file
   };
   for (auto &c : cases) {
     Resolved got = resolve(path, c.offset);
@@ -95,16 +95,16 @@ TEST(Lineno, TwoLinesThreePlaces) {
 
 TEST(Lineno, MarkersNameTheLogicalFileAndTheNextLinesNumber) {
   const std::string text =
-      "# 1 \"top.omb\"\n"     // 0
-      "int a;\n"              // 14: top.omb 1
-      "# 7 \"src.omb\"\n"     // 21
-      "int x;\n"              // 35: src.omb 7
-      "#line 40 \"no.omb\"\n" // 42: ordinary, src.omb 8
-      "  y;\n"                // 60: src.omb 9
-      "# 2 \"\"\n"            // 65
-      "z\n"                   // 72: "" 2
-      "# 5\n"                 // 74: no name: ordinary, "" 3
-      "w\n";                  // 78: "" 4
+      "# 1 \"top.omb\"\n"      // 0
+      "int a;\n"               // 14: top.omb 1
+      "# 7 \"src.omb\"\n"      // 21
+      "int x;\n"               // 35: src.omb 7
+      "#line 40 \"no.omb\"\n"  // 42: ordinary, src.omb 8
+      "  y;\n"                 // 60: src.omb 9
+      "# 2 \"\"\n"             // 65
+      "z\n"                    // 72: "" 2
+      "# 5\n"                  // 74: no name: ordinary, "" 3
+      "w\n";                   // 78: "" 4
   std::string path = file_with(text);
   struct Case {
     int offset;
@@ -223,21 +223,21 @@ TEST(Lineno, ParseLinedef) {
     const char *name;
     int number;
   } cases[] = {
-      {"# 12\n", false, "", 0},                      // no quotes
-      {"# 12 \"\"\n", true, "", 12},                 // an empty name
-      {"# 7 \"src.omb\" 2 3\n", true, "src.omb", 7}, // what follows the name is ignored
+      {"# 12\n", false, "", 0},                       // no quotes
+      {"# 12 \"\"\n", true, "", 12},                  // an empty name
+      {"# 7 \"src.omb\" 2 3\n", true, "src.omb", 7},  // what follows the name is ignored
       {"#7\"a\"", true, "a", 7},
-      {"# x 12 \"a\"\n", true, "a", 12},             // the first digit anywhere
-      {"# 12 \"abc\n", false, "", 0},                // no closing quote
-      {"# \"a\" 3\n", false, "", 0},                 // the name must follow the number
-      {"#line \"a\"\n", false, "", 0},               // no digit
+      {"# x 12 \"a\"\n", true, "a", 12},  // the first digit anywhere
+      {"# 12 \"abc\n", false, "", 0},     // no closing quote
+      {"# \"a\" 3\n", false, "", 0},      // the name must follow the number
+      {"#line \"a\"\n", false, "", 0},    // no digit
       {"", false, "", 0},
       // Escapes as in a C string, so that any name reads back exactly.
-      {"# 3 \"a\\\"b\\\\c\"\n", true, "a\"b\\c", 3},   // a quote and a backslash
+      {"# 3 \"a\\\"b\\\\c\"\n", true, "a\"b\\c", 3},  // a quote and a backslash
       {"# 3 \"x\\ny\\r\\tz\"\n", true, "x\ny\r\tz", 3},
       {"# 3 \"\\101\\0012\\7\"\n", true, "A\0012\a", 3},  // one to three octal digits
-      {"# 3 \"\\q\\\xff\"\n", true, "q\xff", 3},         // any other byte stands for itself
-      {"# 3 \"a\\\"\n", false, "", 0},                // an escaped quote does not close the name
+      {"# 3 \"\\q\\\xff\"\n", true, "q\xff", 3},          // any other byte stands for itself
+      {"# 3 \"a\\\"\n", false, "", 0},                    // an escaped quote does not close the name
   };
   for (auto &c : cases) {
     Omb_Lineno_Linedef *d = Omb_Lineno_parse_linedef(Omb_cstring(c.in));
@@ -299,10 +299,10 @@ TEST(Lineno, LinesOfAbssAgreeWithFullResolution) {
       "\r\r\n\n\r",
       "int a;\n# 7 \"src.omb\"\nint x;\n#line 3 \"b\"\n# 2\nz\n",
       "# 5 \"a\"\n# 9 \"b\" 1\n\n# 1 \"a\"",  // a last line that is a marker without a line end
-      "ab\0cd\n# 4 \"n\0ul\"\ne\n"s,  // NUL bytes in a line and in a marker's name
+      "ab\0cd\n# 4 \"n\0ul\"\ne\n"s,          // NUL bytes in a line and in a marker's name
       "#\t 12 \"t\"\r\n# \n#1\"u\"\rq",
-      block + "\r\nafter\n",        // a carriage return and newline split by a refill
-      block + "\rlone\n",            // a lone carriage return at the end of a block
+      block + "\r\nafter\n",                           // a carriage return and newline split by a refill
+      block + "\rlone\n",                              // a lone carriage return at the end of a block
       std::string(200000, 'y') + "\n# 3 \"long\"\nz",  // a line longer than the buffer
   };
   for (const std::string &text : cases) {

@@ -76,23 +76,36 @@ TEST(List, ArraysBothWays) {
 
 TEST(List, TabulateCallsInAscendingOrder) {
   std::vector<int> seen;
-  auto l = Omb_List_tabulate(4, [&seen](int i) { seen.push_back(i); return i * i; });
+  auto l = Omb_List_tabulate(4, [&seen](int i) {
+    seen.push_back(i);
+    return i * i;
+  });
   EXPECT_EQ(elems(l), (V{0, 1, 4, 9}));
   EXPECT_EQ(seen, (V{0, 1, 2, 3}));
   for (int n : {0, -3}) {
     bool called = false;
-    EXPECT_EQ(Omb_List_tabulate(n, [&called](int i) { called = true; return i; }), nullptr);
+    EXPECT_EQ(Omb_List_tabulate(n,
+                                [&called](int i) {
+                                  called = true;
+                                  return i;
+                                }),
+              nullptr);
     EXPECT_FALSE(called) << n;
   }
   int base = 100;
-  auto lc = Omb_List_tabulate_c(3, [](int *b, int i) { return *b + i; }, &base);
+  auto lc = Omb_List_tabulate_c(
+      3, [](int *b, int i) { return *b + i; }, &base);
   EXPECT_EQ(elems(lc), (V{100, 101, 102}));
 }
 
 TEST(List, MapKeepsOrderAndCallsFirstToLast) {
   std::vector<int> seen;
-  auto m = Omb_List_map([&seen](int x) { seen.push_back(x); return std::to_string(x).size(); },
-                        ints({5, 50, 500}));
+  auto m = Omb_List_map(
+      [&seen](int x) {
+        seen.push_back(x);
+        return std::to_string(x).size();
+      },
+      ints({5, 50, 500}));
   EXPECT_EQ(seen, (V{5, 50, 500}));
   EXPECT_EQ(Omb_List_nth(m, 2), 3u);
   int k = 3;
@@ -103,18 +116,21 @@ TEST(List, MapKeepsOrderAndCallsFirstToLast) {
 // A mismatch is thrown after f has run over the common prefix, or at once
 // when exactly one list is empty.
 TEST(List, SeveralListsMismatch) {
-  struct Case { std::initializer_list<int> x, y; int calls; bool throws; };
+  struct Case {
+    std::initializer_list<int> x, y;
+    int calls;
+    bool throws;
+  };
   const Case cases[] = {
-      {{1, 2}, {1, 2, 3}, 2, true},
-      {{1, 2, 3}, {1, 2}, 2, true},
-      {{}, {1}, 0, true},
-      {{1}, {}, 0, true},
-      {{}, {}, 0, false},
-      {{1, 2}, {3, 4}, 2, false},
+      {{1, 2}, {1, 2, 3}, 2, true}, {{1, 2, 3}, {1, 2}, 2, true}, {{}, {1}, 0, true},
+      {{1}, {}, 0, true},           {{}, {}, 0, false},           {{1, 2}, {3, 4}, 2, false},
   };
   for (auto &c : cases) {
     int calls = 0;
-    auto f = [&calls](int a, int b) { ++calls; return a + b; };
+    auto f = [&calls](int a, int b) {
+      ++calls;
+      return a + b;
+    };
     list_t<int> x = ints(c.x), y = ints(c.y);
     if (c.throws) {
       EXPECT_THROW(Omb_List_map2(f, x, y), Omb_List_List_mismatch);
@@ -123,19 +139,17 @@ TEST(List, SeveralListsMismatch) {
       EXPECT_THROW(Omb_List_iter2(f, x, y), Omb_List_List_mismatch);
       EXPECT_EQ(calls, c.calls) << "iter2";
       calls = 0;
-      EXPECT_THROW(Omb_List_app2_c([&f](int, int a, int b) { return f(a, b); }, 0, x, y),
-                   Omb_List_List_mismatch);
+      EXPECT_THROW(Omb_List_app2_c([&f](int, int a, int b) { return f(a, b); }, 0, x, y), Omb_List_List_mismatch);
       EXPECT_EQ(calls, c.calls) << "app2_c";
       EXPECT_THROW(Omb_List_zip(x, y), Omb_List_List_mismatch);
-      EXPECT_THROW(Omb_List_map3([](int a, int b, int z) { return a + b + z; }, x, y, x),
-                   Omb_List_List_mismatch);
+      EXPECT_THROW(Omb_List_map3([](int a, int b, int z) { return a + b + z; }, x, y, x), Omb_List_List_mismatch);
     } else {
       EXPECT_EQ(Omb_List_length(Omb_List_map2(f, x, y)), Omb_List_length(x));
       EXPECT_EQ(calls, c.calls);
     }
   }
-  EXPECT_EQ(elems(Omb_List_map3([](int a, int b, int c) { return a * 100 + b * 10 + c; }, ints({1, 2}),
-                                ints({3, 4}), ints({5, 6}))),
+  EXPECT_EQ(elems(Omb_List_map3([](int a, int b, int c) { return a * 100 + b * 10 + c; }, ints({1, 2}), ints({3, 4}),
+                                ints({5, 6}))),
             (V{135, 246}));
   EXPECT_THROW(Omb_List_zip3(ints({1}), ints({1}), ints({})), Omb_List_List_mismatch);
 }
@@ -143,9 +157,19 @@ TEST(List, SeveralListsMismatch) {
 TEST(List, IterationAndFolds) {
   std::string trace;
   Omb_List_iter([&trace](int x) { trace += std::to_string(x); }, ints({1, 2, 3}));
-  Omb_List_app([&trace](int x) { trace += std::to_string(x); return 0; }, ints({4}));
+  Omb_List_app(
+      [&trace](int x) {
+        trace += std::to_string(x);
+        return 0;
+      },
+      ints({4}));
   Omb_List_iter_c([](std::string *t, int x) { *t += char('a' + x); }, &trace, ints({0, 1}));
-  Omb_List_app_c([](std::string *t, int x) { *t += char('a' + x); return 1; }, &trace, ints({2}));
+  Omb_List_app_c(
+      [](std::string *t, int x) {
+        *t += char('a' + x);
+        return 1;
+      },
+      &trace, ints({2}));
   Omb_List_iter2_c([](std::string *t, int a, int b) { *t += std::to_string(a * b); }, &trace, ints({2, 3}),
                    ints({3, 3}));
   EXPECT_EQ(trace, "1234abc69");
@@ -156,12 +180,15 @@ TEST(List, IterationAndFolds) {
   // Right fold: 1 - (2 - (3 - 0)) = 2, xn combined first.
   EXPECT_EQ(Omb_List_fold_right([](int x, int acc) { return x - acc; }, ints({1, 2, 3}), 0), 2);
   std::string order;
-  Omb_List_fold_right_c([](std::string *o, int x, int acc) { *o += std::to_string(x); return acc; }, &order,
-                        ints({1, 2, 3}), 0);
+  Omb_List_fold_right_c(
+      [](std::string *o, int x, int acc) {
+        *o += std::to_string(x);
+        return acc;
+      },
+      &order, ints({1, 2, 3}), 0);
   EXPECT_EQ(order, "321");
   int radix = 10;
-  EXPECT_EQ(Omb_List_fold_left_c([](int *m, int acc, int x) { return acc * *m + x; }, &radix, 0, ints({1, 2, 3})),
-            123);
+  EXPECT_EQ(Omb_List_fold_left_c([](int *m, int acc, int x) { return acc * *m + x; }, &radix, 0, ints({1, 2, 3})), 123);
 }
 
 TEST(List, ReverseAppendFlatten) {
@@ -216,7 +243,10 @@ TEST(List, ImpOperationsRelinkCells) {
 }
 
 // A value with a key for sorting and a tag telling equal keys apart.
-struct Item { int key; char tag; };
+struct Item {
+  int key;
+  char tag;
+};
 int item_cmp(Item *a, Item *b) { return a->key - b->key; }
 
 std::string tags(list_t<Item *> l) {
@@ -238,13 +268,14 @@ TEST(List, MergeSortOrderAndTies) {
 
   // The cells are dealt alternately, even positions to the first half, and on
   // ties the first half wins: so equal keys may leave in another order.
-  struct Case { const char *in; const char *want; };
+  struct Case {
+    const char *in;
+    const char *want;
+  };
   const Case cases[] = {
-      {"1a1b", "ab"},      // halves {a} {b}
-      {"1a1b1c", "acb"},   // halves {a,c} {b}: sorted {a,c} merged with {b}, a and c first
-      {"1a1b1c1d", "acbd"},
-      {"2a1b2c1d", "bdac"},
-      {"3a1b2c", "bca"},
+      {"1a1b", "ab"},     // halves {a} {b}
+      {"1a1b1c", "acb"},  // halves {a,c} {b}: sorted {a,c} merged with {b}, a and c first
+      {"1a1b1c1d", "acbd"}, {"2a1b2c1d", "bdac"}, {"3a1b2c", "bca"},
   };
   for (auto &c : cases) EXPECT_EQ(tags(Omb_List_merge_sort(item_cmp, items(c.in))), c.want) << c.in;
 
@@ -301,7 +332,10 @@ TEST(List, NthAndNthTail) {
 
 TEST(List, PredicatesStopEarly) {
   int calls = 0;
-  auto pos = [&calls](int x) { ++calls; return x > 0; };
+  auto pos = [&calls](int x) {
+    ++calls;
+    return x > 0;
+  };
   EXPECT_FALSE(Omb_List_forall(pos, ints({1, -1, 2})));
   EXPECT_EQ(calls, 2);
   calls = 0;
@@ -380,18 +414,21 @@ TEST(List, CheckUnique) {
 
 TEST(List, ComparisonAndPrefix) {
   int calls = 0;
-  auto cmp = [&calls](int a, int b) { ++calls; return a - b; };
+  auto cmp = [&calls](int a, int b) {
+    ++calls;
+    return a - b;
+  };
   list_t<int> x = ints({1, 2});
   EXPECT_EQ(Omb_List_list_cmp(cmp, x, x), 0);
   EXPECT_EQ(calls, 0) << "the same cell needs no comparison";
-  struct Case { std::initializer_list<int> a, b; int cmp; bool prefix; };
+  struct Case {
+    std::initializer_list<int> a, b;
+    int cmp;
+    bool prefix;
+  };
   const Case cases[] = {
-      {{1, 2}, {1, 2, 3}, -1, true},
-      {{1, 2, 3}, {1, 2}, 1, false},
-      {{}, {1}, -1, true},
-      {{}, {}, 0, true},
-      {{1, 5}, {1, 2}, 3, false},
-      {{1, 2}, {1, 2}, 0, true},
+      {{1, 2}, {1, 2, 3}, -1, true}, {{1, 2, 3}, {1, 2}, 1, false}, {{}, {1}, -1, true}, {{}, {}, 0, true},
+      {{1, 5}, {1, 2}, 3, false},    {{1, 2}, {1, 2}, 0, true},
   };
   for (auto &c : cases) {
     EXPECT_EQ(Omb_List_list_cmp(cmp, ints(c.a), ints(c.b)), c.cmp);
@@ -428,7 +465,13 @@ TEST(List, ZipAndSplit) {
 
 TEST(List, CallbackExceptionsPassThrough) {
   struct Boom {};
-  EXPECT_THROW(Omb_List_map([](int x) -> int { if (x == 2) throw Boom{}; return x; }, ints({1, 2, 3})), Boom);
+  EXPECT_THROW(Omb_List_map(
+                   [](int x) -> int {
+                     if (x == 2) throw Boom{};
+                     return x;
+                   },
+                   ints({1, 2, 3})),
+               Boom);
 }
 
 }  // namespace

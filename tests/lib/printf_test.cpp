@@ -66,9 +66,9 @@ TEST(Printf, IntegerConversions) {
       {"%10p", 255, "      0xff"},
       {"%#08x", 255, "0x0000ff"},
       {"%08.3d", 5, "     005"},  // a precision turns zero padding off
-      {"%-05d|", 5, "5    |"},   // left adjustment wins over zero padding
+      {"%-05d|", 5, "5    |"},    // left adjustment wins over zero padding
       {"%0-5d|", 5, "5    |"},
-      {"%+u", 5, "5"},           // unsigned conversions take no sign
+      {"%+u", 5, "5"},  // unsigned conversions take no sign
       {"%hd", 65535, "-1"},
       {"%hu", 65536, "0"},
       {"%hx", 0x12345, "2345"},
@@ -140,7 +140,7 @@ TEST(Printf, FloatingConversions) {
       {"%f", -0.0, "0.000000"},
       {"%.2f", -1.005, "-1.00"},
       {"%.2f", 9.999, "10.00"},  // a carry into the slot in front
-      {"%.1f", 0.95, "1.0"},      // 0.95 × 10 rounds to 9.5 exactly, so the deciding digit is 5
+      {"%.1f", 0.95, "1.0"},     // 0.95 × 10 rounds to 9.5 exactly, so the deciding digit is 5
       {"%f", 123.456, "123.456000"},
       {"%f", 0.0, "0.000000"},
       {"%8.2f|", 3.14159, "    3.14|"},
@@ -374,13 +374,16 @@ TEST(Printf, FilesAndStandardOutput) {
 TEST(Printf, FilesGetTheSameTextAsStrings) {
   // A file takes literal runs and string arguments whole; what arrives must
   // be what the string sink makes of the same format, counts included.
-  struct Case { const char *f; Omb_parg_list args; };
+  struct Case {
+    const char *f;
+    Omb_parg_list args;
+  };
   const Case cases[] = {
       {"plain text only", {}},
-      {"%s|%8s|%-6s|%.2s|%s", {Omb_String_pa("abc"), Omb_String_pa("right"), Omb_String_pa("left"),
-                                Omb_String_pa("cut"), Omb_String_pa("")}},
-      {"a%cb%5.2fc%08.3e%%d%-4d|%#x", {Omb_Int_pa('Z'), Omb_Double_pa(3.14159), Omb_Double_pa(-12.5),
-                                       Omb_Int_pa(7), Omb_Int_pa(255)}},
+      {"%s|%8s|%-6s|%.2s|%s",
+       {Omb_String_pa("abc"), Omb_String_pa("right"), Omb_String_pa("left"), Omb_String_pa("cut"), Omb_String_pa("")}},
+      {"a%cb%5.2fc%08.3e%%d%-4d|%#x",
+       {Omb_Int_pa('Z'), Omb_Double_pa(3.14159), Omb_Double_pa(-12.5), Omb_Int_pa(7), Omb_Int_pa(255)}},
       {"[%s] a string without a NUL ends at its bound", {Omb_String_pa(abc_no_nul())}},
   };
   for (auto &c : cases) {

@@ -37,7 +37,8 @@ TEST(Bounded, FailureRecordsTheCallersLine) {
   string_t s = Omb_Core_new_string(1);
   int line = 0;
   try {
-    line = __LINE__; (void)s[5];
+    line = __LINE__ + 1;
+    (void)s[5];
   } catch (const Omb_Array_bounds &e) {
     EXPECT_EQ(static_cast<int>(e.where.line()), line);
     EXPECT_NE(std::strstr(e.where.file_name(), "runtime_test.cpp"), nullptr);
@@ -53,7 +54,8 @@ TEST(CheckNull, PassesAPointerAndRecordsTheCallersLineForNull) {
   int *none = nullptr;
   int line = 0;
   try {
-    line = __LINE__; (void)Omb_check_null(none);
+    line = __LINE__ + 1;
+    (void)Omb_check_null(none);
   } catch (const Omb_Null_Exception &e) {
     EXPECT_EQ(static_cast<int>(e.where.line()), line);
     EXPECT_NE(std::strstr(e.where.file_name(), "runtime_test.cpp"), nullptr);

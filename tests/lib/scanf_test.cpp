@@ -25,7 +25,7 @@ struct IntCase {
   const char *in;
   const char *f;
   int ret;
-  int v;        // the stored value when ret is 1
+  int v;             // the stored value when ret is 1
   const char *rest;  // what the string source has left
 };
 
@@ -158,17 +158,10 @@ struct FloatCase {
 
 TEST(Scanf, FloatingConversions) {
   const FloatCase cases[] = {
-      {"3.25", 1, 3.25, ""},
-      {"-1.5e2x", 1, -150, "x"},
-      {"1e", 1, 1, "e"},      // the exponent letter goes back
-      {"1e+", 1, 1, "e+"},    // with its sign
-      {"2.5E-1", 1, 0.25, ""},
-      {".5", 1, 0.5, ""},
-      {"-.", 0, 0, "-."},     // no digits: everything goes back
-      {"+", 0, 0, "+"},
-      {"1.2.3", 1, 1.2, ".3"},
-      {"7", 1, 7, ""},
-      {"e5", 0, 0, "e5"},
+      {"3.25", 1, 3.25, ""},   {"-1.5e2x", 1, -150, "x"}, {"1e", 1, 1, "e"},   // the exponent letter goes back
+      {"1e+", 1, 1, "e+"},                                                     // with its sign
+      {"2.5E-1", 1, 0.25, ""}, {".5", 1, 0.5, ""},        {"-.", 0, 0, "-."},  // no digits: everything goes back
+      {"+", 0, 0, "+"},        {"1.2.3", 1, 1.2, ".3"},   {"7", 1, 7, ""},    {"e5", 0, 0, "e5"},
   };
   for (auto &c : cases) {
     double d = 0;
@@ -224,14 +217,14 @@ TEST(Scanf, ScanSets) {
   const Case cases[] = {
       {"abc", "%[a-b]", "ab"},
       {"abcxyz", "%[^x]", "abc"},
-      {"]]a", "%[]]", "]]"},        // a leading ] is a member
+      {"]]a", "%[]]", "]]"},  // a leading ] is a member
       {"--a", "%[-]", "--"},
-      {"a-b", "%[a-]", "a-"},       // a trailing - is a member
+      {"a-b", "%[a-]", "a-"},          // a trailing - is a member
       {"abcde", "%[a-c-e]", "abcde"},  // a-c-e is a to e
-      {"ab", "%[a-a]", "a"},        // a range of one
-      {"z-a", "%[z-a]", "z-a"},     // a reversed range is z, - and a
+      {"ab", "%[a-a]", "a"},           // a range of one
+      {"z-a", "%[z-a]", "z-a"},        // a reversed range is z, - and a
       {"abcd", "%2[a-d]", "ab"},
-      {"ab", "%[ab", "ab"},         // the format ends inside the set
+      {"ab", "%[ab", "ab"},                    // the format ends inside the set
       {"\xe9t\xe9", "%[\xe9t]", "\xe9t\xe9"},  // bytes above 127 are ordinary members
       {"a b", "%[a ]", "a "},
   };
@@ -273,9 +266,9 @@ TEST(Scanf, Characters) {
 TEST(Scanf, Counts) {
   int a = 0, n = -1;
   short h = -1;
-  EXPECT_EQ(Omb_sscanf(Omb_lit("  12 rest"), Omb_lit("%d%n %hn"), Omb_IntPtr_sa(&a), Omb_IntPtr_sa(&n),
-                       Omb_ShortPtr_sa(&h)),
-            1)
+  EXPECT_EQ(
+      Omb_sscanf(Omb_lit("  12 rest"), Omb_lit("%d%n %hn"), Omb_IntPtr_sa(&a), Omb_IntPtr_sa(&n), Omb_ShortPtr_sa(&h)),
+      1)
       << "counts are not assignments";
   EXPECT_EQ(n, 4);
   EXPECT_EQ(h, 5);

@@ -141,8 +141,12 @@ TEST(Set, SubsetOrderAndChoose) {
     bool subset;
   };
   const Case cases[] = {
-      {{}, {}, true},         {{}, {1, 2}, true},    {{1}, {}, false},
-      {{2, 4}, {1, 2, 3, 4}, true}, {{2, 5}, {1, 2, 3, 4}, false}, {{0}, {1}, false},
+      {{}, {}, true},
+      {{}, {1, 2}, true},
+      {{1}, {}, false},
+      {{2, 4}, {1, 2, 3, 4}, true},
+      {{2, 5}, {1, 2, 3, 4}, false},
+      {{0}, {1}, false},
       {{1, 2}, {1, 2}, true},
   };
   for (auto &c : cases) EXPECT_EQ(Omb_Set_subset(set_of(c.s1), set_of(c.s2)), c.subset);
@@ -162,7 +166,13 @@ TEST(Set, SubsetOrderAndChoose) {
 TEST(Set, WalksAscend) {
   IntSet s = set_of({4, 2, 8});
   std::vector<int> seen;
-  EXPECT_EQ(Omb_Set_fold([&](int x, int acc) { seen.push_back(x); return acc * 10 + x; }, s, 0), 248);
+  EXPECT_EQ(Omb_Set_fold(
+                [&](int x, int acc) {
+                  seen.push_back(x);
+                  return acc * 10 + x;
+                },
+                s, 0),
+            248);
   Omb_Set_iter([&](int x) { seen.push_back(x); }, s);
   Omb_Set_iter_c([&](int env, int x) { seen.push_back(env + x); }, 100, s);
   EXPECT_EQ(Omb_Set_fold_c([](int env, int x, int acc) { return acc + env * x; }, 2, s, 0), 28);

@@ -38,7 +38,10 @@ TEST(String, LengthsCountUpToTheFirstNulWithinTheBound) {
 
 // Signs of comparisons; the table gives s and t as raw bytes.
 TEST(String, StrcmpTreatsTheEndOfABoundAsNul) {
-  struct Case { std::string s, t; int want; };
+  struct Case {
+    std::string s, t;
+    int want;
+  };
   const Case cases[] = {
       {std::string("abc\0", 4), "abc", 0},  // unterminated buffer equals the literal
       {"abc", std::string("abc\0", 4), 0},
@@ -62,16 +65,14 @@ TEST(String, StrcmpTreatsTheEndOfABoundAsNul) {
 }
 
 TEST(String, BoundedComparisons) {
-  struct Case { const char *s, *t; std::size_t n; int strncmp, zstrncmp; };
+  struct Case {
+    const char *s, *t;
+    std::size_t n;
+    int strncmp, zstrncmp;
+  };
   const Case cases[] = {
-      {"abc", "abd", 2, 0, 0},
-      {"abc", "abd", 5, -1, -1},
-      {"ab", "abc", 5, -1, -1},
-      {"abcd", "abce", 2, 0, 0},
-      {"abc", "abc", 0, 0, 0},
-      {"abc", "abc", 9, 0, 0},
-      {"abcde", "abc", 3, 0, 0},
-      {"abcde", "abc", 4, 2, 1},
+      {"abc", "abd", 2, 0, 0}, {"abc", "abd", 5, -1, -1}, {"ab", "abc", 5, -1, -1},  {"abcd", "abce", 2, 0, 0},
+      {"abc", "abc", 0, 0, 0}, {"abc", "abc", 9, 0, 0},   {"abcde", "abc", 3, 0, 0}, {"abcde", "abc", 4, 2, 1},
   };
   for (auto &c : cases) {
     EXPECT_EQ(Omb_strncmp(Omb_cstring(c.s), Omb_cstring(c.t), c.n), c.strncmp) << c.s << " " << c.t << " " << c.n;
@@ -83,10 +84,13 @@ TEST(String, BoundedComparisons) {
 }
 
 TEST(String, WholeBoundComparisonCountsNuls) {
-  struct Case { std::string s, t; int want; };
+  struct Case {
+    std::string s, t;
+    int want;
+  };
   const Case cases[] = {
       {std::string("ab\0x", 4), std::string("ab\0y", 4), -1},  // bytes after a NUL take part
-      {std::string("ab\0", 3), "ab", 1},                      // then the bounds
+      {std::string("ab\0", 3), "ab", 1},                       // then the bounds
       {"abc", "abc", 0},
       {std::string(b200, 1), "a", -1},
   };
@@ -101,13 +105,15 @@ TEST(String, WholeBoundComparisonCountsNuls) {
 }
 
 TEST(String, CaseInsensitiveComparisons) {
-  struct Case { const char *s, *t; int cmp; std::size_t n; int ncmp; };
+  struct Case {
+    const char *s, *t;
+    int cmp;
+    std::size_t n;
+    int ncmp;
+  };
   const Case cases[] = {
-      {"Hello", "hELLO", 0, 5, 0},
-      {"abc", "ABD", -1, 2, 0},
-      {"ab", "ABC", -1, 5, -1},
-      {"abc", "AB", 1, 2, 0},
-      {"a[", "A{", -1, 2, -1},  // '[' < '{' whatever the case of the letters
+      {"Hello", "hELLO", 0, 5, 0}, {"abc", "ABD", -1, 2, 0}, {"ab", "ABC", -1, 5, -1},
+      {"abc", "AB", 1, 2, 0},      {"a[", "A{", -1, 2, -1},  // '[' < '{' whatever the case of the letters
   };
   for (auto &c : cases) {
     EXPECT_EQ(sign(Omb_strcasecmp(Omb_cstring(c.s), Omb_cstring(c.t))), c.cmp) << c.s << " " << c.t;
@@ -346,11 +352,13 @@ TEST(String, MemoryOperations) {
   int src[3] = {1, 2, 3}, dst[3] = {};
   Omb__memcpy(Omb_Core_mkfat(dst, 3), Omb_Core_mkfat(src, 3), 3, sizeof(int));
   EXPECT_EQ(dst[2], 3);
-  EXPECT_THROW(Omb__memcpy(Omb_Core_mkfat(dst, 2), Omb_Core_mkfat(src, 3), 3, sizeof(int)),
-               Omb_Core_Invalid_argument);
+  EXPECT_THROW(Omb__memcpy(Omb_Core_mkfat(dst, 2), Omb_Core_mkfat(src, 3), 3, sizeof(int)), Omb_Core_Invalid_argument);
 
   // The texts name the operation, memmove's as "memove".
-  struct Case { const char *want; void (*op)(); };
+  struct Case {
+    const char *want;
+    void (*op)();
+  };
   const Case texts[] = {
       {"memcpy", [] { Omb__memcpy(string_t(), Omb_lit("a"), 1, 1); }},
       {"memove", [] { Omb__memmove(bytes("a"), string_t(), 1, 1); }},

@@ -107,7 +107,7 @@ TEST(Xarray, CopiesAndAppends) {
   EXPECT_EQ(elems(x), (std::vector<int>{4, 5, 6}));
   raw[0] = 0;
   EXPECT_EQ(Omb_Xarray_get(x, 0), 4) << "a copy";
-  EXPECT_TRUE(Omb_Xarray_from_array(Omb_bounded<int>()) ->elements.is_null());
+  EXPECT_TRUE(Omb_Xarray_from_array(Omb_bounded<int>())->elements.is_null());
 
   Omb_bounded<int> a = Omb_Xarray_to_array(x);
   EXPECT_EQ(a.size(), 3u);
@@ -134,7 +134,12 @@ TEST(Xarray, MapCallsOncePerSlotOnElementZeroFirst) {
   IntX x = Omb_Xarray_create(4, 0);
   for (int v : {1, 2, 3}) Omb_Xarray_add(x, v);
   std::vector<int> calls;
-  xarray_t<long> m = Omb_Xarray_map([&](int v) { calls.push_back(v); return 10L * v; }, x);
+  xarray_t<long> m = Omb_Xarray_map(
+      [&](int v) {
+        calls.push_back(v);
+        return 10L * v;
+      },
+      x);
   EXPECT_EQ(calls, (std::vector<int>{1, 1, 1, 1, 2, 3}));
   EXPECT_EQ(Omb_Xarray_length(m), 3);
   EXPECT_EQ(m->elements.size(), 4u);
@@ -142,14 +147,29 @@ TEST(Xarray, MapCallsOncePerSlotOnElementZeroFirst) {
   IntX mc = Omb_Xarray_map_c([](int env, int v) { return env + v; }, 100, x);
   EXPECT_EQ(elems(mc), (std::vector<int>{101, 102, 103}));
   int called = 0;
-  IntX none = Omb_Xarray_map([&](int v) { ++called; return v; }, Omb_Xarray_create(5, 0));
+  IntX none = Omb_Xarray_map(
+      [&](int v) {
+        ++called;
+        return v;
+      },
+      Omb_Xarray_create(5, 0));
   EXPECT_EQ(called, 0);
   EXPECT_EQ(cap(none), 0);
 
   std::vector<int> seen;
-  Omb_Xarray_app_c([&](int env, int v) { seen.push_back(env * v); return 0; }, 2, x);
+  Omb_Xarray_app_c(
+      [&](int env, int v) {
+        seen.push_back(env * v);
+        return 0;
+      },
+      2, x);
   Omb_Xarray_iter_c([&](int env, int v) { seen.push_back(env + v); }, 2, x);
-  Omb_Xarray_app([&](int v) { seen.push_back(-v); return 0; }, x);
+  Omb_Xarray_app(
+      [&](int v) {
+        seen.push_back(-v);
+        return 0;
+      },
+      x);
   EXPECT_EQ(seen, (std::vector<int>{2, 4, 6, 3, 4, 5, -1, -2, -3}));
 }
 

@@ -103,9 +103,16 @@ TEST(XP, LongDivision) {
     int n, m;
   };
   const Case cases[] = {
-      {1000, 7, 2, 1},          {1000, 1000, 2, 2},        {999, 1000, 2, 2},     {0, 5, 3, 1},
-      {0xFFFFFFFF, 0x1FF, 4, 2}, {123456789, 54321, 4, 3},   {0xFFFFFFFFFFFFull, 0xFFFFFF, 6, 3},
-      {0x10000, 0xFF01, 3, 2},   {0x1000000000ull, 0x10001, 5, 3}, {5, 0x1234, 1, 2},
+      {1000, 7, 2, 1},
+      {1000, 1000, 2, 2},
+      {999, 1000, 2, 2},
+      {0, 5, 3, 1},
+      {0xFFFFFFFF, 0x1FF, 4, 2},
+      {123456789, 54321, 4, 3},
+      {0xFFFFFFFFFFFFull, 0xFFFFFF, 6, 3},
+      {0x10000, 0xFF01, 3, 2},
+      {0x1000000000ull, 0x10001, 5, 3},
+      {5, 0x1234, 1, 2},
   };
   for (auto &c : cases) {
     xp_t q = num(c.n, 0xAB), r = num(c.m, 0xCD), tmp = num(c.n + c.m + 2);
@@ -143,12 +150,9 @@ TEST(XP, Shifts) {
     std::uint64_t left, right;
   };
   const Case cases[] = {
-      {4, 2, 0x1234, 4, 0, 0x12340, 0x123},
-      {4, 2, 0x1234, 8, 0, 0x123400, 0x12},
-      {4, 2, 0x1234, 12, 0, 0x1234000, 0x1},
-      {2, 2, 0x1234, 4, 0, 0x2340, 0x123},
-      {4, 2, 0x1234, 4, 1, 0x1234F, 0xFFFFF123},
-      {4, 4, 0x12345678, 16, 0, 0x56780000, 0x1234},
+      {4, 2, 0x1234, 4, 0, 0x12340, 0x123},      {4, 2, 0x1234, 8, 0, 0x123400, 0x12},
+      {4, 2, 0x1234, 12, 0, 0x1234000, 0x1},     {2, 2, 0x1234, 4, 0, 0x2340, 0x123},
+      {4, 2, 0x1234, 4, 1, 0x1234F, 0xFFFFF123}, {4, 4, 0x12345678, 16, 0, 0x56780000, 0x1234},
       {3, 2, 0x1234, 16, 0, 0x340000, 0x0},  // fewer result digits than x's shifted digits
       {2, 2, 0x1234, 40, 1, 0xFFFF, 0xFFFF},
   };
@@ -184,7 +188,7 @@ TEST(XP, Text) {
     int ret;
   };
   const Case cases[] = {
-      {Omb_lit("  ff"), 16, 255, 0},   {Omb_lit("fz"), 16, 15, 0},  {Omb_lit("-1"), 10, 0, 0},
+      {Omb_lit("  ff"), 16, 255, 0},    {Omb_lit("fz"), 16, 15, 0},  {Omb_lit("-1"), 10, 0, 0},
       {Omb_lit("FF"), 16, 255, 0},      {Omb_lit("1010"), 2, 10, 0}, {Omb_lit("zz"), 36, 36 * 36 - 1, 0},
       {Omb_lit("65535"), 10, 65535, 0}, {Omb_lit("9"), 8, 0, 0},     {Omb_lit(""), 10, 0, 0},
   };
@@ -207,8 +211,13 @@ TEST(XP, Text) {
     int n, base;
     const char *want;
   };
-  const Out outs[] = {{255, 1, 16, "FF"}, {0, 1, 10, "0"}, {0, 3, 10, "0"}, {1000, 2, 10, "1000"},
-                      {35, 1, 36, "Z"},   {5, 1, 2, "101"}, {0xFFFFFFFFull, 4, 10, "4294967295"}};
+  const Out outs[] = {{255, 1, 16, "FF"},
+                      {0, 1, 10, "0"},
+                      {0, 3, 10, "0"},
+                      {1000, 2, 10, "1000"},
+                      {35, 1, 36, "Z"},
+                      {5, 1, 2, "101"},
+                      {0xFFFFFFFFull, 4, 10, "4294967295"}};
   for (auto &o : outs) {
     string_t buf = Omb_Core_new_string(40);
     string_t got = Omb_XP_tostr(buf, 40, o.base, o.n, num(o.n, o.x));
@@ -227,7 +236,10 @@ TEST(XP, PreconditionsEndTheProcess) {
       {[] { Omb_XP_tostr(Omb_Core_new_string(2), 2, 10, 2, num(2, 1000)); }, "Assertion `i < size' failed."},
   };
   for (auto &c : cases) {
-    auto res = run_in_child([&] { c.f(); return 0; });
+    auto res = run_in_child([&] {
+      c.f();
+      return 0;
+    });
     EXPECT_EQ(res.status, 255);
     EXPECT_NE(res.err.find(c.text), std::string::npos) << res.err;
     EXPECT_NE(res.err.find("xp.cpp:"), std::string::npos) << res.err;

@@ -89,7 +89,7 @@ static void test_fat_pointers(void) {
   CHECK_RAISES(Omb_Array_bounds, fat_at, &idx[2]); /* 1 + 3 is one past the end */
   CHECK_RETURNS(fat_at, &idx[3]);                  /* back at the base */
   CHECK_RAISES(Omb_Array_bounds, fat_at, &idx[4]);
-  CHECK_RAISES(Omb_Array_bounds, fat_null, NULL);  /* a null fat pointer fails the bounds test */
+  CHECK_RAISES(Omb_Array_bounds, fat_null, NULL); /* a null fat pointer fails the bounds test */
 
   CHECK(_get_fat_size(a, sizeof(int)) == 4);
   CHECK(_get_fat_size(_fat_ptr_plus(a, sizeof(int), 3), sizeof(int)) == 1);
@@ -121,7 +121,7 @@ static void test_fat_pointers(void) {
 
 static void test_zero_terminated(void) {
   CHECK(_get_zero_arr_size_char(NULL, 1) == 0);
-  CHECK(_get_zero_arr_size_char(text, 1) == 4);  /* "abc" and its terminator */
+  CHECK(_get_zero_arr_size_char(text, 1) == 4); /* "abc" and its terminator */
   CHECK(_get_zero_arr_size_char(text + 3, 1) == 1);
   CHECK(_get_zero_arr_size_char(text, 3) == 4);
   CHECK(_get_zero_arr_size_other(sizeof(short), shorts, 1) == 3);
@@ -134,10 +134,10 @@ static void test_zero_terminated(void) {
   CHECK(_get_zero_arr_size_other(sizeof(long double), zd, 1) == 3);
 
   int d[] = {0, 3, 4, -1, 1};
-  CHECK(_zero_arr_plus_char(text, 1, 3) == text + 3);  /* onto the terminator */
+  CHECK(_zero_arr_plus_char(text, 1, 3) == text + 3); /* onto the terminator */
   CHECK_RETURNS(zplus_char, &d[0]);
   CHECK_RETURNS(zplus_char, &d[1]);
-  CHECK_RAISES(Omb_Array_bounds, zplus_char, &d[2]);   /* past the terminator */
+  CHECK_RAISES(Omb_Array_bounds, zplus_char, &d[2]); /* past the terminator */
   CHECK_RAISES(Omb_Array_bounds, zplus_char, &d[3]);
   CHECK_RAISES(Omb_Null_Exception, zplus_char_null, NULL);
   CHECK_RAISES(Omb_Array_bounds, zplus_known0, NULL);

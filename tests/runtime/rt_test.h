@@ -12,12 +12,12 @@
 
 static int rt_failures = 0;
 
-#define CHECK(cond)                                                      \
-  do {                                                                   \
-    if (!(cond)) {                                                       \
+#define CHECK(cond)                                                            \
+  do {                                                                         \
+    if (!(cond)) {                                                             \
       fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      rt_failures++;                                                     \
-    }                                                                    \
+      rt_failures++;                                                           \
+    }                                                                          \
   } while (0)
 
 /* The line of the last run-time call a case made, written on that line. */
@@ -35,26 +35,25 @@ __attribute__((unused)) static char *rt_catch(void (*f)(void *), void *arg) {
 }
 
 /* f(arg) raises the exception tag, recorded at the line rt_line of this file. */
-#define CHECK_RAISES(tag, f, arg)                                                        \
-  do {                                                                                   \
-    char *got_ = rt_catch((f), (arg));                                                   \
-    if (got_ != (tag)) {                                                                 \
-      fprintf(stderr, "%s:%d: expected %s, got %s\n", __FILE__, __LINE__, (tag),         \
-              got_ ? got_ : "no exception");                                             \
-      rt_failures++;                                                                     \
-    } else {                                                                             \
-      CHECK(_exn_thrown_line() == rt_line);                                              \
-      CHECK(strcmp(_exn_thrown_file(), __FILE__) == 0);                                  \
-    }                                                                                    \
+#define CHECK_RAISES(tag, f, arg)                                                                               \
+  do {                                                                                                          \
+    char *got_ = rt_catch((f), (arg));                                                                          \
+    if (got_ != (tag)) {                                                                                        \
+      fprintf(stderr, "%s:%d: expected %s, got %s\n", __FILE__, __LINE__, (tag), got_ ? got_ : "no exception"); \
+      rt_failures++;                                                                                            \
+    } else {                                                                                                    \
+      CHECK(_exn_thrown_line() == rt_line);                                                                     \
+      CHECK(strcmp(_exn_thrown_file(), __FILE__) == 0);                                                         \
+    }                                                                                                           \
   } while (0)
 
-#define CHECK_RETURNS(f, arg)                                                            \
-  do {                                                                                   \
-    char *got_ = rt_catch((f), (arg));                                                   \
-    if (got_ != NULL) {                                                                  \
-      fprintf(stderr, "%s:%d: unexpected exception %s\n", __FILE__, __LINE__, got_);     \
-      rt_failures++;                                                                     \
-    }                                                                                    \
+#define CHECK_RETURNS(f, arg)                                                        \
+  do {                                                                               \
+    char *got_ = rt_catch((f), (arg));                                               \
+    if (got_ != NULL) {                                                              \
+      fprintf(stderr, "%s:%d: unexpected exception %s\n", __FILE__, __LINE__, got_); \
+      rt_failures++;                                                                 \
+    }                                                                                \
   } while (0)
 
 /* Runs f(arg) in a child process; its standard error and exit status. */
@@ -81,10 +80,10 @@ __attribute__((unused)) static int rt_in_child(void (*f)(void *), void *arg, cha
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-#define RT_DONE()                                                    \
-  do {                                                               \
+#define RT_DONE()                                                          \
+  do {                                                                     \
     if (rt_failures) fprintf(stderr, "%d check(s) failed\n", rt_failures); \
-    return rt_failures ? 1 : 0;                                      \
+    return rt_failures ? 1 : 0;                                            \
   } while (0)
 
 #endif

@@ -69,25 +69,29 @@ ChildResult run(const std::function<void()> &in_child, const std::string &input)
 }  // namespace
 
 ChildResult run_in_child(const std::function<int()> &body, const std::string &input) {
-  return run([&] {
-    int status = body();
-    std::fflush(nullptr);
-    _exit(status);
-  }, input);
+  return run(
+      [&] {
+        int status = body();
+        std::fflush(nullptr);
+        _exit(status);
+      },
+      input);
 }
 
 ChildResult run_program(const std::vector<std::string> &argv, const std::string &input, const std::string &cwd,
                         const std::vector<std::string> &env) {
-  return run([&] {
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    for (const auto &e : env) putenv(strdup(e.c_str()));
-    std::vector<char *> args;
-    for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    std::perror(args[0]);
-    _exit(127);
-  }, input);
+  return run(
+      [&] {
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        for (const auto &e : env) putenv(strdup(e.c_str()));
+        std::vector<char *> args;
+        for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        std::perror(args[0]);
+        _exit(127);
+      },
+      input);
 }
 
 std::string read_file(const std::string &path) {

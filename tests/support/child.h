@@ -6,9 +6,9 @@
 #include <vector>
 
 struct ChildResult {
-  int status = -1;      // exit status, or 128 + signal number when killed
-  std::string out;      // everything written on standard output
-  std::string err;      // everything written on standard error
+  int status = -1;  // exit status, or 128 + signal number when killed
+  std::string out;  // everything written on standard output
+  std::string err;  // everything written on standard error
 };
 
 // Runs body in a forked child; its return value is the exit status.

@@ -86,8 +86,8 @@ void golden_expect_or(const std::string &path, const std::string &got, const std
   EXPECT_EQ(got, present ? want : absent_means) << what << " differs from " << (present ? path : "its default");
 }
 
-void golden_expect_run(const std::string &base, const std::string &name, const std::string &out,
-                       const std::string &err, int status, const std::string &what) {
+void golden_expect_run(const std::string &base, const std::string &name, const std::string &out, const std::string &err,
+                       int status, const std::string &what) {
   bool fail_case = name.compare(0, 5, "fail_") == 0;
   const std::string default_status = fail_case ? "1\n" : "0\n";
   golden_expect_or(base + ".status", std::to_string(status) + "\n", default_status, what + ": exit status");

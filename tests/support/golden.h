@@ -30,5 +30,5 @@ void golden_expect_or(const std::string &path, const std::string &got, const std
 // output and error files mean empty, an absent status means 0, or 1 for a
 // case whose name starts with "fail_"; and a case is named so exactly when
 // its expected status is nonzero.
-void golden_expect_run(const std::string &base, const std::string &name, const std::string &out,
-                       const std::string &err, int status, const std::string &what);
+void golden_expect_run(const std::string &base, const std::string &name, const std::string &out, const std::string &err,
+                       int status, const std::string &what);

@@ -52,8 +52,8 @@ std::vector<EngineStep> run_engine(Engine engine, int start, const std::string &
       } catch (const Omb_Lexing_Error &) {
         r = -1000;
       }
-      out.push_back({r, lb->lex_start_pos, lb->lex_curr_pos, lb->lex_last_pos, lb->lex_last_action,
-                     lb->lex_eof_reached});
+      out.push_back(
+          {r, lb->lex_start_pos, lb->lex_curr_pos, lb->lex_last_pos, lb->lex_last_action, lb->lex_eof_reached});
       if (r == -1000) return out;
       if (r >= 0) break;
       lb->refill_buff(lb);

@@ -20,18 +20,20 @@ std::string scan(const std::string &text) {
 }
 
 TEST(CommentScanner, WhichCommentsCount) {
-  struct Case { std::string in, want; };
+  struct Case {
+    std::string in, want;
+  };
   const Case cases[] = {
       {"/** x */", "0@0:x "},
       {"/*** Section */", "1@0:Section "},
       {"int a; /** a * b / c */", "0@7:a * b / c "},
-      {"/**x */", ""},                      // the blank after the stars is required
+      {"/**x */", ""},  // the blank after the stars is required
       {"/**\n x */", ""},
       {"/**\tx */", ""},
-      {"/**  x */", "0@0: x "},             // only the first blank belongs to the opening
+      {"/**  x */", "0@0: x "},  // only the first blank belongs to the opening
       {"/**/ /***/", ""},
-      {"/**** x */", ""},                   // four stars open no documentation comment
-      {"/** a **/ /** b */", "0@10:b "},    // "**/" cannot close; scanning resumes after the '/'
+      {"/**** x */", ""},                 // four stars open no documentation comment
+      {"/** a **/ /** b */", "0@10:b "},  // "**/" cannot close; scanning resumes after the '/'
       {"/** a ** b */", "0@0:a ** b "},
       {"/** unclosed", ""},
       {"/** one /** two */", "0@0:one /** two "},

@@ -28,9 +28,7 @@ class Naive {
     if (it != memo_.end()) return it->second;
     std::set<int> out;
     switch (r->kind) {
-      case lexgen::Regex::Empty:
-        out = {i};
-        break;
+      case lexgen::Regex::Empty: out = {i}; break;
       case lexgen::Regex::Set:
         if (i < static_cast<int>(s_.size()) && r->set.test(static_cast<std::size_t>(s_[static_cast<std::size_t>(i)])))
           out = {i + 1};
@@ -121,9 +119,16 @@ std::vector<Tok> naive_tokens(const lexgen::RuleSet &rs, const std::string &in) 
 }
 
 Omb_Lexing_tables view(const lexgen::Tables &t, bool with_skip) {
-  return {t.base.data(), t.backtrk.data(), t.dflt.data(), t.num_states(), t.trans.data(), t.check.data(),
-          t.num_entries(), with_skip && t.num_skip() ? t.skip_of.data() : nullptr,
-          with_skip && t.num_skip() ? t.skip.data() : nullptr, with_skip ? t.num_skip() : 0};
+  return {t.base.data(),
+          t.backtrk.data(),
+          t.dflt.data(),
+          t.num_states(),
+          t.trans.data(),
+          t.check.data(),
+          t.num_entries(),
+          with_skip && t.num_skip() ? t.skip_of.data() : nullptr,
+          with_skip && t.num_skip() ? t.skip.data() : nullptr,
+          with_skip ? t.num_skip() : 0};
 }
 
 // The tokens the generated tables give, through the real engine and refills.
@@ -165,8 +170,8 @@ struct Dense {
       states.push_back({static_cast<short>(g.action[s]), static_cast<short>(g.accept[s]),
                         static_cast<short>(g.stop_of[s]), static_cast<short>(special)});
     }
-    t = {g.classes.data(), g.eof_class, g.dense_shift, next.data(), states.data(), g.num_states(),
-         g.stops.data(), g.num_stops()};
+    t = {g.classes.data(), g.eof_class,    g.dense_shift,  next.data(),
+         states.data(),    g.num_states(), g.stops.data(), g.num_stops()};
   }
 };
 
@@ -334,13 +339,15 @@ TEST(Lexgen, PatternSyntax) {
     const char *in;
     std::vector<int> rules;
   } cases[] = {
-      {"if iff in", {1, 4, 2, 4, 1, 6}},         // a keyword loses to a longer word
+      {"if iff in", {1, 4, 2, 4, 1, 6}},  // a keyword loses to a longer word
       {"12.5x", {0, 2, 6}},
       {"\\n\\q", {3, 7, 2, 6}},
       {"AB A\n", {3, 4, 7, 5, 6}},
       {"$_ 7", {2, 4, 0, 6}},
-      {"a\xff" "b", {2, 4, 2, 6}},                // the byte 255 is an ordinary byte, in a complement
-      {"\xff\xff \255", {4, 7, 6}},               // like any other ('\255' is octal, 173)
+      {"a\xff"
+       "b",
+       {2, 4, 2, 6}},                // the byte 255 is an ordinary byte, in a complement
+      {"\xff\xff \255", {4, 7, 6}},  // like any other ('\255' is octal, 173)
   };
   for (auto &c : cases) {
     std::vector<Tok> got = scan(rules, c.in);
@@ -409,8 +416,10 @@ TEST(Lexgen, FaultsInRuleFilesFailWithTheirLine) {
       {"lexer P\nrule 0 = 'a';", "a rule outside any rule set"},
       {"lexer P\nset s 0\n", "rule set s has no rules"},
       {"set s 0", "expected lexer"},
-      {"lexer P expect states 9\nset s 0\nrule 0 = 'a';", "t.rules: the automaton has 2 states, the rule file expects 9"},
-      {"lexer P expect entries 9\nset s 0\nrule 0 = 'a';", "the transition table has 257 entries, the rule file expects 9"},
+      {"lexer P expect states 9\nset s 0\nrule 0 = 'a';",
+       "t.rules: the automaton has 2 states, the rule file expects 9"},
+      {"lexer P expect entries 9\nset s 0\nrule 0 = 'a';",
+       "the transition table has 257 entries, the rule file expects 9"},
   };
   for (auto &c : cases) {
     std::string got;

@@ -72,14 +72,22 @@ std::string html_text(const std::string &html) {
       std::size_t end = html.find(';', i);
       std::string name = html.substr(i + 1, end - i - 1);
       unsigned cp = 0;
-      if (name == "amp") cp = '&';
-      else if (name == "lt") cp = '<';
-      else if (name == "gt") cp = '>';
-      else if (name == "quot") cp = '"';
-      else if (name == "nbsp") cp = ' ';
-      else if (name.size() > 2 && name[0] == '#' && (name[1] == 'X' || name[1] == 'x')) cp = std::stoul(name.substr(2), nullptr, 16);
-      else if (name.size() > 1 && name[0] == '#') cp = std::stoul(name.substr(1));
-      else cp = 0;
+      if (name == "amp")
+        cp = '&';
+      else if (name == "lt")
+        cp = '<';
+      else if (name == "gt")
+        cp = '>';
+      else if (name == "quot")
+        cp = '"';
+      else if (name == "nbsp")
+        cp = ' ';
+      else if (name.size() > 2 && name[0] == '#' && (name[1] == 'X' || name[1] == 'x'))
+        cp = std::stoul(name.substr(2), nullptr, 16);
+      else if (name.size() > 1 && name[0] == '#')
+        cp = std::stoul(name.substr(1));
+      else
+        cp = 0;
       if (cp == 0) {
         plain += c;
         continue;
@@ -135,11 +143,17 @@ ChildResult hevea(const std::string &dir, const std::string &package = package_d
 
 // The declarations and comments of the examples that must reach the reader.
 const char *const expected_texts[] = {
-    "struct point", "A point of the plane, in integer coordinates.",
-    "enum shape_kind", "The kinds of figure this module draws.",
-    "datatype shape", "Poly(struct point ?)", "void translate(struct point ? corners,int dx,int dy);",
+    "struct point",
+    "A point of the plane, in integer coordinates.",
+    "enum shape_kind",
+    "The kinds of figure this module draws.",
+    "datatype shape",
+    "Poly(struct point ?)",
+    "void translate(struct point ? corners,int dx,int dy);",
     "Moves every corner of corners by dx and dy.",
-    "typedef const char ? name_t;", "unsigned int name_length(name_t s);", "int compare(name_t a,name_t b);",
+    "typedef const char ? name_t;",
+    "unsigned int name_length(name_t s);",
+    "int compare(name_t a,name_t b);",
     "Compares a and b as bytes: negative, zero or positive.",
 };
 
@@ -220,8 +234,7 @@ std::vector<Hostile> hostile_cases() {
       {"char c_nul = '\\0';", "char c_nul = '\\000';"},
       {"int f_body(int x) { printf(\"%s\\n\", x); return x && 1; }",
        "int f_body(int x){ printf(\"%s\\n\",x); return x && 1; }"},
-      {"int p_case(int s) { switch (s) { case &Circle(_, r): return r; default: return 0; } }",
-       "case &Circle(_,r):"},
+      {"int p_case(int s) { switch (s) { case &Circle(_, r): return r; default: return 0; } }", "case &Circle(_,r):"},
       // The layout breaks only once a line has passed the width: this one runs to column 68.
       {"int function_with_a_long_name(int the_first_parameter, int the_second_parameter_is_long_too, char *a_third);",
        "int the_second_parameter_is_long_too,"},
@@ -235,8 +248,8 @@ std::vector<Hostile> hostile_cases() {
       shown += c_source(static_cast<char>(c), '"');
     }
     std::string name = "s_" + std::to_string(k);
-    cases.push_back({"const char *" + name + " = \"" + src + "\";",
-                     "const char *@nozeroterm " + name + " = \"" + shown + "\";"});
+    cases.push_back(
+        {"const char *" + name + " = \"" + src + "\";", "const char *@nozeroterm " + name + " = \"" + shown + "\";"});
   }
   for (int c = 33; c < 127; ++c) {
     std::string name = "c_" + std::to_string(c);
@@ -263,8 +276,10 @@ class HostileInput : public ::testing::Test {
     std::size_t i = 0;
     for (const Hostile &h : hostile_cases()) {
       src += h.source + "\n/** ";
-      if (i < std::size(hostile_comments)) src += hostile_comments[i].first;
-      else src += "Case " + std::to_string(i) + ".";
+      if (i < std::size(hostile_comments))
+        src += hostile_comments[i].first;
+      else
+        src += "Case " + std::to_string(i) + ".";
       src += " */\n";
       ++i;
     }
@@ -278,7 +293,8 @@ Documented *HostileInput::doc = nullptr;
 TEST_F(HostileInput, PdfShowsEveryDeclarationAndSpanAsWritten) {
   ChildResult r = pdflatex(doc->dir);
   ASSERT_EQ(r.status, 0) << tail(r.out);
-  EXPECT_EQ(read_file(doc->dir + "/doc.log").find("Overfull \\hbox"), std::string::npos) << "every box stays on the page";
+  EXPECT_EQ(read_file(doc->dir + "/doc.log").find("Overfull \\hbox"), std::string::npos)
+      << "every box stays on the page";
   ChildResult text = run_program({"pdftotext", "doc.pdf", "-"}, "", doc->dir);
   ASSERT_EQ(text.status, 0) << text.err;
   std::string pdf = squeeze(text.out);
@@ -346,8 +362,8 @@ struct Image {
 
 Image render(const std::string &dir, int page, int dpi, bool grey) {
   std::string base = "page" + std::to_string(page);
-  std::vector<std::string> argv{"pdftoppm", "-r", std::to_string(dpi), "-f", std::to_string(page),
-                                "-l", std::to_string(page), "-singlefile"};
+  std::vector<std::string> argv{"pdftoppm",           "-r", std::to_string(dpi),  "-f",
+                                std::to_string(page), "-l", std::to_string(page), "-singlefile"};
   if (grey) argv.push_back("-gray");
   argv.push_back("doc.pdf");
   argv.push_back(base);
@@ -405,21 +421,25 @@ TEST(LongDefinition, BreaksAcrossPagesAndWrapsInsideTheHighlightLosingNoStatemen
     std::string s = "total = total + " + std::to_string(i) + " * seed;";
     statements.push_back({s, s});
   }
-  statements.push_back({"total = the_first_rather_long_variable_name + the_second_rather_long_variable_name + "
-                        "the_third_rather_long_variable_name + the_fourth_rather_long_variable_name;",
-                        "total = ((the_first_rather_long_variable_name + the_second_rather_long_variable_name) + "
-                        "the_third_rather_long_variable_name) + the_fourth_rather_long_variable_name;"});
-  statements.push_back({"total = g(alpha_argument_one)[beta_argument_two].gamma_argument_three[delta_argument_four]"
-                        ".epsilon_argument_five[zeta_argument_six];",
-                        "total = (((((g(alpha_argument_one))[beta_argument_two]).gamma_argument_three)"
-                        "[delta_argument_four]).epsilon_argument_five)[zeta_argument_six];"});
-  std::string path = "total = open_file(\"/usr/share/documentation/of/a/rather/deep/tree/of/folders/and/files/"
-                     "with/long/names/readme.txt\");";
+  statements.push_back(
+      {"total = the_first_rather_long_variable_name + the_second_rather_long_variable_name + "
+       "the_third_rather_long_variable_name + the_fourth_rather_long_variable_name;",
+       "total = ((the_first_rather_long_variable_name + the_second_rather_long_variable_name) + "
+       "the_third_rather_long_variable_name) + the_fourth_rather_long_variable_name;"});
+  statements.push_back(
+      {"total = g(alpha_argument_one)[beta_argument_two].gamma_argument_three[delta_argument_four]"
+       ".epsilon_argument_five[zeta_argument_six];",
+       "total = (((((g(alpha_argument_one))[beta_argument_two]).gamma_argument_three)"
+       "[delta_argument_four]).epsilon_argument_five)[zeta_argument_six];"});
+  std::string path =
+      "total = open_file(\"/usr/share/documentation/of/a/rather/deep/tree/of/folders/and/files/"
+      "with/long/names/readme.txt\");";
   statements.push_back({path, path});
   std::string src = "int long_body(int seed) {\n  int total = seed;\n";
   for (auto &s : statements) src += "  " + s.first + "\n";
-  src += "  return total;\n}\n/** Every statement of it reaches the page. */\n"
-         "int after_it(int x);\n/** The next box follows. */\n";
+  src +=
+      "  return total;\n}\n/** Every statement of it reaches the page. */\n"
+      "int after_it(int x);\n/** The next box follows. */\n";
   Documented doc = document({{"long.omb", src}});
   ChildResult r = pdflatex(doc.dir);
   ASSERT_EQ(r.status, 0) << tail(r.out);
@@ -455,8 +475,8 @@ TEST(LongDefinition, BreaksAcrossPagesAndWrapsInsideTheHighlightLosingNoStatemen
       if (!line_start || (w.text != "total" && w.text != "int" && w.text.rfind("the_", 0) != 0)) continue;
       const unsigned char *c = img.at(w.x0 - 2, (w.y0 + w.y1) / 2, 72);
       ASSERT_NE(c, nullptr);
-      EXPECT_GT(int(c[2]) - int(c[0]), 40) << "page " << p + 1 << ", the line starting \"" << w.text << "\" at "
-                                           << w.y0 << "pt lies outside the highlight";
+      EXPECT_GT(int(c[2]) - int(c[0]), 40) << "page " << p + 1 << ", the line starting \"" << w.text << "\" at " << w.y0
+                                           << "pt lies outside the highlight";
       any = true;
     }
     code_pages += any;
@@ -537,8 +557,7 @@ TEST(Install, TheInstalledToolWorksWithOnlyItsBinOnThePath) {
   ChildResult p = pdflatex(dir, package);
   ASSERT_EQ(p.status, 0) << tail(p.out);
   ChildResult text = run_program({"pdftotext", "doc.pdf", "-"}, "", dir);
-  EXPECT_NE(squeeze(text.out).find("int show(FILE * f,size_t n); Writes n bytes to f."), std::string::npos)
-      << text.out;
+  EXPECT_NE(squeeze(text.out).find("int show(FILE * f,size_t n); Writes n bytes to f."), std::string::npos) << text.out;
   ChildResult h = hevea(dir, package);
   ASSERT_EQ(h.status, 0) << h.out << h.err;
   EXPECT_NE(squeeze(html_text(read_file(dir + "/doc.html"))).find("int show(FILE * f,size_t n);"), std::string::npos);
@@ -600,7 +619,8 @@ struct Line {
 
 TEST(Browser, DeclarationsAreMonospacedAndContinuationLinesStartWhereTheLayoutPutThem) {
   // The examples, and a declaration whose parameters the layout breaks under the first one.
-  Documented doc = document({example("shapes.omb"), example("strings.omb"),
+  Documented doc = document({example("shapes.omb"),
+                             example("strings.omb"),
                              {"broken.omb",
                               "int function_name(int first_parameter, int second_parameter, char *third_parameter);\n"
                               "/** Its parameters run past the width. */\n"}});
@@ -610,10 +630,17 @@ TEST(Browser, DeclarationsAreMonospacedAndContinuationLinesStartWhereTheLayoutPu
   std::size_t head_end = html.find("</head>");
   ASSERT_NE(head_end, std::string::npos);
   write_file(doc.dir + "/measure.js", measure_script);
-  write_file(doc.dir + "/probe.html", html.substr(0, head_end) + "<script src=\"measure.js\"></script>" + html.substr(head_end));
+  write_file(doc.dir + "/probe.html",
+             html.substr(0, head_end) + "<script src=\"measure.js\"></script>" + html.substr(head_end));
 
-  std::vector<std::string> argv{"chromium", "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+  std::vector<std::string> argv{"chromium",
+                                "--headless",
+                                "--disable-gpu",
+                                "--disable-quic",
+                                "--no-first-run",
+                                "--disable-background-networking",
+                                "--disable-component-update",
+                                "--disable-sync",
                                 "--user-data-dir=" + temp_dir()};
   if (geteuid() == 0) argv.push_back("--no-sandbox");  // the browser refuses to start as root without it
   argv.push_back("--dump-dom");

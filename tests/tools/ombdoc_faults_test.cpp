@@ -78,7 +78,7 @@ std::string processes_in(const std::string &dir) {
 
 // Runs ombdoc with args in dir, TMPDIR set to tmp; no shell between.
 Outcome run_ombdoc(const std::vector<std::string> &args, const std::string &dir, const std::string &tmp, Out out,
-               const std::vector<std::string> &env, Kill kill_it = {}, Limits limits = {}) {
+                   const std::vector<std::string> &env, Kill kill_it = {}, Limits limits = {}) {
   std::string scratch = temp_dir();
   std::string out_path = scratch + "/out", err_path = scratch + "/err", started = scratch + "/started";
   pid_t pid = fork();
@@ -86,7 +86,8 @@ Outcome run_ombdoc(const std::vector<std::string> &args, const std::string &dir,
     if (chdir(dir.c_str()) != 0) _exit(120);
     if (kill_it.group) setpgid(0, 0);
     if (limits.address_space_mb > 0) {
-      rlimit lim{static_cast<rlim_t>(limits.address_space_mb) << 20, static_cast<rlim_t>(limits.address_space_mb) << 20};
+      rlimit lim{static_cast<rlim_t>(limits.address_space_mb) << 20, static_cast<rlim_t>(limits.address_space_mb)
+                                                                         << 20};
       if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(122);
     }
     setenv("STARTED", started.c_str(), 1);
@@ -118,9 +119,7 @@ Outcome run_ombdoc(const std::vector<std::string> &args, const std::string &dir,
         signal(SIGPIPE, SIG_IGN);
         break;
       }
-      case Out::closed:
-        close(1);
-        break;
+      case Out::closed: close(1); break;
     }
     // Messages name the program as users see it.
     std::vector<char *> argv = {const_cast<char *>("ombdoc")};
@@ -131,7 +130,7 @@ Outcome run_ombdoc(const std::vector<std::string> &args, const std::string &dir,
     _exit(127);
   }
   if (kill_it.sig) {
-    struct stat st{};
+    struct stat st {};
     for (int i = 0; i < 6000 && stat(started.c_str(), &st) != 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(kill_it.group ? -pid : pid, kill_it.sig);
@@ -161,7 +160,7 @@ std::map<std::string, std::string> snapshot(const std::string &dir, const std::s
     std::string n = e->d_name;
     if (n == "." || n == "..") continue;
     std::string path = rel + "/" + n;
-    struct stat st{};
+    struct stat st {};
     if (lstat((dir + path).c_str(), &st) != 0) continue;
     std::ostringstream what;
     what << std::oct << (st.st_mode & 07777) << " ";
@@ -211,7 +210,8 @@ bool matches(const std::string &text, const std::string &want) {
 
 int boxes(const std::string &out) {
   int n = 0;
-  for (std::size_t at = out.find("\\begin{tabbing}"); at != std::string::npos; at = out.find("\\begin{tabbing}", at + 1))
+  for (std::size_t at = out.find("\\begin{tabbing}"); at != std::string::npos;
+       at = out.find("\\begin{tabbing}", at + 1))
     ++n;
   return n;
 }
@@ -223,7 +223,9 @@ std::string repeat(const std::string &s, int n) {
   return r;
 }
 
-void file(const std::string &dir, const std::string &name, const std::string &text) { write_file(dir + "/" + name, text); }
+void file(const std::string &dir, const std::string &name, const std::string &text) {
+  write_file(dir + "/" + name, text);
+}
 // An executable shell script.
 void script(const std::string &dir, const std::string &name, const std::string &body) {
   write_file(dir + "/" + name, "#!/bin/sh\n" + body);
@@ -248,20 +250,20 @@ const std::string not_found_hint =
     "the preprocessor command \"nosuch\" was not found; name another with -ombrane <file>, or put build/bin on PATH";
 
 struct Row {
-  const char *fault;                                   // what once went wrong
-  std::function<void(const std::string &)> setup;      // fills the folder
-  std::vector<std::string> args;                       // after the program name
+  const char *fault;                               // what once went wrong
+  std::function<void(const std::string &)> setup;  // fills the folder
+  std::vector<std::string> args;                   // after the program name
   int status;
-  std::string err;                                     // exact; "<N>" for digits
-  int boxes;                                           // documented declarations on standard output
-  std::string before;                                  // the folder's entries, sorted
+  std::string err;     // exact; "<N>" for digits
+  int boxes;           // documented declarations on standard output
+  std::string before;  // the folder's entries, sorted
   Out out = Out::captured;
   std::vector<std::string> env = {};
-  bool collector_warnings = false;                     // drop the collector's "GC Warning:" lines
-  bool stack_end = false;                              // a sanitizer's run time may report it instead
-  Kill kill = {};                                      // ended from outside
-  std::string out_lacks = {};                          // a text standard output must not hold
-  Limits limits = {};                                  // none in a sanitizer build, which maps far more
+  bool collector_warnings = false;  // drop the collector's "GC Warning:" lines
+  bool stack_end = false;           // a sanitizer's run time may report it instead
+  Kill kill = {};                   // ended from outside
+  std::string out_lacks = {};       // a text standard output must not hold
+  Limits limits = {};               // none in a sanitizer build, which maps far more
 };
 
 // A run ended by sig while the preprocessor waits on a FIFO that nobody
@@ -272,130 +274,252 @@ Row killed_while_preprocessing(const char *fault, int sig, bool group = false) {
             file(d, "a.omb", "#include \"fifo\"\n" + doc_a), file(d, "b.omb", doc_b), sh(d, "mkfifo fifo");
             script(d, "pp", ": > \"$STARTED\"\nexec ombrane \"$@\"\n");
           },
-          {"-ombrane", "./pp", "a.omb", "b.omb"}, 128 + sig, "", 0, "a.omb b.omb fifo pp", Out::captured, {}, false,
-          false, {sig, group}};
+          {"-ombrane", "./pp", "a.omb", "b.omb"},
+          128 + sig,
+          "",
+          0,
+          "a.omb b.omb fifo pp",
+          Out::captured,
+          {},
+          false,
+          false,
+          {sig, group}};
 }
-
 
 const Row rows[] = {
     // The intermediate file: no file of the user's is created, changed or removed.
     {"a user's own .omp beside the input was overwritten and deleted",
      [](auto d) { file(d, "shapes.omb", doc_a), file(d, "shapes.omp", "mine\n"); },
-     {"shapes.omb"}, 0, "", 1, "shapes.omb shapes.omp"},
+     {"shapes.omb"},
+     0,
+     "",
+     1,
+     "shapes.omb shapes.omp"},
     {"a symbolic link .omp had its target overwritten",
      [](auto d) { file(d, "s.omb", doc_a), file(d, "target", "precious\n"), sh(d, "ln -s target s.omp"); },
-     {"s.omb"}, 0, "", 1, "s.omb s.omp target"},
+     {"s.omb"},
+     0,
+     "",
+     1,
+     "s.omb s.omp target"},
     {"a write-protected .omp was deleted",
      [](auto d) { file(d, "x.omb", doc_a), file(d, "x.omp", "keep\n"), sh(d, "chmod 444 x.omp"); },
-     {"x.omb"}, 0, "", 1, "x.omb x.omp"},
+     {"x.omb"},
+     0,
+     "",
+     1,
+     "x.omb x.omp"},
     {"an empty directory .omp was removed",
      [](auto d) { file(d, "e.omb", doc_a), sh(d, "mkdir e.omp"); },
-     {"e.omb"}, 0, "", 1, "e.omb e.omp"},
+     {"e.omb"},
+     0,
+     "",
+     1,
+     "e.omb e.omp"},
     {"the extension was cut at a dot of the folder: v1.2/notes deleted ./v1.omp",
      [](auto d) { sh(d, "mkdir v1.2"), file(d, "v1.2/notes", doc_a), file(d, "v1.omp", "mine\n"); },
-     {"v1.2/notes"}, 0, "", 1, "v1.2 v1.2/notes v1.omp"},
+     {"v1.2/notes"},
+     0,
+     "",
+     1,
+     "v1.2 v1.2/notes v1.omp"},
     {"a hidden name .hidden deleted ./.omp",
      [](auto d) { file(d, ".hidden", doc_a), file(d, ".omp", "mine\n"); },
-     {".hidden"}, 0, "", 1, ".hidden .omp"},
+     {".hidden"},
+     0,
+     "",
+     1,
+     ".hidden .omp"},
     {"no file in a read-only folder could be documented",
      [](auto d) { sh(d, "mkdir ro"), file(d, "ro/r.omb", doc_a), sh(d, "chmod 555 ro"); },
-     {"ro/r.omb"}, 0, "", 1, "ro ro/r.omb"},
+     {"ro/r.omb"},
+     0,
+     "",
+     1,
+     "ro ro/r.omb"},
     {"an input named like a preprocessed file was refused",
      [](auto d) { file(d, "k.omp", doc_a); },
-     {"k.omp"}, 0, "", 1, "k.omp"},
+     {"k.omp"},
+     0,
+     "",
+     1,
+     "k.omp"},
 
     // Failures reported as success, or not reported.
     {"standard output on a full device: status 0 and no message",
      [](auto d) { file(d, "a.omb", doc_a), file(d, "b.omb", doc_b); },
-     {"a.omb", "b.omb"}, 1, "ombdoc: cannot write standard output: No space left on device\n", 0, "a.omb b.omb",
+     {"a.omb", "b.omb"},
+     1,
+     "ombdoc: cannot write standard output: No space left on device\n",
+     0,
+     "a.omb b.omb",
      Out::full},
     {"standard output a closed pipe, SIGPIPE ignored: status 0 and no message",
      [](auto d) { file(d, "a.omb", doc_a), file(d, "b.omb", doc_b); },
-     {"a.omb", "b.omb"}, 1, "ombdoc: cannot write standard output: Broken pipe\n", 0, "a.omb b.omb",
+     {"a.omb", "b.omb"},
+     1,
+     "ombdoc: cannot write standard output: Broken pipe\n",
+     0,
+     "a.omb b.omb",
      Out::closed_pipe},
     {"standard output closed: status 0 and no message",
      [](auto d) { file(d, "a.omb", doc_a); },
-     {"a.omb"}, 1, "ombdoc: cannot write standard output: Bad file descriptor\n", 0, "a.omb", Out::closed},
+     {"a.omb"},
+     1,
+     "ombdoc: cannot write standard output: Bad file descriptor\n",
+     0,
+     "a.omb",
+     Out::closed},
     {"a syntax error dropped a declaration with status 0",
      [](auto d) { file(d, "bad.omb", doc_a + "int b c;\n"); },
-     {"bad.omb"}, 1, "\nbad.omb:3: undeclared type or missing comma  (found c instead)\n", 1, "bad.omb"},
+     {"bad.omb"},
+     1,
+     "\nbad.omb:3: undeclared type or missing comma  (found c instead)\n",
+     1,
+     "bad.omb"},
     {"an option error after the file names ended with status 0",
      [](auto d) { file(d, "a.omb", doc_a); },
-     {"a.omb", "-ombrane"}, 1, "ombdoc: option `-ombrane' needs an argument.\n" + usage, 1, "a.omb"},
+     {"a.omb", "-ombrane"},
+     1,
+     "ombdoc: option `-ombrane' needs an argument.\n" + usage,
+     1,
+     "a.omb"},
     {"an option error with no file named printed the option list twice",
-     [](auto) {}, {"-w"}, 1, "ombdoc: option `-w' needs an argument.\n" + usage, 0, ""},
+     [](auto) {},
+     {"-w"},
+     1,
+     "ombdoc: option `-w' needs an argument.\n" + usage,
+     0,
+     ""},
     {"\"--\" did not end the options: a file named -x.omb was an unknown option",
      [](auto d) { file(d, "-x.omb", doc_a), file(d, "-Dy.omb", doc_b); },
-     {"--", "-x.omb", "-Dy.omb"}, 0, "", 2, "-Dy.omb -x.omb"},
+     {"--", "-x.omb", "-Dy.omb"},
+     0,
+     "",
+     2,
+     "-Dy.omb -x.omb"},
     {"a file written to while it was preprocessed had its comments paired with other declarations",
      [](auto d) {
        file(d, "e.omb", "int a;\n/** About a. */\n");
-       script(d, "pp", "for in; do :; done\ncp \"$in\" .saved\n{ printf 'int b;\\n/** About b. */\\n'; cat .saved; } > \"$in\"\n"
-                       "ombrane \"$@\"; st=$?\ncat .saved > \"$in\"; rm .saved\nexit $st\n");
+       script(d, "pp",
+              "for in; do :; done\ncp \"$in\" .saved\n{ printf 'int b;\\n/** About b. */\\n'; cat .saved; } > \"$in\"\n"
+              "ombrane \"$@\"; st=$?\ncat .saved > \"$in\"; rm .saved\nexit $st\n");
      },
-     {"-ombrane", "./pp", "e.omb"}, 1, "ombdoc: e.omb: changed while it was read, file not documented\n", 0, "e.omb pp"},
+     {"-ombrane", "./pp", "e.omb"},
+     1,
+     "ombdoc: e.omb: changed while it was read, file not documented\n",
+     0,
+     "e.omb pp"},
     {"a file replaced under its name while it was preprocessed had its comments paired with other declarations",
      [](auto d) {
        file(d, "e.omb", "int a;\n/** About a. */\n");
-       script(d, "pp", "for in; do :; done\nmv \"$in\" .saved\n{ printf '\\n\\n'; cat .saved; } > \"$in\"\n"
-                       "ombrane \"$@\"; st=$?\nmv .saved \"$in\"\nexit $st\n");
+       script(d, "pp",
+              "for in; do :; done\nmv \"$in\" .saved\n{ printf '\\n\\n'; cat .saved; } > \"$in\"\n"
+              "ombrane \"$@\"; st=$?\nmv .saved \"$in\"\nexit $st\n");
      },
-     {"-ombrane", "./pp", "e.omb"}, 1, "ombdoc: e.omb: changed while it was read, file not documented\n", 0, "e.omb pp"},
+     {"-ombrane", "./pp", "e.omb"},
+     1,
+     "ombdoc: e.omb: changed while it was read, file not documented\n",
+     0,
+     "e.omb pp"},
     {"a name holding a double quote was documented as nothing",
      [](auto d) { file(d, "q\"uote.omb", doc_a); },
-     {"q\"uote.omb"}, 0, "", 1, "q\"uote.omb"},
+     {"q\"uote.omb"},
+     0,
+     "",
+     1,
+     "q\"uote.omb"},
     {"a name holding a backslash was documented as nothing",
      [](auto d) { file(d, "back\\slash.omb", doc_a); },
-     {"back\\slash.omb"}, 0, "", 1, "back\\slash.omb"},
+     {"back\\slash.omb"},
+     0,
+     "",
+     1,
+     "back\\slash.omb"},
     {"a name holding a newline was documented as nothing",
      [](auto d) { file(d, "new\nline.omb", doc_a); },
-     {"new\nline.omb"}, 0, "", 1, "new\nline.omb"},
+     {"new\nline.omb"},
+     0,
+     "",
+     1,
+     "new\nline.omb"},
     {"a byte 255 in an ordinary comment hid the rest of the file",
      [](auto d) { file(d, "ff.omb", "// caf\xff\n" + doc_a + "/* \xff */\n" + doc_b); },
-     {"ff.omb"}, 0, "", 2, "ff.omb"},
+     {"ff.omb"},
+     0,
+     "",
+     2,
+     "ff.omb"},
     {"a NUL in a string literal ended it with \"string ends in newline\"",
      [](auto d) { file(d, "nul.omb", std::string("char *s = \"a\0b\";\n/** S */\n", 26) + doc_b); },
-     {"nul.omb"}, 0,
+     {"nul.omb"},
+     0,
      // The C preprocessor's warning, which shows the NUL as a blank.
      "nul.omb:1:11: warning: null character(s) preserved in literal\n"
      "    1 | char *s = \"a b\";\n"
      "      |           ^\n",
-     2, "nul.omb"},
+     2,
+     "nul.omb"},
     {"a NUL in a wide-string literal ended it with \"string ends in newline\"",
      [](auto d) { file(d, "wnul.omb", std::string("int *w = L\"a\0b\";\n/** W */\n", 26) + doc_b); },
-     {"wnul.omb"}, 0,
+     {"wnul.omb"},
+     0,
      "wnul.omb:1:10: warning: null character(s) preserved in literal\n"
      "    1 | int *w = L\"a b\";\n"
      "      |          ^\n",
-     2, "wnul.omb"},
+     2,
+     "wnul.omb"},
     {"a FIFO as input hung for ever",
      [](auto d) { sh(d, "mkfifo f.omb"), file(d, "a.omb", doc_a); },
-     {"f.omb", "a.omb"}, 1, "ombdoc: f.omb: not a regular file\n", 1, "a.omb f.omb"},
+     {"f.omb", "a.omb"},
+     1,
+     "ombdoc: f.omb: not a regular file\n",
+     1,
+     "a.omb f.omb"},
     {"a directory as input was reported by the C compiler's own words",
      [](auto d) { sh(d, "mkdir d.omb"), file(d, "a.omb", doc_a); },
-     {"d.omb", "a.omb"}, 1, "ombdoc: d.omb: not a regular file\n", 1, "a.omb d.omb"},
+     {"d.omb", "a.omb"},
+     1,
+     "ombdoc: d.omb: not a regular file\n",
+     1,
+     "a.omb d.omb"},
     {"a missing input was reported by the C compiler's own words",
      [](auto d) { sh(d, "ln -s nowhere.omb l.omb"), file(d, "a.omb", doc_a); },
-     {"l.omb", "missing.omb", "a.omb"}, 1,
+     {"l.omb", "missing.omb", "a.omb"},
+     1,
      "ombdoc: l.omb: cannot be read: No such file or directory\n"
      "ombdoc: missing.omb: cannot be read: No such file or directory\n",
-     1, "a.omb l.omb"},
+     1,
+     "a.omb l.omb"},
     {"a preprocessor command not found gave no hint",
      [](auto d) { file(d, "a.omb", doc_a); },
-     {"-ombrane", "nosuch", "a.omb"}, 1,
-     "sh: 1: exec: nosuch: not found\n\nError: preprocessing\nombdoc: a.omb: " + not_found_hint + "\n", 0, "a.omb"},
+     {"-ombrane", "nosuch", "a.omb"},
+     1,
+     "sh: 1: exec: nosuch: not found\n\nError: preprocessing\nombdoc: a.omb: " + not_found_hint + "\n",
+     0,
+     "a.omb"},
     {"a preprocessing failure was reported twice",
      [](auto d) { file(d, "a.omb", doc_a), file(d, "b.omb", doc_b); },
-     {"-ombrane", "false", "a.omb", "b.omb"}, 1,
+     {"-ombrane", "false", "a.omb", "b.omb"},
+     1,
      "\nError: preprocessing\nombdoc: a.omb: preprocessing failed (status 1)\n"
      "\nError: preprocessing\nombdoc: b.omb: preprocessing failed (status 1)\n",
-     0, "a.omb b.omb"},
+     0,
+     "a.omb b.omb"},
     {"a preprocessor interrupted by SIGINT: the run went on with the next files",
      [](auto d) { file(d, "a.omb", doc_a), file(d, "b.omb", doc_b), script(d, "pp", "kill -INT $$\n"); },
-     {"-ombrane", "./pp", "a.omb", "b.omb"}, 128 + SIGINT, "", 0, "a.omb b.omb pp"},
+     {"-ombrane", "./pp", "a.omb", "b.omb"},
+     128 + SIGINT,
+     "",
+     0,
+     "a.omb b.omb pp"},
     {"a preprocessor that quit by SIGQUIT: the run went on with the next files",
      [](auto d) { file(d, "a.omb", doc_a), file(d, "b.omb", doc_b), script(d, "pp", "kill -QUIT $$\n"); },
-     {"-ombrane", "./pp", "a.omb", "b.omb"}, 128 + SIGQUIT, "", 0, "a.omb b.omb pp"},
+     {"-ombrane", "./pp", "a.omb", "b.omb"},
+     128 + SIGQUIT,
+     "",
+     0,
+     "a.omb b.omb pp"},
 
     // The preprocessor: every word of its command is data, what it prints is
     // no document, and its failures name the file.
@@ -404,50 +528,88 @@ const Row rows[] = {
        file(d, "a.omb", doc_a), sh(d, "mkdir 'dir with space'");
        script(d, "dir with space/ombrane", "exec ombrane \"$@\"\n");
      },
-     {"-ombrane", "dir with space/ombrane", "a.omb"}, 0, "", 1, "a.omb dir with space dir with space/ombrane"},
+     {"-ombrane", "dir with space/ombrane", "a.omb"},
+     0,
+     "",
+     1,
+     "a.omb dir with space dir with space/ombrane"},
     {"a preprocessor command holding a ';' ran the commands after it",
      [](auto d) { file(d, "a.omb", doc_a); },
-     {"-ombrane", "true; touch PWNED; ombrane", "a.omb"}, 1,
+     {"-ombrane", "true; touch PWNED; ombrane", "a.omb"},
+     1,
      "sh: 1: exec: true; touch PWNED; ombrane: not found\n\nError: preprocessing\n"
      "ombdoc: a.omb: the preprocessor command \"true; touch PWNED; ombrane\" was not found; name another with "
      "-ombrane <file>, or put build/bin on PATH\n",
-     0, "a.omb"},
+     0,
+     "a.omb"},
     {"what the preprocessor printed on its standard output began the document",
      [](auto d) { file(d, "a.omb", doc_a), script(d, "pp", "echo 'note: using cache'\nexec ombrane \"$@\"\n"); },
-     {"-ombrane", "./pp", "a.omb"}, 0, "note: using cache\n", 1, "a.omb pp", Out::captured, {}, false, false, {},
+     {"-ombrane", "./pp", "a.omb"},
+     0,
+     "note: using cache\n",
+     1,
+     "a.omb pp",
+     Out::captured,
+     {},
+     false,
+     false,
+     {},
      "note: using cache"},
     {"a preprocessor's failure with status 3 named no file",
      [](auto d) {
        file(d, "a.omb", doc_a), file(d, "b.omb", doc_b);
        script(d, "pp", "case \"$*\" in *a.omb) exit 3;; esac\nexec ombrane \"$@\"\n");
      },
-     {"-ombrane", "./pp", "a.omb", "b.omb"}, 1, "\nError: preprocessing\nombdoc: a.omb: preprocessing failed (status 3)\n",
-     1, "a.omb b.omb pp"},
+     {"-ombrane", "./pp", "a.omb", "b.omb"},
+     1,
+     "\nError: preprocessing\nombdoc: a.omb: preprocessing failed (status 3)\n",
+     1,
+     "a.omb b.omb pp"},
     {"a preprocessor killed by a signal other than an interrupt named no file",
      [](auto d) {
        file(d, "a.omb", doc_a), file(d, "b.omb", doc_b);
        script(d, "pp", "case \"$*\" in *a.omb) kill -KILL $$;; esac\nexec ombrane \"$@\"\n");
      },
-     {"-ombrane", "./pp", "a.omb", "b.omb"}, 1,
-     "\nError: preprocessing\nombdoc: a.omb: preprocessing failed (ended by signal 9, Killed)\n", 1, "a.omb b.omb pp"},
+     {"-ombrane", "./pp", "a.omb", "b.omb"},
+     1,
+     "\nError: preprocessing\nombdoc: a.omb: preprocessing failed (ended by signal 9, Killed)\n",
+     1,
+     "a.omb b.omb pp"},
     {"-D without a name, which the preprocessor refuses, named no file",
      [](auto d) { file(d, "a.omb", doc_a); },
-     {"-D", "a.omb"}, 1,
+     {"-D", "a.omb"},
+     1,
      "usage: ombrane [-D<name>[=<value>]] [-I<dir>] [-B<dir>] -E -o <out> -x omb <in> | -print-include-dir\n"
      "\nError: preprocessing\nombdoc: a.omb: preprocessing failed (status 2)\n",
-     0, "a.omb"},
+     0,
+     "a.omb"},
     {"#include \"/dev/zero\" took the preprocessor to the machine's memory",
      [](auto d) { file(d, "z.omb", "#include \"/dev/zero\"\n" + doc_a), file(d, "a.omb", doc_a); },
-     {"z.omb", "a.omb"}, 1,
+     {"z.omb", "a.omb"},
+     1,
      "\ncc1: out of memory allocating <N> bytes after a total of <N> bytes\n"
      "ombrane: z.omb: the preprocessor ran out of memory at its limit of 300 MB (set OMBRANE_MEMORY_LIMIT to a "
      "larger number of megabytes to raise it)\n"
      "\nError: preprocessing\nombdoc: z.omb: preprocessing failed (status 1)\n",
-     1, "a.omb z.omb", Out::captured, {"OMBRANE_MEMORY_LIMIT=300"}},
+     1,
+     "a.omb z.omb",
+     Out::captured,
+     {"OMBRANE_MEMORY_LIMIT=300"}},
 
     {"a large preprocessed file asked the collector for more than the process may have, with a warning",
      [](auto d) { file(d, "s.omb", "char *s = \"" + std::string(20 << 20, 'x') + "\";\n/** S */\n"); },
-     {"s.omb"}, 0, "", 1, "s.omb", Out::captured, {}, false, false, {}, "", {1700}},
+     {"s.omb"},
+     0,
+     "",
+     1,
+     "s.omb",
+     Out::captured,
+     {},
+     false,
+     false,
+     {},
+     "",
+     {1700}},
 
     // Ended from outside, by ombdoc's pid or by its whole process group.
     killed_while_preprocessing("killed by SIGTERM while preprocessing, the preprocessor ran on", SIGTERM),
@@ -462,54 +624,88 @@ const Row rows[] = {
        file(d, "big.omb", big);
        script(d, "pp", "ombrane \"$@\" && : > \"$STARTED\"\n");
      },
-     {"-ombrane", "./pp", "big.omb"}, 128 + SIGTERM, "", 0, "big.omb pp", Out::captured, {}, false, false, {SIGTERM}},
+     {"-ombrane", "./pp", "big.omb"},
+     128 + SIGTERM,
+     "",
+     0,
+     "big.omb pp",
+     Out::captured,
+     {},
+     false,
+     false,
+     {SIGTERM}},
 
     // One file at a time.
     {"input nested too deeply ended the whole run, naming no file",
      [](auto d) { file(d, "deep.omb", "int x = " + repeat("-", 2000000) + "1;\n/** d */\n"), file(d, "a.omb", doc_a); },
-     {"deep.omb", "a.omb"}, 1, "ombdoc: deep.omb: input nested too deeply: out of stack\n", 1, "a.omb deep.omb",
-     Out::captured, {}, false, true},
+     {"deep.omb", "a.omb"},
+     1,
+     "ombdoc: deep.omb: input nested too deeply: out of stack\n",
+     1,
+     "a.omb deep.omb",
+     Out::captured,
+     {},
+     false,
+     true},
     {"a flat chain 1+1+...+1 of 200,000 terms took 898 MB and ended \"input nested too deeply\"",
      [](auto d) {
        file(d, "at_limit.omb", "int a = 1" + repeat("+1", 50000) + ";\n/** A */\n");
        file(d, "past_limit.omb", "int b = 1" + repeat("+1", 50001) + ";\n/** B */\n");
        file(d, "chain.omb", "int c = 1" + repeat("+1", 199999) + ";\n/** C */\n");
      },
-     {"at_limit.omb", "past_limit.omb", "chain.omb"}, 1,
+     {"at_limit.omb", "past_limit.omb", "chain.omb"},
+     1,
      "\npast_limit.omb:1: expression too long: its operators nest more than 50000 deep\n"
      "ombdoc: past_limit.omb: parsing stopped, file not documented\n"
      "\nchain.omb:1: expression too long: its operators nest more than 50000 deep\n"
      "ombdoc: chain.omb: parsing stopped, file not documented\n",
-     1, "at_limit.omb chain.omb past_limit.omb"},
+     1,
+     "at_limit.omb chain.omb past_limit.omb"},
     {"memory exhausted ended the whole run with \"Uncaught exception Bad_alloc\"",
      [](auto d) {
        std::string big = doc_b;
-       for (int i = 0; i < 15000; ++i)
-         big += "int v" + std::to_string(i) + " = " + repeat("1+", 20) + "1;\n/** v */\n";
+       for (int i = 0; i < 15000; ++i) big += "int v" + std::to_string(i) + " = " + repeat("1+", 20) + "1;\n/** v */\n";
        file(d, "big.omb", big);
        file(d, "a.omb", doc_a);
      },
-     {"big.omb", "a.omb"}, 1, "ombdoc: big.omb: out of memory\n", 1, "a.omb big.omb", Out::captured,
-     {"GC_MAXIMUM_HEAP_SIZE=40000000"}, true},
+     {"big.omb", "a.omb"},
+     1,
+     "ombdoc: big.omb: out of memory\n",
+     1,
+     "a.omb big.omb",
+     Out::captured,
+     {"GC_MAXIMUM_HEAP_SIZE=40000000"},
+     true},
     {"an exception that stopped the parse was named without its place",
      [](auto d) { file(d, "ns.omb", "nowhere::thing x;\n/** X */\n"), file(d, "a.omb", doc_a); },
-     {"ns.omb", "a.omb"}, 1,
+     {"ns.omb", "a.omb"},
+     1,
      "\nns.omp:1: namespace nowhere not found\n"
      "ombdoc: ns.omb: parsing stopped, file not documented\n",
-     1, "a.omb ns.omb"},
+     1,
+     "a.omb ns.omb"},
     {"a preprocessed file without line markers ended by \"Compiler Error: empty position info!\"",
      [](auto d) {
        file(d, "m.omb", doc_a + "int b c;\n");
-       script(d, "pp", "while [ $# -gt 0 ]; do case $1 in -o) out=$2; shift;; esac; in=$1; shift; done\n"
-                       "cp \"$in\" \"$out\"\n");
+       script(d, "pp",
+              "while [ $# -gt 0 ]; do case $1 in -o) out=$2; shift;; esac; in=$1; shift; done\n"
+              "cp \"$in\" \"$out\"\n");
      },
      // Its places are in the preprocessed file, whose declarations are not the input's.
-     {"-ombrane", "./pp", "m.omb"}, 1, "\nm.omp:3: undeclared type or missing comma  (found c instead)\n", 0, "m.omb pp"},
+     {"-ombrane", "./pp", "m.omb"},
+     1,
+     "\nm.omp:3: undeclared type or missing comma  (found c instead)\n",
+     0,
+     "m.omb pp"},
 
     // The system's own message, in its own words.
     {"\"sign specification on non-integral type\" was reworded",
      [](auto d) { file(d, "sign.omb", "signed void *v;\n/** V */\n"); },
-     {"sign.omb"}, 1, "\nsign.omb:1: sign specification on non-integral type\n", 1, "sign.omb"},
+     {"sign.omb"},
+     1,
+     "\nsign.omb:1: sign specification on non-integral type\n",
+     1,
+     "sign.omb"},
 };
 
 TEST(OmbdocFaults, EachRowGivesItsExactStatusErrorsAndFiles) {
@@ -525,8 +721,9 @@ TEST(OmbdocFaults, EachRowGivesItsExactStatusErrorsAndFiles) {
     Outcome r = run_ombdoc(row.args, dir, tmp, row.out, row.env, row.kill, row.limits);
     std::string err = without_foreign_notices(r.err, row.collector_warnings);
     EXPECT_EQ(r.status, row.status) << r.err;
-    EXPECT_TRUE(matches(err, row.err) || (row.stack_end && sanitizer_saw_stack_end(err)))
-        << "standard error:\n" << err << "\nwanted:\n" << row.err;
+    EXPECT_TRUE(matches(err, row.err) || (row.stack_end && sanitizer_saw_stack_end(err))) << "standard error:\n"
+                                                                                          << err << "\nwanted:\n"
+                                                                                          << row.err;
     if (row.out == Out::captured) {
       EXPECT_EQ(boxes(r.out), row.boxes) << r.out.substr(0, 2000);
       if (!row.out_lacks.empty()) {
@@ -548,11 +745,18 @@ TEST(OmbdocFaults, RunsAtTheSameTimeShareNoFile) {
   for (int i = 0; i < 2000; ++i) text += "int v" + std::to_string(i) + ";\n/** v */\n";
   file(dir, "foo.omb", text);
   file(dir, "foo.h", text);
-  std::string script = "for i in 1 2 3 4 5 6 7 8; do "
-                       "TMPDIR=" + tmp + " ombdoc foo.omb > a$i.out 2>&1 & "
-                       "TMPDIR=" + tmp + " ombdoc foo.h > b$i.out 2>&1 & "
-                       "TMPDIR=" + tmp + " ombdoc foo.omb > c$i.out 2>&1 & "
-                       "done; wait";
+  std::string script =
+      "for i in 1 2 3 4 5 6 7 8; do "
+      "TMPDIR=" +
+      tmp +
+      " ombdoc foo.omb > a$i.out 2>&1 & "
+      "TMPDIR=" +
+      tmp +
+      " ombdoc foo.h > b$i.out 2>&1 & "
+      "TMPDIR=" +
+      tmp +
+      " ombdoc foo.omb > c$i.out 2>&1 & "
+      "done; wait";
   ChildResult r = run_program({"/bin/sh", "-c", script}, "", dir, {"PATH=" OMB_BINARY_DIR "/bin:/usr/bin:/bin"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string one = read_file(dir + "/a1.out");

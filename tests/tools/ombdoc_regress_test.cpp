@@ -19,10 +19,11 @@ ChildResult document(const std::string &text) {
 
 const std::string next_box = "int \\textbf{next};";
 
-
 int boxes(const std::string &out) {
   int n = 0;
-  for (std::size_t at = out.find("\\begin{tabbing}"); at != std::string::npos; at = out.find("\\begin{tabbing}", at + 1)) ++n;
+  for (std::size_t at = out.find("\\begin{tabbing}"); at != std::string::npos;
+       at = out.find("\\begin{tabbing}", at + 1))
+    ++n;
   return n;
 }
 

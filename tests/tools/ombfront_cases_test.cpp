@@ -128,8 +128,8 @@ TEST(OmbfrontMemory, ExhaustedInAnyStageIsReportedWithTheFileName) {
   std::vector<std::string> stopped;
   for (int mb = 4; mb <= 44; mb += 2) {
     SCOPED_TRACE("heap bound " + std::to_string(mb) + " MB");
-    ChildResult r = run_program({ombfront, "big.omb"}, "", dir,
-                                {path, "GC_MAXIMUM_HEAP_SIZE=" + std::to_string(mb * 1000000)});
+    ChildResult r =
+        run_program({ombfront, "big.omb"}, "", dir, {path, "GC_MAXIMUM_HEAP_SIZE=" + std::to_string(mb * 1000000)});
     std::string err = without_foreign_notices(r.err, true);
     if (r.status == 0) {
       EXPECT_EQ(err, "");
@@ -138,8 +138,7 @@ TEST(OmbfrontMemory, ExhaustedInAnyStageIsReportedWithTheFileName) {
     EXPECT_EQ(r.status, 1) << r.err;
     const std::string head = "ombfront: big.omb: ", tail = "out of memory\n";
     EXPECT_TRUE(err.size() > head.size() + tail.size() && err.rfind(head, 0) == 0 &&
-                err.compare(err.size() - tail.size(), tail.size(), tail) == 0 &&
-                err.find('\n') == err.size() - 1)
+                err.compare(err.size() - tail.size(), tail.size(), tail) == 0 && err.find('\n') == err.size() - 1)
         << err;
     if (std::find(stopped.begin(), stopped.end(), err) == stopped.end()) stopped.push_back(err);
   }

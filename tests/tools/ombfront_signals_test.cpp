@@ -76,7 +76,7 @@ Outcome run_killed(int sig, bool group) {
     execl(ombfront.c_str(), "ombfront", "-ombrane", "./pp", "a.omb", static_cast<char *>(nullptr));
     _exit(127);
   }
-  struct stat st{};
+  struct stat st {};
   for (int i = 0; i < 6000 && stat(started.c_str(), &st) != 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   kill(group ? -pid : pid, sig);

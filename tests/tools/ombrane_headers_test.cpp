@@ -27,10 +27,9 @@ const std::string header_source = OMB_SOURCE_DIR "/tools/ombrane/include";
 
 // The headers every program may include: C99's and the everyday POSIX ones.
 const char *const required_headers[] = {
-    "assert.h", "ctype.h",  "errno.h",  "float.h",  "inttypes.h", "iso646.h",    "limits.h",
-    "locale.h", "math.h",   "setjmp.h", "signal.h", "stdarg.h",   "stdbool.h",   "stddef.h",
-    "stdint.h", "stdio.h",  "stdlib.h", "string.h", "time.h",     "wchar.h",     "wctype.h",
-    "unistd.h", "fcntl.h",  "sys/types.h", "sys/stat.h", "dirent.h",
+    "assert.h", "ctype.h",  "errno.h",  "float.h",   "inttypes.h", "iso646.h",    "limits.h",   "locale.h", "math.h",
+    "setjmp.h", "signal.h", "stdarg.h", "stdbool.h", "stddef.h",   "stdint.h",    "stdio.h",    "stdlib.h", "string.h",
+    "time.h",   "wchar.h",  "wctype.h", "unistd.h",  "fcntl.h",    "sys/types.h", "sys/stat.h", "dirent.h",
 };
 
 // Every public header of the folder: the required ones and any added later;
@@ -106,40 +105,124 @@ TEST(OmbraneHeaders, NoSystemHeaderIsRead) {
 // against the C library's own headers.
 TEST(OmbraneHeaders, ValuesTypesAndLayoutsAreThoseOfThe32BitCLibrary) {
   const char *const values[] = {
-      "INT_MAX", "INT_MIN", "UINT_MAX", "LONG_MAX", "LONG_MIN", "ULONG_MAX", "LLONG_MIN", "ULLONG_MAX",
-      "CHAR_BIT", "SCHAR_MIN", "UCHAR_MAX", "SHRT_MIN", "USHRT_MAX", "MB_LEN_MAX", "PATH_MAX",
-      "SIZE_MAX", "PTRDIFF_MIN", "INT64_MIN", "UINT64_MAX", "INTMAX_MAX", "UINTPTR_MAX",
-      "WCHAR_MIN", "WCHAR_MAX", "WINT_MAX", "WEOF", "SIG_ATOMIC_MIN",
-      "INT64_C(5)", "UINT64_C(7)", "UINT32_C(3)", "INT8_C(-1)",
-      "EOF", "BUFSIZ", "FILENAME_MAX", "FOPEN_MAX", "TMP_MAX", "L_tmpnam", "SEEK_END", "_IONBF",
-      "EXIT_FAILURE", "RAND_MAX", "CLOCKS_PER_SEC",
-      "ENOENT", "EINTR", "EAGAIN", "EWOULDBLOCK", "ERANGE", "EDOM", "EILSEQ", "ENOTSUP",
-      "SIGINT", "SIGTERM", "SIGCHLD", "SIGKILL", "LC_ALL", "LC_NUMERIC",
-      "O_CREAT", "O_TRUNC", "O_NONBLOCK", "O_CLOEXEC", "O_DIRECTORY", "AT_FDCWD", "F_SETFL",
-      "S_IFMT", "S_IFDIR", "S_IRWXG", "S_IXOTH", "S_ISDIR(0040755)", "S_ISREG(0040755)",
-      "STDERR_FILENO", "X_OK", "_SC_PAGESIZE", "_PC_PATH_MAX", "DT_DIR", "DT_LNK",
-      "FP_NAN", "FP_NORMAL", "FP_ILOGB0", "MATH_ERRNO", "math_errhandling",
-      "FLT_MANT_DIG", "LDBL_MAX_EXP", "DBL_MIN_10_EXP", "FLT_EVAL_METHOD", "DECIMAL_DIG",
-      "FLT_MAX", "DBL_MAX", "DBL_EPSILON", "LDBL_MIN", "M_PI", "M_SQRT1_2",
+      "INT_MAX",
+      "INT_MIN",
+      "UINT_MAX",
+      "LONG_MAX",
+      "LONG_MIN",
+      "ULONG_MAX",
+      "LLONG_MIN",
+      "ULLONG_MAX",
+      "CHAR_BIT",
+      "SCHAR_MIN",
+      "UCHAR_MAX",
+      "SHRT_MIN",
+      "USHRT_MAX",
+      "MB_LEN_MAX",
+      "PATH_MAX",
+      "SIZE_MAX",
+      "PTRDIFF_MIN",
+      "INT64_MIN",
+      "UINT64_MAX",
+      "INTMAX_MAX",
+      "UINTPTR_MAX",
+      "WCHAR_MIN",
+      "WCHAR_MAX",
+      "WINT_MAX",
+      "WEOF",
+      "SIG_ATOMIC_MIN",
+      "INT64_C(5)",
+      "UINT64_C(7)",
+      "UINT32_C(3)",
+      "INT8_C(-1)",
+      "EOF",
+      "BUFSIZ",
+      "FILENAME_MAX",
+      "FOPEN_MAX",
+      "TMP_MAX",
+      "L_tmpnam",
+      "SEEK_END",
+      "_IONBF",
+      "EXIT_FAILURE",
+      "RAND_MAX",
+      "CLOCKS_PER_SEC",
+      "ENOENT",
+      "EINTR",
+      "EAGAIN",
+      "EWOULDBLOCK",
+      "ERANGE",
+      "EDOM",
+      "EILSEQ",
+      "ENOTSUP",
+      "SIGINT",
+      "SIGTERM",
+      "SIGCHLD",
+      "SIGKILL",
+      "LC_ALL",
+      "LC_NUMERIC",
+      "O_CREAT",
+      "O_TRUNC",
+      "O_NONBLOCK",
+      "O_CLOEXEC",
+      "O_DIRECTORY",
+      "AT_FDCWD",
+      "F_SETFL",
+      "S_IFMT",
+      "S_IFDIR",
+      "S_IRWXG",
+      "S_IXOTH",
+      "S_ISDIR(0040755)",
+      "S_ISREG(0040755)",
+      "STDERR_FILENO",
+      "X_OK",
+      "_SC_PAGESIZE",
+      "_PC_PATH_MAX",
+      "DT_DIR",
+      "DT_LNK",
+      "FP_NAN",
+      "FP_NORMAL",
+      "FP_ILOGB0",
+      "MATH_ERRNO",
+      "math_errhandling",
+      "FLT_MANT_DIG",
+      "LDBL_MAX_EXP",
+      "DBL_MIN_10_EXP",
+      "FLT_EVAL_METHOD",
+      "DECIMAL_DIG",
+      "FLT_MAX",
+      "DBL_MAX",
+      "DBL_EPSILON",
+      "LDBL_MIN",
+      "M_PI",
+      "M_SQRT1_2",
   };
   const char *const strings[] = {"PRId64", "PRIu32", "PRIxPTR", "PRIdMAX", "SCNd64", "SCNu8"};
   const char *const types[] = {
-      "size_t", "ssize_t", "ptrdiff_t", "wchar_t", "wint_t", "time_t", "clock_t", "off_t", "pid_t",
-      "uid_t", "mode_t", "dev_t", "ino_t", "nlink_t", "blkcnt_t", "int8_t", "uint16_t", "int64_t",
-      "uint64_t", "int_fast16_t", "uint_least8_t", "intptr_t", "intmax_t", "sig_atomic_t", "wctype_t",
+      "size_t",   "ssize_t",  "ptrdiff_t",    "wchar_t",  "wint_t",   "time_t",       "clock_t",
+      "off_t",    "pid_t",    "uid_t",        "mode_t",   "dev_t",    "ino_t",        "nlink_t",
+      "blkcnt_t", "int8_t",   "uint16_t",     "int64_t",  "uint64_t", "int_fast16_t", "uint_least8_t",
+      "intptr_t", "intmax_t", "sig_atomic_t", "wctype_t",
   };
   // Types whose layout must be the C library's: the fields compared by offset.
-  struct Layout { std::string type, fields; };
+  struct Layout {
+    std::string type, fields;
+  };
   const Layout layouts[] = {
       {"struct tm", "tm_sec tm_min tm_hour tm_mday tm_mon tm_year tm_wday tm_yday tm_isdst"},
-      {"struct stat", "st_dev st_ino st_mode st_nlink st_uid st_gid st_rdev st_size st_blksize "
-                      "st_blocks st_atim st_mtim st_ctim"},
+      {"struct stat",
+       "st_dev st_ino st_mode st_nlink st_uid st_gid st_rdev st_size st_blksize "
+       "st_blocks st_atim st_mtim st_ctim"},
       {"struct dirent", "d_ino d_off d_reclen d_type d_name"},
       {"struct timespec", "tv_sec tv_nsec"},
-      {"struct lconv", "decimal_point thousands_sep grouping currency_symbol int_frac_digits "
-                       "n_sign_posn int_p_cs_precedes int_n_sign_posn"},
-      {"div_t", "quot rem"}, {"ldiv_t", "quot rem"}, {"lldiv_t", "quot rem"}, {"imaxdiv_t", "quot rem"},
-      {"fpos_t", ""}, {"mbstate_t", ""},
+      {"struct lconv",
+       "decimal_point thousands_sep grouping currency_symbol int_frac_digits "
+       "n_sign_posn int_p_cs_precedes int_n_sign_posn"},
+      {"div_t", "quot rem"},
+      {"ldiv_t", "quot rem"},
+      {"lldiv_t", "quot rem"},
+      {"imaxdiv_t", "quot rem"},
+      {"fpos_t", ""},
+      {"mbstate_t", ""},
   };
 
   // The headers expand each name; the line markers are dropped.
@@ -200,8 +283,8 @@ TEST(OmbraneHeaders, ValuesTypesAndLayoutsAreThoseOfThe32BitCLibrary) {
     c += "_Static_assert(sizeof(" + ours + ") == sizeof(" + l.type + "), \"size of " + l.type + "\");\n";
     std::istringstream fields(l.fields);
     for (std::string f; fields >> f;)
-      c += "_Static_assert(offsetof(" + ours + ", " + f + ") == offsetof(" + l.type + ", " + f + "), \"" +
-           l.type + "." + f + "\");\n";
+      c += "_Static_assert(offsetof(" + ours + ", " + f + ") == offsetof(" + l.type + ", " + f + "), \"" + l.type +
+           "." + f + "\");\n";
   }
   write_file(dir + "/check.c", c);
   ChildResult cc = run_program({"gcc", "-m32", "-std=gnu11", "-fsyntax-only", "check.c"}, "", dir);
@@ -324,7 +407,8 @@ std::string format_functions(const std::string &omp_path) {
           if (fa->format_index >= 1 && fa->format_index <= n) {
             type_t t = Omb_List_nth(fi.args, fa->format_index - 1)->f2;
             if (t->tag == Omb_Absyn_PointerType::tag_value)
-              thin = Omb_Tcutil_get_bounds_exp(Omb_Absyn_bounds_one(), Omb_Absyn_as<Omb_Absyn_PointerType>(t)->bounds) != nullptr;
+              thin = Omb_Tcutil_get_bounds_exp(Omb_Absyn_bounds_one(),
+                                               Omb_Absyn_as<Omb_Absyn_PointerType>(t)->bounds) != nullptr;
           }
           string_t qs = Omb_Absynpp_qvar2string(vd->name);
           std::string nm;
@@ -358,10 +442,8 @@ TEST(OmbraneHeaders, PrintfAndScanfFamiliesCarryTheirFormats) {
   std::set<std::string> got;
   for (std::string line; std::getline(in, line);) got.insert(line);
   const std::set<std::string> want = {
-      "printf printf 1 2 1 varargs thin",  "fprintf printf 2 3 2 varargs thin",
-      "snprintf printf 3 4 3 varargs thin",
-      "scanf scanf 1 2 1 varargs thin",    "fscanf scanf 2 3 2 varargs thin",
-      "sscanf scanf 2 3 2 varargs thin",
+      "printf printf 1 2 1 varargs thin", "fprintf printf 2 3 2 varargs thin", "snprintf printf 3 4 3 varargs thin",
+      "scanf scanf 1 2 1 varargs thin",   "fscanf scanf 2 3 2 varargs thin",   "sscanf scanf 2 3 2 varargs thin",
   };
   EXPECT_EQ(got, want);
 }

@@ -74,10 +74,8 @@ TEST(Ombrane, NamesAreEscapedAsInACString) {
   struct Case {
     std::string name, marker;
   } cases[] = {
-      {"q\"uote.omb", "# 1 \"q\\\"uote.omb\""},
-      {"back\\slash.omb", "# 1 \"back\\\\slash.omb\""},
-      {"new\nline.omb", "# 1 \"new\\nline.omb\""},
-      {"cr\rtab\tbell\a.omb", "# 1 \"cr\\rtab\\011bell\\007.omb\""},
+      {"q\"uote.omb", "# 1 \"q\\\"uote.omb\""},    {"back\\slash.omb", "# 1 \"back\\\\slash.omb\""},
+      {"new\nline.omb", "# 1 \"new\\nline.omb\""}, {"cr\rtab\tbell\a.omb", "# 1 \"cr\\rtab\\011bell\\007.omb\""},
       {"caf\xff.omb", "# 1 \"caf\xff.omb\""},
   };
   for (const auto &c : cases) {

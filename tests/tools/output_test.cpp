@@ -15,14 +15,16 @@ std::string pr(const char *text) {
 }
 
 TEST(PrComment, BracketSpansBecomeTypewriter) {
-  struct Case { const char *in, *want; };
+  struct Case {
+    const char *in, *want;
+  };
   const Case cases[] = {
       {"see [f(x)] and [a[i]]", "see \\texttt{f(x)} and \\texttt{a[i]}"},
-      {"[unclosed", "[unclosed"},                       // opens no span
+      {"[unclosed", "[unclosed"},  // opens no span
       {"[0, n) and [x]", "[0, n) and \\texttt{x}"},
       {"[a [b] c", "[a \\texttt{b} c"},
-      {"[[a]", "[\\texttt{a}"},                         // the inner pair is the span
-      {"no brackets & $ % _", "no brackets & $ % _"},   // the author's own LaTeX
+      {"[[a]", "[\\texttt{a}"},                        // the inner pair is the span
+      {"no brackets & $ % _", "no brackets & $ % _"},  // the author's own LaTeX
       {"[p->x & 1]", "\\texttt{p->x \\& 1}"},          // code in a span is escaped
       {"[a_b % 2 ~c ^d #e $f {g} \\h 'i `j]",
        "\\texttt{a\\_b \\% 2 \\textasciitilde{}c \\textasciicircum{}d \\#e \\$f {\\lb}g{\\rb} "

@@ -78,8 +78,16 @@ TEST_P(SanitizedRunCases, RunsCleanAndAsExpected) {
   ASSERT_EQ(t.status, 0) << name << ".omb: translation failed:\n" << t.err;
   write_file(dir + "/" + name + ".c", t.out);
 
-  std::vector<std::string> cc = {"gcc", "-m32", "-std=gnu11", "-w", "-g", "-fsanitize=address,undefined",
-                                 "-fno-sanitize-recover=all", "-fno-omit-frame-pointer", "-I", runtime_dir};
+  std::vector<std::string> cc = {"gcc",
+                                 "-m32",
+                                 "-std=gnu11",
+                                 "-w",
+                                 "-g",
+                                 "-fsanitize=address,undefined",
+                                 "-fno-sanitize-recover=all",
+                                 "-fno-omit-frame-pointer",
+                                 "-I",
+                                 runtime_dir};
   for (const std::string &w : directive(source, "CFLAGS")) cc.push_back(w);
   cc.insert(cc.end(), {name + ".c", runtime_dir + "/ombrt.c", runtime_dir + "/ombrt_main.c", "-lgc", "-o", name});
   ChildResult c = run_program(cc, "", dir, {path_env});

@@ -55,7 +55,11 @@ Directives directives(const std::string &source) {
     if (colon == std::string::npos) break;
     std::string key = line.substr(3, colon - 3);
     std::istringstream words(line.substr(colon + 1));
-    std::vector<std::string> *into = key == "ARGS" ? &d.args : key == "CFLAGS" ? &d.cflags : key == "C-HAS" ? &d.has : key == "C-LACKS" ? &d.lacks : nullptr;
+    std::vector<std::string> *into = key == "ARGS"      ? &d.args
+                                     : key == "CFLAGS"  ? &d.cflags
+                                     : key == "C-HAS"   ? &d.has
+                                     : key == "C-LACKS" ? &d.lacks
+                                                        : nullptr;
     if (into == nullptr) break;
     for (std::string w; words >> w;) into->push_back(w);
   }

@@ -112,8 +112,8 @@ std::string join(const std::vector<std::string> &v, const std::string &sep) {
 
 // The Bison report ----------------------------------------------------------
 
-const std::string bullet = "\xE2\x80\xA2";   // the dot of an item
-const std::string epsilon = "\xCE\xB5";      // an empty right-hand side
+const std::string bullet = "\xE2\x80\xA2";  // the dot of an item
+const std::string epsilon = "\xCE\xB5";     // an empty right-hand side
 const std::string ellipsis = "\xE2\x80\xA6";
 
 struct Rule {
@@ -127,9 +127,9 @@ struct Item {
 };
 
 struct Action {
-  std::string symbol;  // a grammar symbol or $default
-  std::string kind;    // shift, reduce, goto, accept, error
-  int target = 0;      // the state shifted to or gone to, or the rule reduced (report numbering)
+  std::string symbol;      // a grammar symbol or $default
+  std::string kind;        // shift, reduce, goto, accept, error
+  int target = 0;          // the state shifted to or gone to, or the rule reduced (report numbering)
   bool discarded = false;  // a losing action of a conflict
 };
 
@@ -176,9 +176,12 @@ Report read_report(const std::string &path) {
       st = nullptr;
       int n;
       std::vector<std::string> w = split_words(line);
-      if (line == "Rules useless in grammar") section = USELESS, prev_lhs.clear();
-      else if (line == "Grammar") section = GRAMMAR, prev_lhs.clear();
-      else if (line == "Terminals, with rules where they appear") section = TERMINALS;
+      if (line == "Rules useless in grammar")
+        section = USELESS, prev_lhs.clear();
+      else if (line == "Grammar")
+        section = GRAMMAR, prev_lhs.clear();
+      else if (line == "Terminals, with rules where they appear")
+        section = TERMINALS;
       else if (w.size() == 2 && w[0] == "State" && parse_int(w[1], n)) {
         section = STATE;
         if (n != static_cast<int>(rep.states.size())) fatal("report states out of order at " + line);
@@ -218,8 +221,10 @@ Report read_report(const std::string &path) {
         int dot = -1, count = 0;
         for (size_t i = 2; i < w.size(); ++i) {
           if (w[i][0] == '[') break;
-          if (w[i] == bullet) dot = count;
-          else if (w[i] != epsilon) ++count;
+          if (w[i] == bullet)
+            dot = count;
+          else if (w[i] != epsilon)
+            ++count;
         }
         if (dot < 0) fatal("item without a dot in state " + std::to_string(st->number) + ": " + line);
         if (dot > 0 || num == 0) st->kernel.push_back(Item{num, dot});
@@ -233,12 +238,18 @@ Report read_report(const std::string &path) {
           rest = rest.substr(1, rest.size() - 2);
         }
         std::vector<std::string> r = split_words(rest);
-        if (starts_with(rest, "shift, and go to state ") && parse_int(r.back(), a.target)) a.kind = "shift";
-        else if (starts_with(rest, "go to state ") && parse_int(r.back(), a.target)) a.kind = "goto";
-        else if (starts_with(rest, "reduce using rule ") && r.size() >= 4 && parse_int(r[3], a.target)) a.kind = "reduce";
-        else if (rest == "accept") a.kind = "accept";
-        else if (starts_with(rest, "error")) a.kind = "error";
-        else continue;
+        if (starts_with(rest, "shift, and go to state ") && parse_int(r.back(), a.target))
+          a.kind = "shift";
+        else if (starts_with(rest, "go to state ") && parse_int(r.back(), a.target))
+          a.kind = "goto";
+        else if (starts_with(rest, "reduce using rule ") && r.size() >= 4 && parse_int(r[3], a.target))
+          a.kind = "reduce";
+        else if (rest == "accept")
+          a.kind = "accept";
+        else if (starts_with(rest, "error"))
+          a.kind = "error";
+        else
+          continue;
         st->actions.push_back(a);
       }
     }
@@ -268,8 +279,10 @@ std::vector<Conflict> conflicts_of(const Report &rep) {
         order.push_back(a.symbol);
       }
       Conflict &c = by_token[a.symbol];
-      if (a.discarded) c.lost.push_back(a);
-      else c.chosen = a;
+      if (a.discarded)
+        c.lost.push_back(a);
+      else
+        c.chosen = a;
     }
     for (const std::string &t : order)
       if (!by_token[t].lost.empty()) out.push_back(by_token[t]);
@@ -325,10 +338,25 @@ bool kernel_words(const std::string &s, std::vector<std::string> &out) {
   size_t i = 0;
   while (i < s.size()) {
     char c = s[i];
-    if (c == ' ' || c == '\t') { ++i; continue; }
-    if (s.compare(i, 5, "(end)") == 0) { out.push_back("(end)"); i += 5; continue; }
-    if (s.compare(i, ellipsis.size(), ellipsis) == 0) { out.push_back("..."); i += ellipsis.size(); continue; }
-    if (s.compare(i, 3, "...") == 0) { out.push_back("..."); i += 3; continue; }
+    if (c == ' ' || c == '\t') {
+      ++i;
+      continue;
+    }
+    if (s.compare(i, 5, "(end)") == 0) {
+      out.push_back("(end)");
+      i += 5;
+      continue;
+    }
+    if (s.compare(i, ellipsis.size(), ellipsis) == 0) {
+      out.push_back("...");
+      i += ellipsis.size();
+      continue;
+    }
+    if (s.compare(i, 3, "...") == 0) {
+      out.push_back("...");
+      i += 3;
+      continue;
+    }
     if (c == '\'') {
       size_t e = s.find('\'', i + 2);
       if (e == std::string::npos) return false;
@@ -355,10 +383,16 @@ bool is_symbol_word(const std::string &w) {
 
 // Parses one alternative starting at words[i]; stops before / ) ; or the end.
 bool parse_alt(const std::vector<std::string> &w, size_t &i, Alt &alt) {
-  if (i < w.size() && w[i] == "(end)") { ++i; return true; }
+  if (i < w.size() && w[i] == "(end)") {
+    ++i;
+    return true;
+  }
   while (i < w.size() && is_symbol_word(w[i])) alt.syms.push_back(w[i++]);
   if (alt.syms.empty()) return false;
-  if (i < w.size() && w[i] == "...") { alt.more = true; ++i; }
+  if (i < w.size() && w[i] == "...") {
+    alt.more = true;
+    ++i;
+  }
   return true;
 }
 
@@ -404,8 +438,14 @@ bool parse_kernel(const std::string &text, KernelSpec &k, std::string &rest) {
         Alt a;
         if (!parse_alt(w, j, a)) return false;
         it.alts.push_back(a);
-        if (j < w.size() && w[j] == "/") { ++j; continue; }
-        if (j < w.size() && w[j] == ")") { ++j; break; }
+        if (j < w.size() && w[j] == "/") {
+          ++j;
+          continue;
+        }
+        if (j < w.size() && w[j] == ")") {
+          ++j;
+          break;
+        }
         return false;
       }
     } else {
@@ -498,8 +538,8 @@ struct ExpectedConflictState {
 };
 
 struct Expectations {
-  std::map<std::string, int> counts;        // terminals, nonterminals, rules, states, ...
-  std::map<int, std::string> rule_texts;    // rule number -> "lhs : rhs"
+  std::map<std::string, int> counts;      // terminals, nonterminals, rules, states, ...
+  std::map<int, std::string> rule_texts;  // rule number -> "lhs : rhs"
   std::string retired_lhs;
   std::vector<ExpectedConflictState> conflicts;
 };
@@ -580,8 +620,10 @@ std::vector<Message> read_messages(const std::string &path) {
     m.token = trim(line.substr(0, q));
     std::string body = line.substr(q + 1, line.size() - q - 2);
     for (size_t i = 0; i < body.size(); ++i) {
-      if (body[i] == '\\' && i + 1 < body.size()) m.text += body[++i];
-      else m.text += body[i];
+      if (body[i] == '\\' && i + 1 < body.size())
+        m.text += body[++i];
+      else
+        m.text += body[i];
     }
     out.push_back(m);
     pending = false;
@@ -595,8 +637,8 @@ std::vector<Message> read_messages(const std::string &path) {
 struct BisonTables {
   std::map<std::string, int> sizes;
   std::map<std::string, std::vector<int>> tables;
-  std::vector<std::string> tname;  // names as C string literals, quotes included
-  std::string code;                // the prologue code
+  std::vector<std::string> tname;                    // names as C string literals, quotes included
+  std::string code;                                  // the prologue code
   std::vector<std::pair<int, std::string>> actions;  // Bison table rule number, code
 };
 
@@ -641,8 +683,10 @@ BisonTables read_tables(const std::string &path) {
     if (block.empty()) {
       std::vector<std::string> w = split_words(line);
       int v;
-      if (w.size() == 2 && w[0] == "begin") block = w[1], body.clear();
-      else if (w.size() == 2 && w[0].back() == ':' && parse_int(w[1], v)) bt.sizes[w[0].substr(0, w[0].size() - 1)] = v;
+      if (w.size() == 2 && w[0] == "begin")
+        block = w[1], body.clear();
+      else if (w.size() == 2 && w[0].back() == ':' && parse_int(w[1], v))
+        bt.sizes[w[0].substr(0, w[0].size() - 1)] = v;
       continue;
     }
     if (block == "actions") {
@@ -662,9 +706,12 @@ BisonTables read_tables(const std::string &path) {
       continue;
     }
     if (line == "end") {
-      if (block == "tname") bt.tname = c_strings_of(body);
-      else if (block == "code") bt.code = body;
-      else bt.tables[block] = numbers_of(body);
+      if (block == "tname")
+        bt.tname = c_strings_of(body);
+      else if (block == "code")
+        bt.code = body;
+      else
+        bt.tables[block] = numbers_of(body);
       block.clear();
       continue;
     }
@@ -672,7 +719,8 @@ BisonTables read_tables(const std::string &path) {
   }
   for (const char *name : {"translate", "r1", "r2", "defact", "pact", "defgoto", "pgoto", "table", "check"})
     if (!bt.tables.count(name)) fatal(path + " lacks the table " + name);
-  for (const char *name : {"tokens", "nterms", "rules", "states", "final", "last", "code_max", "pact_ninf", "table_ninf"})
+  for (const char *name :
+       {"tokens", "nterms", "rules", "states", "final", "last", "code_max", "pact_ninf", "table_ninf"})
     if (!bt.sizes.count(name)) fatal(path + " lacks the size " + name);
   return bt;
 }
@@ -772,8 +820,10 @@ void check_conflicts(const Expectations &ex, const Report &rep, const std::vecto
         }
         bool ok = found->lost.size() == 1 && found->lost[0].kind == "reduce" &&
                   parser_rule(found->lost[0].target) == r.over;
-        if (r.shift) ok = ok && found->chosen.kind == "shift";
-        else ok = ok && found->chosen.kind == "reduce" && parser_rule(found->chosen.target) == r.reduce;
+        if (r.shift)
+          ok = ok && found->chosen.kind == "shift";
+        else
+          ok = ok && found->chosen.kind == "reduce" && parser_rule(found->chosen.target) == r.reduce;
         if (!ok) {
           std::string got = describe(found->chosen);
           for (const Action &a : found->lost) got += std::string(" over ") + describe(a);
@@ -874,12 +924,16 @@ struct GrammarReader {
     int depth = 0;
     while (i < text.size()) {
       char c = text[i];
-      if (c == '"' || c == '\'') quoted();
-      else if (at("/*") || at("//")) comment();
+      if (c == '"' || c == '\'')
+        quoted();
+      else if (at("/*") || at("//"))
+        comment();
       else {
         ++i;
-        if (c == '{') ++depth;
-        else if (c == '}' && --depth == 0) return;
+        if (c == '{')
+          ++depth;
+        else if (c == '}' && --depth == 0)
+          return;
       }
     }
     fail("unterminated action");
@@ -929,8 +983,10 @@ struct GrammarReader {
         if (lhs.empty()) fail(std::string("'") + c + "' outside a rule");
         finish();
         ++i;
-        if (c == '|') start();
-        else lhs.clear();
+        if (c == '|')
+          start();
+        else
+          lhs.clear();
       } else if (c == '%') {
         size_t b = i++;
         while (i < end && ident_char(text[i])) ++i;
@@ -991,7 +1047,8 @@ void check_rule_numbers(const std::string &path, const Report &rep) {
   for (size_t k = 0; k < alts.size(); ++k) {
     const GrammarAlt &a = alts[k];
     int p = static_cast<int>(k) + 1;
-    std::string where = path + ":" + std::to_string(a.line) + ": rule " + std::to_string(p) + " (" + rule_text(a.rule) + ")";
+    std::string where =
+        path + ":" + std::to_string(a.line) + ": rule " + std::to_string(p) + " (" + rule_text(a.rule) + ")";
     if (a.numbers.size() != 1) {
       problem(where + (a.numbers.empty() ? " has no number comment" : " has several number comments"));
     } else if (a.numbers[0] != p) {
@@ -1087,9 +1144,12 @@ std::string tables_source(const BisonTables &bt, const std::string &grammar) {
   std::vector<int> pgoto(bt.tables.at("pgoto").begin() + 1, bt.tables.at("pgoto").end());
   std::vector<int> table;
   for (int v : bt.tables.at("table")) {
-    if (v == bt.sizes.at("table_ninf")) table.push_back(flag);
-    else if (v < 0) table.push_back(-rule_of_table(-v));
-    else table.push_back(v);
+    if (v == bt.sizes.at("table_ninf"))
+      table.push_back(flag);
+    else if (v < 0)
+      table.push_back(-rule_of_table(-v));
+    else
+      table.push_back(v);
   }
   std::vector<int> check = bt.tables.at("check");
   // How a rule's action treats the result (see action_kind); 0 for a rule
@@ -1100,9 +1160,12 @@ std::string tables_source(const BisonTables &bt, const std::string &grammar) {
   std::vector<std::string> tname;
   for (size_t i = 0; i < bt.tname.size(); ++i) {
     if (static_cast<int>(i) == ntokens) continue;  // $accept
-    if (i == 0) tname.push_back("\"$\"");
-    else if (i == 2) tname.push_back("\"$undefined.\"");
-    else tname.push_back(bt.tname[i]);
+    if (i == 0)
+      tname.push_back("\"$\"");
+    else if (i == 2)
+      tname.push_back("\"$undefined.\"");
+    else
+      tname.push_back(bt.tname[i]);
   }
 
   std::ostringstream o;
@@ -1202,8 +1265,8 @@ std::string base_name(const std::string &path) {
 int main(int argc, char **argv) {
   std::map<std::string, std::string> arg;
   for (int i = 1; i + 1 < argc; i += 2) arg[argv[i]] = argv[i + 1];
-  for (const char *k : {"--grammar", "--report", "--tables", "--expect", "--messages", "--out-tables",
-                        "--out-messages", "--out-actions", "--out-tokens"})
+  for (const char *k : {"--grammar", "--report", "--tables", "--expect", "--messages", "--out-tables", "--out-messages",
+                        "--out-actions", "--out-tokens"})
     if (!arg.count(k)) fatal(std::string("usage: grammarcheck ") + k + " FILE ... (missing " + k + ")");
 
   Expectations ex = read_expectations(arg["--expect"]);
@@ -1229,7 +1292,6 @@ int main(int argc, char **argv) {
   write_file(arg["--out-tables"], tables_source(bt, grammar));
   write_file(arg["--out-messages"], messages_source(resolved, base_name(arg["--messages"])));
   write_file(arg["--out-tokens"], tokens_source(rep, grammar));
-  write_file(arg["--out-actions"],
-             actions_source(bt, grammar, base_name(arg["--tables"]), arg["--out-actions"]));
+  write_file(arg["--out-actions"], actions_source(bt, grammar, base_name(arg["--tables"]), arg["--out-actions"]));
   return 0;
 }

@@ -293,14 +293,10 @@ class Parser {
     const Token &t = cur();
     switch (t.kind) {
       case Token::Char:
-      case Token::String:
-        return true;
-      case Token::Ident:
-        return !(t.text == "let" || t.text == "set" || t.text == "rule" || t.text == "expect");
-      case Token::Punct:
-        return t.text == "(" || t.text == "[";
-      default:
-        return false;
+      case Token::String: return true;
+      case Token::Ident: return !(t.text == "let" || t.text == "set" || t.text == "rule" || t.text == "expect");
+      case Token::Punct: return t.text == "(" || t.text == "[";
+      default: return false;
     }
   }
 
@@ -314,10 +310,14 @@ class Parser {
   RegexPtr postfix() {
     RegexPtr r = atom();
     for (;;) {
-      if (is_punct("*")) r = re_star(r);
-      else if (is_punct("+")) r = re_plus(r);
-      else if (is_punct("?")) r = re_opt(r);
-      else return r;
+      if (is_punct("*"))
+        r = re_star(r);
+      else if (is_punct("+"))
+        r = re_plus(r);
+      else if (is_punct("?"))
+        r = re_opt(r);
+      else
+        return r;
       ++k_;
     }
   }
@@ -325,8 +325,7 @@ class Parser {
   RegexPtr atom() {
     const Token t = t_[k_++];
     switch (t.kind) {
-      case Token::Char:
-        return re_char(t.value);
+      case Token::Char: return re_char(t.value);
       case Token::String: {
         RegexPtr r = re_empty();
         bool first = true;
@@ -355,8 +354,7 @@ class Parser {
           return r;
         }
         return char_class(t);
-      default:
-        fail(t, "expected a pattern");
+      default: fail(t, "expected a pattern");
     }
   }
 
@@ -407,8 +405,8 @@ class Parser {
 // next symbol, plus the best rule that has already matched in full.
 
 struct Position {
-  Symbols set;      // what it reads; empty for the end mark of a rule
-  int rule = -1;    // for an end mark: the rule's number within its set
+  Symbols set;    // what it reads; empty for the end mark of a rule
+  int rule = -1;  // for an end mark: the rule's number within its set
   std::vector<int> follow;
 };
 
@@ -432,8 +430,7 @@ class Automaton {
   // copies are positions of their own.
   Lin linearise(const RegexPtr &r) {
     switch (r->kind) {
-      case Regex::Empty:
-        return {true, {}, {}};
+      case Regex::Empty: return {true, {}, {}};
       case Regex::Set: {
         int p = static_cast<int>(pos.size());
         pos.push_back(Position{r->set, -1, {}});
@@ -451,8 +448,7 @@ class Automaton {
         merge_into(a.last, b.last);
         return {a.nullable || b.nullable, a.first, a.last};
       }
-      case Regex::Star:
-        return star(linearise(r->a));
+      case Regex::Star: return star(linearise(r->a));
       case Regex::Plus: {
         Lin a = linearise(r->a);
         Lin b = star(linearise(r->a));
@@ -547,7 +543,8 @@ void build_dense(Tables &t, const std::vector<std::vector<int>> &moves) {
   if (t.num_classes > 256) throw Error("more than 256 symbol classes");
   t.eof_class = sym_class[eof_symbol];
   t.classes.assign(256, 0);
-  for (int c = 0; c < 256; ++c) t.classes[static_cast<std::size_t>(c)] = static_cast<unsigned char>(sym_class[static_cast<std::size_t>(c)]);
+  for (int c = 0; c < 256; ++c)
+    t.classes[static_cast<std::size_t>(c)] = static_cast<unsigned char>(sym_class[static_cast<std::size_t>(c)]);
   t.dense_shift = 0;
   while ((1 << t.dense_shift) < t.num_classes) ++t.dense_shift;
 
@@ -563,9 +560,11 @@ void build_dense(Tables &t, const std::vector<std::vector<int>> &moves) {
       continue;
     }
     t.accept[s] = t.backtrk[s];
-    for (int k = 0; k < t.num_classes; ++k) t.dense[(s << t.dense_shift) + static_cast<std::size_t>(k)] = packed(s, rep[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < t.num_classes; ++k)
+      t.dense[(s << t.dense_shift) + static_cast<std::size_t>(k)] = packed(s, rep[static_cast<std::size_t>(k)]);
     for (int c = 0; c < num_symbols; ++c)
-      if (packed(s, c) != moves[s][static_cast<std::size_t>(c)]) throw Error("the packed tables disagree with the automaton");
+      if (packed(s, c) != moves[s][static_cast<std::size_t>(c)])
+        throw Error("the packed tables disagree with the automaton");
     std::string stop(256, '\1');
     int loops = 0;
     for (int c = 0; c < 256; ++c)
@@ -667,7 +666,8 @@ Tables build_tables(const LexerSpec &spec) {
     while (!todo.empty()) {
       int s = todo.back();
       todo.pop_back();
-      if (states[static_cast<std::size_t>(s)].final >= 0) wins[static_cast<std::size_t>(states[static_cast<std::size_t>(s)].final)] = true;
+      if (states[static_cast<std::size_t>(s)].final >= 0)
+        wins[static_cast<std::size_t>(states[static_cast<std::size_t>(s)].final)] = true;
       for (int t : moves[static_cast<std::size_t>(s)])
         if (t >= 0 && !seen[static_cast<std::size_t>(t)]) {
           seen[static_cast<std::size_t>(t)] = true;
@@ -677,7 +677,8 @@ Tables build_tables(const LexerSpec &spec) {
     for (std::size_t r = 0; r < wins.size(); ++r)
       if (!wins[r] && !spec.allow_unused)
         fail_at(spec.file, spec.sets[set].rules[r].line,
-                "rule " + std::to_string(r) + " of set " + spec.sets[set].name + " never matches: earlier rules always win");
+                "rule " + std::to_string(r) + " of set " + spec.sets[set].name +
+                    " never matches: earlier rules always win");
   }
 
   // Packing: a state whose only possibility is a finished rule becomes a pure
@@ -750,7 +751,8 @@ Tables build_tables(const LexerSpec &spec) {
   for (std::size_t s = 0; s < n; ++s) {
     if (t.base[s] < 0 || t.dflt[s] != static_cast<int>(s)) continue;
     std::string stop(256, '\0');
-    for (int c = 0; c < 256; ++c) stop[static_cast<std::size_t>(c)] = moves[s][static_cast<std::size_t>(c)] != static_cast<int>(s);
+    for (int c = 0; c < 256; ++c)
+      stop[static_cast<std::size_t>(c)] = moves[s][static_cast<std::size_t>(c)] != static_cast<int>(s);
     auto it = stops.find(stop);
     if (it == stops.end()) {
       it = stops.emplace(stop, static_cast<int>(stops.size())).first;
@@ -762,11 +764,13 @@ Tables build_tables(const LexerSpec &spec) {
   build_dense(t, moves);
 
   if (spec.expect_states >= 0 && spec.expect_states != t.num_states())
-    fail_at(spec.file, 0, "the automaton has " + std::to_string(t.num_states()) + " states, the rule file expects " +
-                              std::to_string(spec.expect_states));
+    fail_at(spec.file, 0,
+            "the automaton has " + std::to_string(t.num_states()) + " states, the rule file expects " +
+                std::to_string(spec.expect_states));
   if (spec.expect_entries >= 0 && spec.expect_entries != t.num_entries())
-    fail_at(spec.file, 0, "the transition table has " + std::to_string(t.num_entries()) +
-                              " entries, the rule file expects " + std::to_string(spec.expect_entries));
+    fail_at(spec.file, 0,
+            "the transition table has " + std::to_string(t.num_entries()) + " entries, the rule file expects " +
+                std::to_string(spec.expect_entries));
   return t;
 }
 
@@ -844,8 +848,10 @@ void emit_direct_engine(std::ostringstream &o, const std::string &p, const Table
     const int on_eof = t.dense[(k << t.dense_shift) + static_cast<std::size_t>(t.eof_class)];
     o << "  if (curr >= len) {\n"
       << "    if (!lb->lex_eof_reached) {\n      s = " << s << ";\n      goto more;\n    }\n";
-    if (on_eof < 0) o << "    goto stop;\n";
-    else o << "    lb->lex_eof_reached = false;\n    goto S" << on_eof << ";\n";
+    if (on_eof < 0)
+      o << "    goto stop;\n";
+    else
+      o << "    lb->lex_eof_reached = false;\n    goto S" << on_eof << ";\n";
     o << "  }\n"
       << "  switch (cls[buf[curr++]]) {\n";
     for (auto &[target, cs] : by_target) {
@@ -895,7 +901,8 @@ std::string emit_header(const LexerSpec &spec, const Tables &t, const std::strin
     o << "\n// Rule set " << rs.name << ": start state " << s << ", rules 0 to " << rs.rules.size() - 1 << ".\n"
       << "inline constexpr int " << n << "_start = " << s << ";\n";
     for (std::size_t r = 0; r < rs.rules.size(); ++r)
-      if (!rs.rules[r].name.empty()) o << "inline constexpr int " << n << "_rule_" << rs.rules[r].name << " = " << r << ";\n";
+      if (!rs.rules[r].name.empty())
+        o << "inline constexpr int " << n << "_rule_" << rs.rules[r].name << " = " << r << ";\n";
     o << "// The rule that matches the longest text from state (a start state or a\n"
       << "// complement the engine gave back), refilling lb as often as needed.\n"
       << "int " << n << "_rule(lexbuf_t lb, int state = " << s << ");\n";

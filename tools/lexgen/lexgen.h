@@ -19,8 +19,8 @@ using Symbols = std::bitset<num_symbols>;
 struct Regex {
   enum Kind { Empty, Set, Seq, Alt, Star, Plus, Opt };
   Kind kind;
-  Symbols set;                          // for Set
-  std::shared_ptr<const Regex> a, b;    // operands (b only for Seq and Alt)
+  Symbols set;                        // for Set
+  std::shared_ptr<const Regex> a, b;  // operands (b only for Seq and Alt)
 };
 using RegexPtr = std::shared_ptr<const Regex>;
 
@@ -49,12 +49,12 @@ struct RuleSet {
 
 // A whole lexer as a rule file describes it.
 struct LexerSpec {
-  std::string prefix;              // Omb_Lineno: tables Omb_Lineno_lex_base, ...
-  std::vector<RuleSet> sets;       // set i starts in state i
-  int expect_states = -1;          // -1: not checked
+  std::string prefix;         // Omb_Lineno: tables Omb_Lineno_lex_base, ...
+  std::vector<RuleSet> sets;  // set i starts in state i
+  int expect_states = -1;     // -1: not checked
   int expect_entries = -1;
-  std::string file;                // the rule file's name, for messages
-  bool allow_unused = false;       // accept rules that never win (generated rule sets only)
+  std::string file;           // the rule file's name, for messages
+  bool allow_unused = false;  // accept rules that never win (generated rule sets only)
 };
 
 // A fault in a rule file or in the automaton it asks for: the message names
@@ -79,14 +79,14 @@ struct Tables {
   // that every state treats alike (end of input in a class of its own), and
   // each state has a full row of 1 << dense_shift entries indexed by class,
   // -1 where the match ends.
-  std::vector<unsigned char> classes;    // 256 bytes: the class of each byte
+  std::vector<unsigned char> classes;  // 256 bytes: the class of each byte
   int num_classes = 0, eof_class = 0, dense_shift = 0;
-  std::vector<int> dense;                // num_states << dense_shift next states
+  std::vector<int> dense;  // num_states << dense_shift next states
   // Per state: the rule of a pure action state (else -1), the rule accepted
   // there (else -1), and the index of its stop set in `stops` (else -1): the
   // state moves to itself on every byte outside its stop set.
   std::vector<int> action, accept, stop_of;
-  std::vector<unsigned char> stops;      // 256 each; 1 for a byte that leaves
+  std::vector<unsigned char> stops;  // 256 each; 1 for a byte that leaves
   int num_stops() const { return static_cast<int>(stops.size() / 256); }
   int num_states() const { return static_cast<int>(base.size()); }
   int num_entries() const { return static_cast<int>(trans.size()); }

@@ -106,10 +106,11 @@ int Omb_decl2start(decl_t d) { return d->loc; }
 int Omb_lineno(lineno_pos_t p) { return p->line_no; }
 
 list_t<Omb_Core_pair<lineno_pos_t, decl_t> *> Omb_this_file(string_t file,
-                                                           list_t<Omb_Core_pair<lineno_pos_t, decl_t> *> pds) {
+                                                            list_t<Omb_Core_pair<lineno_pos_t, decl_t> *> pds) {
   list_t<Omb_Core_pair<lineno_pos_t, decl_t> *> kept = nullptr;
   for (; pds; pds = pds->tl)
-    if (Omb_strcmp(pds->hd->f0->logical_file, file) == 0) kept = Omb_new<Omb_List_List<Omb_Core_pair<lineno_pos_t, decl_t> *>>(pds->hd, kept);
+    if (Omb_strcmp(pds->hd->f0->logical_file, file) == 0)
+      kept = Omb_new<Omb_List_List<Omb_Core_pair<lineno_pos_t, decl_t> *>>(pds->hd, kept);
   return Omb_List_imp_rev(kept);
 }
 
@@ -223,7 +224,7 @@ list_t<line_decl_t> locate_decls(string_t out, string_t in, list_t<decl_t> decls
 // since the preprocessor may have read other bytes than the comment scanner.
 struct Input {
   int fd = -1;
-  struct stat seen{};
+  struct stat seen {};
 };
 
 bool same_time(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -231,7 +232,8 @@ bool same_time(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_s
 // Whether the input is still the file it was when opened, byte for byte as
 // far as the system can tell.
 bool unchanged(string_t name, const Input &in) {
-  struct stat now{}, there{};
+  struct stat now {
+  }, there{};
   if (fstat(in.fd, &now) != 0 || stat(Omb_plain_string(name).c_str(), &there) != 0) return false;
   return now.st_size == in.seen.st_size && same_time(now.st_mtim, in.seen.st_mtim) &&
          same_time(now.st_ctim, in.seen.st_ctim) && there.st_dev == in.seen.st_dev && there.st_ino == in.seen.st_ino;
@@ -430,7 +432,7 @@ struct Interrupted {
 // grown to anyway: pages are touched only when used. A capped heap is simply
 // not grown.
 void make_room_for_parse(file_t f) {
-  struct stat st{};
+  struct stat st {};
   if (fstat(fileno(f->stream), &st) != 0 || st.st_size <= 0) return;
   std::size_t want = static_cast<std::size_t>(st.st_size) * 60;
   // Never more than half of what the machine has, nor of what the process may map.
@@ -477,7 +479,9 @@ bool document(string_t filename, string_t shown, string_t scratch, const Input &
     switch (parsed.end) {
       case Omb_ParseFile_parsed: break;
       case Omb_ParseFile_exited: fail_file(filename, "parsing stopped, file not documented"); return false;
-      case Omb_ParseFile_stack_overflow: fail_file(filename, "parser stack overflow, file not documented"); return false;
+      case Omb_ParseFile_stack_overflow:
+        fail_file(filename, "parser stack overflow, file not documented");
+        return false;
       case Omb_ParseFile_out_of_memory: fail_file(filename, "out of memory"); return false;
       case Omb_ParseFile_stopped:
         fail_file(filename, std::string("parsing stopped") + parsed.why + ", file not documented");
@@ -539,9 +543,9 @@ int document_here(string_t filename, string_t shown, const std::string &scratch,
     signal(interrupted, SIG_DFL);
     raise(interrupted);
   }
-  int outcome = output_lost ? output_failed
+  int outcome = output_lost                                         ? output_failed
                 : any_failed || Omb_Warn_num_errors > errors_before ? file_failed
-                                                                     : file_documented;
+                                                                    : file_documented;
   any_failed = any_failed || failed_before;
   return outcome;
 }

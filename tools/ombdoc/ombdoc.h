@@ -41,7 +41,7 @@ int Omb_decl2start(decl_t d);
 int Omb_lineno(lineno_pos_t p);
 // The pairs whose logical file is file, byte for byte, in order.
 list_t<Omb_Core_pair<lineno_pos_t, decl_t> *> Omb_this_file(string_t file,
-                                                           list_t<Omb_Core_pair<lineno_pos_t, decl_t> *> pds);
+                                                            list_t<Omb_Core_pair<lineno_pos_t, decl_t> *> pds);
 
 // Writes one documented declaration: the opening block, the declaration laid
 // out at width 50, the middle block, the comment, the closing block.

@@ -88,7 +88,6 @@ void stage_failed(string_t name, const char *stage, const char *why) {
   fail_file(name, why, stage);
 }
 
-
 // ---------------------------------------------------------------------------
 // Stages
 
@@ -178,9 +177,7 @@ const Stage stages[] = {
 
 // Whether e is a pointer use that check insertion decides on.
 bool is_pointer_use(exp_t e) {
-  auto is_ptr = [](type_opt_t t) {
-    return t != nullptr && Omb_Absyn_is<Omb_Absyn_PointerType>(Omb_Absyn_compress(t));
-  };
+  auto is_ptr = [](type_opt_t t) { return t != nullptr && Omb_Absyn_is<Omb_Absyn_PointerType>(Omb_Absyn_compress(t)); };
   switch (e->r->tag) {
     case Omb_Absyn_Deref_e::tag_value:
     case Omb_Absyn_AggrArrow_e::tag_value:
@@ -346,8 +343,8 @@ int Omb_main(int, Omb_bounded<string_t> argv) {
   string_t scratch_path = Omb_strdup(Omb_cstring(scratch.path().c_str()));
   // A run ended by a signal ends the preprocessor with it, and removes the
   // scratch file, before it ends by the same signal.
-  const std::string last = "ombfront: " + std::string(filename.curr, Omb_strlen(filename)) +
-                           ": input nested too deeply: out of stack\n";
+  const std::string last =
+      "ombfront: " + std::string(filename.curr, Omb_strlen(filename)) + ": input nested too deeply: out of stack\n";
   Omb_Runtime_set_last_words(last.c_str(), scratch.path().c_str());
   Omb_pass_on_ending_signals();
   Omb_preprocess_result pre = Omb_preprocess(Omb_ombrane_file, Omb_ombargs, scratch_path, filename);

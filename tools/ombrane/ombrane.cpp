@@ -76,7 +76,8 @@ std::size_t read_quoted(const std::string &line, std::size_t at, std::string &na
     c = line[++i];
     if (c >= '0' && c <= '7') {
       int v = 0;
-      for (int k = 0; k < 3 && i < line.size() && line[i] >= '0' && line[i] <= '7'; ++k, ++i) v = v * 8 + (line[i] - '0');
+      for (int k = 0; k < 3 && i < line.size() && line[i] >= '0' && line[i] <= '7'; ++k, ++i)
+        v = v * 8 + (line[i] - '0');
       --i;
       name += static_cast<char>(v);
       continue;
@@ -164,11 +165,11 @@ void pass_on(int sig) {
 }
 
 void pass_on_ending_signals() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = pass_on;
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
-    struct sigaction old{};
+    struct sigaction old {};
     // A signal ignored when the stand-in started stays ignored.
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(sig, &sa, nullptr);
@@ -246,8 +247,8 @@ int main(int argc, char **argv) {
     }
   }
   if (argc - i != 6) fail_usage();
-  if (std::strcmp(argv[i], "-E") != 0 || std::strcmp(argv[i + 1], "-o") != 0 ||
-      std::strcmp(argv[i + 3], "-x") != 0 || std::strcmp(argv[i + 4], "omb") != 0)
+  if (std::strcmp(argv[i], "-E") != 0 || std::strcmp(argv[i + 1], "-o") != 0 || std::strcmp(argv[i + 3], "-x") != 0 ||
+      std::strcmp(argv[i + 4], "omb") != 0)
     fail_usage();
   std::string out_name = argv[i + 2], in_name = argv[i + 5];
   if (out_name.empty() || in_name.empty()) fail_usage();
@@ -286,7 +287,7 @@ int main(int argc, char **argv) {
   if (pid == 0) {
     setpgid(0, 0);
     for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
-      struct sigaction old{};
+      struct sigaction old {};
       if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) signal(sig, SIG_DFL);
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -344,7 +345,7 @@ int main(int argc, char **argv) {
                  "(set %s to a larger number of megabytes to raise it)\n",
                  in_name.c_str(), memory_mb, memory_variable);
   if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
-  std::fprintf(stderr, "ombrane: %s: the preprocessor ended by signal %d (%s)\n", in_name.c_str(),
-               WTERMSIG(wstatus), strsignal(WTERMSIG(wstatus)));
+  std::fprintf(stderr, "ombrane: %s: the preprocessor ended by signal %d (%s)\n", in_name.c_str(), WTERMSIG(wstatus),
+               strsignal(WTERMSIG(wstatus)));
   return 1;
 }

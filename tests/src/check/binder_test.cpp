@@ -84,7 +84,8 @@ TEST(BinderEnvironment, DumpsTheLocalScopeInNameOrder) {
     } catch (const Omb_Null_Exception &) {
     }
     env->local_vars = Omb_new<Omb_Core_Opt<Omb_Binding_local_dict_t>>(Omb_Dict_empty<var_t, resolved_t>(Omb_strptrcmp));
-    for (const char *n : {"b", "a"}) enter_local(env, name(n), var_res(Omb_Absyn_mk<Omb_Absyn_Local_b>(vardecl(loc_name(n)))));
+    for (const char *n : {"b", "a"})
+      enter_local(env, name(n), var_res(Omb_Absyn_mk<Omb_Absyn_Local_b>(vardecl(loc_name(n)))));
     Omb_Binding_dump_local_dict(env);
     Omb_fflush(Omb_stdout);
     return 0;

@@ -24,13 +24,16 @@ inline tvar_t tvar(const char *n, kind_t k, int id = -1) {
   return Omb_new<Omb_Absyn_Tvar>(V(n), id, kb, static_cast<type_opt_t>(nullptr));
 }
 inline tvar_t less_tvar(const char *n, kind_t upper, int id = -1) {
-  return Omb_new<Omb_Absyn_Tvar>(V(n), id, Omb_Absyn_mk<Omb_Absyn_Less_kb>(static_cast<opt_t<kindbound_t>>(nullptr), upper),
+  return Omb_new<Omb_Absyn_Tvar>(V(n), id,
+                                 Omb_Absyn_mk<Omb_Absyn_Less_kb>(static_cast<opt_t<kindbound_t>>(nullptr), upper),
                                  static_cast<type_opt_t>(nullptr));
 }
 inline type_t vt(tvar_t tv) { return Omb_Absyn_var_type(tv); }
 inline Omb_Absyn_Evar *EV(type_t t) { return Omb_Absyn_as<Omb_Absyn_Evar>(t); }
 
-inline vardecl_t vardecl(const char *name, type_t t) { return Omb_Absyn_new_vardecl(0, local(name), t, nullptr, nullptr); }
+inline vardecl_t vardecl(const char *name, type_t t) {
+  return Omb_Absyn_new_vardecl(0, local(name), t, nullptr, nullptr);
+}
 
 // A function declaration whose parameters have been bound and whose effect is set.
 inline fndecl_t fndecl(const char *name, list_t<tvar_t> tvs, list_t<vardecl_t> params, type_t effect) {
@@ -42,7 +45,7 @@ inline fndecl_t fndecl(const char *name, list_t<tvar_t> tvs, list_t<vardecl_t> p
   fd->i.ret_type = Omb_Absyn_sint_type;
   for (list_t<vardecl_t> p = params; p; p = p->tl)
     fd->i.args = Omb_List_append(fd->i.args, Omb_List_list(Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(
-                                                  p->hd->name->name, noq(), p->hd->type)));
+                                                 p->hd->name->name, noq(), p->hd->type)));
   fd->param_vardecls = Omb_new<Omb_Core_Opt<list_t<vardecl_t>>>(params);
   return fd;
 }

@@ -120,12 +120,12 @@ TEST(Formatstr, ScanfTypesAndErrors) {
       {"%u %lx %ho %hhX", "=unsigned int @`EE#; unsigned long @`EE#; unsigned short @`EE#; unsigned char @`EE#"},
       {"%n %ln", "=int @`EE#; unsigned long @`EE#"},
       {"%1s", "=char @{2U}`EE#"},  // the width and the zero: zero-terminated, non-null, thin
-      {"%c", "=char @`EE#"},  // one character without width, and no zero
-      {"%0c", "=char @`EE#"},  // a width of 0 is none
+      {"%c", "=char @`EE#"},       // one character without width, and no zero
+      {"%0c", "=char @`EE#"},      // a width of 0 is none
       {"%20c", "=char @{20U}`EE#"},
       {"%10s %%", "=char @{11U}`EE#"},
       {"%3[abc] %4[^]a-z] %2[]]", "=char @{4U}`EE#; char @{5U}`EE#; char @{3U}`EE#"},
-      {"%*[abc]%*s", "="},  // suppressed: no buffer, no width needed
+      {"%*[abc]%*s", "="},                            // suppressed: no buffer, no width needed
       {"%99999999999s", "=char @{2147483648U}`EE#"},  // past any buffer
   };
   for (const Row &r : rows) EXPECT_EQ(scanf_types(r.fmt), std::string(r.want) + "\n") << r.fmt;
@@ -149,7 +149,7 @@ TEST(Formatstr, ScanfTypesAndErrors) {
       {"%5hs", "length modifier 'h' is not allowed with %s"},
       {"%5l[a]", "bad format string"},
       {"%3[abc", "bad format string"},  // a scan set that never closes
-      {"%3[]", "bad format string"},  // the ] right after [ is in the set
+      {"%3[]", "bad format string"},    // the ] right after [ is in the set
       {"%3[^", "bad format string"},
       {"%*", "bad format string"},
       {"%12", "bad format string"},

@@ -94,9 +94,10 @@ TEST(TcDecl, KindsOfTheTypeVariablesOfAbstractTypes) {
         else
           Omb_Tc_rule_out_memkind(0, global("T"), L({v}));
         kindbound_t kb = Omb_Kinds_compress_kb(v->kind);
-        string_t k = Omb_Absyn_is<Omb_Absyn_Less_kb>(kb)
-                         ? Omb_strconcat(Omb_lit("<="), Omb_Kinds_kind2string(Omb_Absyn_as<Omb_Absyn_Less_kb>(kb)->upper))
-                         : Omb_Kinds_kind2string(Omb_Kinds_force_kb(kb));
+        string_t k =
+            Omb_Absyn_is<Omb_Absyn_Less_kb>(kb)
+                ? Omb_strconcat(Omb_lit("<="), Omb_Kinds_kind2string(Omb_Absyn_as<Omb_Absyn_Less_kb>(kb)->upper))
+                : Omb_Kinds_kind2string(Omb_Kinds_force_kb(kb));
         Omb_fprintf(Omb_stderr, Omb_lit("%s\n"), Omb_String_pa(k));
       });
       std::string want = datatype ? c.datatype : c.aggr;

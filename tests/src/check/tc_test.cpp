@@ -48,7 +48,7 @@ Omb_Absyn_export_t export_entry(const char *name, bool defined = false) {
   return Omb_new<Omb_Core_triple<seg_t, qvar_t, bool>>(0, global(name), defined);
 }
 Omb_Absyn_ExternCinclude_d *cinclude(list_t<decl_t> ds, list_t<Omb_Absyn_export_t> exports,
-                                      list_t<decl_t> overrides = nullptr) {
+                                     list_t<decl_t> overrides = nullptr) {
   return Omb_Absyn_mk<Omb_Absyn_ExternCinclude_d>(ds, overrides, exports, static_cast<Omb_Absyn_hides_t>(nullptr));
 }
 decl_t namespace_d(const char *name, list_t<decl_t> ds) { return D(Omb_Absyn_mk<Omb_Absyn_Namespace_d>(V(name), ds)); }
@@ -96,20 +96,22 @@ TEST(Tc, EachKindGoesToItsChecker) {
 
 TEST(Tc, TopLevelLetAndRegionDeclarationsAndMarkers) {
   std::string got = diagnostics([] {
-    decl_t let1 = D(Omb_Absyn_mk<Omb_Absyn_Let_d>(static_cast<pat_t>(nullptr), static_cast<Omb_Absyn_patvars_t>(nullptr),
-                                                   Omb_Absyn_uint_exp(1, 0), static_cast<Omb_Tcpat_Decision *>(nullptr)));
+    decl_t let1 =
+        D(Omb_Absyn_mk<Omb_Absyn_Let_d>(static_cast<pat_t>(nullptr), static_cast<Omb_Absyn_patvars_t>(nullptr),
+                                        Omb_Absyn_uint_exp(1, 0), static_cast<Omb_Tcpat_Decision *>(nullptr)));
     decl_t let2 = D(Omb_Absyn_mk<Omb_Absyn_Letv_d>(L({var("v", Omb_Absyn_Public)})));
     decl_t rgn = D(Omb_Absyn_mk<Omb_Absyn_Region_d>(tvar("r", Omb_Kinds_ek), var("r", Omb_Absyn_Public),
-                                                     static_cast<exp_opt_t>(nullptr)));
+                                                    static_cast<exp_opt_t>(nullptr)));
     Tenv *te = Omb_Tcenv_tc_init();
     run(L({D(&Omb_Absyn_Porton_d_val), let1, D(&Omb_Absyn_Portoff_d_val), let2, D(&Omb_Absyn_Sarquelon_d_val), rgn,
            D(&Omb_Absyn_Sarqueloff_d_val)}),
         te);
     Omb_fprintf(Omb_stderr, Omb_lit("entered %d\n"), Omb_Int_pa(Omb_Dict_is_empty(te->genv->ordinaries) ? 0 : 1));
   });
-  EXPECT_EQ(got, errs({"top level let-declarations are not implemented", "top level let-declarations are not implemented",
-                       "top level region declarations are not implemented"}) +
-                     "entered 0\n" + warns({"spurious __ombrane_port_on__"}));
+  EXPECT_EQ(got,
+            errs({"top level let-declarations are not implemented", "top level let-declarations are not implemented",
+                  "top level region declarations are not implemented"}) +
+                "entered 0\n" + warns({"spurious __ombrane_port_on__"}));
 }
 
 TEST(Tc, NamespacesAndSarquelMarkersEndWithTheirList) {
@@ -180,9 +182,9 @@ TEST(Tc, SetScopesReachesOnlyTheListItself) {
   aggrdecl_t a = aggr("a");
   datatypedecl_t d = datatype("d");
   enumdecl_t e = enumd("e");
-  Omb_Tc_set_scopes(L({var_d(v), fn_d(f), D(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(a)), D(Omb_Absyn_mk<Omb_Absyn_Datatype_d>(d)),
-                       D(Omb_Absyn_mk<Omb_Absyn_Enum_d>(e)), D(Omb_Absyn_mk<Omb_Absyn_Typedef_d>(typedefd("t"))),
-                       extern_c(L({var_d(nested)}))}),
+  Omb_Tc_set_scopes(L({var_d(v), fn_d(f), D(Omb_Absyn_mk<Omb_Absyn_Aggr_d>(a)),
+                       D(Omb_Absyn_mk<Omb_Absyn_Datatype_d>(d)), D(Omb_Absyn_mk<Omb_Absyn_Enum_d>(e)),
+                       D(Omb_Absyn_mk<Omb_Absyn_Typedef_d>(typedefd("t"))), extern_c(L({var_d(nested)}))}),
                     Omb_Absyn_ExternC);
   for (scope_t sc : {v->sc, f->sc, a->sc, d->sc, e->sc}) EXPECT_EQ(sc, Omb_Absyn_ExternC);
   EXPECT_EQ(nested->sc, Omb_Absyn_Public);
@@ -208,9 +210,9 @@ TEST(Tc, ExportEntries) {
 TEST(Tc, TreeShakingDropsUnusedExternVariables) {
   Tenv *te = Omb_Tcenv_tc_init();
   auto enter = [&](vardecl_t vd, bool used) {
-    te->genv->ordinaries = Omb_Dict_insert(te->genv->ordinaries, vd->name,
-                                           Omb_new<Omb_Core_pair<binding_t, bool>>(
-                                               static_cast<binding_t>(Omb_Absyn_mk<Omb_Absyn_Global_b>(vd)), used));
+    te->genv->ordinaries = Omb_Dict_insert(
+        te->genv->ordinaries, vd->name,
+        Omb_new<Omb_Core_pair<binding_t, bool>>(static_cast<binding_t>(Omb_Absyn_mk<Omb_Absyn_Global_b>(vd)), used));
     return vd;
   };
   type_t proto = Omb_Absyn_function_type(nullptr, nullptr, noq(), Omb_Absyn_sint_type, nullptr, false, nullptr, nullptr,
@@ -233,10 +235,12 @@ TEST(Tc, TreeShakingDropsUnusedExternVariables) {
   for (list_t<decl_t> l = out; l; l = l->tl) {
     raw_decl_t r = l->hd->r;
     if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(r)) names += S(*v->vd->name->name) + " ";
-    if (auto *b = Omb_Absyn_dyn<Omb_Absyn_ExternCinclude_d>(r)) names += "{" + std::to_string(Omb_List_length(b->decls)) + "} ";
+    if (auto *b = Omb_Absyn_dyn<Omb_Absyn_ExternCinclude_d>(r))
+      names += "{" + std::to_string(Omb_List_length(b->decls)) + "} ";
     if (auto *n = Omb_Absyn_dyn<Omb_Absyn_Namespace_d>(r)) {
       names += "N{";
-      for (list_t<decl_t> m = n->decls; m; m = m->tl) names += S(*Omb_Absyn_as<Omb_Absyn_Var_d>(m->hd->r)->vd->name->name);
+      for (list_t<decl_t> m = n->decls; m; m = m->tl)
+        names += S(*Omb_Absyn_as<Omb_Absyn_Var_d>(m->hd->r)->vd->name->name);
       names += "} ";
     }
   }

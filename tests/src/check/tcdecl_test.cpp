@@ -14,8 +14,7 @@ string_t empty_msg = Omb_lit("");
 string_t *no_prefix = &empty_msg;
 
 datatypefield_t field(const char *name, type_t arg = nullptr) {
-  list_t<Omb_Absyn_tqtype_t> typs =
-      arg == nullptr ? nullptr : L({Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), arg)});
+  list_t<Omb_Absyn_tqtype_t> typs = arg == nullptr ? nullptr : L({Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), arg)});
   return Omb_new<Omb_Absyn_Datatypefield>(global(name), typs, 0, Omb_Absyn_Public);
 }
 datatypedecl_t xdatatype(const char *name, list_t<datatypefield_t> fs) {
@@ -46,9 +45,11 @@ typedefdecl_t typedefd(const char *name, type_t defn, list_t<tvar_t> tvs = nullp
   td->tvs = tvs;
   return td;
 }
-enumdecl_t enumd(const char *name, std::initializer_list<std::pair<const char *, unsigned>> fs, bool with_fields = true) {
+enumdecl_t enumd(const char *name, std::initializer_list<std::pair<const char *, unsigned>> fs,
+                 bool with_fields = true) {
   list_t<enumfield_t> l = nullptr;
-  for (auto &f : fs) l = Omb_List_append(l, L({Omb_new<Omb_Absyn_Enumfield>(global(f.first), Omb_Absyn_uint_exp(f.second, 0), 0)}));
+  for (auto &f : fs)
+    l = Omb_List_append(l, L({Omb_new<Omb_Absyn_Enumfield>(global(f.first), Omb_Absyn_uint_exp(f.second, 0), 0)}));
   return Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Public, global(name),
                                      with_fields ? Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(l) : nullptr);
 }
@@ -97,15 +98,21 @@ TEST(Tcdecl, ScopeMergeTable) {
         Omb_fprintf(Omb_stderr, Omb_lit("%d %d\n"), Omb_Int_pa(static_cast<int>(r.f0)), Omb_Int_pa(r.f1 ? 1 : 0));
       });
       std::string ok = want < 0 ? std::to_string(c.s1) + " 0\n" : std::to_string(want) + " 1\n";
-      EXPECT_EQ(got.substr(got.rfind('\n', got.size() - 2) + 1), ok) << c.s0 << "," << c.s1 << " cm " << cm << ": " << got;
+      EXPECT_EQ(got.substr(got.rfind('\n', got.size() - 2) + 1), ok)
+          << c.s0 << "," << c.s1 << " cm " << cm << ": " << got;
       EXPECT_EQ(got.find(" but expected scope is ") != std::string::npos, want < 0) << "a clash is reported: " << got;
     }
   }
   // The words of the message: "public " for Public, the printer's for the rest.
-  EXPECT_EQ(diagnostics([] { Omb_Tcdecl_merge_scope(Omb_Absyn_Static, Omb_Absyn_Public, Omb_lit("variable"), Omb_lit("a"), 0, no_prefix, false); }),
+  EXPECT_EQ(diagnostics([] {
+              Omb_Tcdecl_merge_scope(Omb_Absyn_Static, Omb_Absyn_Public, Omb_lit("variable"), Omb_lit("a"), 0,
+                                     no_prefix, false);
+            }),
             errs({"variable a is public but expected scope is static "}));
   string_t pre = Omb_lit("Typedef redeclaration");
-  EXPECT_EQ(diagnostics([&] { Omb_Tcdecl_merge_scope(Omb_Absyn_ExternC, Omb_Absyn_Static, Omb_lit("enum"), Omb_lit("e"), 0, &pre, true); }),
+  EXPECT_EQ(diagnostics([&] {
+              Omb_Tcdecl_merge_scope(Omb_Absyn_ExternC, Omb_Absyn_Static, Omb_lit("enum"), Omb_lit("e"), 0, &pre, true);
+            }),
             errs({"Typedef redeclaration enum e is static but expected scope is extern \"C\" "}));
 }
 
@@ -131,8 +138,10 @@ TEST(Tcdecl, PrototypesAndDefinitionsInEitherOrder) {
   });
   EXPECT_EQ(got, errs({"redefinition of function f"}) + "NULL\n");
   // Two variables: an earlier extern one merges to the later scope in a copy of the earlier record.
-  vardecl_t ext = var("v", Omb_Absyn_Extern, Omb_Absyn_sint_type), def_v = var("v", Omb_Absyn_Public, Omb_Absyn_sint_type);
-  binding_t m = Omb_Tcdecl_merge_binding(Omb_Absyn_mk<Omb_Absyn_Global_b>(ext), Omb_Absyn_mk<Omb_Absyn_Global_b>(def_v), 0, no_prefix);
+  vardecl_t ext = var("v", Omb_Absyn_Extern, Omb_Absyn_sint_type),
+            def_v = var("v", Omb_Absyn_Public, Omb_Absyn_sint_type);
+  binding_t m = Omb_Tcdecl_merge_binding(Omb_Absyn_mk<Omb_Absyn_Global_b>(ext), Omb_Absyn_mk<Omb_Absyn_Global_b>(def_v),
+                                         0, no_prefix);
   vardecl_t mv = Omb_Absyn_as<Omb_Absyn_Global_b>(m)->vd;
   EXPECT_NE(mv, ext);
   EXPECT_NE(mv, def_v);
@@ -156,7 +165,8 @@ TEST(Tcdecl, TypedefRedeclarations) {
   EXPECT_EQ(Omb_Dict_lookup(te->genv->typedefs, global("T")), t2);
   std::string got = diagnostics([&] {
     Omb_Tc_tcTypedefdecl(te, 0, typedefd("T", Omb_Absyn_char_type));
-    Omb_fprintf(Omb_stderr, Omb_lit("bound %d\n"), Omb_Int_pa(Omb_Dict_member(te->genv->typedefs, global("T")) ? 1 : 0));
+    Omb_fprintf(Omb_stderr, Omb_lit("bound %d\n"),
+                Omb_Int_pa(Omb_Dict_member(te->genv->typedefs, global("T")) ? 1 : 0));
   });
   EXPECT_EQ(got, errs({"Typedef redeclaration typedef T does not refer to the same type: int != char"}) + "bound 0\n");
   // A type parameter not used in the definition: a warning, and kind B; without a definition, neither a warning.
@@ -186,7 +196,10 @@ TEST(Tcdecl, EnumRedeclarations) {
     enumdecl_t earlier = enumd("E", {{"A", 0}, {"B", 5}});
     std::string got = diagnostics([&] {
       enumdecl_t r = Omb_Tcdecl_merge_enumdecl(earlier, c.later, 0, no_prefix);
-      Omb_fprintf(Omb_stderr, Omb_lit("%s\n"), Omb_String_pa(r == nullptr ? "NULL" : r == earlier ? "earlier" : "other"));
+      Omb_fprintf(Omb_stderr, Omb_lit("%s\n"),
+                  Omb_String_pa(r == nullptr   ? "NULL"
+                                : r == earlier ? "earlier"
+                                               : "other"));
     });
     EXPECT_EQ(got, *c.want ? errs({c.want}) + "NULL\n" : "earlier\n") << c.want;
   }

@@ -91,7 +91,8 @@ TEST(Tcenv, DictionaryCopyIsIndependentAndLeavesTheFunction) {
   EXPECT_EQ(c->fenv, nullptr);
   EXPECT_TRUE(c->in_extern_c_include);
   EXPECT_NE(c->genv, te->genv);
-  EXPECT_EQ(Omb_Tcenv_lookup_datatypedecl(c, 0, Omb_Absyn_exn_name), Omb_Tcenv_lookup_datatypedecl(te, 0, Omb_Absyn_exn_name));
+  EXPECT_EQ(Omb_Tcenv_lookup_datatypedecl(c, 0, Omb_Absyn_exn_name),
+            Omb_Tcenv_lookup_datatypedecl(te, 0, Omb_Absyn_exn_name));
   auto *ad = Omb_new<Omb_Absyn_Aggrdecl>();
   c->genv->aggrdecls = Omb_Dict_insert(c->genv->aggrdecls, global("s"), Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad));
   EXPECT_EQ(Omb_Tcenv_lookup_aggrdecl(c, 0, global("s"))->v, ad);
@@ -127,7 +128,8 @@ TEST(Tcenv, OutsideFunctions) {
       {"add_type_vars", [&] { Omb_Tcenv_add_type_vars(0, te, L({r})); }},
       {"set_fallthru", [&] { Omb_Tcenv_set_fallthru(te, nullptr, nullptr, nullptr); }},
       {"clear_fallthru", [&] { Omb_Tcenv_clear_fallthru(te); }},
-      {"process_fallthru", [&] {
+      {"process_fallthru",
+       [&] {
          opt_t<switch_clause_t> c = nullptr;
          Omb_Tcenv_process_fallthru(te, nullptr, &c);
        }},
@@ -270,7 +272,8 @@ TEST(Tcenv, OpenedRegionsAreDisjointFromEarlierOnes) {
   EXPECT_EQ(Omb_Tcenv_curr_lifo_rgn(te1), r1);
   EXPECT_TRUE(Omb_Tcutil_type_in_effect(false, r1, te1->fenv->capability));
   EXPECT_FALSE(Omb_Tcutil_type_in_effect(false, r1, te0->fenv->capability));
-  EXPECT_TRUE(Omb_Absyn_is<InitStoreRegions>(te0->fenv->init_store_constraint)) << "the first record is replaced in the copy";
+  EXPECT_TRUE(Omb_Absyn_is<InitStoreRegions>(te0->fenv->init_store_constraint))
+      << "the first record is replaced in the copy";
 
   Tenv *te2 = Omb_Tcenv_add_region(te1, r2, false, true);
   list_t<effconstr_t> c2 = Omb_Tcenv_curr_effect_constraints(te2);
@@ -314,7 +317,8 @@ TEST(Tcenv, BlocksAndEffectConstraints) {
   EXPECT_EQ(Omb_Tcenv_curr_lifo_rgn(blk), Omb_Tcenv_curr_lifo_rgn(te)) << "a block is not a LIFO region";
   EXPECT_NE(Omb_Tcenv_curr_rgn(te), r);
 
-  effconstr_t s1 = Omb_Absyn_mk<Omb_Absyn_Single_ec>(r), s2 = Omb_Absyn_mk<Omb_Absyn_Single_ec>(Omb_Absyn_heap_rgn_type);
+  effconstr_t s1 = Omb_Absyn_mk<Omb_Absyn_Single_ec>(r),
+              s2 = Omb_Absyn_mk<Omb_Absyn_Single_ec>(Omb_Absyn_heap_rgn_type);
   Tenv *c1 = Omb_Tcenv_new_effect_constraints(te, L({s1}));
   Tenv *c2 = Omb_Tcenv_new_effect_constraints(c1, L({s2}));
   list_t<effconstr_t> cs = Omb_Tcenv_curr_effect_constraints(c2);
@@ -412,7 +416,8 @@ TEST(Tcenv, EffectConstraintsThatMustHold) {
               Omb_fprintf(Omb_stderr, Omb_lit("queued\n"));
               Omb_Tcenv_check_delayed_constraints(te);
             }),
-            "queued\n" + errs({"the effect constraints are not satisfied here", "the effect constraints are not satisfied here"}));
+            "queued\n" + errs({"the effect constraints are not satisfied here",
+                               "the effect constraints are not satisfied here"}));
 }
 
 // ---------------------------------------------------------------------------

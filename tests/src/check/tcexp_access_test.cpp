@@ -84,13 +84,13 @@ TEST(TcexpAccess, CastsRecordTheirCoercionKind) {
   struct R {
     const char *text, *kind, *err;
   } rows[] = {
-      {"(int)c", "none", ""},                                      // numeric widening
-      {"(char)i", "none", ""},                                     // numeric narrowing
-      {"(int @)p", "null_check", ""},                              // nullable to non-null
-      {"(int *)np", "none", ""},                                   // non-null to nullable
-      {"(int ?)p", "convert", ""},                                 // thin to fat
-      {"(int *)fp", "convert", ""},                                // fat to thin
-      {"(char *)zp", "none", ""},                                  // zero-terminated to plain
+      {"(int)c", "none", ""},                                         // numeric widening
+      {"(char)i", "none", ""},                                        // numeric narrowing
+      {"(int @)p", "null_check", ""},                                 // nullable to non-null
+      {"(int *)np", "none", ""},                                      // non-null to nullable
+      {"(int ?)p", "convert", ""},                                    // thin to fat
+      {"(int *)fp", "convert", ""},                                   // fat to thin
+      {"(char *)zp", "none", ""},                                     // zero-terminated to plain
       {"(struct S)i", "unknown", "@ cannot cast int to struct S\n"},  // kind stays unknown
   };
   for (const R &r : rows) {
@@ -100,61 +100,67 @@ TEST(TcexpAccess, CastsRecordTheirCoercionKind) {
   }
   // The cast's type is the target type, also when it fails.
   check_cases("casts", {
-      {"(int)c", "", "int", "(int)c", ""},
-      {"(struct S)i", "", "struct S", "(struct S)i", "@ cannot cast int to struct S\n"},
-  });
+                           {"(int)c", "", "int", "(int)c", ""},
+                           {"(struct S)i", "", "struct S", "(struct S)i", "@ cannot cast int to struct S\n"},
+                       });
 }
 
 TEST(TcexpAccess, AddressOf) {
-  check_cases("address-of", {
-      {"&x", "", "int @`f", "&x", ""},
-      {"&cx", "", "const int @`f", "&cx", ""},  // the element of a const place is const
-      {"&x", "ptr", "int *`f", "&x", ""},       // nullable where a nullable pointer is expected
-      {"&s.a", "", "int @`f", "&s.a", ""},
-      {"&sp->a", "", "int @", "&sp->a", ""},
-      {"&1", "", "int @", "&1", "@ unary & applied to non-lvalue\n"},
-      {"&tu.i", "", "int @", "&tu.i", "@ cannot take the address of a @tagged union member\n"},
-      // &e1[e2] becomes the addition, whose pointer operand the addition makes fat.
-      {"&arr[i]", "", "int ?`f", "(int ?`f)arr + i", ""},
-  });
+  check_cases("address-of",
+              {
+                  {"&x", "", "int @`f", "&x", ""},
+                  {"&cx", "", "const int @`f", "&cx", ""},  // the element of a const place is const
+                  {"&x", "ptr", "int *`f", "&x", ""},       // nullable where a nullable pointer is expected
+                  {"&s.a", "", "int @`f", "&s.a", ""},
+                  {"&sp->a", "", "int @", "&sp->a", ""},
+                  {"&1", "", "int @", "&1", "@ unary & applied to non-lvalue\n"},
+                  {"&tu.i", "", "int @", "&tu.i", "@ cannot take the address of a @tagged union member\n"},
+                  // &e1[e2] becomes the addition, whose pointer operand the addition makes fat.
+                  {"&arr[i]", "", "int ?`f", "(int ?`f)arr + i", ""},
+              });
 }
 
 TEST(TcexpAccess, SizeofAndOffsetof) {
   check_cases("sizeof", {
-      {"sizeof(int)", "", "unsigned int", "sizeof(int)", ""},
-      {"sizeof(x)", "", "unsigned int", "sizeof(x)", ""},
-      {"sizeof(arr)", "", "unsigned int", "sizeof(arr)", ""},  // the array, not a pointer
-      {"sizeof(int)", "tag", "tag_t<valueof_t(sizeof(int))>", "sizeof(int)", ""},
-      {"sizeof(int)", "int", "unsigned int", "sizeof(int)", ""},
-      {"sizeof(open)", "", "unsigned int", "sizeof(open)", "@ sizeof applied to type `m which has unknown size here\n"},
-  });
+                            {"sizeof(int)", "", "unsigned int", "sizeof(int)", ""},
+                            {"sizeof(x)", "", "unsigned int", "sizeof(x)", ""},
+                            {"sizeof(arr)", "", "unsigned int", "sizeof(arr)", ""},  // the array, not a pointer
+                            {"sizeof(int)", "tag", "tag_t<valueof_t(sizeof(int))>", "sizeof(int)", ""},
+                            {"sizeof(int)", "int", "unsigned int", "sizeof(int)", ""},
+                            {"sizeof(open)", "", "unsigned int", "sizeof(open)",
+                             "@ sizeof applied to type `m which has unknown size here\n"},
+                        });
   // Inside a type, sizeof of anything is unsigned int without a message.
   Outcome in_type = check("sizeof(open)", "", [](Tenv *te) { return Omb_Tcenv_allow_valueof(te); });
   EXPECT_EQ(in_type.type, "unsigned int");
   EXPECT_EQ(in_type.err, "");
-  check_cases("offsetof", {
-      {"offsetof(struct S, b)", "", "unsigned int", "offsetof(struct S,b)", ""},
-      {"offsetof($(int, double), f1)", "", "unsigned int", "offsetof($(int,double),f1)", ""},
-      {"offsetof(struct S, z)", "", "unsigned int", "offsetof(struct S,z)", "@ no field of struct/union has name z\n"},
-      {"offsetof(int, a)", "", "unsigned int", "offsetof(int,a)", "@ int is not a known struct/union type\n"},
-      {"offsetof(struct S, a.b)", "", "unsigned int", "offsetof(struct S,a.b)",
-       "@ (struct S).a == int is not a struct/union type\n"},
-      {"offsetof(struct A, a)", "", "unsigned int", "offsetof(struct A,a)",
-       "@ type struct A has kind A but as used here needs kind M\n@ struct A is not a known struct/union type\n"},
-  });
+  check_cases(
+      "offsetof",
+      {
+          {"offsetof(struct S, b)", "", "unsigned int", "offsetof(struct S,b)", ""},
+          {"offsetof($(int, double), f1)", "", "unsigned int", "offsetof($(int,double),f1)", ""},
+          {"offsetof(struct S, z)", "", "unsigned int", "offsetof(struct S,z)",
+           "@ no field of struct/union has name z\n"},
+          {"offsetof(int, a)", "", "unsigned int", "offsetof(int,a)", "@ int is not a known struct/union type\n"},
+          {"offsetof(struct S, a.b)", "", "unsigned int", "offsetof(struct S,a.b)",
+           "@ (struct S).a == int is not a struct/union type\n"},
+          {"offsetof(struct A, a)", "", "unsigned int", "offsetof(struct A,a)",
+           "@ type struct A has kind A but as used here needs kind M\n@ struct A is not a known struct/union type\n"},
+      });
 }
 
 TEST(TcexpAccess, Dereference) {
   check_cases("dereference", {
-      {"*p", "", "int", "*p", ""},
-      {"*i", "", "`EM#", "*i", "@ expecting pointer type but found int\n"},
-      {"*i", "int", "int", "*i", "@ expecting pointer type but found int\n"},
-      // A function pointer dereferenced is the pointer itself.
-      {"*fnp", "", "int (@)(int)", "fnp", ""},
-      {"*ab", "", "struct A", "*ab", "@ cannot dereference abstract pointer type\n"},
-      // Both errors: the wildcard of the first is no aggregate.
-      {"i->a", "", "`EM#", "i->a", "@ expecting pointer type but found int\n@ expecting struct or union, found `EM#\n"},
-  });
+                                 {"*p", "", "int", "*p", ""},
+                                 {"*i", "", "`EM#", "*i", "@ expecting pointer type but found int\n"},
+                                 {"*i", "int", "int", "*i", "@ expecting pointer type but found int\n"},
+                                 // A function pointer dereferenced is the pointer itself.
+                                 {"*fnp", "", "int (@)(int)", "fnp", ""},
+                                 {"*ab", "", "struct A", "*ab", "@ cannot dereference abstract pointer type\n"},
+                                 // Both errors: the wildcard of the first is no aggregate.
+                                 {"i->a", "", "`EM#", "i->a",
+                                  "@ expecting pointer type but found int\n@ expecting struct or union, found `EM#\n"},
+                             });
   // The unnecessary dereference is a warning only with aggressive warnings on.
   Outcome aggressive = run(program, types, "*fnp", [](Loaded &l) {
     Omb_Flags_tc_aggressive_warn = 1;
@@ -171,17 +177,17 @@ TEST(TcexpAccess, Dereference) {
 
 TEST(TcexpAccess, MemberAccess) {
   check_cases("members", {
-      {"s.a", "", "int", "s.a", ""},
-      {"sp->b", "", "int *", "sp->b", ""},
-      {"s.z", "", "`EM#", "s.z", "@ struct S has no z member\n"},
-      {"up.i", "", "int", "up.i", ""},  // bits-only
-      {"up.p", "", "`EM#", "up.p", "@ cannot read union member p since it is not `bits-only'\n"},
-      {"up.p = p", "", "int *", "up.p = p", ""},  // written, not read
-      {"tu.i", "", "int", "tu.i", ""},
-      {"tup.f1", "", "double", "tup.f1", ""},
-      {"tup.f5", "", "`EM#", "tup.f5", "@ type $(int,double) has no f5 member\n"},
-      {"i.a", "", "`EM#", "i.a", "@ expecting struct or union, found int\n"},
-  });
+                             {"s.a", "", "int", "s.a", ""},
+                             {"sp->b", "", "int *", "sp->b", ""},
+                             {"s.z", "", "`EM#", "s.z", "@ struct S has no z member\n"},
+                             {"up.i", "", "int", "up.i", ""},  // bits-only
+                             {"up.p", "", "`EM#", "up.p", "@ cannot read union member p since it is not `bits-only'\n"},
+                             {"up.p = p", "", "int *", "up.p = p", ""},  // written, not read
+                             {"tu.i", "", "int", "tu.i", ""},
+                             {"tup.f1", "", "double", "tup.f1", ""},
+                             {"tup.f5", "", "`EM#", "tup.f5", "@ type $(int,double) has no f5 member\n"},
+                             {"i.a", "", "`EM#", "i.a", "@ expecting struct or union, found int\n"},
+                         });
   // The member of a tagged union is marked, and a read is recorded as one.
   Outcome flags = run(program, types, "tu.i, (up.i = 1)", [](Loaded &l) {
     Omb_Tcexp_tcExp(l.te, nullptr, l.e);
@@ -195,25 +201,28 @@ TEST(TcexpAccess, MemberAccess) {
 }
 
 TEST(TcexpAccess, Subscripts) {
-  check_cases("subscripts", {
-      {"p[0]", "", "int", "p[0]", ""},
-      {"p[1]", "", "int", "p[1]", "@ a dereference is out of bounds: 1 <= 1\n"},
-      {"p[i]", "", "int", "p[i]", ""},
-      {"fp[i]", "", "int", "fp[i]", ""},  // a fat pointer is checked at run time
-      {"zp[3]", "", "char", "zp[3]", "***Warnings***\n@ subscript on thin, zero-terminated pointer could be expensive.\n**************\n"},
-      {"zf[i]", "", "char", "zf[i]", ""},
-      {"arr[4]", "", "int", "arr[4]", ""},
-      {"arr[5]", "", "int", "arr[5]", "@ a dereference is out of bounds: 5 <= 5\n"},
-      {"p[c]", "", "int", "p[(int)c]", ""},  // a char index is cast to int
-      {"p[p]", "", "`EM#", "p[p]", "@ expecting int subscript, found int *\n"},
-      {"ab[0]", "", "struct A", "ab[0]", "@ can't subscript an abstract pointer\n"},
-      {"s[0]", "", "`EM#", "s[0]", "@ subscript applied to struct S\n"},
-      {"s[0]", "int", "int", "s[0]", "@ subscript applied to struct S\n"},
-      // A tuple subscript becomes the member access.
-      {"tup[1]", "", "double", "tup.f1", ""},
-      {"tup[2]", "int", "`EM#", "tup.f2", "@ index is 2 but tuple has only 2 fields\n"},
-      {"tup[i]", "int", "`EM#", "tup[i]", "@ tuple projection cannot use sizeof or offsetof\n"},
-  });
+  check_cases(
+      "subscripts",
+      {
+          {"p[0]", "", "int", "p[0]", ""},
+          {"p[1]", "", "int", "p[1]", "@ a dereference is out of bounds: 1 <= 1\n"},
+          {"p[i]", "", "int", "p[i]", ""},
+          {"fp[i]", "", "int", "fp[i]", ""},  // a fat pointer is checked at run time
+          {"zp[3]", "", "char", "zp[3]",
+           "***Warnings***\n@ subscript on thin, zero-terminated pointer could be expensive.\n**************\n"},
+          {"zf[i]", "", "char", "zf[i]", ""},
+          {"arr[4]", "", "int", "arr[4]", ""},
+          {"arr[5]", "", "int", "arr[5]", "@ a dereference is out of bounds: 5 <= 5\n"},
+          {"p[c]", "", "int", "p[(int)c]", ""},  // a char index is cast to int
+          {"p[p]", "", "`EM#", "p[p]", "@ expecting int subscript, found int *\n"},
+          {"ab[0]", "", "struct A", "ab[0]", "@ can't subscript an abstract pointer\n"},
+          {"s[0]", "", "`EM#", "s[0]", "@ subscript applied to struct S\n"},
+          {"s[0]", "int", "int", "s[0]", "@ subscript applied to struct S\n"},
+          // A tuple subscript becomes the member access.
+          {"tup[1]", "", "double", "tup.f1", ""},
+          {"tup[2]", "int", "`EM#", "tup.f2", "@ index is 2 but tuple has only 2 fields\n"},
+          {"tup[i]", "int", "`EM#", "tup[i]", "@ tuple projection cannot use sizeof or offsetof\n"},
+      });
   // Under address-of an out-of-bounds constant only warns.
   Outcome address = check("&arr[5]", "");
   EXPECT_EQ(address.tree, "(int ?`f)arr + 5");

@@ -19,7 +19,7 @@ Types types(const Decls &) {
   exp_t three_ints = Omb_Absyn_times_exp(Omb_Absyn_uint_exp(3, 0), Omb_Absyn_sizeoftype_exp(Omb_Absyn_sint_type, 0), 0);
   return {
       {"n", Omb_Absyn_uint_type},
-      {"tg", tag_of(three_ints)},               // a count that stands for 3 * sizeof(int)
+      {"tg", tag_of(three_ints)},                // a count that stands for 3 * sizeof(int)
       {"tc", tag_of(Omb_Absyn_uint_exp(7, 0))},  // a count that is no size form
   };
 }
@@ -143,12 +143,11 @@ TEST(TcexpAlloc, AggregatesFillTheirSlots) {
   EXPECT_EQ(o.err, "");
   // An anonymous struct of open type gets one field per designator, in order, each of a fresh type.
   Outcome s = run(program, types, "n", [](Loaded &l) {
-    Omb_Absyn_dexps_t des = L({Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(
-                                   L({static_cast<designator_t>(Omb_Absyn_mk<Omb_Absyn_FieldName>(V("q")))}),
-                                   Omb_Absyn_signed_int_exp(1, 0)),
-                               Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(
-                                   L({static_cast<designator_t>(Omb_Absyn_mk<Omb_Absyn_FieldName>(V("p")))}),
-                                   Omb_Absyn_char_exp('c', 0))});
+    Omb_Absyn_dexps_t des = L(
+        {Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(
+             L({static_cast<designator_t>(Omb_Absyn_mk<Omb_Absyn_FieldName>(V("q")))}), Omb_Absyn_signed_int_exp(1, 0)),
+         Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(
+             L({static_cast<designator_t>(Omb_Absyn_mk<Omb_Absyn_FieldName>(V("p")))}), Omb_Absyn_char_exp('c', 0))});
     l.e->r = Omb_Absyn_mk<Omb_Absyn_AnonStruct_e>(static_cast<type_opt_t>(nullptr), false, des);
     return Omb_Tcexp_tcExp(l.te, nullptr, l.e);
   });
@@ -162,8 +161,8 @@ namespace {
 
 TEST(TcexpAlloc, NoThrowTestsReadTypesAsWritten) {
   auto fn = [](attributes_t atts) {
-    return Omb_Absyn_function_type(nullptr, Omb_Absyn_empty_effect, noq(), Omb_Absyn_sint_type, nullptr, false,
-                                   nullptr, nullptr, nullptr, atts, nullptr, nullptr, nullptr, nullptr);
+    return Omb_Absyn_function_type(nullptr, Omb_Absyn_empty_effect, noq(), Omb_Absyn_sint_type, nullptr, false, nullptr,
+                                   nullptr, nullptr, atts, nullptr, nullptr, nullptr, nullptr);
   };
   type_t quiet = fn(L({static_cast<attribute_t>(&Omb_Atts_No_throw_att_val)}));
   type_t loud = fn(nullptr);

@@ -52,9 +52,9 @@ Types types(const Decls &d) {
   datatypedecl_t D = d.datatypes.at("D");
   type_t dptr = thin(known_datatype(D));
   tvar_t a = tvar("`a", Omb_Kinds_mk, 9101), b = tvar("`b", Omb_Kinds_mk, 9102), c = tvar("`c", Omb_Kinds_mk, 9103);
-  type_t long_tuple = Omb_Absyn_tuple_type(L({tq(Omb_Absyn_sint_type), tq(Omb_Absyn_double_type),
-                                              tq(Omb_Absyn_sint_type), tq(Omb_Absyn_double_type),
-                                              tq(Omb_Absyn_sint_type), tq(Omb_Absyn_double_type)}));
+  type_t long_tuple =
+      Omb_Absyn_tuple_type(L({tq(Omb_Absyn_sint_type), tq(Omb_Absyn_double_type), tq(Omb_Absyn_sint_type),
+                              tq(Omb_Absyn_double_type), tq(Omb_Absyn_sint_type), tq(Omb_Absyn_double_type)}));
   Fn h1{.args = L({farg(Omb_Absyn_sint_type), farg(Omb_Absyn_double_type)})};
   Fn h2{.args = L({farg(long_tuple)})};
   Fn cv{.args = L({farg(Omb_Absyn_sint_type)}), .c_varargs = true};
@@ -66,8 +66,8 @@ Types types(const Decls &d) {
   Fn bfa{.args = L({farg(fat_string())}), .c_varargs = true, .atts = format(Omb_Atts_Printf_ft, 1, 2)};
   Fn poly{.tvs = L({a}), .args = L({farg(vt(a))}), .ret = vt(a)};
   Fn poly3{.tvs = L({a, b, c}), .args = L({farg(vt(a)), farg(vt(b))}), .ret = vt(c)};
-  Fn qb{.qb = L<Omb_Absyn_qualbnd_t>({Omb_new<Omb_Core_pair<type_t, type_t>>(Omb_Absyn_al_qual_type,
-                                                                             Omb_Absyn_un_qual_type)})};
+  Fn qb{.qb = L<Omb_Absyn_qualbnd_t>(
+            {Omb_new<Omb_Core_pair<type_t, type_t>>(Omb_Absyn_al_qual_type, Omb_Absyn_un_qual_type)})};
   Fn ck{.args = L({farg(Omb_Absyn_sint_type)}), .checks = Omb_Absyn_signed_int_exp(1, 0)};
   // ck2(int x, int): @checks x > 0, the second parameter unnamed.
   vardecl_t x = Omb_Absyn_new_vardecl(0, local("x"), Omb_Absyn_sint_type, nullptr, nullptr);
@@ -90,15 +90,29 @@ Types types(const Decls &d) {
          .checks = one};
   Fn abs_d{.args = L({farg(Omb_Absyn_sint_type)}), .vai = varargs(thin(known_datatype(d.datatypes.at("AD"))), true)};
   return {
-      {"i", Omb_Absyn_sint_type},  {"c", Omb_Absyn_char_type},  {"fl", Omb_Absyn_float_type},
-      {"s", Omb_Absyn_sshort_type}, {"pp", thin(Omb_Absyn_sint_type)}, {"str", fat_string()},
-      {"h1", fnptr(h1)},           {"h2", fnptr(h2)},           {"cv", fnptr(cv)},
-      {"vv", fnptr(vv)},           {"iv", fnptr(iv)},           {"cpf", fnptr(cpf)},
-      {"sf", fnptr(sf)},           {"pf", fnptr(pf)},           {"bfa", fnptr(bfa)},
-      {"poly", fnptr(poly)},       {"poly3", fnptr(poly3)},     {"qb", fnptr(qb)},
-      {"ck", fnptr(ck)},           {"abs_d", fnptr(abs_d)},
+      {"i", Omb_Absyn_sint_type},
+      {"c", Omb_Absyn_char_type},
+      {"fl", Omb_Absyn_float_type},
+      {"s", Omb_Absyn_sshort_type},
+      {"pp", thin(Omb_Absyn_sint_type)},
+      {"str", fat_string()},
+      {"h1", fnptr(h1)},
+      {"h2", fnptr(h2)},
+      {"cv", fnptr(cv)},
+      {"vv", fnptr(vv)},
+      {"iv", fnptr(iv)},
+      {"cpf", fnptr(cpf)},
+      {"sf", fnptr(sf)},
+      {"pf", fnptr(pf)},
+      {"bfa", fnptr(bfa)},
+      {"poly", fnptr(poly)},
+      {"poly3", fnptr(poly3)},
+      {"qb", fnptr(qb)},
+      {"ck", fnptr(ck)},
+      {"abs_d", fnptr(abs_d)},
       {"tp", Omb_Absyn_tuple_type(L({tq(Omb_Absyn_sint_type), tq(Omb_Absyn_sint_type)}))},
-      {"ck2", fnptr(ck2)}, {"ck3", fnptr(ck3)},
+      {"ck2", fnptr(ck2)},
+      {"ck3", fnptr(ck3)},
       {"ua", Omb_Absyn_pointer_type(Omb_Absyn_sint_type, noq(), Omb_Absyn_heap_rgn_type, Omb_Absyn_true_type,
                                     Omb_Absyn_bounds_one(), Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type,
                                     Omb_Absyn_un_qual_type)},
@@ -135,25 +149,29 @@ Outcome vararg_record(const std::string &text) {
 }  // namespace
 
 TEST(TcexpCall, ArgumentsAgainstParameters) {
-  check_cases("calls", {
-      {"h1(1, 2.0)", "", "int", "h1(1,2.0)", ""},
-      {"h1(c, fl)", "", "int", "h1((int)c,(double)fl)", ""},  // coerced to the parameters
-      {"h1(1)", "", "int", "h1(1)", "@ too few arguments for function\n"},
-      {"h1()", "", "int", "h1()", "@ too few arguments for function\n"},  // reported once
-      {"h1(1, 2.0, 3)", "", "int", "h1(1,2.0,3)", "@ too many arguments for function\n"},
-      {"h1(tp, 2.0)", "", "int", "h1(tp,2.0)",
-       "@ actual argument has type $(int,int) but formal has type int\n  $(int,int) and int are not compatible. \n"},
-      {"h1(pp, 2.0)", "", "int", "h1((int)pp,2.0)", "***Warnings***\n@ implicit cast from int * to int\n**************\n"},
-      {"i(1)", "", "`EM#", "i(1)", "@ expected pointer to function but found int\n"},
-      {"i(1)", "double", "double", "i(1)", "@ expected pointer to function but found int\n"},
-      {"pp(1)", "", "`EM#", "pp(1)", "@ expected pointer to function but found int *\n"},
-      // A C-style variadic function takes anything, unchecked.
-      {"cv(1, pp, 2.0, str)", "", "int", "cv(1,pp,2.0,str)", ""},
-      {"vv(1, c, 3)", "", "int", "vv(1,(int)c,3)", ""},
-      {"vv(1, tp)", "", "int", "vv(1,tp)",
-       "@ vararg requires type int but argument has type $(int,int)\n  $(int,int) and int are not compatible. \n"},
-      {"qb()", "", "int", "qb()", "@ alias qualifier bounds violated: ALIASABLE <> UNIQUE\n"},
-  });
+  check_cases(
+      "calls",
+      {
+          {"h1(1, 2.0)", "", "int", "h1(1,2.0)", ""},
+          {"h1(c, fl)", "", "int", "h1((int)c,(double)fl)", ""},  // coerced to the parameters
+          {"h1(1)", "", "int", "h1(1)", "@ too few arguments for function\n"},
+          {"h1()", "", "int", "h1()", "@ too few arguments for function\n"},  // reported once
+          {"h1(1, 2.0, 3)", "", "int", "h1(1,2.0,3)", "@ too many arguments for function\n"},
+          {"h1(tp, 2.0)", "", "int", "h1(tp,2.0)",
+           "@ actual argument has type $(int,int) but formal has type int\n  $(int,int) and int are not compatible. "
+           "\n"},
+          {"h1(pp, 2.0)", "", "int", "h1((int)pp,2.0)",
+           "***Warnings***\n@ implicit cast from int * to int\n**************\n"},
+          {"i(1)", "", "`EM#", "i(1)", "@ expected pointer to function but found int\n"},
+          {"i(1)", "double", "double", "i(1)", "@ expected pointer to function but found int\n"},
+          {"pp(1)", "", "`EM#", "pp(1)", "@ expected pointer to function but found int *\n"},
+          // A C-style variadic function takes anything, unchecked.
+          {"cv(1, pp, 2.0, str)", "", "int", "cv(1,pp,2.0,str)", ""},
+          {"vv(1, c, 3)", "", "int", "vv(1,(int)c,3)", ""},
+          {"vv(1, tp)", "", "int", "vv(1,tp)",
+           "@ vararg requires type int but argument has type $(int,int)\n  $(int,int) and int are not compatible. \n"},
+          {"qb()", "", "int", "qb()", "@ alias qualifier bounds violated: ALIASABLE <> UNIQUE\n"},
+      });
   // Beyond 69 characters the two types go on lines of their own.
   Outcome longer = check("h2(i)");
   EXPECT_EQ(longer.err,
@@ -173,7 +191,8 @@ TEST(TcexpCall, VariadicRecords) {
       // char and short become int, float becomes double; an exact fit wins.
       {"iv(1, 2, 2.5, c, s, fl)", "5 A B A A B", ""},
       {"iv(1, tp)", "1", "@ can't find a field in datatype D to inject value of type $(int,int)\n"},
-      {"abs_d(1, 2)", "1", "@ can't inject into abstract datatype AD *\n@ can't find a field in datatype AD to inject value of type int\n"},
+      {"abs_d(1, 2)", "1",
+       "@ can't inject into abstract datatype AD *\n@ can't find a field in datatype AD to inject value of type int\n"},
   };
   for (const R &r : rows) {
     Outcome o = vararg_record(r.text);
@@ -185,36 +204,42 @@ TEST(TcexpCall, VariadicRecords) {
 }
 
 TEST(TcexpCall, FormatArguments) {
-  check_cases("formats", {
-      // The literal format is cast to its fat parameter and still read.
-      {"cpf(\"%d %s\", i, \"x\")", "", "int", "cpf((const char ?)\"%d %s\",i,(const char @)\"x\")", ""},  // cast once
-      {"cpf(\"%d %s\", i)", "", "int", "cpf((const char ?)\"%d %s\",i)", "@ too few arguments\n"},
-      {"cpf(\"%d %d\", i, i, i)", "", "int", "cpf((const char ?)\"%d %d\",i,i,i)", "@ too many arguments\n"},
-      {"cpf(\"%*.*f\", i, c, fl)", "", "int", "cpf((const char ?)\"%*.*f\",i,(int)c,(double)fl)", ""},
-      {"cpf(\"%d\", tp)", "", "int", "cpf((const char ?)\"%d\",tp)",
-       "@ descriptor has type int but argument has type $(int,int)\n  $(int,int) and int are not compatible. \n"},
-      // A faulty format: its error, then every checked argument is one too many.
-      {"cpf(\"%zd\", i)", "", "int", "cpf((const char ?)\"%zd\",i)",
-       "@ length modifier 'z' is not supported\n@ too many arguments\n"},
-      {"cpf(\"%q\")", "", "int", "cpf((const char ?)\"%q\")", "@ bad format string\n"},
-      // A format that is no literal cannot be read: C's function would trust it.
-      {"cpf(str, i, tp)", "", "int", "cpf(str,i,tp)", "@ format must be a string literal when arguments follow\n"},
-      {"cpf(str)", "", "int", "cpf(str)", "@ format must be a string literal\n"},
-      {"cpf(i ? \"a\" : \"%%\")", "", "int", "cpf(i ? (const char ?)\"a\" : (const char ?)\"%%\")", ""},  // whatever its value, it reads nothing
-      {"cpf(i ? \"a\" : \"%d\")", "", "int", "cpf(i ? (const char ?)\"a\" : (const char ?)\"%d\")",
-       "@ too few arguments\n"},
-      {"cpf(i ? \"%d\" : \"%d\", i)", "", "int", "cpf(i ? (const char ?)\"%d\" : (const char ?)\"%d\",i)", "@ format must be a string literal when arguments follow\n"},
-      // A cast literal is read as a literal.
-      {"cpf((const char @)\"%d\", tp)", "", "int", "cpf((const char ?)((const char @)((const char @)\"%d\")),tp)",
-       "@ descriptor has type int but argument has type $(int,int)\n  $(int,int) and int are not compatible. \n"},
-      // scanf writes through a never-null pointer; a literal string is no buffer.
-      {"sf(\"%d\", pp)", "", "int", "sf((const char ?)\"%d\",(int @)pp)", ""},
-      {"sf(\"%s\", pp)", "", "int", "sf((const char ?)\"%s\",pp)", "@ unbounded %s\n@ too many arguments\n"},
-      {"sf(\"%1s\", \"x\")", "", "int", "sf((const char ?)\"%1s\",\"x\")",
-       "@ descriptor has type char @{2U} but argument has type const char @{2U}\n  @false and @false are not compatible. \n"},
-      // The format position names no argument, and the parameter is missing.
-      {"bfa()", "", "int", "bfa()", "@ bad format arguments\n@ too few arguments for function\n"},
-  });
+  check_cases(
+      "formats",
+      {
+          // The literal format is cast to its fat parameter and still read.
+          {"cpf(\"%d %s\", i, \"x\")", "", "int", "cpf((const char ?)\"%d %s\",i,(const char @)\"x\")",
+           ""},  // cast once
+          {"cpf(\"%d %s\", i)", "", "int", "cpf((const char ?)\"%d %s\",i)", "@ too few arguments\n"},
+          {"cpf(\"%d %d\", i, i, i)", "", "int", "cpf((const char ?)\"%d %d\",i,i,i)", "@ too many arguments\n"},
+          {"cpf(\"%*.*f\", i, c, fl)", "", "int", "cpf((const char ?)\"%*.*f\",i,(int)c,(double)fl)", ""},
+          {"cpf(\"%d\", tp)", "", "int", "cpf((const char ?)\"%d\",tp)",
+           "@ descriptor has type int but argument has type $(int,int)\n  $(int,int) and int are not compatible. \n"},
+          // A faulty format: its error, then every checked argument is one too many.
+          {"cpf(\"%zd\", i)", "", "int", "cpf((const char ?)\"%zd\",i)",
+           "@ length modifier 'z' is not supported\n@ too many arguments\n"},
+          {"cpf(\"%q\")", "", "int", "cpf((const char ?)\"%q\")", "@ bad format string\n"},
+          // A format that is no literal cannot be read: C's function would trust it.
+          {"cpf(str, i, tp)", "", "int", "cpf(str,i,tp)", "@ format must be a string literal when arguments follow\n"},
+          {"cpf(str)", "", "int", "cpf(str)", "@ format must be a string literal\n"},
+          {"cpf(i ? \"a\" : \"%%\")", "", "int", "cpf(i ? (const char ?)\"a\" : (const char ?)\"%%\")",
+           ""},  // whatever its value, it reads nothing
+          {"cpf(i ? \"a\" : \"%d\")", "", "int", "cpf(i ? (const char ?)\"a\" : (const char ?)\"%d\")",
+           "@ too few arguments\n"},
+          {"cpf(i ? \"%d\" : \"%d\", i)", "", "int", "cpf(i ? (const char ?)\"%d\" : (const char ?)\"%d\",i)",
+           "@ format must be a string literal when arguments follow\n"},
+          // A cast literal is read as a literal.
+          {"cpf((const char @)\"%d\", tp)", "", "int", "cpf((const char ?)((const char @)((const char @)\"%d\")),tp)",
+           "@ descriptor has type int but argument has type $(int,int)\n  $(int,int) and int are not compatible. \n"},
+          // scanf writes through a never-null pointer; a literal string is no buffer.
+          {"sf(\"%d\", pp)", "", "int", "sf((const char ?)\"%d\",(int @)pp)", ""},
+          {"sf(\"%s\", pp)", "", "int", "sf((const char ?)\"%s\",pp)", "@ unbounded %s\n@ too many arguments\n"},
+          {"sf(\"%1s\", \"x\")", "", "int", "sf((const char ?)\"%1s\",\"x\")",
+           "@ descriptor has type char @{2U} but argument has type const char @{2U}\n  @false and @false are not "
+           "compatible. \n"},
+          // The format position names no argument, and the parameter is missing.
+          {"bfa()", "", "int", "bfa()", "@ bad format arguments\n@ too few arguments for function\n"},
+      });
   // With the dialect's varargs a string argument is fat, and the injected
   // arguments are not checked a second time.
   Outcome injected = vararg_record("pf(\"%d\", c)");
@@ -223,17 +248,18 @@ TEST(TcexpCall, FormatArguments) {
 }
 
 TEST(TcexpCall, ThrowAndInstantiation) {
-  check_cases("throw and instantiation", {
-      {"throw i", "", "`EM#", "throw i", "@ expected @extensible datatype exn @ but found int\n"},
-      {"throw i", "double", "double", "throw i", "@ expected @extensible datatype exn @ but found int\n"},
-      {"poly(i)", "", "int", "poly(i)", ""},
-      {"poly@<int>", "", "int (@)(int)", "poly", ""},
-      // The variables left are instantiated implicitly at once.
-      {"poly3@<int>", "", "`EM# (@)(int,`EM#)", "poly3", ""},
-      {"poly3@<int,double,char>", "", "char (@)(int,double)", "poly3", ""},
-      {"poly3@<int,int,int,int>", "", "`EM#", "poly3", "@ too many type variables in instantiation\n"},
-      {"i@<int>", "", "`EM#", "i", "@ expecting polymorphic type but found int\n"},
-  });
+  check_cases("throw and instantiation",
+              {
+                  {"throw i", "", "`EM#", "throw i", "@ expected @extensible datatype exn @ but found int\n"},
+                  {"throw i", "double", "double", "throw i", "@ expected @extensible datatype exn @ but found int\n"},
+                  {"poly(i)", "", "int", "poly(i)", ""},
+                  {"poly@<int>", "", "int (@)(int)", "poly", ""},
+                  // The variables left are instantiated implicitly at once.
+                  {"poly3@<int>", "", "`EM# (@)(int,`EM#)", "poly3", ""},
+                  {"poly3@<int,double,char>", "", "char (@)(int,double)", "poly3", ""},
+                  {"poly3@<int,int,int,int>", "", "`EM#", "poly3", "@ too many type variables in instantiation\n"},
+                  {"i@<int>", "", "`EM#", "i", "@ expecting polymorphic type but found int\n"},
+              });
 }
 
 TEST(TcexpCall, PartialInstantiationKeepsTheLaterVariables) {

@@ -109,13 +109,13 @@ inline Loaded load(const std::string &program, const TypesOf &types_of, const st
   for (list_t<decl_t> d = ds; d; d = d->tl) {
     if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(d->hd->r)) {
       retype(v->vd);
-      te->genv->ordinaries = Omb_Dict_insert(te->genv->ordinaries, v->vd->name,
-                                             Omb_new<Omb_Core_pair<binding_t, bool>>(
-                                                 Omb_Absyn_mk<Omb_Absyn_Global_b>(v->vd), false));
+      te->genv->ordinaries =
+          Omb_Dict_insert(te->genv->ordinaries, v->vd->name,
+                          Omb_new<Omb_Core_pair<binding_t, bool>>(Omb_Absyn_mk<Omb_Absyn_Global_b>(v->vd), false));
     } else if (auto *fn = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(d->hd->r)) {
-      te->genv->ordinaries = Omb_Dict_insert(te->genv->ordinaries, fn->fd->name,
-                                             Omb_new<Omb_Core_pair<binding_t, bool>>(
-                                                 Omb_Absyn_mk<Omb_Absyn_Funname_b>(fn->fd), false));
+      te->genv->ordinaries =
+          Omb_Dict_insert(te->genv->ordinaries, fn->fd->name,
+                          Omb_new<Omb_Core_pair<binding_t, bool>>(Omb_Absyn_mk<Omb_Absyn_Funname_b>(fn->fd), false));
       f = fn->fd;
     } else if (auto *a = Omb_Absyn_dyn<Omb_Absyn_Aggr_d>(d->hd->r)) {
       te->genv->aggrdecls = Omb_Dict_insert(te->genv->aggrdecls, a->ad->name, Omb_new<Omb_Core_Opt<aggrdecl_t>>(a->ad));
@@ -136,7 +136,7 @@ inline Loaded load(const std::string &program, const TypesOf &types_of, const st
   te->fenv = Omb_Tcenv_bogus_fenv(Omb_Absyn_void_type, nullptr);
   te->fenv->capability = Omb_Absyn_join_eff(L({Omb_Absyn_heap_rgn_type, frame_rgn(), te->fenv->capability}));
   te->fenv->type_vars = Omb_List_append(te->fenv->type_vars, L({Omb_Absyn_as<Omb_Absyn_VarType>(frame_rgn())->tv,
-                                                                 Omb_Absyn_as<Omb_Absyn_VarType>(mem_tvar())->tv}));
+                                                                Omb_Absyn_as<Omb_Absyn_VarType>(mem_tvar())->tv}));
   Omb_Warn_first_error = 0;
   return {te, last_exp(f->body)};
 }

@@ -39,7 +39,8 @@ const char *const program =
     "struct A;\n"
     "int g; const int cg; int h(int x) { return x; }\n"
     "void f(int i, int u, int c, int uc, int s, int l, int ul, int ll, int fl, int d, int ld,\n"
-    "       int ci, int p, int np, int fp, int zp, int cp, int up, int vp, int cvp, int st, int as, int abs, int tg) {\n"
+    "       int ci, int p, int np, int fp, int zp, int cp, int up, int vp, int cvp, int st, int as, int abs, int tg) "
+    "{\n"
     "  int loc; int arr; let pv = 7;\n";
 
 // The type of each declared name, and whether it is const.
@@ -69,12 +70,14 @@ Types declared(const Decls &ds) {
       {"np", {ptr(Omb_Absyn_sint_type, Omb_Absyn_bounds_one(), Omb_Absyn_false_type), false}},
       {"fp", {fat(Omb_Absyn_sint_type), false}},
       {"zp", {ptr(Omb_Absyn_char_type, Omb_Absyn_bounds_one(), Omb_Absyn_true_type, Omb_Absyn_true_type), false}},
-      {"cp", {ptr(Omb_Absyn_sint_type, Omb_Absyn_bounds_one(), Omb_Absyn_true_type, Omb_Absyn_false_type,
-                  Omb_Absyn_al_qual_type, Omb_Absyn_const_tqual(0)),
-              false}},
-      {"up", {ptr(Omb_Absyn_sint_type, Omb_Absyn_fat_bound_type, Omb_Absyn_true_type, Omb_Absyn_false_type,
-                  Omb_Absyn_un_qual_type),
-              false}},
+      {"cp",
+       {ptr(Omb_Absyn_sint_type, Omb_Absyn_bounds_one(), Omb_Absyn_true_type, Omb_Absyn_false_type,
+            Omb_Absyn_al_qual_type, Omb_Absyn_const_tqual(0)),
+        false}},
+      {"up",
+       {ptr(Omb_Absyn_sint_type, Omb_Absyn_fat_bound_type, Omb_Absyn_true_type, Omb_Absyn_false_type,
+            Omb_Absyn_un_qual_type),
+        false}},
       {"vp", {fat(vt(T)), false}},
       {"cvp", {ptr(Omb_Absyn_sint_type, cvar, Omb_Absyn_true_type), false}},
       {"st", {known(S), false}},
@@ -82,8 +85,8 @@ Types declared(const Decls &ds) {
       {"abs", {known(A), false}},
       {"tg", {Omb_Absyn_tag_type(vt(tvar("N", Omb_Kinds_ik))), false}},
       {"loc", {Omb_Absyn_sint_type, false}},
-      {"arr", {Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), Omb_Absyn_uint_exp(3, 0), Omb_Absyn_false_type, 0),
-               false}},
+      {"arr",
+       {Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), Omb_Absyn_uint_exp(3, 0), Omb_Absyn_false_type, 0), false}},
       {"pv", {Omb_Absyn_sint_type, false}},
   };
 }
@@ -109,9 +112,7 @@ type_t expected(const std::string &want) {
       {"notnull", [] { return ptr(Omb_Absyn_sint_type, Omb_Absyn_bounds_one(), Omb_Absyn_false_type); }},
       {"fatchar", [] { return fat(Omb_Absyn_char_type); }},
       {"tag", [] { return Omb_Absyn_tag_type(evar(Omb_Kinds_iko)); }},
-      {"chararr", [] {
-         return Omb_Absyn_array_type(Omb_Absyn_char_type, noq(), nullptr, evar(Omb_Kinds_boolko), 0);
-       }},
+      {"chararr", [] { return Omb_Absyn_array_type(Omb_Absyn_char_type, noq(), nullptr, evar(Omb_Kinds_boolko), 0); }},
   };
   auto it = ts.find(want);
   return it == ts.end() ? nullptr : it->second();
@@ -138,48 +139,51 @@ void check_cases(const char *what, std::initializer_list<Case> cases) {
 // Constants
 
 TEST(Tcexp, ConstantsTakeTheExpectedType) {
-  check_cases("constants", {
-      {"300", "uchar", "unsigned char", "','", ""},  // 300 truncated to 8 bits is 44
-      {"-3", "uchar", "unsigned char", "- '\\003'", ""},  // unary minus passes the expectation on
-      {"5", "long", "int", "5", ""},
-      {"5", "ulong", "unsigned int", "5U", ""},
-      {"5", "longlong", "int", "5", ""},  // a literal never widens to long long
-      {"5", "ushort", "unsigned short", "5", ""},
-      {"5U", "", "unsigned int", "5U", ""},
-      {"5ULL", "", "unsigned long long", "5ULL", ""},
-      {"0", "ptr", "int *", "NULL", ""},
-      {"1", "ptr", "int", "1", ""},  // only zero becomes NULL
-      {"7", "tag", "tag_t<valueof_t(7U)>", "7", ""},
-      {"1.5", "float", "float", "1.5", ""},
-      {"1.5f", "double", "double", "1.5f", ""},
-      {"1.5", "", "double", "1.5", ""},
-      {"1.5L", "", "long double", "1.5L", ""},
-      {"1.5", "int", "double", "1.5", ""},  // a floating constant keeps its kind where no floating type is expected
-      {"'a'", "", "char", "'a'", ""},
-      {"'a'", "int", "char", "'a'", ""},
-      {"L'a'", "", "long", "L'a'", ""},
-      {"NULL", "ptr", "int *", "NULL", ""},
-      {"NULL", "notnull", "int @", "NULL", "@ Used NULL when expecting a value of type int @\n"},
-      {"NULL", "", "`EA# *{`EPTRBND#}`EE#", "NULL", ""},
-  });
+  check_cases(
+      "constants",
+      {
+          {"300", "uchar", "unsigned char", "','", ""},       // 300 truncated to 8 bits is 44
+          {"-3", "uchar", "unsigned char", "- '\\003'", ""},  // unary minus passes the expectation on
+          {"5", "long", "int", "5", ""},
+          {"5", "ulong", "unsigned int", "5U", ""},
+          {"5", "longlong", "int", "5", ""},  // a literal never widens to long long
+          {"5", "ushort", "unsigned short", "5", ""},
+          {"5U", "", "unsigned int", "5U", ""},
+          {"5ULL", "", "unsigned long long", "5ULL", ""},
+          {"0", "ptr", "int *", "NULL", ""},
+          {"1", "ptr", "int", "1", ""},  // only zero becomes NULL
+          {"7", "tag", "tag_t<valueof_t(7U)>", "7", ""},
+          {"1.5", "float", "float", "1.5", ""},
+          {"1.5f", "double", "double", "1.5f", ""},
+          {"1.5", "", "double", "1.5", ""},
+          {"1.5L", "", "long double", "1.5L", ""},
+          {"1.5", "int", "double", "1.5", ""},  // a floating constant keeps its kind where no floating type is expected
+          {"'a'", "", "char", "'a'", ""},
+          {"'a'", "int", "char", "'a'", ""},
+          {"L'a'", "", "long", "L'a'", ""},
+          {"NULL", "ptr", "int *", "NULL", ""},
+          {"NULL", "notnull", "int @", "NULL", "@ Used NULL when expecting a value of type int @\n"},
+          {"NULL", "", "`EA# *{`EPTRBND#}`EE#", "NULL", ""},
+      });
 }
 
 TEST(Tcexp, StringConstants) {
-  check_cases("strings", {
-      // Three characters and the terminator; into the heap, const, zero-terminated.
-      {"\"abc\"", "", "const char @{4U}", "\"abc\"", ""},
-      {"\"abc\"", "fatchar", "const char @{4U}", "\"abc\"", ""},  // the caller reports the mismatch
-      // A wide string counts its wide characters and the terminator: an
-      // escape, a UTF-8 character and each byte outside UTF-8 count one, the
-      // joint of two pieces none.
-      {"L\"abcdef\"", "", "const long @{7U}", "L\"abcdef\"", ""},
-      {"L\"\\n\\101\\x4142\\\\\"", "", "const long @{5U}", "L\"\\n\\101\\x4142\\\\\"", ""},
-      {"L\"\\x12\" L\"3\"", "", "const long @{3U}", "L\"\\x12\" L\"3\"", ""},
-      {"L\"\xc3\xa9\xff\"", "", "const long @{3U}", "L\"\xc3\xa9\xff\"", ""},
-      {"L\"\"", "", "const long @", "L\"\"", ""},
-      // Against an array type the string is an array, which tcExp promotes.
-      {"\"abc\"", "chararr", "char @{4U}", "\"abc\"", ""},
-  });
+  check_cases("strings",
+              {
+                  // Three characters and the terminator; into the heap, const, zero-terminated.
+                  {"\"abc\"", "", "const char @{4U}", "\"abc\"", ""},
+                  {"\"abc\"", "fatchar", "const char @{4U}", "\"abc\"", ""},  // the caller reports the mismatch
+                  // A wide string counts its wide characters and the terminator: an
+                  // escape, a UTF-8 character and each byte outside UTF-8 count one, the
+                  // joint of two pieces none.
+                  {"L\"abcdef\"", "", "const long @{7U}", "L\"abcdef\"", ""},
+                  {"L\"\\n\\101\\x4142\\\\\"", "", "const long @{5U}", "L\"\\n\\101\\x4142\\\\\"", ""},
+                  {"L\"\\x12\" L\"3\"", "", "const long @{3U}", "L\"\\x12\" L\"3\"", ""},
+                  {"L\"\xc3\xa9\xff\"", "", "const long @{3U}", "L\"\xc3\xa9\xff\"", ""},
+                  {"L\"\"", "", "const long @", "L\"\"", ""},
+                  // Against an array type the string is an array, which tcExp promotes.
+                  {"\"abc\"", "chararr", "char @{4U}", "\"abc\"", ""},
+              });
   // Not coercible to a pointer to int: the string keeps its type, for the caller to report.
   Outcome o = tc("\"abc\"", "ptr");
   EXPECT_EQ(o.type, "const char @{4U}");
@@ -226,14 +230,14 @@ TEST(Tcexp, NarrowedConstantsLeaveTheSharedZeroAlone) {
 
 TEST(Tcexp, VariablesOfEveryBinding) {
   check_cases("variables", {
-      {"g", "", "int", "g", ""},        // global
-      {"cg", "uchar", "int", "cg", ""},  // the expected type is not used
-      {"i", "", "int", "i", ""},        // parameter
-      {"loc", "", "int", "loc", ""},    // local
-      {"pv", "", "int", "pv", ""},      // pattern variable
-      {"tg", "", "tag_t<N>", "tg", ""},  // stays a variable outside types
-      {"arr", "", "int @{3U}`f", "arr", ""},  // promoted into the frame's region
-  });
+                               {"g", "", "int", "g", ""},              // global
+                               {"cg", "uchar", "int", "cg", ""},       // the expected type is not used
+                               {"i", "", "int", "i", ""},              // parameter
+                               {"loc", "", "int", "loc", ""},          // local
+                               {"pv", "", "int", "pv", ""},            // pattern variable
+                               {"tg", "", "tag_t<N>", "tg", ""},       // stays a variable outside types
+                               {"arr", "", "int @{3U}`f", "arr", ""},  // promoted into the frame's region
+                           });
   // A function name is a polymorphic value, instantiated at once.
   Outcome f = tc("h");
   EXPECT_EQ(f.type, "int (@)(int x)");
@@ -292,7 +296,9 @@ TEST(Tcexp, Tests) {
 }
 
 namespace {
-Omb_Absyn_dexp_t elem(list_t<designator_t> ds, exp_t e) { return Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(ds, e); }
+Omb_Absyn_dexp_t elem(list_t<designator_t> ds, exp_t e) {
+  return Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(ds, e);
+}
 designator_t name_des(const char *n) { return Omb_Absyn_mk<Omb_Absyn_FieldName>(V(n)); }
 designator_t index_des(int i) { return Omb_Absyn_mk<Omb_Absyn_ArrayElement>(Omb_Absyn_signed_int_exp(i, 0)); }
 }  // namespace
@@ -358,9 +364,9 @@ TEST(Tcexp, InitializersConsumeOnlyUniquePaths) {
     auto *b = Omb_Absyn_as<Omb_Absyn_Var_e>(l.e->r);
     auto *pb = Omb_Absyn_as<Omb_Absyn_Param_b>(b->b);
     vardecl_t gvd = Omb_Absyn_new_vardecl(0, global("gu"), pb->vd->type, nullptr, nullptr);
-    l.te->genv->ordinaries = Omb_Dict_insert(l.te->genv->ordinaries, gvd->name,
-                                             Omb_new<Omb_Core_pair<binding_t, bool>>(
-                                                 Omb_Absyn_mk<Omb_Absyn_Global_b>(gvd), false));
+    l.te->genv->ordinaries =
+        Omb_Dict_insert(l.te->genv->ordinaries, gvd->name,
+                        Omb_new<Omb_Core_pair<binding_t, bool>>(Omb_Absyn_mk<Omb_Absyn_Global_b>(gvd), false));
     exp_t param = Omb_Absyn_copy_exp(l.e);
     Omb_Tcexp_tcExpInitializer(l.te, nullptr, param);  // a parameter is a unique path
     b->b = Omb_Absyn_mk<Omb_Absyn_Global_b>(gvd);
@@ -373,26 +379,27 @@ TEST(Tcexp, InitializersConsumeOnlyUniquePaths) {
 // Primitive operators
 
 TEST(Tcexp, ArithmeticBitwiseAndShiftOperators) {
-  check_cases("arithmetic", {
-      {"u / i", "", "unsigned int", "u / (unsigned int)i", ""},  // and the operator becomes unsigned
-      {"i / 2", "", "int", "i / 2", ""},
-      {"u % i", "", "unsigned int", "u % (unsigned int)i", ""},
-      {"i & u", "", "unsigned int", "(unsigned int)i & u", ""},
-      {"c * fl", "", "float", "(float)c * fl", ""},
-      {"i * ll", "", "long long", "(long long)i * ll", ""},
-      {"ul - l", "", "unsigned long", "ul - (unsigned long)l", ""},
-      // A shift has its left operand's promoted type and casts nothing.
-      {"s << l", "", "int", "s << l", ""},
-      {"uc >> i", "uchar", "unsigned char", "uc >> i", ""},  // wanted as it is: converted back anyway
-      {"tg << 1", "", "unsigned int", "tg << 1", ""},        // no longer the tag's one value
-      {"ll << 1", "", "long long", "ll << 1", ""},
-      {"fl % i", "", "`EM#", "fl % i", "@ type float cannot be used here\n"},
-      {"i % d", "", "`EM#", "i % d", "@ type double cannot be used here\n"},
-      {"st * 2", "", "`EM#", "st * 2", "@ type struct S cannot be used here\n"},
-      {"2 * st", "", "`EM#", "2 * st", "@ type struct S cannot be used here\n"},
-      {"d << 1", "", "`EM#", "d << 1", "@ type double cannot be used with << or >>\n"},
-      {"1 >> d", "", "`EM#", "1 >> d", "@ type double cannot be used with << or >>\n"},
-  });
+  check_cases("arithmetic",
+              {
+                  {"u / i", "", "unsigned int", "u / (unsigned int)i", ""},  // and the operator becomes unsigned
+                  {"i / 2", "", "int", "i / 2", ""},
+                  {"u % i", "", "unsigned int", "u % (unsigned int)i", ""},
+                  {"i & u", "", "unsigned int", "(unsigned int)i & u", ""},
+                  {"c * fl", "", "float", "(float)c * fl", ""},
+                  {"i * ll", "", "long long", "(long long)i * ll", ""},
+                  {"ul - l", "", "unsigned long", "ul - (unsigned long)l", ""},
+                  // A shift has its left operand's promoted type and casts nothing.
+                  {"s << l", "", "int", "s << l", ""},
+                  {"uc >> i", "uchar", "unsigned char", "uc >> i", ""},  // wanted as it is: converted back anyway
+                  {"tg << 1", "", "unsigned int", "tg << 1", ""},        // no longer the tag's one value
+                  {"ll << 1", "", "long long", "ll << 1", ""},
+                  {"fl % i", "", "`EM#", "fl % i", "@ type float cannot be used here\n"},
+                  {"i % d", "", "`EM#", "i % d", "@ type double cannot be used here\n"},
+                  {"st * 2", "", "`EM#", "st * 2", "@ type struct S cannot be used here\n"},
+                  {"2 * st", "", "`EM#", "2 * st", "@ type struct S cannot be used here\n"},
+                  {"d << 1", "", "`EM#", "d << 1", "@ type double cannot be used with << or >>\n"},
+                  {"1 >> d", "", "`EM#", "1 >> d", "@ type double cannot be used with << or >>\n"},
+              });
   // The operator slot is rewritten: division and remainder of unsigned values.
   Outcome o = run("u / i", [](Loaded &l) {
     Omb_Tcexp_tcExp(l.te, nullptr, l.e);
@@ -402,33 +409,34 @@ TEST(Tcexp, ArithmeticBitwiseAndShiftOperators) {
 }
 
 TEST(Tcexp, PointerArithmetic) {
-  check_cases("pointer arithmetic", {
-      {"p + 1", "", "int ?", "(int ?)p + 1", ""},  // a thin pointer moves as a fat one
-      {"fp + 1", "", "int ?", "fp + 1", ""},
-      {"zp + 1", "", "char ?", "(char ?)zp + 1",
-       "***Warnings***\n@ pointer arithmetic on thin, zero-terminated pointer may be expensive.\n**************\n"},
-      {"p + c", "", "int ?", "(int ?)p + (int)c", ""},
-      {"p + fl", "", "int ?", "(int ?)p + fl", "@ expecting int but found float\n"},
-      {"1 + p", "", "`EM#", "1 + p", "@ type int * cannot be used here\n"},
-      {"vp + 1", "", "T ?", "vp + 1", "@ can't do arithmetic on abstract pointer type\n"},
-      {"up + 1", "", "int ?", "up + 1", "@ can't do arithmetic on unique pointer\n"},
-      {"cvp + 1", "", "int ?", "(int ?)cvp + 1",
-       "@ Unable to determine bound on pointer type int *{`C#}\n"},
-      {"1 - p", "", "int", "1 - (int)p", ""},
-      {"p - 1", "", "int *", "p - 1", "@ Expected fat pointer type but got int *\n"},
-      {"p - 1", "int", "int", "(int)p - 1", ""},
-      {"fp - 1", "", "int ?", "fp - 1", ""},
-      {"fp - 1", "int", "int", "(int)fp - 1", "@ Expected thin pointer type but got int ?\n"},
-      {"cvp - 1", "", "int *{`C#}", "cvp - 1", "@ Expected fat pointer type but got int *{`C#}\n"},
-      {"cvp - 1", "int", "int", "(int)cvp - 1", "@ Expected thin pointer type but got int *{`C#}\n"},
-      // What is subtracted from a pointer must be an integer.
-      {"fp - 1.5", "", "int ?", "fp - 1.5", "@ expecting int but found double\n"},
-      {"fp - st", "", "int ?", "fp - st", "@ expecting int but found struct S\n"},
-      {"fp - p", "", "int", "(int *)fp - p", ""},  // the fat one is taken as thin
-      {"p - fp", "", "int", "p - (int *)fp", ""},
-      {"p - p", "", "int", "p - p", ""},
-      {"p - zp", "", "int", "p - zp", ""},  // char and int elements are coercible
-  });
+  check_cases(
+      "pointer arithmetic",
+      {
+          {"p + 1", "", "int ?", "(int ?)p + 1", ""},  // a thin pointer moves as a fat one
+          {"fp + 1", "", "int ?", "fp + 1", ""},
+          {"zp + 1", "", "char ?", "(char ?)zp + 1",
+           "***Warnings***\n@ pointer arithmetic on thin, zero-terminated pointer may be expensive.\n**************\n"},
+          {"p + c", "", "int ?", "(int ?)p + (int)c", ""},
+          {"p + fl", "", "int ?", "(int ?)p + fl", "@ expecting int but found float\n"},
+          {"1 + p", "", "`EM#", "1 + p", "@ type int * cannot be used here\n"},
+          {"vp + 1", "", "T ?", "vp + 1", "@ can't do arithmetic on abstract pointer type\n"},
+          {"up + 1", "", "int ?", "up + 1", "@ can't do arithmetic on unique pointer\n"},
+          {"cvp + 1", "", "int ?", "(int ?)cvp + 1", "@ Unable to determine bound on pointer type int *{`C#}\n"},
+          {"1 - p", "", "int", "1 - (int)p", ""},
+          {"p - 1", "", "int *", "p - 1", "@ Expected fat pointer type but got int *\n"},
+          {"p - 1", "int", "int", "(int)p - 1", ""},
+          {"fp - 1", "", "int ?", "fp - 1", ""},
+          {"fp - 1", "int", "int", "(int)fp - 1", "@ Expected thin pointer type but got int ?\n"},
+          {"cvp - 1", "", "int *{`C#}", "cvp - 1", "@ Expected fat pointer type but got int *{`C#}\n"},
+          {"cvp - 1", "int", "int", "(int)cvp - 1", "@ Expected thin pointer type but got int *{`C#}\n"},
+          // What is subtracted from a pointer must be an integer.
+          {"fp - 1.5", "", "int ?", "fp - 1.5", "@ expecting int but found double\n"},
+          {"fp - st", "", "int ?", "fp - st", "@ expecting int but found struct S\n"},
+          {"fp - p", "", "int", "(int *)fp - p", ""},  // the fat one is taken as thin
+          {"p - fp", "", "int", "p - (int *)fp", ""},
+          {"p - p", "", "int", "p - p", ""},
+          {"p - zp", "", "int", "p - zp", ""},  // char and int elements are coercible
+      });
   Outcome o = tc("p - as");
   EXPECT_EQ(o.type, "int *");
 }
@@ -448,24 +456,24 @@ TEST(Tcexp, PointerSubtractionOfUnrelatedElements) {
 
 TEST(Tcexp, Comparisons) {
   check_cases("comparisons", {
-      {"i < u", "", "int", "(unsigned int)i < u", ""},
-      {"i < 2", "", "int", "i < 2", ""},
-      {"i == 1.5", "", "int", "(double)i == 1.5", ""},
-      {"p < p", "", "int", "p < p", ""},
-      {"p == 0", "", "int", "p == NULL", ""},  // the zero becomes NULL of the pointer's type
-      {"0 == p", "", "int", "NULL == p", ""},
-      {"p == fp", "", "int", "p == fp", ""},
-      {"p == zp", "", "int", "p == zp", ""},
-      {"st == 1", "", "`EM#", "st == 1",
-       "@ comparison not allowed between struct S and int\n"
-       "  int and struct S are not compatible. (different type constructors)\n"},
-  });
+                                 {"i < u", "", "int", "(unsigned int)i < u", ""},
+                                 {"i < 2", "", "int", "i < 2", ""},
+                                 {"i == 1.5", "", "int", "(double)i == 1.5", ""},
+                                 {"p < p", "", "int", "p < p", ""},
+                                 {"p == 0", "", "int", "p == NULL", ""},  // the zero becomes NULL of the pointer's type
+                                 {"0 == p", "", "int", "NULL == p", ""},
+                                 {"p == fp", "", "int", "p == fp", ""},
+                                 {"p == zp", "", "int", "p == zp", ""},
+                                 {"st == 1", "", "`EM#", "st == 1",
+                                  "@ comparison not allowed between struct S and int\n"
+                                  "  int and struct S are not compatible. (different type constructors)\n"},
+                             });
   struct U {
     const char *text;
     primop_t op;
   } unsigned_forms[] = {
-      {"i < u", Omb_Absyn_ULt}, {"p >= p", Omb_Absyn_UGte}, {"i > 2", Omb_Absyn_Gt}, {"u <= 2", Omb_Absyn_ULte},
-      {"i == u", Omb_Absyn_Eq},
+      {"i < u", Omb_Absyn_ULt},   {"p >= p", Omb_Absyn_UGte}, {"i > 2", Omb_Absyn_Gt},
+      {"u <= 2", Omb_Absyn_ULte}, {"i == u", Omb_Absyn_Eq},
   };
   for (const U &c : unsigned_forms) {
     Outcome o = run(c.text, [&c](Loaded &l) {
@@ -477,30 +485,31 @@ TEST(Tcexp, Comparisons) {
 }
 
 TEST(Tcexp, UnaryOperators) {
-  check_cases("unary", {
-      {"-i", "", "int", "- i", ""},
-      {"-p", "", "int *", "- p", "@ expecting numeric type but found int *\n"},
-      {"!p", "", "int", "! ((unsigned int)p)", ""},
-      {"!c", "", "int", "! ((int)c)", ""},
-      {"!st", "", "int", "! st", "@ expecting integral or * type but found struct S\n"},
-      {"~i", "", "int", "~ i", ""},
-      // The integer promotions: a char or short gives int unless wanted as it
-      // is; a tag gives unsigned int, whatever is wanted.
-      {"-uc", "", "int", "- uc", ""},
-      {"~uc", "", "int", "~ uc", ""},
-      {"-uc", "uchar", "unsigned char", "- uc", ""},
-      {"-tg", "", "unsigned int", "- tg", ""},
-      {"~tg", "tag", "unsigned int", "~ tg", ""},
-      {"~fl", "", "float", "~ fl", "@ expecting integral type but found float\n"},
-      {"numelts(p)", "", "unsigned int", "numelts(p)", ""},
-      {"numelts(fp)", "", "unsigned int", "numelts(fp)", ""},
-      {"numelts(cvp)", "", "unsigned int", "numelts(cvp)", ""},
-      {"numelts(arr)", "", "unsigned int", "numelts(arr)", ""},
-      {"numelts(i)", "", "unsigned int", "numelts(i)", "@ numelts requires pointer type, not int\n"},
-      {"tagof(i)", "", "unsigned int", "tagof(i)",
-       "@ expecting @thin@numelts(1)@nozeroterm pointer type but found int\n"},
-      {"tagof(np)", "", "unsigned int", "tagof(np)", "@ expecting pointer to datatype but found int\n"},
-  });
+  check_cases("unary",
+              {
+                  {"-i", "", "int", "- i", ""},
+                  {"-p", "", "int *", "- p", "@ expecting numeric type but found int *\n"},
+                  {"!p", "", "int", "! ((unsigned int)p)", ""},
+                  {"!c", "", "int", "! ((int)c)", ""},
+                  {"!st", "", "int", "! st", "@ expecting integral or * type but found struct S\n"},
+                  {"~i", "", "int", "~ i", ""},
+                  // The integer promotions: a char or short gives int unless wanted as it
+                  // is; a tag gives unsigned int, whatever is wanted.
+                  {"-uc", "", "int", "- uc", ""},
+                  {"~uc", "", "int", "~ uc", ""},
+                  {"-uc", "uchar", "unsigned char", "- uc", ""},
+                  {"-tg", "", "unsigned int", "- tg", ""},
+                  {"~tg", "tag", "unsigned int", "~ tg", ""},
+                  {"~fl", "", "float", "~ fl", "@ expecting integral type but found float\n"},
+                  {"numelts(p)", "", "unsigned int", "numelts(p)", ""},
+                  {"numelts(fp)", "", "unsigned int", "numelts(fp)", ""},
+                  {"numelts(cvp)", "", "unsigned int", "numelts(cvp)", ""},
+                  {"numelts(arr)", "", "unsigned int", "numelts(arr)", ""},
+                  {"numelts(i)", "", "unsigned int", "numelts(i)", "@ numelts requires pointer type, not int\n"},
+                  {"tagof(i)", "", "unsigned int", "tagof(i)",
+                   "@ expecting @thin@numelts(1)@nozeroterm pointer type but found int\n"},
+                  {"tagof(np)", "", "unsigned int", "tagof(np)", "@ expecting pointer to datatype but found int\n"},
+              });
 }
 
 TEST(Tcexp, NumeltsOfAbstractBounds) {
@@ -522,65 +531,72 @@ TEST(Tcexp, NumeltsOfAbstractBounds) {
 
 TEST(Tcexp, IncrementsAndDecrements) {
   check_cases("increments", {
-      {"i++", "", "int", "i++", ""},
-      {"--d", "", "double", "--d", ""},
-      {"fp--", "", "int ?", "fp--", ""},
-      {"zp++", "", "char *", "zp++", ""},  // up a zero-terminated pointer
-      {"zp--", "", "char *", "zp--", "@ expecting arithmetic or ? type but found char *\n"},
-      {"p++", "", "int *", "p++", "@ expecting arithmetic or ? type but found int *\n"},
-      {"st++", "", "struct S", "st++",
-       "@ attempt to overwrite an aggregate with const member k\n@ expecting arithmetic or ? type but found struct S\n"},
-      {"up++", "", "int ?", "up++", "@ can't perform arithmetic on unique pointer\n"},
-      {"vp++", "", "T ?", "vp++", "@ can't perform arithmetic on abstract pointer type\n"},
-      {"cvp++", "", "int *{`C#}", "cvp++",
-       "@ constraint failure: expecting arithmetic or ? type but found \nint *{`C#}\n"},
-      {"++ci", "", "int", "++ci", "@ attempt to write a const location: ci\n"},
-      {"3++", "long", "long", "3++", "@ increment/decrement of non-lvalue\n"},
-      {"3++", "", "`EM#", "3++", "@ increment/decrement of non-lvalue\n"},
-  });
+                                {"i++", "", "int", "i++", ""},
+                                {"--d", "", "double", "--d", ""},
+                                {"fp--", "", "int ?", "fp--", ""},
+                                {"zp++", "", "char *", "zp++", ""},  // up a zero-terminated pointer
+                                {"zp--", "", "char *", "zp--", "@ expecting arithmetic or ? type but found char *\n"},
+                                {"p++", "", "int *", "p++", "@ expecting arithmetic or ? type but found int *\n"},
+                                {"st++", "", "struct S", "st++",
+                                 "@ attempt to overwrite an aggregate with const member k\n@ expecting arithmetic or ? "
+                                 "type but found struct S\n"},
+                                {"up++", "", "int ?", "up++", "@ can't perform arithmetic on unique pointer\n"},
+                                {"vp++", "", "T ?", "vp++", "@ can't perform arithmetic on abstract pointer type\n"},
+                                {"cvp++", "", "int *{`C#}", "cvp++",
+                                 "@ constraint failure: expecting arithmetic or ? type but found \nint *{`C#}\n"},
+                                {"++ci", "", "int", "++ci", "@ attempt to write a const location: ci\n"},
+                                {"3++", "long", "long", "3++", "@ increment/decrement of non-lvalue\n"},
+                                {"3++", "", "`EM#", "3++", "@ increment/decrement of non-lvalue\n"},
+                            });
 }
 
 TEST(Tcexp, PlainAssignments) {
-  check_cases("assignments", {
-      {"i = 2", "", "int", "i = 2", ""},
-      {"c = i", "", "char", "c = (char)i", "***Warnings***\n@ integral size mismatch; int -> char conversion supplied\n**************\n"},
-      {"p = 0", "", "int *", "p = NULL", ""},  // the right side is checked against the left side's type
-      {"np = 0", "", "int @", "np = NULL", "@ Used NULL when expecting a value of type int @\n"},
-      {"uc = 300", "", "unsigned char", "uc = ','", ""},
-      {"ci = 1", "", "int", "ci = 1", "@ attempt to write a const location: ci\n"},
-      {"cg = 1", "", "int", "cg = 1", "@ attempt to write a const location: cg\n"},
-      {"3 = 1", "", "`EM#", "3 = 1", "@ assignment to non-lvalue\n"},
-      {"3 = 1", "uchar", "unsigned char", "3 = 1", "@ assignment to non-lvalue\n"},
-      {"arr = arr", "", "`EM#", "arr = arr", "@ cannot assign to an array\n@ assignment to non-lvalue\n"},
-      // A whole value with a const part: one error, none for the l-value.
-      {"st = st", "", "struct S", "st = st", "@ attempt to overwrite an aggregate with const member k\n"},
-      {"as = as", "", "struct {const int x;\n\tint y;}", "as = as",
-       "@ attempt to overwrite an aggregate with const member x\n"},
-      {"abs = abs", "", "struct A", "abs = abs",
-       "@ type is abstract (can't determine size)\n@ attempt to write abstract struct A\n"},
-      {"st = i", "", "`EM#", "st = i",
-       "@ attempt to overwrite an aggregate with const member k\n"
-       "@ type mismatch: struct S != int\n  struct S and int are not compatible. (different type constructors)\n"},
-  });
+  check_cases(
+      "assignments",
+      {
+          {"i = 2", "", "int", "i = 2", ""},
+          {"c = i", "", "char", "c = (char)i",
+           "***Warnings***\n@ integral size mismatch; int -> char conversion supplied\n**************\n"},
+          {"p = 0", "", "int *", "p = NULL", ""},  // the right side is checked against the left side's type
+          {"np = 0", "", "int @", "np = NULL", "@ Used NULL when expecting a value of type int @\n"},
+          {"uc = 300", "", "unsigned char", "uc = ','", ""},
+          {"ci = 1", "", "int", "ci = 1", "@ attempt to write a const location: ci\n"},
+          {"cg = 1", "", "int", "cg = 1", "@ attempt to write a const location: cg\n"},
+          {"3 = 1", "", "`EM#", "3 = 1", "@ assignment to non-lvalue\n"},
+          {"3 = 1", "uchar", "unsigned char", "3 = 1", "@ assignment to non-lvalue\n"},
+          {"arr = arr", "", "`EM#", "arr = arr", "@ cannot assign to an array\n@ assignment to non-lvalue\n"},
+          // A whole value with a const part: one error, none for the l-value.
+          {"st = st", "", "struct S", "st = st", "@ attempt to overwrite an aggregate with const member k\n"},
+          {"as = as", "", "struct {const int x;\n\tint y;}", "as = as",
+           "@ attempt to overwrite an aggregate with const member x\n"},
+          {"abs = abs", "", "struct A", "abs = abs",
+           "@ type is abstract (can't determine size)\n@ attempt to write abstract struct A\n"},
+          {"st = i", "", "`EM#", "st = i",
+           "@ attempt to overwrite an aggregate with const member k\n"
+           "@ type mismatch: struct S != int\n  struct S and int are not compatible. (different type constructors)\n"},
+      });
 }
 
 TEST(Tcexp, CompoundAssignments) {
-  check_cases("compound assignments", {
-      {"i += 1.5", "", "int", "i += 1.5", ""},  // both arithmetic: the left side's type
-      {"d *= i", "", "double", "d *= (double)i", ""},
-      {"u /= i", "", "unsigned int", "u /= (unsigned int)i", ""},  // the left operand's cast stays off the tree
-      {"i <<= 2", "", "int", "i <<= 2", ""},
-      {"fp += 1", "", "int ?", "fp += 1", ""},
-      {"p += 1", "", "`EM#", "p += 1",
-       "@ Cannot use this operator in an assignment when the arguments have types int *\n and int\n"
-       "  int ? and int * are not compatible. (different pointer bounds)\n"},
-      {"st += 1", "", "struct S", "st += 1",
-       "@ attempt to overwrite an aggregate with const member k\n@ type struct S cannot be used here\n"},
-      {"ci -= 1", "", "int", "ci -= 1", "@ attempt to write a const location: ci\n"},
-  });
+  check_cases(
+      "compound assignments",
+      {
+          {"i += 1.5", "", "int", "i += 1.5", ""},  // both arithmetic: the left side's type
+          {"d *= i", "", "double", "d *= (double)i", ""},
+          {"u /= i", "", "unsigned int", "u /= (unsigned int)i", ""},  // the left operand's cast stays off the tree
+          {"i <<= 2", "", "int", "i <<= 2", ""},
+          {"fp += 1", "", "int ?", "fp += 1", ""},
+          {"p += 1", "", "`EM#", "p += 1",
+           "@ Cannot use this operator in an assignment when the arguments have types int *\n and int\n"
+           "  int ? and int * are not compatible. (different pointer bounds)\n"},
+          {"st += 1", "", "struct S", "st += 1",
+           "@ attempt to overwrite an aggregate with const member k\n@ type struct S cannot be used here\n"},
+          {"ci -= 1", "", "int", "ci -= 1", "@ attempt to write a const location: ci\n"},
+      });
   Outcome o = run("u /= i", [](Loaded &l) {
     Omb_Tcexp_tcExp(l.te, nullptr, l.e);
-    return Omb_Absyn_as<Omb_Absyn_AssignOp_e>(l.e->r)->op->v == Omb_Absyn_UDiv ? Omb_Absyn_void_type : Omb_Absyn_sint_type;
+    return Omb_Absyn_as<Omb_Absyn_AssignOp_e>(l.e->r)->op->v == Omb_Absyn_UDiv ? Omb_Absyn_void_type
+                                                                               : Omb_Absyn_sint_type;
   });
   EXPECT_EQ(o.type, "void") << "the operator cell is rewritten";
 }
@@ -602,13 +618,13 @@ TEST(Tcexp, WritabilityOfPlaces) {
   // Checked l-values built by hand: member and element accesses are checked by later stages.
   type_t as = anon(L({field("x", Omb_Absyn_sint_type, true), field("y", Omb_Absyn_sint_type)}));
   tqual_t cq = Omb_Absyn_const_tqual(0);
-  vardecl_t to_const = vardecl("q", ptr(as, Omb_Absyn_bounds_one(), Omb_Absyn_true_type, Omb_Absyn_false_type,
-                                        Omb_Absyn_al_qual_type, cq));
+  vardecl_t to_const = vardecl(
+      "q", ptr(as, Omb_Absyn_bounds_one(), Omb_Absyn_true_type, Omb_Absyn_false_type, Omb_Absyn_al_qual_type, cq));
   vardecl_t to_mut = vardecl("r", thin(as));
-  vardecl_t carr = vardecl("a", Omb_Absyn_array_type(Omb_Absyn_sint_type, cq, Omb_Absyn_uint_exp(2, 0),
-                                                      Omb_Absyn_false_type, 0));
-  vardecl_t mut_arr = vardecl("b", Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), Omb_Absyn_uint_exp(2, 0),
-                                                         Omb_Absyn_false_type, 0));
+  vardecl_t carr =
+      vardecl("a", Omb_Absyn_array_type(Omb_Absyn_sint_type, cq, Omb_Absyn_uint_exp(2, 0), Omb_Absyn_false_type, 0));
+  vardecl_t mut_arr =
+      vardecl("b", Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), Omb_Absyn_uint_exp(2, 0), Omb_Absyn_false_type, 0));
   vardecl_t st = vardecl("v", as);
   auto arrow = [](vardecl_t vd, const char *f) {
     return typed(Omb_Absyn_mk<Omb_Absyn_AggrArrow_e>(var_of(vd), V(f), false, false), Omb_Absyn_sint_type);
@@ -622,14 +638,13 @@ TEST(Tcexp, WritabilityOfPlaces) {
   vardecl_t cpv = vardecl("w", ptr(Omb_Absyn_sint_type, Omb_Absyn_bounds_one(), Omb_Absyn_true_type,
                                    Omb_Absyn_false_type, Omb_Absyn_al_qual_type, cq));
   vardecl_t pv = vardecl("z", thin(Omb_Absyn_sint_type));
-  auto deref = [](vardecl_t vd) {
-    return typed(Omb_Absyn_mk<Omb_Absyn_Deref_e>(var_of(vd)), Omb_Absyn_sint_type);
-  };
-  auto *tuf = Omb_new<Omb_Absyn_Datatypefield>(global("F"), L({Omb_new<Omb_Core_pair<tqual_t, type_t>>(cq, Omb_Absyn_sint_type)}),
-                                               0, Omb_Absyn_Public);
-  vardecl_t dtf = vardecl("t", Omb_Absyn_datatype_field_type(Omb_Absyn_KnownDatatypefield(Omb_Absyn_exn_tud(), tuf), nullptr));
-  exp_t inst = typed(Omb_Absyn_mk<Omb_Absyn_Instantiate_e>(var_of(to_const), static_cast<types_t>(nullptr)),
-                     to_const->type);
+  auto deref = [](vardecl_t vd) { return typed(Omb_Absyn_mk<Omb_Absyn_Deref_e>(var_of(vd)), Omb_Absyn_sint_type); };
+  auto *tuf = Omb_new<Omb_Absyn_Datatypefield>(
+      global("F"), L({Omb_new<Omb_Core_pair<tqual_t, type_t>>(cq, Omb_Absyn_sint_type)}), 0, Omb_Absyn_Public);
+  vardecl_t dtf =
+      vardecl("t", Omb_Absyn_datatype_field_type(Omb_Absyn_KnownDatatypefield(Omb_Absyn_exn_tud(), tuf), nullptr));
+  exp_t inst =
+      typed(Omb_Absyn_mk<Omb_Absyn_Instantiate_e>(var_of(to_const), static_cast<types_t>(nullptr)), to_const->type);
   to_const->tq = cq;
   struct W {
     const char *what;
@@ -647,7 +662,8 @@ TEST(Tcexp, WritabilityOfPlaces) {
       {"a whole const array", var_of(carr), "attempt to overwrite a const array"},
       {"through a pointer to const", deref(cpv), "attempt to write a const location: *w"},
       {"through a pointer", deref(pv), ""},
-      {"a datatype field with a const member", var_of(dtf), "attempt to overwrite a datatype field (F) with a const member"},
+      {"a datatype field with a const member", var_of(dtf),
+       "attempt to overwrite a datatype field (F) with a const member"},
       {"an instantiated const variable", inst, "attempt to write a const location: q"},
       {"a whole struct with a const member", var_of(st), "attempt to overwrite an aggregate with const member x"},
       {"a constant", typed(Omb_Absyn_signed_int_exp(1, 0)->r, Omb_Absyn_sint_type),
@@ -663,32 +679,35 @@ TEST(Tcexp, WritabilityOfPlaces) {
 // Conditionals, logical operators and sequences
 
 TEST(Tcexp, Conditionals) {
-  check_cases("conditionals", {
-      {"i ? 1 : 2", "uchar", "unsigned char", "i ? '\\001' : '\\002'", ""},  // both branches take the expectation
-      {"i ? 1 : 2.5", "", "double", "i ? (double)1 : 2.5", ""},
-      {"i ? fl : d", "float", "double", "i ? (double)fl : d", ""},
-      {"i ? p : NULL", "", "int *", "i ? p : NULL", ""},
-      {"p ? i : 2", "", "int", "(unsigned int)p ? i : 2", ""},
-      {"st ? 1 : 2", "", "int", "st ? 1 : 2",
-       "@ test of conditional expression has type struct S\n instead of integral or pointer type\n"},
-      {"i ? st : 1", "", "int", "i ? st : 1",
-       "@ type mismatch: expecting int but found struct S\n"
-       "@ conditional clause types do not match: struct S != int\n"
-       "  struct S and int are not compatible. (different type constructors)\n"},
-  });
+  check_cases(
+      "conditionals",
+      {
+          {"i ? 1 : 2", "uchar", "unsigned char", "i ? '\\001' : '\\002'", ""},  // both branches take the expectation
+          {"i ? 1 : 2.5", "", "double", "i ? (double)1 : 2.5", ""},
+          {"i ? fl : d", "float", "double", "i ? (double)fl : d", ""},
+          {"i ? p : NULL", "", "int *", "i ? p : NULL", ""},
+          {"p ? i : 2", "", "int", "(unsigned int)p ? i : 2", ""},
+          {"st ? 1 : 2", "", "int", "st ? 1 : 2",
+           "@ test of conditional expression has type struct S\n instead of integral or pointer type\n"},
+          {"i ? st : 1", "", "int", "i ? st : 1",
+           "@ type mismatch: expecting int but found struct S\n"
+           "@ conditional clause types do not match: struct S != int\n"
+           "  struct S and int are not compatible. (different type constructors)\n"},
+      });
 }
 
 TEST(Tcexp, LogicalOperatorsAndSequences) {
-  check_cases("logical", {
-      {"i && p", "uchar", "int", "i && (unsigned int)p", ""},
-      {"c || i", "", "int", "(int)c || i", ""},
-      {"i || st", "", "int", "i || st",
-       "@ test of logical-or expression has type struct S\n instead of integral or pointer type\n"},
-      {"st && i", "", "int", "st && i",
-       "@ test of logical-and expression has type struct S\n instead of integral or pointer type\n"},
-      {"i, p", "", "int *", "(i, p)", ""},
-      {"(3, 4)", "uchar", "unsigned char", "(3, '\\004')", ""},  // only the second takes the expectation
-  });
+  check_cases("logical",
+              {
+                  {"i && p", "uchar", "int", "i && (unsigned int)p", ""},
+                  {"c || i", "", "int", "(int)c || i", ""},
+                  {"i || st", "", "int", "i || st",
+                   "@ test of logical-or expression has type struct S\n instead of integral or pointer type\n"},
+                  {"st && i", "", "int", "st && i",
+                   "@ test of logical-and expression has type struct S\n instead of integral or pointer type\n"},
+                  {"i, p", "", "int *", "(i, p)", ""},
+                  {"(3, 4)", "uchar", "unsigned char", "(3, '\\004')", ""},  // only the second takes the expectation
+              });
 }
 
 // ---------------------------------------------------------------------------
@@ -698,7 +717,8 @@ TEST(Tcexp, KindsTypedByTheDispatcher) {
   Outcome v = tc("valueof(int)");
   EXPECT_EQ(v.type, "int");
   EXPECT_EQ(v.err, "@ valueof(-) can only occur within types\n");
-  Outcome in_type = run("valueof(int)", [](Loaded &l) { return Omb_Tcexp_tcExp(Omb_Tcenv_allow_valueof(l.te), nullptr, l.e); });
+  Outcome in_type =
+      run("valueof(int)", [](Loaded &l) { return Omb_Tcexp_tcExp(Omb_Tcenv_allow_valueof(l.te), nullptr, l.e); });
   EXPECT_EQ(in_type.err, "");
   struct K {
     raw_exp_t r;
@@ -727,11 +747,9 @@ TEST(Tcexp, AllocationSwapStatementExpressionsAndAssertionsAreTyped) {
   struct F {
     const char *text, *type;
   } cases[] = {
-      {"new 3", "int *"},          // nullability left to unification
-      {"malloc(4)", "char ?"},     // no sizeof form: characters, fat
-      {"i :=: loc", "void"},
-      {"({ 1; })", "int"},
-      {"assert(i)", "int"},
+      {"new 3", "int *"},       // nullability left to unification
+      {"malloc(4)", "char ?"},  // no sizeof form: characters, fat
+      {"i :=: loc", "void"},   {"({ 1; })", "int"}, {"assert(i)", "int"},
   };
   for (const F &c : cases) {
     Outcome o = tc(c.text);
@@ -773,7 +791,8 @@ TEST(Tcexp, AliasDeclarationsAroundACall) {
     exp_t call = Omb_Absyn_fncall_exp(f, L({arg("a"), arg("b"), arg("c")}), 0);
     exp_t copy = Omb_Tcutil_deep_copy_exp(0, call);
     if (!Omb_Tcexp_insert_alias_stmts(Omb_Tcenv_tc_init(), call, copy, L({0, 2}))) return 1;
-    Omb_fprintf(Omb_stdout, Omb_lit("%s|%d"), Omb_String_pa(Omb_Absynpp_exp2string(call)), Omb_Int_pa(call->topt == nullptr));
+    Omb_fprintf(Omb_stdout, Omb_lit("%s|%d"), Omb_String_pa(Omb_Absynpp_exp2string(call)),
+                Omb_Int_pa(call->topt == nullptr));
     // A position past the arguments is an internal error.
     exp_t two = Omb_Absyn_fncall_exp(f, L({arg("a")}), 0);
     try {

@@ -22,9 +22,9 @@ namespace {
 type_t INT() { return Omb_Absyn_sint_type; }
 type_t CHAR() { return Omb_Absyn_char_type; }
 type_t ptr(type_t elt, bool nullable) {
-  return Omb_Absyn_pointer_type(elt, noq(), Omb_Absyn_heap_rgn_type, nullable ? Omb_Absyn_true_type : Omb_Absyn_false_type,
-                                Omb_Absyn_bounds_one(), Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type,
-                                Omb_Absyn_al_qual_type);
+  return Omb_Absyn_pointer_type(elt, noq(), Omb_Absyn_heap_rgn_type,
+                                nullable ? Omb_Absyn_true_type : Omb_Absyn_false_type, Omb_Absyn_bounds_one(),
+                                Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type, Omb_Absyn_al_qual_type);
 }
 
 pat_t P(raw_pat_t r, type_t t) {
@@ -40,9 +40,7 @@ pat_t fp(const char *text) {
 }
 pat_t nullp(type_t t) { return P(Omb_Absyn_mk<Omb_Absyn_Null_p>(), t); }
 pat_t ptrp(pat_t sub, bool nullable) { return P(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(sub), ptr(sub->topt, nullable)); }
-pat_t varp(const char *x, pat_t sub) {
-  return P(Omb_Absyn_mk<Omb_Absyn_Var_p>(vardecl(x, sub->topt), sub), sub->topt);
-}
+pat_t varp(const char *x, pat_t sub) { return P(Omb_Absyn_mk<Omb_Absyn_Var_p>(vardecl(x, sub->topt), sub), sub->topt); }
 
 qvar_t in_ns(const char *ns, const char *n) {
   return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Abs_n(L<var_t>({V(ns)}), false), V(n));
@@ -64,7 +62,8 @@ Datatype datatype(const char *name, std::initializer_list<std::pair<qvar_t, int>
   list_t<datatypefield_t> l = nullptr;
   for (auto &f : fs) {
     list_t<Omb_Absyn_tqtype_t> typs = nullptr;
-    for (int i = 0; i < f.second; ++i) typs = Omb_List_cons(Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), INT()), typs);
+    for (int i = 0; i < f.second; ++i)
+      typs = Omb_List_cons(Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), INT()), typs);
     d.fields.push_back(Omb_new<Omb_Absyn_Datatypefield>(f.first, typs, 0, Omb_Absyn_Public));
   }
   for (auto it = d.fields.rbegin(); it != d.fields.rend(); ++it) l = Omb_List_cons(*it, l);
@@ -74,8 +73,8 @@ Datatype datatype(const char *name, std::initializer_list<std::pair<qvar_t, int>
 }
 
 aggrfield_t field(const char *n, type_t t) {
-  return Omb_new<Omb_Absyn_Aggrfield>(V(n), noq(), t, static_cast<exp_opt_t>(nullptr), static_cast<attributes_t>(nullptr),
-                                      static_cast<exp_opt_t>(nullptr));
+  return Omb_new<Omb_Absyn_Aggrfield>(V(n), noq(), t, static_cast<exp_opt_t>(nullptr),
+                                      static_cast<attributes_t>(nullptr), static_cast<exp_opt_t>(nullptr));
 }
 type_t aggr(aggr_kind_t k, const char *name, std::initializer_list<aggrfield_t> fs, bool tagged) {
   auto *impl = Omb_new<Omb_Absyn_AggrdeclImpl>(static_cast<list_t<tvar_t>>(nullptr),
@@ -86,21 +85,26 @@ type_t aggr(aggr_kind_t k, const char *name, std::initializer_list<aggrfield_t> 
   return Omb_Absyn_aggr_type(Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad)), nullptr);
 }
 Omb_Absyn_dpat_t dp(const char *f, pat_t p) {
-  return Omb_new<Omb_Core_pair<list_t<designator_t>, pat_t>>(
-      L<designator_t>({Omb_Absyn_mk<Omb_Absyn_FieldName>(V(f))}), p);
+  return Omb_new<Omb_Core_pair<list_t<designator_t>, pat_t>>(L<designator_t>({Omb_Absyn_mk<Omb_Absyn_FieldName>(V(f))}),
+                                                             p);
 }
 pat_t aggrp(type_t t, std::initializer_list<Omb_Absyn_dpat_t> dlps, bool tuple = false) {
-  return P(Omb_Absyn_mk<Omb_Absyn_Aggr_p>(t, tuple, static_cast<list_t<tvar_t>>(nullptr), L<Omb_Absyn_dpat_t>(dlps), false), t);
+  return P(
+      Omb_Absyn_mk<Omb_Absyn_Aggr_p>(t, tuple, static_cast<list_t<tvar_t>>(nullptr), L<Omb_Absyn_dpat_t>(dlps), false),
+      t);
 }
 // A tuple pattern over the components' own types.
 pat_t tuplep(std::initializer_list<pat_t> ps) {
   list_t<Omb_Absyn_tqtype_t> ts = nullptr;
-  for (auto it = ps.end(); it != ps.begin();) ts = Omb_List_cons(Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), (*--it)->topt), ts);
+  for (auto it = ps.end(); it != ps.begin();)
+    ts = Omb_List_cons(Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), (*--it)->topt), ts);
   type_t t = Omb_Absyn_tuple_type(ts);
   list_t<Omb_Absyn_dpat_t> dl = nullptr;
   int i = static_cast<int>(ps.size());
   for (auto it = ps.end(); it != ps.begin();)
-    dl = Omb_List_cons(Omb_new<Omb_Core_pair<list_t<designator_t>, pat_t>>(L<designator_t>({Omb_Absyn_tuple_field_designator(--i)}), *--it), dl);
+    dl = Omb_List_cons(Omb_new<Omb_Core_pair<list_t<designator_t>, pat_t>>(
+                           L<designator_t>({Omb_Absyn_tuple_field_designator(--i)}), *--it),
+                       dl);
   return P(Omb_Absyn_mk<Omb_Absyn_Aggr_p>(t, true, static_cast<list_t<tvar_t>>(nullptr), dl, false), t);
 }
 
@@ -190,8 +194,8 @@ TEST(TcpatSwitch, MissingCasesNameTheFirstUncoveredValue) {
       {"enum, every constant", clauses({ep("X"), ep("Y")}), "patterns may not be exhaustive."},
       {"tuple, $(1,_) and $(_,2)", clauses({tuplep({ip(1), wild(INT())}), tuplep({wild(INT()), ip(2)})}),
        std::string(MISSING) + "$(0,0)"},
-      {"nested, &A and &B(_)",
-       clauses({ptrp(abc.pat(0, {}), false), ptrp(abc.pat(1, {wild(INT())}), false)}), std::string(MISSING) + "&C"},
+      {"nested, &A and &B(_)", clauses({ptrp(abc.pat(0, {}), false), ptrp(abc.pat(1, {wild(INT())}), false)}),
+       std::string(MISSING) + "&C"},
       {"float 1.0", clauses({fp("1.0")}), "patterns may not be exhaustive."},
   };
   for (const Case &c : cases) {
@@ -199,7 +203,8 @@ TEST(TcpatSwitch, MissingCasesNameTheFirstUncoveredValue) {
     EXPECT_EQ(switch_diags(c.cs), want) << c.what;
   }
   // A guarded clause covers nothing.
-  EXPECT_EQ(switch_diags(L<switch_clause_t>({clause(wild(INT()), 1, var("b"))})), "F:1: " + std::string(MISSING) + "_\n");
+  EXPECT_EQ(switch_diags(L<switch_clause_t>({clause(wild(INT()), 1, var("b"))})),
+            "F:1: " + std::string(MISSING) + "_\n");
 }
 
 TEST(TcpatSwitch, OnlyTheFirstUnreachableClauseIsRedundant) {
@@ -287,13 +292,16 @@ TEST(TcpatTree, TestsAndPaths) {
   auto *tag = Omb_Absyn_as<Omb_Tcpat_EqDatatypeTag>(Omb_Tcpat_get_pat_test(Omb_Tcpat_pw(abc.pat(2, {}))));
   EXPECT_EQ(tag->tag_number, 2) << "the third field is tag 2 though the first two take arguments";
   type_t U = aggr(Omb_Absyn_UnionA, "U", {field("a", INT()), field("b", INT())}, true);
-  auto *ut = Omb_Absyn_as<Omb_Tcpat_EqTaggedUnion>(Omb_Tcpat_get_pat_test(Omb_Tcpat_pw(aggrp(U, {dp("b", wild(INT()))}))));
+  auto *ut =
+      Omb_Absyn_as<Omb_Tcpat_EqTaggedUnion>(Omb_Tcpat_get_pat_test(Omb_Tcpat_pw(aggrp(U, {dp("b", wild(INT()))}))));
   EXPECT_EQ(ut->member, 2) << "the second member is number 2";
   auto *ct = Omb_Absyn_as<Omb_Tcpat_EqConst>(Omb_Tcpat_get_pat_test(Omb_Tcpat_pw(cp('\xff'))));
   EXPECT_EQ(ct->i, -1) << "characters compare as signed 8-bit numbers";
 
-  path_t one = Omb_List_list(Omb_new<Omb_Tcpat_PathNode>(Omb_Tcpat_pw(nullptr), static_cast<access_t>(&Omb_Tcpat_Deref_val)));
-  path_t two = Omb_List_cons(Omb_new<Omb_Tcpat_PathNode>(Omb_Tcpat_pw(nullptr), static_cast<access_t>(&Omb_Tcpat_Deref_val)), one);
+  path_t one =
+      Omb_List_list(Omb_new<Omb_Tcpat_PathNode>(Omb_Tcpat_pw(nullptr), static_cast<access_t>(&Omb_Tcpat_Deref_val)));
+  path_t two = Omb_List_cons(
+      Omb_new<Omb_Tcpat_PathNode>(Omb_Tcpat_pw(nullptr), static_cast<access_t>(&Omb_Tcpat_Deref_val)), one);
   EXPECT_EQ(Omb_Tcpat_same_path(one, two), 0) << "a suffix is not the same path";
   EXPECT_EQ(Omb_Tcpat_same_path(two, Omb_List_copy(two)), 1);
 }
@@ -371,8 +379,8 @@ TEST(TcpatCatch, RedundancyAndGuards) {
       << "the last clause is never reported";
   EXPECT_EQ(diags(clauses({wild(ex.type()), ex.pat(0, {}), wild(ex.type())})), errs({REDUNDANT}));
   EXPECT_EQ(diags(clauses({ex.pat(0, {})})), "") << "missing handlers are not reported";
-  EXPECT_EQ(diags(L<switch_clause_t>({clause(ex.pat(0, {}), 1, var("b")), clause(ex.pat(0, {}), 2),
-                                      clause(wild(ex.type()), 3)})),
+  EXPECT_EQ(diags(L<switch_clause_t>(
+                {clause(ex.pat(0, {}), 1, var("b")), clause(ex.pat(0, {}), 2), clause(wild(ex.type()), 3)})),
             errs({"&&-clauses not supported in exception handlers.", REDUNDANT}))
       << "a guard is ignored, so the same handler after it is redundant";
 }
@@ -427,8 +435,10 @@ pat_t uvar(const char *x, pat_t sub = nullptr) {
 pat_t utuple(std::initializer_list<pat_t> ps, bool dots = false) {
   list_t<Omb_Absyn_dpat_t> dl = nullptr;
   for (auto it = ps.end(); it != ps.begin();)
-    dl = Omb_List_cons(Omb_new<Omb_Core_pair<list_t<designator_t>, pat_t>>(static_cast<list_t<designator_t>>(nullptr), *--it), dl);
-  return U(Omb_Absyn_mk<Omb_Absyn_Aggr_p>(static_cast<type_opt_t>(nullptr), true, static_cast<list_t<tvar_t>>(nullptr), dl, dots));
+    dl = Omb_List_cons(
+        Omb_new<Omb_Core_pair<list_t<designator_t>, pat_t>>(static_cast<list_t<designator_t>>(nullptr), *--it), dl);
+  return U(Omb_Absyn_mk<Omb_Absyn_Aggr_p>(static_cast<type_opt_t>(nullptr), true, static_cast<list_t<tvar_t>>(nullptr),
+                                          dl, dots));
 }
 std::string typ(type_t t) { return S(Omb_Absynpp_typ2string(t)); }
 // Patterns are checked inside a function.
@@ -443,7 +453,8 @@ TEST(TcpatCheck, DiagnosticsOfPatterns) {
   };
   type_t St = aggr(Omb_Absyn_StructA, "S", {field("x", I), field("y", I)}, false);
   auto ustruct = [&](std::initializer_list<Omb_Absyn_dpat_t> dl, bool dots) {
-    return U(Omb_Absyn_mk<Omb_Absyn_Aggr_p>(St, false, static_cast<list_t<tvar_t>>(nullptr), L<Omb_Absyn_dpat_t>(dl), dots));
+    return U(
+        Omb_Absyn_mk<Omb_Absyn_Aggr_p>(St, false, static_cast<list_t<tvar_t>>(nullptr), L<Omb_Absyn_dpat_t>(dl), dots));
   };
   struct Case {
     const char *what;
@@ -454,19 +465,28 @@ TEST(TcpatCheck, DiagnosticsOfPatterns) {
   const Case cases[] = {
       {"a variable named true", [&] { return uvar("true"); }, I,
        warns({"you probably do not want to use true as a local variable"})},
-      {"a repeated variable", [&] { return utuple({uvar("x"), uvar("x")}); }, nullptr,
-       errs({"pattern contains a repeated variable: x"})},
+      {"a repeated variable",
+       [&] {
+         return utuple({uvar("x"), uvar("x")});
+       },
+       nullptr, errs({"pattern contains a repeated variable: x"})},
       {"an array variable at the top", [&] { return uvar("a"); }, arr,
        errs({"array reference would point into unknown/unallowed region"})},
       {"a reference pattern at the top",
        [&] { return U(Omb_Absyn_mk<Omb_Absyn_Reference_p>(vardecl("r", I), uwild())); }, I,
        errs({"* pattern would point into an unknown/unallowed region"})},
-      {"too many datatype arguments", [&] { return upat_dt({uwild(), uwild()}); }, d.type(),
-       errs({"too many arguments for datatype constructor A"})},
+      {"too many datatype arguments",
+       [&] {
+         return upat_dt({uwild(), uwild()});
+       },
+       d.type(), errs({"too many arguments for datatype constructor A"})},
       {"too few datatype arguments", [&] { return upat_dt({}); }, d.type(),
        errs({"too few arguments for datatype constructor A"})},
-      {"dots with every field", [&] { return ustruct({dp("x", uwild()), dp("y", uwild())}, true); }, St,
-       warns({"unnecessary ... in struct pattern"})},
+      {"dots with every field",
+       [&] {
+         return ustruct({dp("x", uwild()), dp("y", uwild())}, true);
+       },
+       St, warns({"unnecessary ... in struct pattern"})},
       {"dots with fewer fields", [&] { return ustruct({dp("x", uwild())}, true); }, St, ""},
       {"a tuple with dots and no type", [&] { return utuple({uwild()}, true); }, nullptr,
        errs({"cannot determine pattern type"})},
@@ -531,8 +551,9 @@ TEST(TcpatCheck, TypesAndAccessExpressions) {
   pat_t pf = U(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(
       U(Omb_Absyn_mk<Omb_Absyn_Datatype_p>(d.tud, d.fields[0], L<pat_t>({uwild(), uwild()}), false))));
   Omb_Tcpat_tcPat(te, pf, &pdt, nullptr);
-  EXPECT_NE(Omb_Absyn_app_con<Omb_Absyn_DatatypeCon>(Omb_Absyn_compress(Omb_Absyn_as<Omb_Absyn_Pointer_p>(pf->r)->p->topt)),
-            nullptr);
+  EXPECT_NE(
+      Omb_Absyn_app_con<Omb_Absyn_DatatypeCon>(Omb_Absyn_compress(Omb_Absyn_as<Omb_Absyn_Pointer_p>(pf->r)->p->topt)),
+      nullptr);
 
   // A reference under a pointer binds a pointer to the sub-value, reached as &(*s).
   pat_t pr = U(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(U(Omb_Absyn_mk<Omb_Absyn_Reference_p>(vardecl("r", I), uwild()))));
@@ -540,8 +561,10 @@ TEST(TcpatCheck, TypesAndAccessExpressions) {
     Omb_Tcpat_TcPatResult rr = Omb_Tcpat_tcPat(te, pr, &pi, s);
     if (rr.patvars == nullptr || rr.patvars->hd->f1 == nullptr) Omb_Warn_impos2("no reference entry");
     Omb_Warn_reset(Omb_lit("-"));
-    Omb_fprintf(Omb_stderr, Omb_lit("%s %s\n"), Omb_String_pa(Omb_Absynpp_exp2string(rr.patvars->hd->f1)),
-                Omb_String_pa(Omb_Absyn_is<Omb_Absyn_PointerType>(Omb_Absyn_compress(rr.patvars->hd->f0->v->type)) ? "pointer" : "other"));
+    Omb_fprintf(
+        Omb_stderr, Omb_lit("%s %s\n"), Omb_String_pa(Omb_Absynpp_exp2string(rr.patvars->hd->f1)),
+        Omb_String_pa(Omb_Absyn_is<Omb_Absyn_PointerType>(Omb_Absyn_compress(rr.patvars->hd->f0->v->type)) ? "pointer"
+                                                                                                           : "other"));
   });
   EXPECT_EQ(msgs, "&(*s) pointer\n");
 
@@ -554,7 +577,8 @@ TEST(TcpatCheck, TypesAndAccessExpressions) {
 
 TEST(TcpatCheck, ConstantExpressionsBecomeIntegerPatterns) {
   Tenv *te = fn_env();
-  exp_t e = Omb_Absyn_prim2_exp(Omb_Absyn_Plus, Omb_Absyn_int_exp(Omb_Absyn_Signed, 2, 0), Omb_Absyn_int_exp(Omb_Absyn_Signed, 3, 0), 0);
+  exp_t e = Omb_Absyn_prim2_exp(Omb_Absyn_Plus, Omb_Absyn_int_exp(Omb_Absyn_Signed, 2, 0),
+                                Omb_Absyn_int_exp(Omb_Absyn_Signed, 3, 0), 0);
   pat_t p = Omb_Absyn_exp_pat(e);
   type_t I = INT();
   Omb_Tcpat_tcPat(te, p, &I, nullptr);
@@ -599,10 +623,12 @@ TEST(TcpatRegions, AliasingRules) {
   vardecl_t a = vardecl("a", arr);
   pat_t arr_var = P(Omb_Absyn_mk<Omb_Absyn_Var_p>(a, wild(arr)), arr);
   pat_t under_unique = P(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(arr_var), uptr(arr, Omb_Absyn_un_qual_type));
-  EXPECT_EQ(region_diags(under_unique, nullptr), errs({heap, "pattern to array would create alias of no-alias pointer"}));
+  EXPECT_EQ(region_diags(under_unique, nullptr),
+            errs({heap, "pattern to array would create alias of no-alias pointer"}));
   Datatype d = datatype("T", {{global("A"), 1}});
   pat_t dt = P(Omb_Absyn_mk<Omb_Absyn_Datatype_p>(d.tud, d.fields[0], L<pat_t>({arr_var}), false), d.type());
-  EXPECT_EQ(region_diags(P(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(dt), uptr(d.type(), Omb_Absyn_un_qual_type)), nullptr), errs({heap}));
+  EXPECT_EQ(region_diags(P(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(dt), uptr(d.type(), Omb_Absyn_un_qual_type)), nullptr),
+            errs({heap}));
 
   // A reference to a unique pointer.
   vardecl_t r = vardecl("r", I);

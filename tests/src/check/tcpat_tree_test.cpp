@@ -50,8 +50,7 @@ void print_trees(stmt_t s) {
       print_trees(x->s);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 

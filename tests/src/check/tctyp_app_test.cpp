@@ -190,20 +190,20 @@ TEST(TctypApp, DatatypeFieldsResolveToTheirField) {
   EXPECT_EQ(fc->info.KnownDatatypefield.tud, tud);
   EXPECT_EQ(fc->info.KnownDatatypefield.tuf, g);
   EXPECT_EQ(Omb_List_length(app_args(t)), 1) << "instantiated with the datatype's parameters";
-  EXPECT_EQ(internal([&] {
-              check(env0(te), Omb_Kinds_ak,
-                    Omb_Absyn_datatype_field_type(Omb_Absyn_UnknownDatatypefield(global("D"), global("H"), false),
-                                                  nullptr));
-            }),
-            "Tcutil found a bad datatypefield");
+  EXPECT_EQ(
+      internal([&] {
+        check(env0(te), Omb_Kinds_ak,
+              Omb_Absyn_datatype_field_type(Omb_Absyn_UnknownDatatypefield(global("D"), global("H"), false), nullptr));
+      }),
+      "Tcutil found a bad datatypefield");
   datatypedecl_t bare = declare_datatype(te, "B", nullptr, nullptr);
   bare->fields = nullptr;
-  EXPECT_EQ(internal([&] {
-              check(env0(te), Omb_Kinds_ak,
-                    Omb_Absyn_datatype_field_type(Omb_Absyn_UnknownDatatypefield(global("B"), global("F"), false),
-                                                  nullptr));
-            }),
-            "Tcutil found a bad datatypefield")
+  EXPECT_EQ(
+      internal([&] {
+        check(env0(te), Omb_Kinds_ak,
+              Omb_Absyn_datatype_field_type(Omb_Absyn_UnknownDatatypefield(global("B"), global("F"), false), nullptr));
+      }),
+      "Tcutil found a bad datatypefield")
       << "a datatype declared without fields has none to find";
 }
 
@@ -274,7 +274,8 @@ TEST(TctypApp, NamedEnumsFindTheirDeclaration) {
   check(env0(te), Omb_Kinds_mk, t);
   EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_EnumCon>(app_con(t))->decl, ed);
   // A declaration without fields gives way to the one entered since.
-  auto *bare = Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Extern, global("E"), static_cast<opt_t<list_t<enumfield_t>>>(nullptr));
+  auto *bare =
+      Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Extern, global("E"), static_cast<opt_t<list_t<enumfield_t>>>(nullptr));
   type_t u = Omb_Absyn_enum_type(global("E"), bare);
   check(env0(te), Omb_Kinds_mk, u);
   EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_EnumCon>(app_con(u))->decl, ed);
@@ -338,7 +339,8 @@ TEST(TctypApp, Clauses) {
   EXPECT_EQ(Omb_Dict_is_empty(none.f1.map), true);
   // The clause is typed by expression checking, then compiled by the clause
   // compiler: a constant 1 holds everywhere, and the memory is bound.
-  Omb_Core_pair<TctypEnv, assnmap_t> one = Omb_Tctyp_check_clause(env0(), Omb_lit("@requires"), Omb_Absyn_uint_exp(1, 0));
+  Omb_Core_pair<TctypEnv, assnmap_t> one =
+      Omb_Tctyp_check_clause(env0(), Omb_lit("@requires"), Omb_Absyn_uint_exp(1, 0));
   EXPECT_EQ(one.f1.assn, &Omb_AssnDef_true_assn);
   EXPECT_NE(Omb_Dict_lookup_opt(one.f1.map, Omb_AssnDef_memory), nullptr);
 }

@@ -143,9 +143,10 @@ TEST(TctypBounds, KeyComparison) {
     EXPECT_EQ(Omb_Tctyp_bnd_qual_cmp(c.x, c.y) == 0 ? 0 : 1, c.want) << str(c.x) << " vs " << str(c.y);
   EXPECT_EQ(internal([&] { Omb_Tctyp_bnd_qual_cmp(Omb_Absyn_aqualsof_type(vt(a)), Omb_Absyn_sint_type); }),
             "Expect only tvars, evars or aquals in qualifier bounds: aquals(a),int");
-  EXPECT_EQ(internal([&] { Omb_Tctyp_bnd_qual_cmp(Omb_Absyn_sint_type, vt(a)); }),
-            "<no internal error>") << "any other application against a variable is a different key";
-  EXPECT_NE(internal([&] { Omb_Tctyp_bnd_qual_cmp(Omb_Absyn_cstar_type(vt(a), noq()), vt(a)); }), "<no internal error>");
+  EXPECT_EQ(internal([&] { Omb_Tctyp_bnd_qual_cmp(Omb_Absyn_sint_type, vt(a)); }), "<no internal error>")
+      << "any other application against a variable is a different key";
+  EXPECT_NE(internal([&] { Omb_Tctyp_bnd_qual_cmp(Omb_Absyn_cstar_type(vt(a), noq()), vt(a)); }),
+            "<no internal error>");
 
   EXPECT_EQ(Omb_Tctyp_aqualsof_var_bnd(Omb_Absyn_aqualsof_type(vt(a)), vt(a)), 0);
   EXPECT_EQ(Omb_Tctyp_aqualsof_var_bnd(vt(a), vt(a)), 1);
@@ -176,10 +177,13 @@ TEST(TctypBounds, PointerBoundsAtBoxKind) {
     return Omb_Absyn_pointer_type(Omb_Absyn_sint_type, noq(), Omb_Absyn_heap_rgn_type, Omb_Absyn_true_type, bounds,
                                   Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type, Omb_Absyn_al_qual_type);
   };
-  std::string got = diagnostics([&] { Omb_Tctyp_check_constrain_ptrbnd(0, ptr(Omb_Absyn_cvar_type(Omb_Kinds_ptrbko)), Omb_Kinds_bk); });
+  std::string got = diagnostics(
+      [&] { Omb_Tctyp_check_constrain_ptrbnd(0, ptr(Omb_Absyn_cvar_type(Omb_Kinds_ptrbko)), Omb_Kinds_bk); });
   EXPECT_EQ(got.find("F:1: type "), 0u) << got;
-  EXPECT_NE(got.find(" but as used here needs kind B\n"), std::string::npos) << "the solver accepts no constraint: " << got;
-  EXPECT_EQ(diagnostics([&] { Omb_Tctyp_check_constrain_ptrbnd(0, ptr(Omb_Absyn_cvar_type(Omb_Kinds_ptrbko)), Omb_Kinds_ak); }),
+  EXPECT_NE(got.find(" but as used here needs kind B\n"), std::string::npos)
+      << "the solver accepts no constraint: " << got;
+  EXPECT_EQ(diagnostics(
+                [&] { Omb_Tctyp_check_constrain_ptrbnd(0, ptr(Omb_Absyn_cvar_type(Omb_Kinds_ptrbko)), Omb_Kinds_ak); }),
             "");
   EXPECT_EQ(diagnostics([&] { Omb_Tctyp_check_constrain_ptrbnd(0, ptr(Omb_Absyn_bounds_one()), Omb_Kinds_bk); }), "");
   EXPECT_EQ(diagnostics([&] { Omb_Tctyp_check_constrain_ptrbnd(0, Omb_Absyn_sint_type, Omb_Kinds_bk); }), "");

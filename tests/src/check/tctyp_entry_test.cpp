@@ -16,13 +16,15 @@ aggrfield_t field(const char *n, type_t t) {
   return Omb_new<Omb_Absyn_Aggrfield>(V(n), noq(), t, static_cast<exp_opt_t>(nullptr),
                                       static_cast<attributes_t>(nullptr), static_cast<exp_opt_t>(nullptr));
 }
-type_t anon_struct(list_t<aggrfield_t> fs) { return Omb_Absyn_mk<Omb_Absyn_AnonAggrType>(Omb_Absyn_StructA, false, fs); }
+type_t anon_struct(list_t<aggrfield_t> fs) {
+  return Omb_Absyn_mk<Omb_Absyn_AnonAggrType>(Omb_Absyn_StructA, false, fs);
+}
 Omb_Absyn_funarg_t arg(const char *n, type_t t) {
   return Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(n ? V(n) : nullptr, noq(), t);
 }
 Omb_Absyn_FnType *fn(list_t<tvar_t> tvs, type_t ret, list_t<Omb_Absyn_funarg_t> args) {
   return Omb_Absyn_as<Omb_Absyn_FnType>(Omb_Absyn_function_type(tvs, nullptr, noq(), ret, args, false, nullptr, nullptr,
-                                                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+                                                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
 }
 kindbound_t kb(tvar_t tv) { return Omb_Kinds_compress_kb(tv->kind); }
 kind_t exact_kind(tvar_t tv) {
@@ -46,7 +48,8 @@ TEST(TctypEntry, UnboundTypeVariables) {
   EXPECT_EQ(count(got, "unbound type variable a in type "), 1) << got;
   tvar_t b = tvar("b", Omb_Kinds_bk, 40);
   EXPECT_EQ(diagnostics([&] {
-              Omb_Tctyp_check_type(0, Omb_Tcenv_tc_init(), L({b}), Omb_Kinds_mk, false, true, anon_struct(L({field("x", vt(b))})));
+              Omb_Tctyp_check_type(0, Omb_Tcenv_tc_init(), L({b}), Omb_Kinds_mk, false, true,
+                                   anon_struct(L({field("x", vt(b))})));
             }),
             "")
       << "a bound variable";
@@ -61,9 +64,9 @@ TEST(TctypEntry, UnboundTypeVariables) {
 
 TEST(TctypEntry, FreeVariablesOfAPrototypeBecomeItsTypeParameters) {
   tvar_t a = tvar("a", nullptr), b = less_tvar("b", Omb_Kinds_mk), r = less_tvar("r", Omb_Kinds_ek);
-  Omb_Absyn_FnType *f =
-      fn(nullptr, vt(a), L({arg("x", vt(b)), arg("h", Omb_Absyn_rgn_handle_type(vt(r))),
-                            arg("c", Omb_Absyn_rgn_handle_type(Omb_CurRgn_curr_rgn_type()))}));
+  Omb_Absyn_FnType *f = fn(nullptr, vt(a),
+                           L({arg("x", vt(b)), arg("h", Omb_Absyn_rgn_handle_type(vt(r))),
+                              arg("c", Omb_Absyn_rgn_handle_type(Omb_CurRgn_curr_rgn_type()))}));
   EXPECT_EQ(diagnostics([&] { Omb_Tctyp_check_valid_toplevel_type(0, Omb_Tcenv_tc_init(), f); }), "");
   Omb_Tctyp_check_valid_toplevel_type(0, Omb_Tcenv_tc_init(), f);
   EXPECT_EQ(Omb_List_length(f->i.tvars), 3) << "a, b and r; never the current region";

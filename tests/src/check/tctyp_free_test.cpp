@@ -46,7 +46,8 @@ TEST(TctypFree, InconsistentOccurrencesAreReported) {
               Omb_Tctyp_add_free_tvar(0, ke, tvar("a", Omb_Kinds_ek), false);
               Omb_Tctyp_add_free_tvar(0, ke, tvar("a", Omb_Kinds_ek), false);
             }),
-            errs({"type variable a used with inconsistent kinds B and E", "type variable a used with inconsistent kinds B and E"}));
+            errs({"type variable a used with inconsistent kinds B and E",
+                  "type variable a used with inconsistent kinds B and E"}));
   EXPECT_EQ(diagnostics([] {
               tvar_t a = tvar("a", Omb_Kinds_bk), a2 = tvar("a", Omb_Kinds_bk);
               a2->aqual_bound = Omb_Absyn_un_qual_type;

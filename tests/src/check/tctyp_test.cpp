@@ -35,11 +35,9 @@ Omb_Absyn_funarg_t arg(const char *n, type_t t) {
 }
 Omb_Absyn_FnType *fn(list_t<tvar_t> tvs, type_t ret, list_t<Omb_Absyn_funarg_t> args, attributes_t atts = nullptr) {
   return Omb_Absyn_as<Omb_Absyn_FnType>(Omb_Absyn_function_type(tvs, nullptr, noq(), ret, args, false, nullptr, nullptr,
-                                                                 nullptr, atts, nullptr, nullptr, nullptr, nullptr));
+                                                                nullptr, atts, nullptr, nullptr, nullptr, nullptr));
 }
-attribute_t format(format_type_t k, int desc, int first) {
-  return Omb_Absyn_mk<Omb_Atts_Format_att>(k, desc, first);
-}
+attribute_t format(format_type_t k, int desc, int first) { return Omb_Absyn_mk<Omb_Atts_Format_att>(k, desc, first); }
 
 aggrfield_t field(const char *n, type_t t) {
   return Omb_new<Omb_Absyn_Aggrfield>(V(n), noq(), t, static_cast<exp_opt_t>(nullptr),
@@ -183,9 +181,7 @@ TEST(Tctyp, DuplicateFieldsOfAnonymousAggregates) {
               check(env0(), Omb_Kinds_mk, anon_struct(L({field("x", vt(a)), field("x", vt(a)), field("x", vt(a))})));
             }),
             errs({"duplicate field x", "duplicate field x"}));
-  EXPECT_EQ(diagnostics([] {
-              check(env0(), Omb_Kinds_mk, anon_struct(L({field("r", vt(tvar("r", Omb_Kinds_ek)))})));
-            }),
+  EXPECT_EQ(diagnostics([] { check(env0(), Omb_Kinds_mk, anon_struct(L({field("r", vt(tvar("r", Omb_Kinds_ek)))}))); }),
             errs({"type r has kind E but as used here needs kind M"}));
   // A field's type is checked where abstract aggregates are not allowed and at kind M.
   tvar_t t = tvar("t", nullptr);
@@ -195,8 +191,9 @@ TEST(Tctyp, DuplicateFieldsOfAnonymousAggregates) {
 }
 
 TEST(Tctyp, TypedefNames) {
-  EXPECT_EQ(diagnostics([] { check(env0(), Omb_Kinds_ik, Omb_Absyn_typedef_type(global("T"), nullptr, nullptr, nullptr)); }),
-            errs({"unbound typedef name T"}))
+  EXPECT_EQ(
+      diagnostics([] { check(env0(), Omb_Kinds_ik, Omb_Absyn_typedef_type(global("T"), nullptr, nullptr, nullptr)); }),
+      errs({"unbound typedef name T"}))
       << "reported once, and no kind error";
   Tenv *te = Omb_Tcenv_tc_init();
   auto *td = Omb_new<Omb_Absyn_Typedefdecl>();
@@ -222,7 +219,8 @@ TEST(Tctyp, TypedefNames) {
   auto *pt = Omb_Absyn_as<Omb_Absyn_TypedefType>(p);
   ASSERT_EQ(Omb_List_length(pt->args), 1);
   EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_Evar>(Omb_Absyn_compress(pt->args->hd)));
-  EXPECT_EQ(Omb_Absyn_compress(pt->expansion), Omb_Absyn_compress(pt->args->hd)) << "the expansion uses the fresh argument";
+  EXPECT_EQ(Omb_Absyn_compress(pt->expansion), Omb_Absyn_compress(pt->args->hd))
+      << "the expansion uses the fresh argument";
   EXPECT_EQ(diagnostics([&] {
               check(env0(te), Omb_Kinds_mk,
                     Omb_Absyn_typedef_type(global("T"), L({Omb_Absyn_sint_type}), nullptr, nullptr));
@@ -282,8 +280,7 @@ TEST(Tctyp, ArrayDefaultsBeforeItsSizeIsChecked) {
       if (c.zt != Omb_Absyn_false_type) Omb_Unify_unify(c.zt, Omb_Absyn_true_type);
       std::string s = internal([&] { check(env0(), Omb_Kinds_mk, t); });
       Omb_fprintf(Omb_stderr, Omb_lit("%s %d\n"), Omb_String_pa(s.c_str()),
-                  Omb_Int_pa(at->num_elts != nullptr &&
-                             Omb_Absyn_is<Omb_Absyn_Const_e>(at->num_elts->r)));
+                  Omb_Int_pa(at->num_elts != nullptr && Omb_Absyn_is<Omb_Absyn_Const_e>(at->num_elts->r)));
     });
     EXPECT_NE(got.find("<no internal error> 1\n"), std::string::npos) << c.what << ": " << got;
     std::string tail = got.substr(got.find(" 1\n") + 3);
@@ -313,7 +310,8 @@ TEST(Tctyp, DeclarationsInsideTypesAndPartsNotBuiltYet) {
   EXPECT_EQ(in_c.second, Omb_Absyn_ExternC) << "inside an extern \"C include\" block the aggregate becomes C";
   // An enum becomes C there too; a datatype keeps its scope.
   Tenv *c_block = Omb_Tcenv_enter_extern_c_include(Omb_Tcenv_tc_init());
-  auto *ed = Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Public, global("e"), static_cast<opt_t<list_t<enumfield_t>>>(nullptr));
+  auto *ed =
+      Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Public, global("e"), static_cast<opt_t<list_t<enumfield_t>>>(nullptr));
   type_t et = Omb_Absyn_mk<Omb_Absyn_TypeDeclType>(Omb_new<Omb_Absyn_TypeDecl>(Omb_Absyn_mk<Omb_Absyn_Enum_td>(ed), 0),
                                                    static_cast<opt_t<type_t>>(nullptr));
   EXPECT_EQ(internal([&] { check(env0(c_block), Omb_Kinds_mk, et); }), "<no internal error>");
@@ -324,7 +322,8 @@ TEST(Tctyp, DeclarationsInsideTypesAndPartsNotBuiltYet) {
   type_t dt = Omb_Absyn_mk<Omb_Absyn_TypeDeclType>(
       Omb_new<Omb_Absyn_TypeDecl>(Omb_Absyn_mk<Omb_Absyn_Datatype_td>(tud), 0), static_cast<opt_t<type_t>>(nullptr));
   std::string got = diagnostics([&] {
-    Omb_fprintf(Omb_stderr, Omb_lit("%s\n"), Omb_String_pa(internal([&] { check(env0(c_block), Omb_Kinds_mk, dt); }).c_str()));
+    Omb_fprintf(Omb_stderr, Omb_lit("%s\n"),
+                Omb_String_pa(internal([&] { check(env0(c_block), Omb_Kinds_mk, dt); }).c_str()));
     Omb_fprintf(Omb_stderr, Omb_lit("same scope %d\n"), Omb_Int_pa(tud->sc == before));
   });
   EXPECT_NE(got.find("<no internal error>\nsame scope 1\n"), std::string::npos) << got;
@@ -373,8 +372,8 @@ TEST(Tctyp, BadFormatDescriptors) {
   for (const Case &c : bad) {
     std::string got = diagnostics([&] {
       tvar_t t = tvar("T", Omb_Kinds_bk);
-      Omb_Absyn_FnType *f = fn(nullptr, vt(t), L({arg("x", vt(t)), arg("y", vt(t))}),
-                               L({format(Omb_Atts_Printf_ft, c.desc, c.first)}));
+      Omb_Absyn_FnType *f =
+          fn(nullptr, vt(t), L({arg("x", vt(t)), arg("y", vt(t))}), L({format(Omb_Atts_Printf_ft, c.desc, c.first)}));
       f->i.c_varargs = c.c_varargs;
       check(env0(), Omb_Kinds_ak, f);
     });
@@ -382,7 +381,8 @@ TEST(Tctyp, BadFormatDescriptors) {
   }
   std::string got = diagnostics([] {
     tvar_t t = tvar("T", Omb_Kinds_bk);
-    Omb_Absyn_FnType *f = fn(nullptr, vt(t), L({arg("x", vt(t)), arg("y", vt(t))}), L({format(Omb_Atts_Printf_ft, 2, 3)}));
+    Omb_Absyn_FnType *f =
+        fn(nullptr, vt(t), L({arg("x", vt(t)), arg("y", vt(t))}), L({format(Omb_Atts_Printf_ft, 2, 3)}));
     f->i.c_varargs = true;
     check(env0(), Omb_Kinds_ak, f);
   });
@@ -463,7 +463,8 @@ TEST(Tctyp, InferredAndWrittenEffects) {
   Omb_Absyn_FnType *g = fn(nullptr, vt(tvar("T", Omb_Kinds_bk)), nullptr);
   g->i.effect = vt(r);
   check(env0(), Omb_Kinds_ak, g);
-  EXPECT_TRUE(Omb_Tcutil_type_in_effect(false, Omb_Absyn_heap_rgn_type, g->i.effect)) << "the heap joins a written effect";
+  EXPECT_TRUE(Omb_Tcutil_type_in_effect(false, Omb_Absyn_heap_rgn_type, g->i.effect))
+      << "the heap joins a written effect";
   EXPECT_TRUE(Omb_Tcutil_type_in_effect(false, vt(r), g->i.effect));
 
   // An unsolved evar of the return type is generalized and joins the effect.

@@ -7,7 +7,9 @@
 namespace {
 
 TEST(ShellQuoting, SafeWordsStayAndOthersAreSingleQuoted) {
-  struct Case { const char *in, *want; };
+  struct Case {
+    const char *in, *want;
+  };
   const Case cases[] = {
       {"a.omb", "a.omb"},
       {"-DX=1", "-DX=1"},

@@ -130,9 +130,9 @@ std::vector<std::string> runs_of(const std::string &out) {
 // C-interface merge, and translation's temporaries, labels and tuple types.
 TEST(Run, EveryStageRunTwiceAfterTheResetGivesTheSameCAndDiagnostics) {
   const char *const programs[] = {
-      "check/programs/exceptions", "check/programs/hash_map",       "check/programs/interpreter",
-      "check/programs/linked_list", "check/programs/region_buffers", "check/programs/unique_cells",
-      "check/checks/generator_decisions", "check/cifc/merge_kinds",  "check/decl/undeclared_by_value",
+      "check/programs/exceptions",        "check/programs/hash_map",       "check/programs/interpreter",
+      "check/programs/linked_list",       "check/programs/region_buffers", "check/programs/unique_cells",
+      "check/checks/generator_decisions", "check/cifc/merge_kinds",        "check/decl/undeclared_by_value",
   };
   int differ_without_reset = 0;
   for (const char *name : programs) {

@@ -48,7 +48,8 @@ aggrfield_t field(const char *n, type_t t, exp_opt_t req = nullptr) {
 }
 type_t aggr_type(aggr_kind_t k, list_t<aggrfield_t> fs, bool tagged = false) {
   auto *ad = Omb_new<Omb_Absyn_Aggrdecl>(k, Omb_Absyn_Public, local("s"), nullptr,
-                                         Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr, fs, tagged), nullptr, false);
+                                         Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr, fs, tagged), nullptr,
+                                         false);
   return Omb_Absyn_aggr_type(Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad)), nullptr);
 }
 type_t int_ptr(bool nullable, aqualtype_t q = Omb_Absyn_al_qual_type) {
@@ -110,7 +111,8 @@ TEST_F(Lattice, ValuesOfTypes) {
       {int_ptr(false), 0, fe->unknown_all, "NotZeroAll"},
       {int_ptr(false), 0, fe->unknown_none, "Unknown(uninitialized)"},
       {int_ptr(true), 0, fe->unknown_all, "Unknown(all-initialized)"},
-      {aggr_type(Omb_Absyn_StructA, fs), 0, fe->unknown_none, "AggrStruct{Unknown(all-initialized),Unknown(uninitialized)}"},
+      {aggr_type(Omb_Absyn_StructA, fs), 0, fe->unknown_none,
+       "AggrStruct{Unknown(all-initialized),Unknown(uninitialized)}"},
       {aggr_type(Omb_Absyn_UnionA, fs, true), 0, fe->unknown_none,
        "AggrUnion{Unknown(uninitialized),Unknown(uninitialized)}"},
       {aggr_type(Omb_Absyn_UnionA, fs_req), 0, fe->unknown_none,
@@ -142,7 +144,8 @@ TEST_F(Lattice, ValuesOfInstantiatedAggregates) {
   tvar_t a = Omb_new<Omb_Absyn_Tvar>(V("`a"), 41, Omb_Kinds_kind_to_bound(Omb_Kinds_bk), nullptr);
   auto *ad = Omb_new<Omb_Absyn_Aggrdecl>(
       Omb_Absyn_StructA, Omb_Absyn_Public, local("S"), L({a}),
-      Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr, L({field("f", Omb_Absyn_var_type(a))}), false), nullptr, false);
+      Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr, L({field("f", Omb_Absyn_var_type(a))}), false), nullptr,
+      false);
   aggr_info_t info = Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad));
   EXPECT_EQ(text(Omb_CfFlowInfo_typ_to_absrval(fe, Omb_Absyn_aggr_type(info, L({int_ptr(false)})), 0, fe->unknown_all)),
             "AggrStruct{NotZeroAll}");
@@ -224,7 +227,8 @@ TEST_F(Lattice, EscapingFollowsPointers) {
   vardecl_t w = local_var("w");
   list_t<place_t> absent = L({place(root(w))});
   EXPECT_EQ(Omb_CfFlowInfo_escape_these(fe, &absent, d).tree, d.tree) << "an unbound root is skipped";
-  flowdict_t f = Omb_CfFlowInfo_escape_deref(fe, dict({{x, fe->zero}, {y, aggr(false, -1, {fe->zero, fe->unknown_all})}}),
+  flowdict_t f = Omb_CfFlowInfo_escape_deref(fe,
+                                             dict({{x, fe->zero}, {y, aggr(false, -1, {fe->zero, fe->unknown_all})}}),
                                              aggr(false, -1, {addr(place(y, L({dot(1)}))), fe->zero}));
   EXPECT_EQ(text(value(f, y)), "AggrStruct{Zero,Esc(all-initialized)}");
 }
@@ -268,7 +272,10 @@ TEST_F(Lattice, Assignment) {
   absRval_t s = aggr(false, -1, {fe->zero, fe->notzeroall});
   flowdict_t b = Omb_CfFlowInfo_assign_place(fe, 0, dict({{x, s}}), place(x, L({dot(0)})), fe->notzeroall);
   EXPECT_EQ(text(value(b, x)), "AggrStruct{NotZeroAll,NotZeroAll}");
-  EXPECT_EQ(value(Omb_CfFlowInfo_assign_place(fe, 0, dict({{x, s}}), place(x), aggr(false, -1, {fe->zero, fe->notzeroall})), x), s);
+  EXPECT_EQ(
+      value(Omb_CfFlowInfo_assign_place(fe, 0, dict({{x, s}}), place(x), aggr(false, -1, {fe->zero, fe->notzeroall})),
+            x),
+      s);
 
   // Escaped values stored in followed memory become unknown.
   EXPECT_EQ(value(Omb_CfFlowInfo_assign_place(fe, 0, d, place(x), fe->esc_none), x), fe->unknown_none);
@@ -400,7 +407,8 @@ TEST_F(Lattice, OrderOfValues) {
       {fe->unknown_all, aggr(false, -1, {fe->unknown_none}), false},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(Omb_CfFlowInfo_absRval_lessthan_approx(nullptr, c.a, c.b) != 0, c.below) << text(c.a) << " <= " << text(c.b);
+    EXPECT_EQ(Omb_CfFlowInfo_absRval_lessthan_approx(nullptr, c.a, c.b) != 0, c.below)
+        << text(c.a) << " <= " << text(c.b);
 }
 
 TEST_F(Lattice, JoinsAndOrderOfFlows) {
@@ -437,7 +445,8 @@ TEST_F(Lattice, JoinsAndOrderOfFlows) {
               "    Root(z) --> Esc(all-initialized)\n"
               "\n  Relations: i < 9\n");
   }
-  FlowInfo j = Omb_CfFlowInfo_join_flow(fe, flow({{x, fe->zero}, {z, fe->zero}}), flow({{x, fe->notzeroall}, {y, fe->zero}}));
+  FlowInfo j =
+      Omb_CfFlowInfo_join_flow(fe, flow({{x, fe->zero}, {z, fe->zero}}), flow({{x, fe->notzeroall}, {y, fe->zero}}));
   EXPECT_EQ(text(j), "  ReachableFL:\n    Root(x) --> Unknown(all-initialized)\n\n  Relations: \n");
   EXPECT_FALSE(Omb_CfFlowInfo_flow_lessthan_approx(h1, h3));
   EXPECT_TRUE(Omb_CfFlowInfo_flow_lessthan_approx(h1, flow({{x, addr(place(y))}}, L({r2})))) << "h1 knows more";
@@ -462,7 +471,8 @@ TEST_F(Lattice, NamesArePeeledInnermostFirst) {
   EXPECT_EQ(names->hd, yv);
   EXPECT_EQ(names->tl->hd, xv);
   int n = 2;
-  EXPECT_EQ(Omb_List_length(Omb_List_filter_c(Omb_CfFlowInfo_nprefix<place_t>, &n, L({place(x), place(y), place(z)}))), 2);
+  EXPECT_EQ(Omb_List_length(Omb_List_filter_c(Omb_CfFlowInfo_nprefix<place_t>, &n, L({place(x), place(y), place(z)}))),
+            2);
 }
 
 TEST_F(Lattice, DebugPrinting) {
@@ -496,7 +506,9 @@ TEST_F(Lattice, DebugPrinting) {
   EXPECT_EQ(text(place(Omb_Absyn_mk<Omb_CfFlowInfo_InitParam>(1, Omb_Absyn_sint_type))), "InitParam(_,_) ");
   EXPECT_EQ(stderr_of([] { Omb_CfFlowInfo_print_initlevel(Omb_CfFlowInfo_AllIL); }), "all-initialized");
   EXPECT_EQ(stderr_of([] { Omb_CfFlowInfo_print_list(Omb_CfFlowInfo_print_place, list_t<place_t>(nullptr)); }), "\n");
-  EXPECT_EQ(stderr_of([&] { Omb_CfFlowInfo_print_list(Omb_CfFlowInfo_print_place, L({place(x), place(y)})); }),
+  EXPECT_EQ(stderr_of([&] {
+              Omb_CfFlowInfo_print_list(Omb_CfFlowInfo_print_place, L({place(x), place(y)}));
+            }),
             "Root(x) , Root(y) \n");
   EXPECT_EQ(stderr_of([&] { Omb_CfFlowInfo_print_flow_mapping(x, addr(place(x, L({dot(1)})))); }),
             "    Root(x) --> AddrOf(Root(x).1 )\n");

@@ -23,7 +23,9 @@ stmt_t seq(stmt_t a, stmt_t b) { return Omb_Absyn_seq_stmt(a, b, 0); }
 stmt_t loop(stmt_t body) { return Omb_Absyn_while_stmt(one(), body, 0); }
 stmt_t go(const char *l) { return Omb_Absyn_goto_stmt(V(l), 0); }
 stmt_t label(const char *l, stmt_t s) { return Omb_Absyn_label_stmt(V(l), s, 0); }
-stmt_t block_with_var(stmt_t s) { return Omb_Absyn_decl_stmt(Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Var_d>(local_var("v")), 0), s, 0); }
+stmt_t block_with_var(stmt_t s) {
+  return Omb_Absyn_decl_stmt(Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Var_d>(local_var("v")), 0), s, 0);
+}
 stmt_t let(stmt_t s) {
   auto *d = Omb_Absyn_mk<Omb_Absyn_Let_d>(nullptr, nullptr, one(), nullptr);
   return Omb_Absyn_decl_stmt(Omb_Absyn_new_decl(d, 0), s, 0);
@@ -36,10 +38,10 @@ stmt_t region(exp_t open, stmt_t s) {
 switch_clause_t clause(stmt_t body, bool binds = false) {
   list_t<Omb_Absyn_patvar_t> pvs = nullptr;
   if (binds)
-    pvs = L({Omb_new<Omb_Core_pair<opt_t<vardecl_t>, exp_opt_t>>(Omb_new<Omb_Core_Opt<vardecl_t>>(local_var("x")),
-                                                                    one())});
-  return Omb_new<Omb_Absyn_SwitchClause>(nullptr, Omb_new<Omb_Core_Opt<list_t<Omb_Absyn_patvar_t>>>(pvs), nullptr,
-                                         body, 0);
+    pvs = L(
+        {Omb_new<Omb_Core_pair<opt_t<vardecl_t>, exp_opt_t>>(Omb_new<Omb_Core_Opt<vardecl_t>>(local_var("x")), one())});
+  return Omb_new<Omb_Absyn_SwitchClause>(nullptr, Omb_new<Omb_Core_Opt<list_t<Omb_Absyn_patvar_t>>>(pvs), nullptr, body,
+                                         0);
 }
 stmt_t sw(std::initializer_list<switch_clause_t> cs) { return Omb_Absyn_switch_stmt(one(), L(cs), 0); }
 stmt_t try_(stmt_t body, std::initializer_list<switch_clause_t> cs) { return Omb_Absyn_trycatch_stmt(body, L(cs), 0); }
@@ -202,8 +204,8 @@ TEST(JumpAnalysis, MisplacedBreaksAndContinues) {
 
 TEST(JumpAnalysis, Gotos) {
   // Into a block that declares a variable, into a try body: errors without entries.
-  for (stmt_t into : {seq(go("L"), block_with_var(label("L", skip()))),
-                      seq(go("L"), try_(label("L", skip()), {clause(skip())}))})
+  for (stmt_t into :
+       {seq(go("L"), block_with_var(label("L", skip()))), seq(go("L"), try_(label("L", skip()), {clause(skip())}))})
     EXPECT_EQ(errors_of(into), errs({"goto enters local scope or exception handler"}));
 
   // Out of a try body: accepted, counting the handler; in the same block: accepted.

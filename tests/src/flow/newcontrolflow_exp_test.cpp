@@ -43,7 +43,8 @@ aggrfield_t field(const char *n, type_t t, exp_opt_t req = nullptr) {
 }
 type_t aggr_type(aggr_kind_t k, list_t<aggrfield_t> fs, bool tagged = false, aggrdecl_t *out = nullptr) {
   auto *ad = Omb_new<Omb_Absyn_Aggrdecl>(k, Omb_Absyn_Public, local("s"), nullptr,
-                                         Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr, fs, tagged), nullptr, false);
+                                         Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr, fs, tagged), nullptr,
+                                         false);
   if (out) *out = ad;
   return Omb_Absyn_aggr_type(Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad)), nullptr);
 }
@@ -186,16 +187,17 @@ TEST(NewControlFlowExp, AggregatesAndDatatypeValues) {
     return Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(
         L<designator_t>({Omb_Absyn_mk<Omb_Absyn_FieldName>(V(f))}), e);
   };
-  exp_t agg = mk_exp(Omb_Absyn_mk<Omb_Absyn_Aggregate_e>(local("s"), nullptr,
-                                                          L({dexp("b", var(q)), dexp("a", num(7))}), ad),
-                     s);
+  exp_t agg = mk_exp(
+      Omb_Absyn_mk<Omb_Absyn_Aggregate_e>(local("s"), nullptr, L({dexp("b", var(q)), dexp("a", num(7))}), ad), s);
   EXPECT_EQ(text(Omb_NewControlFlow_anal_Rexp(env, 0, in, agg, 0).f1), "AggrStruct{NotZeroAll,Zero}");
   // A datatype value keeps its tag slot in front of its arguments.
-  auto *tuf = Omb_new<Omb_Absyn_Datatypefield>(local("A"), L({Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), ptr()),
-                                                              Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), ptr())}),
-                                               0, Omb_Absyn_Public);
+  auto *tuf = Omb_new<Omb_Absyn_Datatypefield>(
+      local("A"),
+      L({Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), ptr()), Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), ptr())}),
+      0, Omb_Absyn_Public);
   exp_t dt = mk_exp(Omb_Absyn_mk<Omb_Absyn_Datatype_e>(L({num(1), var(q)}), nullptr, tuf), Omb_Absyn_sint_type);
-  EXPECT_EQ(text(Omb_NewControlFlow_anal_Rexp(env, 0, in, dt, 0).f1), "AggrStruct{Unknown(all-initialized),NotZeroAll,Zero}");
+  EXPECT_EQ(text(Omb_NewControlFlow_anal_Rexp(env, 0, in, dt, 0).f1),
+            "AggrStruct{Unknown(all-initialized),NotZeroAll,Zero}");
 }
 
 TEST(NewControlFlowExp, SwapsExchangeValuesAndGuardZeroTerminatedArrays) {
@@ -214,7 +216,8 @@ TEST(NewControlFlowExp, SwapsExchangeValuesAndGuardZeroTerminatedArrays) {
     vardecl_t c = local_var("c", Omb_Absyn_char_type);
     FlowInfo in = flow_of(env, {{zp, fe->notzeroall}, {c, fe->notzeroall}});
     exp_t elt = mk_exp(Omb_Absyn_mk<Omb_Absyn_Deref_e>(var(zp)), Omb_Absyn_char_type);
-    Omb_NewControlFlow_anal_Rexp(env, 0, in, mk_exp(Omb_Absyn_mk<Omb_Absyn_Swap_e>(elt, var(c)), Omb_Absyn_void_type), 0);
+    Omb_NewControlFlow_anal_Rexp(env, 0, in, mk_exp(Omb_Absyn_mk<Omb_Absyn_Swap_e>(elt, var(c)), Omb_Absyn_void_type),
+                                 0);
     return true;
   });
   EXPECT_EQ(got, errs({"cannot swap value into zeroterm array not known to be 0"}));
@@ -252,8 +255,8 @@ TEST(NewControlFlowExp, StatementExpressionsAssertionsAndPragmas) {
 TEST(NewControlFlowExp, ComparisonsAddRelationsOnlyWhereTheyHoldUnsigned) {
   anal_env_t env = new_env();
   vardecl_t i = local_var("i"), n = local_var("n"), u = local_var("u", Omb_Absyn_uint_type);
-  FlowInfo in = flow_of(env, {{i, env->flow_env->unknown_all}, {n, env->flow_env->unknown_all},
-                              {u, env->flow_env->unknown_all}});
+  FlowInfo in =
+      flow_of(env, {{i, env->flow_env->unknown_all}, {n, env->flow_env->unknown_all}, {u, env->flow_env->unknown_all}});
   struct Case {
     const char *what;
     exp_t test;
@@ -397,13 +400,12 @@ TEST(NewControlFlowExp, RequiresClausesOfUnionMembers) {
     return diagnostics([known] {
       anal_env_t env = new_env();
       vardecl_t k = local_var("k", Omb_Absyn_uint_type);
-      exp_t clause = typed(Omb_Absyn_lt_exp(var(k), typed(Omb_Absyn_uint_exp(3, 0), Omb_Absyn_uint_type), 0),
-                           Omb_Absyn_sint_type);
+      exp_t clause =
+          typed(Omb_Absyn_lt_exp(var(k), typed(Omb_Absyn_uint_exp(3, 0), Omb_Absyn_uint_type), 0), Omb_Absyn_sint_type);
       type_t u = aggr_type(Omb_Absyn_UnionA, L({field("a", Omb_Absyn_sint_type, clause), field("b", ptr(), clause)}));
-      list_t<reln_t> relns =
-          known ? Omb_Relations_add_relation(Omb_Core_heap_region, Omb_Relations_RVar(k), Omb_Relations_Rlt,
-                                             Omb_Relations_RConst(3), nullptr)
-                : nullptr;
+      list_t<reln_t> relns = known ? Omb_Relations_add_relation(Omb_Core_heap_region, Omb_Relations_RVar(k),
+                                                                Omb_Relations_Rlt, Omb_Relations_RConst(3), nullptr)
+                                   : nullptr;
       Omb_NewControlFlow_check_union_requires(0, u, V("b"), flow_of(env, {}, relns));
       return true;
     });

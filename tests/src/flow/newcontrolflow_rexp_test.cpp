@@ -67,8 +67,8 @@ TEST(NewControlFlowRexp, DereferenceAnnotatesThePointerAndReportsBadValues) {
       FlowInfo f = Omb_CfFlowInfo_ReachableFL(Omb_Dict_insert(fe->mt_flowdict, at_x->root, fe->unknown_all), nullptr);
       auto out = Omb_NewControlFlow_anal_derefR(env, f, f, p, vals[c.value], nullptr);
       bool ok = annot_of(p) == c.annot && (out.f0.tag == Omb_CfFlowInfo_ReachableFL_tag) == c.reachable;
-      if (c.value == 3) ok = ok && out.f1 == fe->unknown_all;              // x's own value
-      if (c.value == 2) ok = ok && out.f1 == fe->unknown_all;              // the pointee
+      if (c.value == 3) ok = ok && out.f1 == fe->unknown_all;  // x's own value
+      if (c.value == 2) ok = ok && out.f1 == fe->unknown_all;  // the pointee
       return ok;
     });
     EXPECT_EQ(got, c.error ? errs({c.error}) : "") << c.what;
@@ -118,7 +118,8 @@ TEST(NewControlFlowRexp, LocalVariableRootedPaths) {
       {"subscript", Omb_Absyn_subscript_exp(use(v), Omb_Absyn_signed_int_exp(0, 0), 0), 0, 0},
       {"constant", Omb_Absyn_signed_int_exp(0, 0), 0, 0},
   };
-  for (const Case &c : cases) EXPECT_EQ(Omb_NewControlFlow_is_local_var_rooted_path(c.e, c.through_casts), c.want) << c.what;
+  for (const Case &c : cases)
+    EXPECT_EQ(Omb_NewControlFlow_is_local_var_rooted_path(c.e, c.through_casts), c.want) << c.what;
 }
 
 place_t var_place(vardecl_t vd) {
@@ -133,9 +134,9 @@ TEST(NewControlFlowRexp, DereferencingAPointerOfUnknownNullnessRefinesItsPlace) 
     bool holds_notzero;  // afterwards, else unknown_none
     const char *error;
   };
-  const Case cases[] = {{"initialised", Omb_CfFlowInfo_AllIL, true, nullptr},
-                        {"never assigned", Omb_CfFlowInfo_NoneIL, false,
-                         "dereference of possibly uninitialized pointer"}};
+  const Case cases[] = {
+      {"initialised", Omb_CfFlowInfo_AllIL, true, nullptr},
+      {"never assigned", Omb_CfFlowInfo_NoneIL, false, "dereference of possibly uninitialized pointer"}};
   for (const Case &c : cases) {
     std::string got = diagnostics([&] {
       anal_env_t env = bare_env();
@@ -164,8 +165,8 @@ TEST(NewControlFlowRexp, SplittingOnNullnessGivesANonNullAndANullFlow) {
   vardecl_t pv = local_var("p", ptr());
   exp_t p = use(pv);
   p->topt = ptr();
-  FlowInfo f = Omb_CfFlowInfo_ReachableFL(Omb_Dict_insert(fe->mt_flowdict, var_place(pv)->root, fe->unknown_all),
-                                          nullptr);
+  FlowInfo f =
+      Omb_CfFlowInfo_ReachableFL(Omb_Dict_insert(fe->mt_flowdict, var_place(pv)->root, fe->unknown_all), nullptr);
   auto split = Omb_NewControlFlow_splitzero(env, f, f, p, Omb_CfFlowInfo_AllIL, nullptr);
   EXPECT_EQ(Omb_CfFlowInfo_lookup_place(split.f0.d, var_place(pv)), fe->notzeroall);
   EXPECT_EQ(Omb_CfFlowInfo_lookup_place(split.f1.d, var_place(pv)), fe->zero);
@@ -215,8 +216,8 @@ TEST(NewControlFlowRexp, DereferencingALocalAliasFreePointerWithExpansionGivesAP
   x->topt = xv->type;
   exp_t star = Omb_Absyn_deref_exp(x, 0);
   star->topt = Omb_Absyn_sint_type;
-  FlowInfo f = Omb_CfFlowInfo_ReachableFL(Omb_Dict_insert(fe->mt_flowdict, var_place(xv)->root, fe->unknown_all),
-                                          nullptr);
+  FlowInfo f =
+      Omb_CfFlowInfo_ReachableFL(Omb_Dict_insert(fe->mt_flowdict, var_place(xv)->root, fe->unknown_all), nullptr);
   auto out = Omb_NewControlFlow_anal_Lexp(env, f, 1, 0, star);
   ASSERT_EQ(out.f0.tag, Omb_CfFlowInfo_ReachableFL_tag);
   ASSERT_EQ(out.f1.tag, Omb_CfFlowInfo_PlaceL_tag);

@@ -21,15 +21,15 @@ stmt_t seq(stmt_t a, stmt_t b) { return Omb_Absyn_seq_stmt(a, b, 0); }
 stmt_t go(const char *l) { return Omb_Absyn_goto_stmt(V(l), 0); }
 stmt_t label(const char *l, stmt_t s) { return Omb_Absyn_label_stmt(V(l), s, 0); }
 switch_clause_t clause(stmt_t body) {
-  return Omb_new<Omb_Absyn_SwitchClause>(nullptr, Omb_new<Omb_Core_Opt<list_t<Omb_Absyn_patvar_t>>>(nullptr),
-                                         nullptr, body, 0);
+  return Omb_new<Omb_Absyn_SwitchClause>(nullptr, Omb_new<Omb_Core_Opt<list_t<Omb_Absyn_patvar_t>>>(nullptr), nullptr,
+                                         body, 0);
 }
 stmt_t sw(std::initializer_list<switch_clause_t> cs) { return Omb_Absyn_switch_stmt(one(), L(cs), 0); }
 stmt_t try_(stmt_t body, std::initializer_list<switch_clause_t> cs) { return Omb_Absyn_trycatch_stmt(body, L(cs), 0); }
 
 type_t ptr(aqualtype_t q = Omb_Absyn_al_qual_type, type_t elt = Omb_Absyn_sint_type) {
-  return Omb_Absyn_pointer_type(elt, noq(), Omb_Absyn_heap_rgn_type, Omb_Absyn_true_type,
-                                Omb_Absyn_bounds_one(), Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type, q);
+  return Omb_Absyn_pointer_type(elt, noq(), Omb_Absyn_heap_rgn_type, Omb_Absyn_true_type, Omb_Absyn_bounds_one(),
+                                Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type, q);
 }
 
 // A checked function of the return type, parameters and type attributes, with the body.
@@ -84,13 +84,15 @@ TEST(NewControlFlow, NestedFunctionsAreAnalysedWhereTheirDeclarationIsReached) {
     inner->fn_vardecl = local_var("g", inner->cached_type);
     return Omb_Absyn_decl_stmt(Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Fn_d>(inner), 0), after, 0);
   };
-  EXPECT_EQ(diags(fn(Omb_Absyn_void_type, nested(fn(ptr(), skip()), ret()))), errs({"function may not return a value"}));
+  EXPECT_EQ(diags(fn(Omb_Absyn_void_type, nested(fn(ptr(), skip()), ret()))),
+            errs({"function may not return a value"}));
   // Declared where no flow reaches, it cannot be called and is not analysed.
   EXPECT_EQ(diags(fn(Omb_Absyn_void_type, seq(ret(), nested(fn(ptr(), skip()), skip())))), "");
 }
 
 TEST(NewControlFlow, BreaksToTheEndOfTheFunction) {
-  EXPECT_EQ(diags(fn(Omb_Absyn_sint_type, sw({clause(brk())}))), warns({"break may cause function not to return a value"}));
+  EXPECT_EQ(diags(fn(Omb_Absyn_sint_type, sw({clause(brk())}))),
+            warns({"break may cause function not to return a value"}));
   EXPECT_EQ(diags(fn(ptr(), sw({clause(brk())}))), errs({"break may cause function not to return a value"}));
   EXPECT_EQ(diags(fn(Omb_Absyn_void_type, sw({clause(brk())}))), "");
 }
@@ -171,7 +173,8 @@ TEST(NewControlFlow, AJumpThatDropsALiveAliasFreeVariableWarns) {
       flow_env_t fe = env->flow_env;
       vardecl_t x = local_var("x", ptr(Omb_Absyn_un_qual_type)), y = local_var("y", ptr());
       FlowInfo none = Omb_CfFlowInfo_ReachableFL(fe->mt_flowdict, nullptr);
-      absRval_t live = Omb_Absyn_mk<Omb_CfFlowInfo_NamedLocation>(x, Omb_Absyn_mk<Omb_CfFlowInfo_UniquePtr>(fe->unknown_all));
+      absRval_t live =
+          Omb_Absyn_mk<Omb_CfFlowInfo_NamedLocation>(x, Omb_Absyn_mk<Omb_CfFlowInfo_UniquePtr>(fe->unknown_all));
       absRval_t xs[] = {live, fe->zero, fe->unknown_none, live};
       root_t rx = Omb_Absyn_mk<Omb_CfFlowInfo_VarRoot>(x);
       FlowInfo at_target = Omb_NewControlFlow_add_vars(fe, none, c.x == 3 ? L({x, y}) : L({y}), fe->unknown_all, 0, 0);
@@ -233,7 +236,8 @@ TEST(NewControlFlow, AliasFreeParametersMustHoldTheirValue) {
       {"consumed", 0, errs({"function consumes parameter p which is does not have the 'consume' attribute"})},
       {"pointee uninitialised", 1,
        errs({"function consumes value pointed to by parameter p, which does not have the 'consume' attribute"})},
-      {"overwritten", 2, errs({"function parameter p without 'consume' attribute no longer set to its original value"})},
+      {"overwritten", 2,
+       errs({"function parameter p without 'consume' attribute no longer set to its original value"})},
       {"whole", 3, ""},
   };
   for (const Case &c : cases) {
@@ -300,8 +304,8 @@ TEST(NewControlFlow, Helpers) {
   vardecl_t p1 = local_var("p1", ptr(Omb_Absyn_un_qual_type)), p2 = local_var("p2", ptr()),
             p3 = local_var("p3", ptr(Omb_Absyn_un_qual_type)), p4 = local_var("p4", ptr(Omb_Absyn_un_qual_type));
   auto *consume = Omb_Absyn_mk<Omb_Atts_Consume_att>(3);
-  list_t<place_t> ps = Omb_NewControlFlow_get_noconsume_params(nullptr, L({p1, p2, p3, p4}),
-                                                               L<Omb_Atts_Attribute *>({consume}));
+  list_t<place_t> ps =
+      Omb_NewControlFlow_get_noconsume_params(nullptr, L({p1, p2, p3, p4}), L<Omb_Atts_Attribute *>({consume}));
   ASSERT_EQ(Omb_List_length(ps), 2);
   EXPECT_EQ(Omb_NewControlFlow_get_vd_from_place(ps->hd), p4);
   EXPECT_EQ(Omb_NewControlFlow_get_vd_from_place(ps->tl->hd), p1);

@@ -60,8 +60,7 @@ TEST(Pratt, NegativeCyclesMakeTheGraphInconsistent) {
       {3, -4, false},  // x - y <= 3 and y - x <= -4: x - y >= 4
       {3, -3, true},   // x - y = 3
       {0, 0, true},    // x = y
-      {-1, 0, false},
-      {-1, 1, true},
+      {-1, 0, false}, {-1, 1, true},
   };
   for (const Case &c : cases) {
     pratt_graph_t g = Omb_Pratt_add_edge(Omb_Pratt_empty_graph(), n.x, n.y, num(c.xy));

@@ -32,8 +32,9 @@ exp_t num(int i) { return Omb_Absyn_signed_int_exp(i, 0); }
 // text: each item "l op r" with op one of == != <= <.
 struct Terms {
   vardecl_t x = local_var("x"), y = local_var("y"), z = local_var("z");
-  vardecl_t a = local_var("a", Omb_Absyn_fatptr_type(Omb_Absyn_sint_type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type,
-                                                      noq(), Omb_Absyn_false_type, Omb_Absyn_false_type));
+  vardecl_t a =
+      local_var("a", Omb_Absyn_fatptr_type(Omb_Absyn_sint_type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, noq(),
+                                           Omb_Absyn_false_type, Omb_Absyn_false_type));
 
   reln_op_t term(const std::string &s) {
     if (s == "x") return Var(x);
@@ -54,8 +55,10 @@ struct Terms {
       std::size_t s1 = item.find(' ', b1);
       std::size_t s2 = item.find(' ', s1 + 1);
       std::string l = item.substr(b1, s1 - b1), op = item.substr(s1 + 1, s2 - s1 - 1), r = item.substr(s2 + 1);
-      relation_t rr = op == "==" ? Omb_Relations_Req : op == "!=" ? Omb_Relations_Rneq
-                      : op == "<=" ? Omb_Relations_Rlte : Omb_Relations_Rlt;
+      relation_t rr = op == "=="   ? Omb_Relations_Req
+                      : op == "!=" ? Omb_Relations_Rneq
+                      : op == "<=" ? Omb_Relations_Rlte
+                                   : Omb_Relations_Rlt;
       items.push_back(rel(term(l), rr, term(r)));
     }
     list_t<reln_t> l = nullptr;
@@ -86,7 +89,7 @@ TEST(Relations, Consistency) {
       {"x <= y, y <= x", true},
       {"x == y, x < y", false},
       {"x == y, y == z, x != z", false},
-      {"x < y, y < z, z < x", false},     // a chain closed into a negative cycle
+      {"x < y, y < z, z < x", false},  // a chain closed into a negative cycle
       {"x < y, y < z, x <= z", true},
       {"x < y, y < z, z <= x", false},
       {"x < y, y < z, z == 2, 0 == x", true},
@@ -116,18 +119,19 @@ TEST(Relations, Consistency) {
 }
 
 TEST(Relations, ElementCountsOfBoundedPointersReduceToConstants) {
-  vardecl_t p = local_var("p", Omb_Absyn_starb_type(Omb_Absyn_sint_type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type,
-                                                   noq(), Omb_Absyn_thin_bounds_int(10), Omb_Absyn_false_type,
-                                                   Omb_Absyn_false_type));
+  vardecl_t p =
+      local_var("p", Omb_Absyn_starb_type(Omb_Absyn_sint_type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, noq(),
+                                          Omb_Absyn_thin_bounds_int(10), Omb_Absyn_false_type, Omb_Absyn_false_type));
   reln_t r = rel(Omb_Relations_RNumelts(p), Omb_Relations_Req, C(10));
   EXPECT_TRUE(Omb_Relations_consistent_relations(Omb_List_list(r)));
   EXPECT_EQ(r->rop1.tag, Omb_Relations_RConst_tag) << "the reduced operand is written back";
   EXPECT_EQ(r->rop1.c, 10u);
-  EXPECT_FALSE(Omb_Relations_consistent_relations(Omb_List_list(rel(C(10), Omb_Relations_Rlt, Omb_Relations_RNumelts(p)))));
+  EXPECT_FALSE(
+      Omb_Relations_consistent_relations(Omb_List_list(rel(C(10), Omb_Relations_Rlt, Omb_Relations_RNumelts(p)))));
   // A pointer of one element keeps its element count as a term.
-  vardecl_t q = local_var("q", Omb_Absyn_starb_type(Omb_Absyn_sint_type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type,
-                                                   noq(), Omb_Absyn_bounds_one(), Omb_Absyn_false_type,
-                                                   Omb_Absyn_false_type));
+  vardecl_t q =
+      local_var("q", Omb_Absyn_starb_type(Omb_Absyn_sint_type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, noq(),
+                                          Omb_Absyn_bounds_one(), Omb_Absyn_false_type, Omb_Absyn_false_type));
   reln_t s = rel(Omb_Relations_RNumelts(q), Omb_Relations_Rlt, C(5));
   EXPECT_TRUE(Omb_Relations_consistent_relations(Omb_List_list(s)));
   EXPECT_EQ(s->rop1.tag, Omb_Relations_RNumelts_tag);
@@ -245,20 +249,19 @@ TEST(Relations, KillingAVariableLeavesFreshTerms) {
   EXPECT_FALSE(Omb_Relations_same_relop(k2->hd->rop1, k2->hd->rop2));
   EXPECT_TRUE(Omb_Relations_consistent_relations(k2)) << "two forgotten values are two terms";
   // Two kills of the same variable in turn leave unrelated terms as well.
-  list_t<reln_t> k3 = Omb_Relations_reln_kill_var(
-      nullptr, Omb_List_cons(rel(Var(i), Omb_Relations_Rlt, C(0)), k), i);
+  list_t<reln_t> k3 = Omb_Relations_reln_kill_var(nullptr, Omb_List_cons(rel(Var(i), Omb_Relations_Rlt, C(0)), k), i);
   EXPECT_TRUE(Omb_Relations_consistent_relations(Omb_List_cons(rel(C(5), Omb_Relations_Rlte, k->hd->rop1), k3)))
       << texts(k3);
 }
 
 TEST(Relations, TheOldValueAndTheOldCountStayTwoTerms) {
   // p != 0 and n == numelts(p); after p changes, n == 0 can still hold.
-  vardecl_t p = local_var("p", Omb_Absyn_fatptr_type(Omb_Absyn_sint_type, Omb_Absyn_heap_rgn_type,
-                                                      Omb_Absyn_al_qual_type, noq(), Omb_Absyn_false_type,
-                                                      Omb_Absyn_false_type));
+  vardecl_t p =
+      local_var("p", Omb_Absyn_fatptr_type(Omb_Absyn_sint_type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, noq(),
+                                           Omb_Absyn_false_type, Omb_Absyn_false_type));
   vardecl_t n = local_var("n");
-  list_t<reln_t> l = Omb_List_list(rel(Var(p), Omb_Relations_Rneq, C(0)),
-                                   rel(Var(n), Omb_Relations_Req, Omb_Relations_RNumelts(p)));
+  list_t<reln_t> l =
+      Omb_List_list(rel(Var(p), Omb_Relations_Rneq, C(0)), rel(Var(n), Omb_Relations_Req, Omb_Relations_RNumelts(p)));
   list_t<reln_t> k = Omb_Relations_reln_kill_var(nullptr, l, p);
   list_t<reln_t> test = Omb_List_cons(rel(Var(n), Omb_Relations_Req, C(0)), k);
   EXPECT_TRUE(Omb_Relations_consistent_relations(test)) << texts(test);
@@ -279,8 +282,8 @@ TEST(Relations, Assignment) {
   EXPECT_EQ(Omb_Relations_reln_kill_exp(nullptr, l, use(t.x))->hd->rop1.tag, Omb_Relations_RType_tag);
 
   auto alloc = [](exp_t count, bool fat) {
-    malloc_info_t mi{Omb_Absyn_Calloc, nullptr, nullptr, Omb_new<Omb_Core_Opt<type_t>>(Omb_Absyn_sint_type), count,
-                     fat, false};
+    malloc_info_t mi{
+        Omb_Absyn_Calloc, nullptr, nullptr, Omb_new<Omb_Core_Opt<type_t>>(Omb_Absyn_sint_type), count, fat, false};
     return Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Malloc_e>(mi), 0);
   };
   vardecl_t arr = t.a;

@@ -34,11 +34,14 @@ int scan_to_end(const std::string &s) {
 }
 
 TEST(LexRegress, LineNumbersCountOnPastTheLargestMarkerWithoutOverflow) {
-  struct Case { const char *in; int want; };
+  struct Case {
+    const char *in;
+    int want;
+  };
   const Case cases[] = {
-      {"# 2147483647 \"a.omb\"\nint x;\n", INT_MIN},        // a line end after the largest marker
-      {"# 2147483647 \"a.omb\"\n#pragma p\n", INT_MIN},     // a directive that is no marker counts a line
-      {"# 2147483647\n// c\n", INT_MIN},                    // a marker without a name
+      {"# 2147483647 \"a.omb\"\nint x;\n", INT_MIN},     // a line end after the largest marker
+      {"# 2147483647 \"a.omb\"\n#pragma p\n", INT_MIN},  // a directive that is no marker counts a line
+      {"# 2147483647\n// c\n", INT_MIN},                 // a marker without a name
       {"# 2147483646 \"a.omb\"\n\n\n", INT_MIN},
       {"# 2147483647 \"a.omb\"\n/* a\nb */\n", INT_MIN + 1},  // a line end inside a comment, one after it
   };
@@ -48,10 +51,10 @@ TEST(LexRegress, LineNumbersCountOnPastTheLargestMarkerWithoutOverflow) {
 TEST(LexRegress, FoundInputWithAnOutOfRangeMarkerScansToItsEnd) {
   // The fuzzer's input: a marker whose number does not fit an int, then
   // further markers and bytes from 0x80 up.
-  const unsigned char found[] = {0x30, 0x2b, 0x70, 0x23, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33,
-                                 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x39, 0xe8,
-                                 0x0a, 0x01, 0x75, 0x22, 0xff, 0x60, 0x66, 0x4a, 0x4a, 0x4a, 0x33, 0x39, 0xe8, 0x0a,
-                                 0x01, 0x75};
+  const unsigned char found[] = {0x30, 0x2b, 0x70, 0x23, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33,
+                                 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33,
+                                 0x33, 0x33, 0x33, 0x33, 0x39, 0xe8, 0x0a, 0x01, 0x75, 0x22, 0xff,
+                                 0x60, 0x66, 0x4a, 0x4a, 0x4a, 0x33, 0x39, 0xe8, 0x0a, 0x01, 0x75};
   std::string s(reinterpret_cast<const char *>(found), sizeof found);
   EXPECT_NO_THROW(scan_to_end("# 1 \"fuzz.omb\"\n" + s));
 }

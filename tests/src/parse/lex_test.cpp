@@ -190,18 +190,17 @@ TEST(LexNames, AQualifiedNameOfAnUnknownNamespaceEndsTheScan) {
 }
 
 TEST(LexNames, KeywordsIdentifiersAndTypeVariables) {
-  EXPECT_EQ(lex("int override ombrane_override catch try L `a `_b \\U _U _"),
-            (Toks{{INT, ""},
-                  {IDENTIFIER, "override"},
-                  {OVERRIDE, ""},
-                  {CATCH, ""},
-                  {TRY, ""},
-                  {IDENTIFIER, "L"},
-                  {TYPE_VAR, "`a"},
-                  {TYPE_VAR, "`_b"},
-                  {AQUAL_SHORT_CONST, "\\U"},
-                  {IDENTIFIER, "_U"},
-                  {'_', ""}}));
+  EXPECT_EQ(lex("int override ombrane_override catch try L `a `_b \\U _U _"), (Toks{{INT, ""},
+                                                                                    {IDENTIFIER, "override"},
+                                                                                    {OVERRIDE, ""},
+                                                                                    {CATCH, ""},
+                                                                                    {TRY, ""},
+                                                                                    {IDENTIFIER, "L"},
+                                                                                    {TYPE_VAR, "`a"},
+                                                                                    {TYPE_VAR, "`_b"},
+                                                                                    {AQUAL_SHORT_CONST, "\\U"},
+                                                                                    {IDENTIFIER, "_U"},
+                                                                                    {'_', ""}}));
 }
 
 TEST(LexNames, AtSignWords) {
@@ -430,7 +429,7 @@ TEST(LexNumbers, ConversionSignSizeAndWidening) {
       {"10ull", "LL U 10", false},
       {"10LLU", "LL U 10", false},
       {"10lL", "LL N 10", false},
-      {"0xFFFFFFFFFFFFFFFF", "Int N -1", false},  // the upper half all ones stays an int
+      {"0xFFFFFFFFFFFFFFFF", "Int N -1", false},   // the upper half all ones stays an int
       {"0x1FFFFFFFFFFFFFFFF", "Int N -1", false},  // wraps at 64 bits
   };
   for (auto &c : cases) {
@@ -467,8 +466,14 @@ TEST(LexOperators, OperatorsAndSingleBytes) {
       {"<<=>>=<<>>", {{LEFT_ASSIGN, ""}, {RIGHT_ASSIGN, ""}, {LEFT_OP, ""}, {RIGHT_OP, ""}}},
       {"==!=<=>=++--", {{EQ_OP, ""}, {NE_OP, ""}, {LE_OP, ""}, {GE_OP, ""}, {INC_OP, ""}, {DEC_OP, ""}}},
       {"+=-=*=/=%=|=^=&=",
-       {{ADD_ASSIGN, ""}, {SUB_ASSIGN, ""}, {MUL_ASSIGN, ""}, {DIV_ASSIGN, ""},
-        {MOD_ASSIGN, ""}, {OR_ASSIGN, ""}, {XOR_ASSIGN, ""}, {AND_ASSIGN, ""}}},
+       {{ADD_ASSIGN, ""},
+        {SUB_ASSIGN, ""},
+        {MUL_ASSIGN, ""},
+        {DIV_ASSIGN, ""},
+        {MOD_ASSIGN, ""},
+        {OR_ASSIGN, ""},
+        {XOR_ASSIGN, ""},
+        {AND_ASSIGN, ""}}},
       {"&&||::", {{AND_OP, ""}, {OR_OP, ""}, {COLON_COLON, ""}}},
       {"_ $ ` \\", {{'_', ""}, {'$', ""}, {'`', ""}, {'\\', ""}}},
       {"a #", {{IDENTIFIER, "a"}, {'#', ""}}},  // no line end: not a directive
@@ -495,8 +500,17 @@ TEST(LexOperators, Byte255IsAnOrdinaryByteEverywhere) {
   };
   const Case cases[] = {
       // Outside literals and comments it is a byte of its own, code -1 as a signed char.
-      {"a\xFF" "b", {{IDENTIFIER, "a"}, {-1, ""}, {IDENTIFIER, "b"}}, ""},
-      {"\"a\xFF" "b\" c", {{STRING, "a\xFF" "b"}, {IDENTIFIER, "c"}}, ""},
+      {"a\xFF"
+       "b",
+       {{IDENTIFIER, "a"}, {-1, ""}, {IDENTIFIER, "b"}},
+       ""},
+      {"\"a\xFF"
+       "b\" c",
+       {{STRING,
+         "a\xFF"
+         "b"},
+        {IDENTIFIER, "c"}},
+       ""},
       {"\"ab\"  \xFF\"cd\"", {{STRING, "ab"}, {-1, ""}, {STRING, "cd"}}, ""},
       {"L\"a\xFF\" c", {{WSTRING, "a\xFF"}, {IDENTIFIER, "c"}}, ""},
       {"L'\xFF' c", {{WCHARACTER_CONSTANT, "\xFF"}, {IDENTIFIER, "c"}}, ""},
@@ -525,8 +539,12 @@ TEST(LexChars, CharacterConstants) {
   };
   const Case cases[] = {
       {"'a' '\\n' '\\\\' '\\'' '\\\"' '\\?' '\\a'",
-       {{CHARACTER_CONSTANT, "97"}, {CHARACTER_CONSTANT, "10"}, {CHARACTER_CONSTANT, "92"},
-        {CHARACTER_CONSTANT, "39"}, {CHARACTER_CONSTANT, "34"}, {CHARACTER_CONSTANT, "63"},
+       {{CHARACTER_CONSTANT, "97"},
+        {CHARACTER_CONSTANT, "10"},
+        {CHARACTER_CONSTANT, "92"},
+        {CHARACTER_CONSTANT, "39"},
+        {CHARACTER_CONSTANT, "34"},
+        {CHARACTER_CONSTANT, "63"},
         {CHARACTER_CONSTANT, "7"}}},
       {"'\\101' '\\0' '\\777'", {{CHARACTER_CONSTANT, "65"}, {CHARACTER_CONSTANT, "0"}, {CHARACTER_CONSTANT, "255"}}},
       {"'\\x41' '\\x141' '\\x1u'", {{CHARACTER_CONSTANT, "65"}, {CHARACTER_CONSTANT, "65"}, {CHARACTER_CONSTANT, "1"}}},
@@ -578,7 +596,10 @@ TEST(LexStrings, JoiningAndEscapes) {
       {"L\"a\" Lb", {{WSTRING, "a"}, {IDENTIFIER, "Lb"}}},
       {"\"a\\\nb\"", {{STRING, "ab"}}},
       {"\"a\\\r\nb\"", {{STRING, "ab"}}},
-      {"\"\\n\\t\\101\\x41\\\\\\\"\"", {{STRING, "\n\t" "AA\\\""}}},
+      {"\"\\n\\t\\101\\x41\\\\\\\"\"",
+       {{STRING,
+         "\n\t"
+         "AA\\\""}}},
       {"L\"\\n\\101\\x41\"", {{WSTRING, "\\n\\101\\x41"}}},
       {"\"\"", {{STRING, ""}}},
       {"\"a\rb\"", {{STRING, "a\rb"}}},
@@ -612,8 +633,10 @@ TEST(LexStrings, ErrorsAtTheLiteralsStart) {
       {"x\n\"ab\ncd", {{IDENTIFIER, "x"}, {STRING, "ab"}, {IDENTIFIER, "cd"}}, "t.omb:2: string ends in newline\n"},
       {"\n\"ab", {{STRING, "ab"}}, "t.omb:2: unterminated string\n"},
       {"\"a\\qb\"", {{STRING, "aqb"}}, "t.omb:1: bad character following backslash in string\n"},
-      {"L\"a\\\nb\"", {{WSTRING, "a"}, {IDENTIFIER, "b"}, {STRING, ""}},
-       "t.omb:1: bad character following backslash in string\nt.omb:1: string ends in newline\nt.omb:2: unterminated string\n"},
+      {"L\"a\\\nb\"",
+       {{WSTRING, "a"}, {IDENTIFIER, "b"}, {STRING, ""}},
+       "t.omb:1: bad character following backslash in string\nt.omb:1: string ends in newline\nt.omb:2: unterminated "
+       "string\n"},
       {"L\"ab", {{WSTRING, "ab"}}, "t.omb:1: unterminated string\n"},
   };
   for (auto &c : cases) {
@@ -880,10 +903,11 @@ TEST(LexValues, TheValueRecordKeepsTheLastValuedToken) {
 // operators, line ends, and the byte 255.
 std::string random_text(std::mt19937 &rng, int pieces) {
   static const char *const bits[] = {
-      "a",  "Lx", "L",   "_",   "_b", "::", ":",   "`t",   "\\q", "@fat", "@x",  "0",    "0x1f", "08",  "017UL",
-      "9",  "1.", "e+",  "5e3", ".5", "f",  "==",  "<<=",  "->",  "...",  ":=:", "/*",   "*/",   "//",  "\"",
-      "\\", "'", "L'",  "L\"", "\\n", "\\x4", "\\101", " ",  "\t", "\n",  "\r",  "\r\n", "#",    "# 3 \"f\"\n",
-      "+",  "-", "*",   "/",   "(",   ";",   "\xff", "\x80", "int", "typedef", "while", "T", "N", "z9"};
+      "a",     "Lx",  "L",     "_",    "_b",  "::",      ":",     "`t",          "\\q", "@fat", "@x",  "0",
+      "0x1f",  "08",  "017UL", "9",    "1.",  "e+",      "5e3",   ".5",          "f",   "==",   "<<=", "->",
+      "...",   ":=:", "/*",    "*/",   "//",  "\"",      "\\",    "'",           "L'",  "L\"",  "\\n", "\\x4",
+      "\\101", " ",   "\t",    "\n",   "\r",  "\r\n",    "#",     "# 3 \"f\"\n", "+",   "-",    "*",   "/",
+      "(",     ";",   "\xff",  "\x80", "int", "typedef", "while", "T",           "N",   "z9"};
   std::string s;
   for (int i = 0; i < pieces; ++i) s += bits[rng() % std::size(bits)];
   return s;
@@ -919,9 +943,26 @@ TEST(LexFastPaths, DenseAutomatonAndItsCodeMatchThePackedTablesFromEveryStartSta
 // tokens, and the lexer is reset between files.
 TEST(LexFastPaths, NamesAgreeWithTheTrieAcrossTypedefChanges) {
   std::mt19937 rng(4106);
-  const char *const words[] = {"a",  "b",      "ab",      "abc", "T",    "U",       "x1",     "x12",
-                               "_q", "int",    "typedef", "wh",  "whil", "while_",  "aVeryLongName_1",
-                               "aVeryLongName_2", "aVeryLongName_12", "N", "catch", "datatype"};
+  const char *const words[] = {"a",
+                               "b",
+                               "ab",
+                               "abc",
+                               "T",
+                               "U",
+                               "x1",
+                               "x12",
+                               "_q",
+                               "int",
+                               "typedef",
+                               "wh",
+                               "whil",
+                               "while_",
+                               "aVeryLongName_1",
+                               "aVeryLongName_2",
+                               "aVeryLongName_12",
+                               "N",
+                               "catch",
+                               "datatype"};
   for (int file = 0; file < 6; ++file) {
     std::string text = marker;
     for (int i = 0; i < 400; ++i) text += std::string(words[rng() % std::size(words)]) + (rng() % 5 ? " " : "\n");
@@ -931,10 +972,14 @@ TEST(LexFastPaths, NamesAgreeWithTheTrieAcrossTypedefChanges) {
     int open_namespaces = 0;
     for (;;) {
       switch (rng() % 16) {
-        case 0: Omb_Lex_register_typedef(Omb_new<Omb_Absyn_Qvar>(nmspace_t{Omb_Absyn_Rel_n_tag, nullptr},
-                                                                 Omb_new<string_t>(Omb_cstring(words[rng() % 8]))));
+        case 0:
+          Omb_Lex_register_typedef(Omb_new<Omb_Absyn_Qvar>(nmspace_t{Omb_Absyn_Rel_n_tag, nullptr},
+                                                           Omb_new<string_t>(Omb_cstring(words[rng() % 8]))));
           break;
-        case 1: Omb_Lex_enter_namespace(Omb_new<string_t>(Omb_lit("N"))); ++open_namespaces; break;
+        case 1:
+          Omb_Lex_enter_namespace(Omb_new<string_t>(Omb_lit("N")));
+          ++open_namespaces;
+          break;
         case 2:
           if (open_namespaces > 0) {
             Omb_Lex_leave_namespace();
@@ -946,9 +991,9 @@ TEST(LexFastPaths, NamesAgreeWithTheTrieAcrossTypedefChanges) {
       YYLTYPE loc = {};
       int code = Omb_yylex(l.buffer(), nullptr, &loc);
       if (code <= 0) break;
-      std::string lexeme = text.substr(static_cast<std::size_t>(reinterpret_cast<int *>(&loc)[1]),
-                                       static_cast<std::size_t>(reinterpret_cast<int *>(&loc)[3] -
-                                                                reinterpret_cast<int *>(&loc)[1]));
+      std::string lexeme =
+          text.substr(static_cast<std::size_t>(reinterpret_cast<int *>(&loc)[1]),
+                      static_cast<std::size_t>(reinterpret_cast<int *>(&loc)[3] - reinterpret_cast<int *>(&loc)[1]));
       trie_t node = Omb_Lex_trie_lookup(Omb_Lex_ids_trie->region, Omb_Lex_ids_trie->t, Omb_cstring(lexeme.c_str()), 0,
                                         static_cast<int>(lexeme.size()));
       ASSERT_NE(node->shared_str, 0) << lexeme << " was interned";

@@ -95,7 +95,8 @@ declarator_list_t inits(std::initializer_list<Init> ds) {
   declarator_list_t l = nullptr;
   for (auto p = ds.end(); p != ds.begin();) {
     --p;
-    l = Omb_new<Omb_Parse_FlatList<Omb_Parse_init_declarator_t>>(l, Omb_Parse_init_declarator_t{p->d, p->init, p->asm_name});
+    l = Omb_new<Omb_Parse_FlatList<Omb_Parse_init_declarator_t>>(
+        l, Omb_Parse_init_declarator_t{p->d, p->init, p->asm_name});
   }
   return l;
 }
@@ -272,39 +273,41 @@ TEST_F(ParseDecl, SpecifierWordsFoldIntoOneType) {
   const char *long3 = "too many occurrences of long in specifiers";
   const char *conflict = "conflicting size specifiers: short with long, or long with long long";
   const Case cases[] = {
-    {"int", "int", {}, {}},
-    {"unsigned", "unsigned int", {}, {}},
-    {"short", "short", {}, {}},
-    {"long", "long", {}, {}},
-    {"long long", "long long", {}, {}},
-    {"long int", "long", {}, {}},
-    {"short int", "short", {}, {}},
-    {"unsigned long long int", "unsigned long long", {}, {}},
-    {"long unsigned", "unsigned long", {}, {}},
-    {"signed char", "signed char", {}, {}},
-    {"unsigned char", "unsigned char", {}, {}},
-    {"char", "char", {}, {}},
-    {"long long long", "long long", {long3}, {}},        // a third long is dropped
-    {"long long long long", "long long", {long3, long3}, {}},
-    {"unsigned signed", "unsigned int", {}, {msg2}},     // reported once, by collapsing
-    {"signed signed int", "int", {msg2}, {}},
-    {"unsigned unsigned", "unsigned int", {msg2}, {}},
-    {"short short", "short", {"too many occurrences of short in specifiers"}, {}},
-    {"short long", "long", {}, {conflict}},              // long is applied after short
-    {"long short int", "long", {}, {conflict}},
-    {"_Complex", "_Complex double", {}, {}},
-    {"_Complex int", "_Complex int", {}, {}},
-    {"_Complex _Complex double", "_Complex double",
-     {"too many occurrences of _Complex or __complex__ in specifiers"}, {}},
-    {"long double", "long double", {}, {}},
-    {"long float", "long double", {}, {}},
-    {"short double", "long double", {}, {}},
-    {"unsigned double", "double", {}, {}},               // sign words on floats pass silently
-    {"unsigned float", "float", {}, {}},
-    {"long char", "long", {}, {}},                        // a size word replaces char's size; sign stays None
-    {"unsigned T", "T", {}, {"sign specification on non-integral type"}},
-    {"long void", "void", {}, {"size qualifier on non-integral type"}},
-    {"_Complex void", "void", {}, {}},                   // complex is ignored on other types
+      {"int", "int", {}, {}},
+      {"unsigned", "unsigned int", {}, {}},
+      {"short", "short", {}, {}},
+      {"long", "long", {}, {}},
+      {"long long", "long long", {}, {}},
+      {"long int", "long", {}, {}},
+      {"short int", "short", {}, {}},
+      {"unsigned long long int", "unsigned long long", {}, {}},
+      {"long unsigned", "unsigned long", {}, {}},
+      {"signed char", "signed char", {}, {}},
+      {"unsigned char", "unsigned char", {}, {}},
+      {"char", "char", {}, {}},
+      {"long long long", "long long", {long3}, {}},  // a third long is dropped
+      {"long long long long", "long long", {long3, long3}, {}},
+      {"unsigned signed", "unsigned int", {}, {msg2}},  // reported once, by collapsing
+      {"signed signed int", "int", {msg2}, {}},
+      {"unsigned unsigned", "unsigned int", {msg2}, {}},
+      {"short short", "short", {"too many occurrences of short in specifiers"}, {}},
+      {"short long", "long", {}, {conflict}},  // long is applied after short
+      {"long short int", "long", {}, {conflict}},
+      {"_Complex", "_Complex double", {}, {}},
+      {"_Complex int", "_Complex int", {}, {}},
+      {"_Complex _Complex double",
+       "_Complex double",
+       {"too many occurrences of _Complex or __complex__ in specifiers"},
+       {}},
+      {"long double", "long double", {}, {}},
+      {"long float", "long double", {}, {}},
+      {"short double", "long double", {}, {}},
+      {"unsigned double", "double", {}, {}},  // sign words on floats pass silently
+      {"unsigned float", "float", {}, {}},
+      {"long char", "long", {}, {}},  // a size word replaces char's size; sign stays None
+      {"unsigned T", "T", {}, {"sign specification on non-integral type"}},
+      {"long void", "void", {}, {"size qualifier on non-integral type"}},
+      {"_Complex void", "void", {}, {}},  // complex is ignored on other types
   };
   for (auto &c : cases) {
     type_t t = Omb_Parse_collapse_type_specifiers(decl_fold(c.words), 0);
@@ -321,7 +324,8 @@ TEST_F(ParseDecl, TwoTypesKeepTheFirstOperandsType) {
   EXPECT_EQ(ty(Omb_Parse_speclist2typ(specqual_fold("int char"), 0)), "int");
   EXPECT_EQ(error_msgs(), Strings{msg1});
   // The folded record keeps the first operand's location.
-  type_specifier_t s = Omb_Parse_combine_specifiers(0, Omb_Parse_long_spec(11), Omb_Parse_type_spec(Omb_Absyn_sint_type, 22));
+  type_specifier_t s =
+      Omb_Parse_combine_specifiers(0, Omb_Parse_long_spec(11), Omb_Parse_type_spec(Omb_Absyn_sint_type, 22));
   EXPECT_EQ(s.loc, 11);
   EXPECT_EQ(s.type, Omb_Absyn_sint_type);
   EXPECT_EQ(s.flags, 0x48);
@@ -406,16 +410,19 @@ TEST_F(ParseDecl, ModifiersApplyFarthestFromTheNameFirst) {
 
 TEST_F(ParseDecl, VoidParameterListsAndVarargs) {
   auto params_of = [](type_t t) { return Omb_List_length(Omb_Absyn_as<Omb_Absyn_FnType>(t)->i.args); };
-  EXPECT_EQ(params_of(apply(M({fn({arg(nullptr, Omb_Absyn_void_type)})})).type), 0);  // f(void)
-  EXPECT_EQ(params_of(apply(M({fn({arg("x", Omb_Absyn_void_type)})})).type), 1);    // f(void x)
+  EXPECT_EQ(params_of(apply(M({fn({arg(nullptr, Omb_Absyn_void_type)})})).type), 0);                   // f(void)
+  EXPECT_EQ(params_of(apply(M({fn({arg("x", Omb_Absyn_void_type)})})).type), 1);                       // f(void x)
   EXPECT_EQ(params_of(apply(M({fn(Params{L({arg(nullptr, Omb_Absyn_void_type)}), true})})).type), 1);  // f(void, ...)
-  EXPECT_EQ(params_of(apply(M({fn({arg(nullptr, Omb_Absyn_sint_type)})})).type), 1);  // f(int)
+  EXPECT_EQ(params_of(apply(M({fn({arg(nullptr, Omb_Absyn_sint_type)})})).type), 1);                   // f(int)
   EXPECT_EQ(decl_of("f", M({fn({arg(nullptr, Omb_Absyn_void_type)})})), "int f();");
 }
 
 TEST_F(ParseDecl, ArrayParametersRequireTheirCountsAndDecay) {
   // int f(int n, int a[n])
-  type_t ft = apply(M({fn({arg("n", Omb_Absyn_sint_type), arg("a", Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), var("n"), Omb_Absyn_false_type, 0))})})).type;
+  type_t ft =
+      apply(M({fn({arg("n", Omb_Absyn_sint_type),
+                   arg("a", Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), var("n"), Omb_Absyn_false_type, 0))})}))
+          .type;
   fn_info_t &i = Omb_Absyn_as<Omb_Absyn_FnType>(ft)->i;
   EXPECT_EQ(ex(i.requires_clause), "n <= numelts(a)");
   auto *p = Omb_Absyn_as<Omb_Absyn_PointerType>(i.args->tl->hd->f2);
@@ -435,7 +442,8 @@ TEST_F(ParseDecl, ArrayParametersRequireTheirCountsAndDecay) {
   EXPECT_EQ(ex(Omb_Absyn_as<Omb_Absyn_FnType>(apply(M({fn(nr)})).type)->i.requires_clause),
             "n <= numelts(b) && m <= numelts(a)");
   // Unnamed array parameters and arrays without a count add nothing.
-  Params none{L({arg(nullptr, arr_n), arg("c", Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), nullptr, Omb_Absyn_false_type, 0))})};
+  Params none{L({arg(nullptr, arr_n),
+                 arg("c", Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), nullptr, Omb_Absyn_false_type, 0))})};
   fn_info_t &j = Omb_Absyn_as<Omb_Absyn_FnType>(apply(M({fn(none)})).type)->i;
   EXPECT_EQ(j.requires_clause, nullptr);
   EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_PointerType>(j.args->tl->hd->f2)->bounds, Omb_Absyn_fat_bound_type);
@@ -471,7 +479,9 @@ TEST_F(ParseDecl, TypeParametersOfDeclarators) {
   EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_FnType>(f.type)->i.tvars, tvs);
   EXPECT_EQ(f.tvs, nullptr);
   // Elsewhere: the parse ends.
-  EXPECT_EQ(abort_msg([&] { apply(M({tparams(tvs, 4), star()})); }),
+  EXPECT_EQ(abort_msg([&] {
+              apply(M({tparams(tvs, 4), star()}));
+            }),
             "type parameters must appear before function arguments in declarator");
   EXPECT_EQ(abort_msg([&] { apply(M({oldfn({"a"})})); }), "function declaration without parameter types");
 }
@@ -479,9 +489,8 @@ TEST_F(ParseDecl, TypeParametersOfDeclarators) {
 TEST_F(ParseDecl, PointerQualifiersApplyInOrder) {
   auto pq = [](pointer_qual_t q) { return q; };
   auto pm = [](pointer_quals_t qs) {
-    return Omb_Absyn_as<Omb_Absynpp_Pointer_mod>(Omb_Parse_make_pointer_mod(nullptr, nullptr, Omb_Absyn_true_type,
-                                                                            Omb_Absyn_bounds_one(),
-                                                                            Omb_Absyn_heap_rgn_type, qs, noq()));
+    return Omb_Absyn_as<Omb_Absynpp_Pointer_mod>(Omb_Parse_make_pointer_mod(
+        nullptr, nullptr, Omb_Absyn_true_type, Omb_Absyn_bounds_one(), Omb_Absyn_heap_rgn_type, qs, noq()));
   };
   pointer_qual_t thin_q = Omb_Absyn_mk<Omb_Parse_Thin_pq>(), fat_q = Omb_Absyn_mk<Omb_Parse_Fat_pq>();
   EXPECT_EQ(pm(L({thin_q, fat_q}))->bounds, Omb_Absyn_fat_bound_type);
@@ -516,8 +525,8 @@ TEST_F(ParseDecl, PointerQualifiersApplyInOrder) {
   EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_JoinCon>(Omb_Absyn_as<Omb_Absyn_AppType>(e->rgn)->con));
   // The star's own data is kept.
   int where = 0;
-  auto *k = Omb_Absyn_as<Omb_Absynpp_Pointer_mod>(Omb_Parse_make_pointer_mod(
-      nullptr, &where, Omb_Absyn_false_type, Omb_Absyn_fat_bound_type, r1, nullptr, cq(3)));
+  auto *k = Omb_Absyn_as<Omb_Absynpp_Pointer_mod>(
+      Omb_Parse_make_pointer_mod(nullptr, &where, Omb_Absyn_false_type, Omb_Absyn_fat_bound_type, r1, nullptr, cq(3)));
   EXPECT_EQ(k->ptrloc, &where);
   EXPECT_EQ(k->nullable, Omb_Absyn_false_type);
   EXPECT_EQ(k->rgn, r1);
@@ -548,7 +557,8 @@ TEST_F(ParseDecl, EveryDeclaratorButTheFirstGetsACopyOfTheBase) {
 TEST_F(ParseDecl, VariablesOfOneDeclaration) {
   // In int a, b = 2; the second alone has an initializer; both carry the declaration's location.
   exp_t two = num(2);
-  list_t<decl_t> ds = Omb_Parse_make_declarations(int_spec(), inits({{D("a", nullptr, 5)}, {D("b", nullptr, 8), two}}), 0, 3);
+  list_t<decl_t> ds =
+      Omb_Parse_make_declarations(int_spec(), inits({{D("a", nullptr, 5)}, {D("b", nullptr, 8), two}}), 0, 3);
   auto v = vec(ds);
   ASSERT_EQ(v.size(), 2u);
   EXPECT_EQ(v[0]->loc, 3);
@@ -580,10 +590,10 @@ TEST_F(ParseDecl, StorageClassesMapToScopes) {
     scope_t want;
   };
   const Case cases[] = {
-    {Omb_Parse_Extern_sc, Omb_Absyn_Extern},   {Omb_Parse_ExternC_sc, Omb_Absyn_ExternC},
-    {Omb_Parse_Static_sc, Omb_Absyn_Static},   {Omb_Parse_Auto_sc, Omb_Absyn_Public},
-    {Omb_Parse_Register_sc, Omb_Absyn_Register}, {Omb_Parse_Abstract_sc, Omb_Absyn_Abstract},
-    {Omb_Parse_None_sc, Omb_Absyn_Public},
+      {Omb_Parse_Extern_sc, Omb_Absyn_Extern},     {Omb_Parse_ExternC_sc, Omb_Absyn_ExternC},
+      {Omb_Parse_Static_sc, Omb_Absyn_Static},     {Omb_Parse_Auto_sc, Omb_Absyn_Public},
+      {Omb_Parse_Register_sc, Omb_Absyn_Register}, {Omb_Parse_Abstract_sc, Omb_Absyn_Abstract},
+      {Omb_Parse_None_sc, Omb_Absyn_Public},
   };
   for (auto &c : cases)
     EXPECT_EQ(vd_of(one(Omb_Parse_make_declarations(int_spec(c.sc), inits({{D("x")}}), 0, 0)))->sc, c.want) << c.sc;
@@ -597,7 +607,8 @@ TEST_F(ParseDecl, StorageClassesMapToScopes) {
   EXPECT_EQ(Omb_List_length(Omb_Parse_make_declarations(s, inits({{D("x")}}), 0, 0)), 1);
   EXPECT_EQ(warnings(), Strings{"inline qualifier on non-function definition"});
   // Type parameters on a variable are dropped with a warning.
-  decl_t v = one(Omb_Parse_make_declarations(int_spec(), inits({{D("x", M({tparams(L({tvar("`a", Omb_Kinds_bk)}))}))}}), 0, 0));
+  decl_t v = one(
+      Omb_Parse_make_declarations(int_spec(), inits({{D("x", M({tparams(L({tvar("`a", Omb_Kinds_bk)}))}))}}), 0, 0));
   EXPECT_EQ(vd_of(v)->type, Omb_Absyn_sint_type);
   EXPECT_EQ(warnings(), Strings{"bad type params, ignoring"});
 }
@@ -621,14 +632,15 @@ TEST_F(ParseDecl, TypedefsRegisterTheirNames) {
   auto *wt = Omb_Absyn_as<Omb_Absyn_Typedef_d>(w->r)->td;
   EXPECT_EQ(wt->defn, nullptr);
   EXPECT_EQ(wt->kind, Omb_Kinds_bko);
-  decl_t e = one(Omb_Parse_make_declarations(spec(tspec(Omb_Absyn_new_evar(Omb_Kinds_eko, nullptr)), Omb_Parse_Typedef_sc),
-                                             inits({{D("E")}}), 0, 0));
+  decl_t e = one(Omb_Parse_make_declarations(
+      spec(tspec(Omb_Absyn_new_evar(Omb_Kinds_eko, nullptr)), Omb_Parse_Typedef_sc), inits({{D("E")}}), 0, 0));
   EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_Typedef_d>(e->r)->td->kind->v, Omb_Kinds_ek);
   EXPECT_TRUE(Omb_Lex_is_typedef(nullptr, V("W")));
 
   // A typedef takes the declarator's type parameters as its own.
   list_t<tvar_t> tvs = L({tvar("`a", Omb_Kinds_bk)});
-  decl_t g = one(Omb_Parse_make_declarations(int_spec(Omb_Parse_Typedef_sc), inits({{D("G", M({star(), tparams(tvs)}))}}), 0, 0));
+  decl_t g = one(
+      Omb_Parse_make_declarations(int_spec(Omb_Parse_Typedef_sc), inits({{D("G", M({star(), tparams(tvs)}))}}), 0, 0));
   EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_Typedef_d>(g->r)->td->tvs, tvs);
   EXPECT_TRUE(warnings().empty());
 }
@@ -650,23 +662,29 @@ TEST_F(ParseDecl, SpecifiersWithoutDeclarators) {
   ASSERT_EQ(Omb_List_length(ad->tvs), 1);
   EXPECT_EQ(S(ad->tvs->hd->name), "`a");
   EXPECT_EQ(s->loc, 4);
-  type_t s_int = Omb_Absyn_aggr_type(Omb_Absyn_UnknownAggr(Omb_Absyn_UnionA, rel("S"), nullptr), L({Omb_Absyn_sint_type}));
+  type_t s_int =
+      Omb_Absyn_aggr_type(Omb_Absyn_UnknownAggr(Omb_Absyn_UnionA, rel("S"), nullptr), L({Omb_Absyn_sint_type}));
   EXPECT_EQ(abort_msg([&] { Omb_Parse_make_declarations(spec(tspec(s_int)), nullptr, 0, 0); }),
             "expecting a list of type variables, not types");
 
   // A datatype by name and a named enum are forward declarations.
   type_t dt = Omb_Absyn_datatype_type(Omb_Absyn_UnknownDatatype(rel("D"), true), nullptr);
-  datatypedecl_t dd = Omb_Absyn_as<Omb_Absyn_Datatype_d>(one(Omb_Parse_make_declarations(spec(tspec(dt)), nullptr, 0, 0))->r)->tud;
+  datatypedecl_t dd =
+      Omb_Absyn_as<Omb_Absyn_Datatype_d>(one(Omb_Parse_make_declarations(spec(tspec(dt)), nullptr, 0, 0))->r)->tud;
   EXPECT_EQ(dd->fields, nullptr);
   EXPECT_TRUE(dd->is_extensible);
-  enumdecl_t ed = Omb_Absyn_as<Omb_Absyn_Enum_d>(one(Omb_Parse_make_declarations(
-                                                        spec(tspec(Omb_Absyn_enum_type(rel("E"), nullptr))), nullptr, 0, 0))->r)->ed;
+  enumdecl_t ed =
+      Omb_Absyn_as<Omb_Absyn_Enum_d>(
+          one(Omb_Parse_make_declarations(spec(tspec(Omb_Absyn_enum_type(rel("E"), nullptr))), nullptr, 0, 0))->r)
+          ->ed;
   EXPECT_EQ(ed->fields, nullptr);
   EXPECT_EQ(S(ed->name->name), "E");
   // A known datatype yields that very declaration.
   datatypedecl_t known = Omb_new<Omb_Absyn_Datatypedecl>(Omb_Absyn_Extern, rel("K"), nullptr, nullptr, false);
   type_t kt = Omb_Absyn_datatype_type(Omb_Absyn_KnownDatatype(Omb_new<Omb_Core_Opt<datatypedecl_t>>(known)), nullptr);
-  EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_Datatype_d>(one(Omb_Parse_make_declarations(spec(tspec(kt)), nullptr, 0, 0))->r)->tud, known);
+  EXPECT_EQ(
+      Omb_Absyn_as<Omb_Absyn_Datatype_d>(one(Omb_Parse_make_declarations(spec(tspec(kt)), nullptr, 0, 0))->r)->tud,
+      known);
   EXPECT_EQ(known->sc, Omb_Absyn_Extern);
   EXPECT_TRUE(error_msgs().empty());
 }
@@ -687,8 +705,9 @@ TEST_F(ParseDecl, AnonymousEnumsAreNumberedForTheRun) {
 TEST_F(ParseDecl, TypeDeclarationsOfSpecifiers) {
   attribute_t packed = Omb_Atts_parse_nullary_att(0, cstr("packed"));
   attributes_t own = L<attribute_t>({&Omb_Atts_Const_att_val});
-  list_t<aggrfield_t> fs = L({Omb_new<Omb_Absyn_Aggrfield>(V("a"), noq(), Omb_Absyn_sint_type, static_cast<exp_opt_t>(nullptr),
-                                                           static_cast<attributes_t>(nullptr), static_cast<exp_opt_t>(nullptr))});
+  list_t<aggrfield_t> fs =
+      L({Omb_new<Omb_Absyn_Aggrfield>(V("a"), noq(), Omb_Absyn_sint_type, static_cast<exp_opt_t>(nullptr),
+                                      static_cast<attributes_t>(nullptr), static_cast<exp_opt_t>(nullptr))});
   type_decl_t td = Omb_Absyn_aggr_tdecl(Omb_Absyn_StructA, Omb_Absyn_Public, rel("S"), nullptr,
                                         Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr, fs, false), own, 0);
   type_t st = Omb_Absyn_mk<Omb_Absyn_TypeDeclType>(td, static_cast<opt_t<type_t>>(nullptr));
@@ -711,8 +730,8 @@ TEST_F(ParseDecl, AttributesOnTypeDeclarationsAreReported) {
   attributes_t atts = L({Omb_Atts_parse_nullary_att(0, cstr("packed"))});
   list_t<enumfield_t> fields = L({Omb_new<Omb_Absyn_Enumfield>(rel("A"), static_cast<exp_opt_t>(nullptr), 0)});
   auto enum_td = Omb_new<Omb_Absyn_TypeDecl>(
-      static_cast<raw_type_decl_t>(Omb_Absyn_mk<Omb_Absyn_Enum_td>(Omb_new<Omb_Absyn_Enumdecl>(
-          Omb_Absyn_Public, rel("E"), Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(fields)))),
+      static_cast<raw_type_decl_t>(Omb_Absyn_mk<Omb_Absyn_Enum_td>(
+          Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Public, rel("E"), Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(fields)))),
       0);
   type_decl_t dt_td = Omb_Absyn_datatype_tdecl(Omb_Absyn_Public, rel("D"), nullptr, nullptr, false, 0);
   datatypedecl_t known = Omb_new<Omb_Absyn_Datatypedecl>(Omb_Absyn_Public, rel("K"), nullptr, nullptr, false);
@@ -721,16 +740,17 @@ TEST_F(ParseDecl, AttributesOnTypeDeclarationsAreReported) {
     const char *err;
   };
   const Case cases[] = {
-    {Omb_Absyn_anon_enum_type(fields), "bad attributes on enum"},
-    {Omb_Absyn_enum_type(rel("E"), nullptr), "bad attributes on enum"},
-    {Omb_Absyn_datatype_type(Omb_Absyn_UnknownDatatype(rel("D"), false), nullptr), "bad attributes on datatype"},
-    {Omb_Absyn_datatype_type(Omb_Absyn_KnownDatatype(Omb_new<Omb_Core_Opt<datatypedecl_t>>(known)), nullptr),
-     "bad attributes on datatype"},
-    {Omb_Absyn_aggr_type(Omb_Absyn_UnknownAggr(Omb_Absyn_UnionA, rel("U"), nullptr), nullptr),
-     "bad attributes on type declaration"},
-    {Omb_Absyn_mk<Omb_Absyn_TypeDeclType>(enum_td, static_cast<opt_t<type_t>>(nullptr)), "attributes on enum not supported"},
-    {Omb_Absyn_mk<Omb_Absyn_TypeDeclType>(dt_td, static_cast<opt_t<type_t>>(nullptr)),
-     "attributes on datatypes not supported"},
+      {Omb_Absyn_anon_enum_type(fields), "bad attributes on enum"},
+      {Omb_Absyn_enum_type(rel("E"), nullptr), "bad attributes on enum"},
+      {Omb_Absyn_datatype_type(Omb_Absyn_UnknownDatatype(rel("D"), false), nullptr), "bad attributes on datatype"},
+      {Omb_Absyn_datatype_type(Omb_Absyn_KnownDatatype(Omb_new<Omb_Core_Opt<datatypedecl_t>>(known)), nullptr),
+       "bad attributes on datatype"},
+      {Omb_Absyn_aggr_type(Omb_Absyn_UnknownAggr(Omb_Absyn_UnionA, rel("U"), nullptr), nullptr),
+       "bad attributes on type declaration"},
+      {Omb_Absyn_mk<Omb_Absyn_TypeDeclType>(enum_td, static_cast<opt_t<type_t>>(nullptr)),
+       "attributes on enum not supported"},
+      {Omb_Absyn_mk<Omb_Absyn_TypeDeclType>(dt_td, static_cast<opt_t<type_t>>(nullptr)),
+       "attributes on datatypes not supported"},
   };
   for (auto &c : cases) {
     // The declaration is still made, with the mapped scope.
@@ -777,11 +797,11 @@ TEST_F(ParseDecl, FieldsConstantsAndClauses) {
   EXPECT_EQ(f->requires_clause, req);
   EXPECT_TRUE(f->tq.real_const);
   EXPECT_TRUE(error_msgs().empty());
-  auto *bad = Omb_new<Omb_Parse_DeclResult>(0, qual("N", "b"), noq(), Omb_Absyn_sint_type, L({tvar("`a", Omb_Kinds_bk)}),
-                                            static_cast<attributes_t>(nullptr));
+  auto *bad = Omb_new<Omb_Parse_DeclResult>(0, qual("N", "b"), noq(), Omb_Absyn_sint_type,
+                                            L({tvar("`a", Omb_Kinds_bk)}), static_cast<attributes_t>(nullptr));
   EXPECT_EQ(S(field(bad, nullptr, nullptr)->name), "b");
-  EXPECT_EQ(error_msgs(), (Strings{"bad type params in struct field",
-                                   "struct or union field cannot be qualified with a namespace"}));
+  EXPECT_EQ(error_msgs(),
+            (Strings{"bad type params in struct field", "struct or union field cannot be qualified with a namespace"}));
 
   struct Case {
     cnst_t c;
@@ -789,14 +809,14 @@ TEST_F(ParseDecl, FieldsConstantsAndClauses) {
     const char *err;
   };
   const Case cases[] = {
-    {Omb_Absyn_Int_c(Omb_Absyn_Signed, 7), 7u, nullptr},
-    {Omb_Absyn_Int_c(Omb_Absyn_Signed, -1), 0xFFFFFFFFu, nullptr},
-    {Omb_Absyn_Char_c(Omb_Absyn_None, 'a'), 97u, nullptr},
-    {Omb_Absyn_Char_c(Omb_Absyn_None, static_cast<char>(0xF0)), 0xFFFFFFF0u, nullptr},  // sign-extended
-    {Omb_Absyn_LongLong_c(Omb_Absyn_Signed, 5), 5u, nullptr},
-    {Omb_Absyn_LongLong_c(Omb_Absyn_Unsigned, 0xFFFFFFFFll), 0xFFFFFFFFu, nullptr},
-    {Omb_Absyn_LongLong_c(Omb_Absyn_Signed, 0x100000002ll), 2u, "integer constant too large"},
-    {Omb_Absyn_String_c(cstr("s")), 0u, "expected integer constant but found \"s\""},
+      {Omb_Absyn_Int_c(Omb_Absyn_Signed, 7), 7u, nullptr},
+      {Omb_Absyn_Int_c(Omb_Absyn_Signed, -1), 0xFFFFFFFFu, nullptr},
+      {Omb_Absyn_Char_c(Omb_Absyn_None, 'a'), 97u, nullptr},
+      {Omb_Absyn_Char_c(Omb_Absyn_None, static_cast<char>(0xF0)), 0xFFFFFFF0u, nullptr},  // sign-extended
+      {Omb_Absyn_LongLong_c(Omb_Absyn_Signed, 5), 5u, nullptr},
+      {Omb_Absyn_LongLong_c(Omb_Absyn_Unsigned, 0xFFFFFFFFll), 0xFFFFFFFFu, nullptr},
+      {Omb_Absyn_LongLong_c(Omb_Absyn_Signed, 0x100000002ll), 2u, "integer constant too large"},
+      {Omb_Absyn_String_c(cstr("s")), 0u, "expected integer constant but found \"s\""},
   };
   for (auto &c : cases) {
     EXPECT_EQ(Omb_Parse_cnst2uint(0, c.c), c.want);
@@ -815,7 +835,8 @@ TEST_F(ParseDecl, FieldsConstantsAndClauses) {
   EXPECT_EQ(Omb_Parse_join_assn(a, nullptr), a);
   EXPECT_EQ(Omb_Parse_join_assn(nullptr, b), b);
   EXPECT_EQ(Omb_Parse_join_assn(nullptr, nullptr), nullptr);
-  Omb_Parse_Clauses j = Omb_Parse_join_assns(Omb_Parse_Clauses{a, nullptr, a, nullptr}, Omb_Parse_Clauses{b, b, nullptr, nullptr});
+  Omb_Parse_Clauses j =
+      Omb_Parse_join_assns(Omb_Parse_Clauses{a, nullptr, a, nullptr}, Omb_Parse_Clauses{b, b, nullptr, nullptr});
   EXPECT_EQ(ex(j.checks_clause), "a && b");
   EXPECT_EQ(j.requires_clause, b);
   EXPECT_EQ(j.ensures_clause, a);
@@ -868,8 +889,8 @@ list_t<decl_t> params(std::initializer_list<std::pair<type_t, const char *>> ps)
 TEST_F(ParseDecl, OldStyleDefinitionsTakeTheirTypesFromDeclarations) {
   stmt_t body = Omb_Absyn_skip_stmt(0);
   // f(a) int a; { }
-  fndecl_t f = Omb_Parse_make_function(nullptr, nullptr, D("f", M({oldfn({"a"})})), params({{Omb_Absyn_sint_type, "a"}}),
-                                       body, 0);
+  fndecl_t f = Omb_Parse_make_function(nullptr, nullptr, D("f", M({oldfn({"a"})})),
+                                       params({{Omb_Absyn_sint_type, "a"}}), body, 0);
   EXPECT_EQ(param_names(f), Strings{"a"});
   EXPECT_EQ(info(f).ret_type, Omb_Absyn_sint_type);
   EXPECT_EQ(f->body, body);
@@ -884,7 +905,8 @@ TEST_F(ParseDecl, OldStyleDefinitionsTakeTheirTypesFromDeclarations) {
   EXPECT_EQ(dl(Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Fn_d>(g), 0)), "int g(char a,int b){\n  ;\n}");
 
   // Type parameters after the identifier list do not survive the rewrite.
-  fndecl_t h = Omb_Parse_make_function(nullptr, &ispec, D("h", M({oldfn({"a"}), tparams(L({tvar("`a", Omb_Kinds_bk)}))})),
+  fndecl_t h = Omb_Parse_make_function(nullptr, &ispec,
+                                       D("h", M({oldfn({"a"}), tparams(L({tvar("`a", Omb_Kinds_bk)}))})),
                                        params({{Omb_Absyn_sint_type, "a"}}), body, 0);
   EXPECT_EQ(info(h).tvars, nullptr);
   // A pointer to an old-style function: the rewrite reaches the modifier nearest the name.
@@ -897,7 +919,8 @@ TEST_F(ParseDecl, OldStyleDefinitionsTakeTheirTypesFromDeclarations) {
   fndecl_t both = Omb_Parse_make_function(nullptr, &ispec, D("b", M({fn({arg("x", Omb_Absyn_sint_type)})})),
                                           params({{Omb_Absyn_sint_type, "a"}}), body, 0);
   EXPECT_EQ(param_names(both), Strings{"x"});
-  EXPECT_EQ(warnings(), Strings{"function declaration with both new- and old-style parameter declarations; ignoring old-style"});
+  EXPECT_EQ(warnings(),
+            Strings{"function declaration with both new- and old-style parameter declarations; ignoring old-style"});
 }
 
 TEST_F(ParseDecl, OldStyleParameterDeclarationsThatAbort) {
@@ -906,9 +929,13 @@ TEST_F(ParseDecl, OldStyleParameterDeclarationsThatAbort) {
   auto define = [&](list_t<type_modifier_t> tms, list_t<decl_t> tds) {
     Omb_Parse_make_function(nullptr, &ispec, D("f", tms), tds, body, 0);
   };
-  EXPECT_EQ(abort_msg([&] { define(M({oldfn({"a"})}), params({{Omb_Absyn_sint_type, "a"}, {Omb_Absyn_sint_type, "b"}})); }),
+  EXPECT_EQ(abort_msg([&] {
+              define(M({oldfn({"a"})}), params({{Omb_Absyn_sint_type, "a"}, {Omb_Absyn_sint_type, "b"}}));
+            }),
             "wrong number of parameter declarations in old-style function declaration");
-  EXPECT_EQ(abort_msg([&] { define(M({oldfn({"a", "b"})}), params({{Omb_Absyn_sint_type, "a"}, {Omb_Absyn_sint_type, "c"}})); }),
+  EXPECT_EQ(abort_msg([&] {
+              define(M({oldfn({"a", "b"})}), params({{Omb_Absyn_sint_type, "a"}, {Omb_Absyn_sint_type, "c"}}));
+            }),
             "b is not given a type");
   EXPECT_EQ(abort_msg([&] { define(M({oldfn({"a"})}), param_decl(Omb_Absyn_sint_type, "a", num(1))); }),
             "initializer found in parameter declaration");
@@ -928,7 +955,8 @@ TEST_F(ParseDecl, DefinitionSpecifiersAndParameters) {
   stmt_t body = Omb_Absyn_skip_stmt(0);
   // int f(int) { }: the parameter is named "?".
   decl_spec_t ispec = int_spec();
-  fndecl_t f = Omb_Parse_make_function(nullptr, &ispec, D("f", M({fn({arg(nullptr, Omb_Absyn_sint_type)})})), nullptr, body, 0);
+  fndecl_t f =
+      Omb_Parse_make_function(nullptr, &ispec, D("f", M({fn({arg(nullptr, Omb_Absyn_sint_type)})})), nullptr, body, 0);
   EXPECT_EQ(param_names(f), Strings{"?"});
   EXPECT_EQ(error_msgs(), Strings{"missing argument variable in function prototype"});
 
@@ -938,10 +966,10 @@ TEST_F(ParseDecl, DefinitionSpecifiersAndParameters) {
     bool bad;
   };
   const Case cases[] = {
-    {Omb_Parse_None_sc, Omb_Absyn_Public, false},    {Omb_Parse_Extern_sc, Omb_Absyn_Extern, false},
-    {Omb_Parse_Static_sc, Omb_Absyn_Static, false},  {Omb_Parse_Typedef_sc, Omb_Absyn_Public, true},
-    {Omb_Parse_ExternC_sc, Omb_Absyn_Public, true},  {Omb_Parse_Auto_sc, Omb_Absyn_Public, true},
-    {Omb_Parse_Register_sc, Omb_Absyn_Public, true}, {Omb_Parse_Abstract_sc, Omb_Absyn_Public, true},
+      {Omb_Parse_None_sc, Omb_Absyn_Public, false},    {Omb_Parse_Extern_sc, Omb_Absyn_Extern, false},
+      {Omb_Parse_Static_sc, Omb_Absyn_Static, false},  {Omb_Parse_Typedef_sc, Omb_Absyn_Public, true},
+      {Omb_Parse_ExternC_sc, Omb_Absyn_Public, true},  {Omb_Parse_Auto_sc, Omb_Absyn_Public, true},
+      {Omb_Parse_Register_sc, Omb_Absyn_Public, true}, {Omb_Parse_Abstract_sc, Omb_Absyn_Public, true},
   };
   for (auto &c : cases) {
     decl_spec_t s = int_spec(c.sc);
@@ -953,7 +981,8 @@ TEST_F(ParseDecl, DefinitionSpecifiersAndParameters) {
 
   // Every attribute lands on the function; inline and the return qualifiers are kept.
   attribute_t aligned = Omb_Atts_parse_unary_att(0, cstr("aligned"), 0, num(8));
-  decl_spec_t s = spec(tspec(Omb_Absyn_char_type), Omb_Parse_None_sc, L<attribute_t>({aligned, &Omb_Atts_Noreturn_att_val}), cq());
+  decl_spec_t s =
+      spec(tspec(Omb_Absyn_char_type), Omb_Parse_None_sc, L<attribute_t>({aligned, &Omb_Atts_Noreturn_att_val}), cq());
   s.is_inline = true;
   fndecl_t h = Omb_Parse_make_function(nullptr, &s, D("h", M({fn({arg("x", Omb_Absyn_sint_type)})})), nullptr, body, 0);
   EXPECT_EQ(vec(info(h).attributes), (std::vector<attribute_t>{&Omb_Atts_Noreturn_att_val, aligned}));
@@ -963,7 +992,6 @@ TEST_F(ParseDecl, DefinitionSpecifiersAndParameters) {
   EXPECT_EQ(h->cached_type, nullptr);
   EXPECT_EQ(h->fn_vardecl, nullptr);
   EXPECT_EQ(S(h->name->name), "h");
-
 }
 
 TEST_F(ParseDecl, DefinitionsThatAreNotFunctions) {
@@ -979,7 +1007,8 @@ TEST_F(ParseDecl, DefinitionsThatAreNotFunctions) {
   EXPECT_EQ(warnings(), Strings{"bad type params, ignoring"});  // reported before the type is looked at
   // Type parameters left over by the declarator are dropped with a warning.
   list_t<tvar_t> tvs = L({tvar("`a", Omb_Kinds_bk)});
-  fndecl_t g = Omb_Parse_make_function(nullptr, &ispec, D("g", M({fn({}), attrs(nullptr), tparams(tvs)})), nullptr, body, 0);
+  fndecl_t g =
+      Omb_Parse_make_function(nullptr, &ispec, D("g", M({fn({}), attrs(nullptr), tparams(tvs)})), nullptr, body, 0);
   EXPECT_EQ(g->i.tvars, nullptr);
   EXPECT_EQ(warnings(), Strings{"bad type params, ignoring"});
   // Directly after the parameters they are the function's own.
@@ -1023,12 +1052,12 @@ TEST_F(ParseDecl, TypeVariableNames) {
     const char *err;
   };
   const Case cases[] = {
-    {"`H", "bad occurrence of heap region"},
-    {"`U", "bad occurrence of unique region"},
-    {"`RC", "bad occurrence of refcounted region"},
-    {"`C", "bad occurrence of \"current\" region"},
-    {"`r", nullptr},
-    {"`HH", nullptr},
+      {"`H", "bad occurrence of heap region"},
+      {"`U", "bad occurrence of unique region"},
+      {"`RC", "bad occurrence of refcounted region"},
+      {"`C", "bad occurrence of \"current\" region"},
+      {"`r", nullptr},
+      {"`HH", nullptr},
   };
   for (auto &c : cases) {
     Omb_Parse_tvar_ok(cstr(c.name), 0);
@@ -1039,11 +1068,14 @@ TEST_F(ParseDecl, TypeVariableNames) {
 TEST_F(ParseDecl, TypeVariablesKindsAndEffects) {
   tvar_t a = tvar("`a", Omb_Kinds_bk);
   EXPECT_EQ(Omb_Parse_typ2tvar(0, Omb_Absyn_var_type(a)), a);
-  EXPECT_EQ(abort_msg([] { Omb_Parse_typ2tvar(0, Omb_Absyn_sint_type); }), "expecting a list of type variables, not types");
+  EXPECT_EQ(abort_msg([] { Omb_Parse_typ2tvar(0, Omb_Absyn_sint_type); }),
+            "expecting a list of type variables, not types");
 
   auto unknown = [] {
-    return Omb_new<Omb_Absyn_Tvar>(V("`e"), -1, static_cast<kindbound_t>(Omb_Absyn_mk<Omb_Absyn_Unknown_kb>(static_cast<opt_t<kindbound_t>>(nullptr))),
-                                   static_cast<type_opt_t>(nullptr));
+    return Omb_new<Omb_Absyn_Tvar>(
+        V("`e"), -1,
+        static_cast<kindbound_t>(Omb_Absyn_mk<Omb_Absyn_Unknown_kb>(static_cast<opt_t<kindbound_t>>(nullptr))),
+        static_cast<type_opt_t>(nullptr));
   };
   tvar_t e = unknown();
   Omb_Parse_set_vartyp_kind(Omb_Absyn_var_type(e), Omb_Kinds_ek, false);
@@ -1056,7 +1088,7 @@ TEST_F(ParseDecl, TypeVariablesKindsAndEffects) {
   kindbound_t fixed = a->kind;
   Omb_Parse_set_vartyp_kind(Omb_Absyn_var_type(a), Omb_Kinds_ek, false);  // already fixed: unchanged
   EXPECT_EQ(a->kind, fixed);
-  Omb_Parse_set_vartyp_kind(Omb_Absyn_sint_type, Omb_Kinds_ek, false);   // not a variable: nothing
+  Omb_Parse_set_vartyp_kind(Omb_Absyn_sint_type, Omb_Kinds_ek, false);  // not a variable: nothing
 
   type_t r = Omb_Absyn_var_type(tvar("`r", Omb_Kinds_ek)), s = Omb_Absyn_var_type(tvar("`s", Omb_Kinds_ek));
   EXPECT_EQ(Omb_Parse_effect_from_atomic(L({r})), r);
@@ -1064,7 +1096,8 @@ TEST_F(ParseDecl, TypeVariablesKindsAndEffects) {
   auto *j = Omb_Absyn_as<Omb_Absyn_AppType>(Omb_Parse_effect_from_atomic(rs));
   EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_JoinCon>(j->con));
   EXPECT_EQ(j->args, rs);
-  EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_JoinCon>(Omb_Absyn_as<Omb_Absyn_AppType>(Omb_Parse_effect_from_atomic(nullptr))->con));
+  EXPECT_TRUE(
+      Omb_Absyn_is<Omb_Absyn_JoinCon>(Omb_Absyn_as<Omb_Absyn_AppType>(Omb_Parse_effect_from_atomic(nullptr))->con));
 
   EXPECT_TRUE(Omb_Parse_is_typeparam(tparams(nullptr)));
   EXPECT_FALSE(Omb_Parse_is_typeparam(carray()));
@@ -1077,12 +1110,12 @@ TEST_F(ParseDecl, AliasQualifierConstants) {
     bool bad;
   };
   const Case cases[] = {
-    {"`A", Omb_Absyn_al_qual_type, false}, {"`U", Omb_Absyn_un_qual_type, false},
-    {"`T", Omb_Absyn_rtd_qual_type, false}, {"`RC", Omb_Absyn_rc_qual_type, false},
-    {"\\U", Omb_Absyn_un_qual_type, false},  // the first character is not examined
-    {"`X", Omb_Absyn_al_qual_type, true},   {"`UU", Omb_Absyn_al_qual_type, true},
-    {"`R", Omb_Absyn_al_qual_type, true},   {"`RCX", Omb_Absyn_al_qual_type, true},
-    {"`", Omb_Absyn_al_qual_type, true},
+      {"`A", Omb_Absyn_al_qual_type, false},  {"`U", Omb_Absyn_un_qual_type, false},
+      {"`T", Omb_Absyn_rtd_qual_type, false}, {"`RC", Omb_Absyn_rc_qual_type, false},
+      {"\\U", Omb_Absyn_un_qual_type, false},  // the first character is not examined
+      {"`X", Omb_Absyn_al_qual_type, true},   {"`UU", Omb_Absyn_al_qual_type, true},
+      {"`R", Omb_Absyn_al_qual_type, true},   {"`RCX", Omb_Absyn_al_qual_type, true},
+      {"`", Omb_Absyn_al_qual_type, true},
   };
   for (auto &c : cases) {
     EXPECT_EQ(Omb_Parse_id2aqual(0, cstr(c.text)), c.want) << c.text;
@@ -1203,8 +1236,8 @@ TEST_F(ParseDecl, TagSubstitutionSharesWhatItDoesNotChange) {
 TEST_F(ParseDecl, TagFieldsSizeTheirStructsArrays) {
   type_t i = Omb_Absyn_var_type(tvar("`i", Omb_Kinds_ik));
   auto field = [](const char *n, type_t t) {
-    return Omb_new<Omb_Absyn_Aggrfield>(V(n), noq(), t, static_cast<exp_opt_t>(nullptr), static_cast<attributes_t>(nullptr),
-                                        static_cast<exp_opt_t>(nullptr));
+    return Omb_new<Omb_Absyn_Aggrfield>(V(n), noq(), t, static_cast<exp_opt_t>(nullptr),
+                                        static_cast<attributes_t>(nullptr), static_cast<exp_opt_t>(nullptr));
   };
   aggrfield_t n = field("n", Omb_Absyn_tag_type(i));
   aggrfield_t a = field("a", Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), var("n"), Omb_Absyn_false_type, 0));

@@ -74,12 +74,9 @@ void dump(std::ostringstream &o, list_t<decl_t> ds, const std::string &indent) {
         o << "enum " << scope_name(Omb_Absyn_as<Omb_Absyn_Enum_d>(d->r)->ed->sc) << "] " << printed(d) << "\n";
         break;
       case Omb_Absyn_Datatype_d::tag_value:
-        o << "datatype " << scope_name(Omb_Absyn_as<Omb_Absyn_Datatype_d>(d->r)->tud->sc) << "] " << printed(d)
-          << "\n";
+        o << "datatype " << scope_name(Omb_Absyn_as<Omb_Absyn_Datatype_d>(d->r)->tud->sc) << "] " << printed(d) << "\n";
         break;
-      case Omb_Absyn_Typedef_d::tag_value:
-        o << "typedef] " << printed(d) << "\n";
-        break;
+      case Omb_Absyn_Typedef_d::tag_value: o << "typedef] " << printed(d) << "\n"; break;
       case Omb_Absyn_Namespace_d::tag_value: {
         auto *n = Omb_Absyn_as<Omb_Absyn_Namespace_d>(d->r);
         o << "namespace " << S(n->name) << "]\n";
@@ -111,21 +108,15 @@ void dump(std::ostringstream &o, list_t<decl_t> ds, const std::string &indent) {
         }
         break;
       }
-      case Omb_Absyn_Let_d::tag_value:
-        o << "let] " << printed(d) << "\n";
-        break;
-      case Omb_Absyn_Letv_d::tag_value:
-        o << "letv] " << printed(d) << "\n";
-        break;
-      case Omb_Absyn_Region_d::tag_value:
-        o << "region] " << printed(d) << "\n";
-        break;
+      case Omb_Absyn_Let_d::tag_value: o << "let] " << printed(d) << "\n"; break;
+      case Omb_Absyn_Letv_d::tag_value: o << "letv] " << printed(d) << "\n"; break;
+      case Omb_Absyn_Region_d::tag_value: o << "region] " << printed(d) << "\n"; break;
       default:
-        o << "marker " << d->r->tag << "] " << (d->r == &Omb_Absyn_Porton_d_val || d->r == &Omb_Absyn_Portoff_d_val ||
-                                                        d->r == &Omb_Absyn_Sarquelon_d_val ||
-                                                        d->r == &Omb_Absyn_Sarqueloff_d_val
-                                                    ? "shared"
-                                                    : "new")
+        o << "marker " << d->r->tag << "] "
+          << (d->r == &Omb_Absyn_Porton_d_val || d->r == &Omb_Absyn_Portoff_d_val ||
+                      d->r == &Omb_Absyn_Sarquelon_d_val || d->r == &Omb_Absyn_Sarqueloff_d_val
+                  ? "shared"
+                  : "new")
           << "\n";
         break;
     }
@@ -141,9 +132,7 @@ struct Parsed {
   std::vector<std::string> warnings;
 };
 
-std::string without_file(const std::string &line) {
-  return line.rfind("x.omb:", 0) == 0 ? line.substr(6) : line;
-}
+std::string without_file(const std::string &line) { return line.rfind("x.omb:", 0) == 0 ? line.substr(6) : line; }
 
 // Parses text as the file x.omb (a line marker comes first) in a child
 // process. The status is 0, or 3 when the parse raised Omb_Parse_Exit.
@@ -243,7 +232,8 @@ TEST(ParseDecls, AbortsReportTheirErrorAndRaiseExit) {
       {"int x;\nstruct S<int>;\n", "2: expecting a list of type variables, not types"},
       {"datatype D<int>;\n", "1: expecting a list of type variables, not types"},
       {"struct S<`a> { int x; };\nstruct S<int> { int y; } s;\n", "2: expecting a list of type variables, not types"},
-      {"int f(a) int a; int b; { return 0; }\n", "1: wrong number of parameter declarations in old-style function declaration"},
+      {"int f(a) int a; int b; { return 0; }\n",
+       "1: wrong number of parameter declarations in old-style function declaration"},
       {"int f(a, b) int a; int c; { return 0; }\n", "1: b is not given a type"},
       {"int f(a)\nint a = 3; { return 0; }\n", "2: initializer found in parameter declaration"},
       {"int f(a)\nstruct S { int x; }; { return 0; }\n", "2: nonvariable declaration in parameter type"},
@@ -309,7 +299,6 @@ TEST(ParseDecls, TheLexerEntersAndLeavesScopesWithTheBlocks) {
 
 // ---------------------------------------------------------------------------
 // The built records, looked at directly (parsed in this process).
-
 
 vardecl_t nth_var(list_t<decl_t> ds, int n) {
   for (; n > 0 && ds; --n) ds = ds->tl;

@@ -124,11 +124,11 @@ TEST_F(ParseExps, OperatorLevelsNestAsTheGrammarLayersThem) {
     const char *printed;  // the printer parenthesises every nested operand of lower or equal rank
   };
   const Case cases[] = {
-      {"a = b = c", "a = (b = c)"},                  // assignment nests to the right
-      {"a - b - c", "(a - b) - c"},                  // the binary levels to the left
+      {"a = b = c", "a = (b = c)"},  // assignment nests to the right
+      {"a - b - c", "(a - b) - c"},  // the binary levels to the left
       {"a ? b : c ? d : e", "a ? b : (c ? d : e)"},
       {"a == b != c", "(a == b) != c"},
-      {"a << 2 + 3", "a << 2 + 3"},                  // + binds tighter than <<
+      {"a << 2 + 3", "a << 2 + 3"},  // + binds tighter than <<
       {"a + b * c", "a + b * c"},
       {"-a * !b / ~c % +d", "(((- a) * ! b) / ~ c) % (+ d)"},
       {"++a + a++ - --b - b--", "((++a + a++) - --b) - b--"},
@@ -136,7 +136,7 @@ TEST_F(ParseExps, OperatorLevelsNestAsTheGrammarLayersThem) {
       {"*p->f.g", "*(p->f).g"},
       {"f(1, 2)(3)", "(f(1,2))(3)"},
       {"a[b][c]", "(a[b])[c]"},
-      {"(x)", "x"},                                   // parentheses leave the inner expression alone
+      {"(x)", "x"},  // parentheses leave the inner expression alone
       {"x >> y", "x >> y"},
       {"a :=: b", "a :=: b"},
       {"sizeof x", "sizeof(x)"},
@@ -151,12 +151,13 @@ TEST_F(ParseExps, OperatorNodesAndTheirLocations) {
     const char *in;
     primop_t op;
   };
-  const OpCase ops[] = {{"a < b", Omb_Absyn_Lt},     {"a >= b", Omb_Absyn_Gte},     {"a > b", Omb_Absyn_Gt},
-                        {"a <= b", Omb_Absyn_Lte},   {"a == b", Omb_Absyn_Eq},      {"a != b", Omb_Absyn_Neq},
-                        {"a >> b", Omb_Absyn_Bitlrshift}, {"a << b", Omb_Absyn_Bitlshift}, {"a % b", Omb_Absyn_Mod},
-                        {"a | b", Omb_Absyn_Bitor},  {"a ^ b", Omb_Absyn_Bitxor},   {"a & b", Omb_Absyn_Bitand},
-                        {"~a", Omb_Absyn_Bitnot},    {"!a", Omb_Absyn_Not},          {"numelts(a)", Omb_Absyn_Numelts},
-                        {"tagof(a)", Omb_Absyn_Tagof}};
+  const OpCase ops[] = {
+      {"a < b", Omb_Absyn_Lt},          {"a >= b", Omb_Absyn_Gte},       {"a > b", Omb_Absyn_Gt},
+      {"a <= b", Omb_Absyn_Lte},        {"a == b", Omb_Absyn_Eq},        {"a != b", Omb_Absyn_Neq},
+      {"a >> b", Omb_Absyn_Bitlrshift}, {"a << b", Omb_Absyn_Bitlshift}, {"a % b", Omb_Absyn_Mod},
+      {"a | b", Omb_Absyn_Bitor},       {"a ^ b", Omb_Absyn_Bitxor},     {"a & b", Omb_Absyn_Bitand},
+      {"~a", Omb_Absyn_Bitnot},         {"!a", Omb_Absyn_Not},           {"numelts(a)", Omb_Absyn_Numelts},
+      {"tagof(a)", Omb_Absyn_Tagof}};
   for (const OpCase &c : ops) {
     auto *p = Omb_Absyn_dyn<Omb_Absyn_Primop_e>(exp_of(c.in)->r);
     ASSERT_NE(p, nullptr) << c.in;
@@ -167,14 +168,22 @@ TEST_F(ParseExps, OperatorNodesAndTheirLocations) {
     const char *in;
     int op;  // -1 for none
   };
-  const AssignCase assigns[] = {{"a = 1", -1},  {"a += 1", Omb_Absyn_Plus},       {"a -= 1", Omb_Absyn_Minus},
-                                {"a *= 1", Omb_Absyn_Times}, {"a /= 1", Omb_Absyn_Div}, {"a %= 1", Omb_Absyn_Mod},
-                                {"a <<= 1", Omb_Absyn_Bitlshift}, {"a >>= 1", Omb_Absyn_Bitlrshift},
-                                {"a &= 1", Omb_Absyn_Bitand}, {"a ^= 1", Omb_Absyn_Bitxor}, {"a |= 1", Omb_Absyn_Bitor}};
+  const AssignCase assigns[] = {{"a = 1", -1},
+                                {"a += 1", Omb_Absyn_Plus},
+                                {"a -= 1", Omb_Absyn_Minus},
+                                {"a *= 1", Omb_Absyn_Times},
+                                {"a /= 1", Omb_Absyn_Div},
+                                {"a %= 1", Omb_Absyn_Mod},
+                                {"a <<= 1", Omb_Absyn_Bitlshift},
+                                {"a >>= 1", Omb_Absyn_Bitlrshift},
+                                {"a &= 1", Omb_Absyn_Bitand},
+                                {"a ^= 1", Omb_Absyn_Bitxor},
+                                {"a |= 1", Omb_Absyn_Bitor}};
   for (const AssignCase &c : assigns) {
     auto *a = Omb_Absyn_dyn<Omb_Absyn_AssignOp_e>(exp_of(c.in)->r);
     ASSERT_NE(a, nullptr) << c.in;
-    if (c.op < 0) EXPECT_EQ(a->op, nullptr) << c.in;
+    if (c.op < 0)
+      EXPECT_EQ(a->op, nullptr) << c.in;
     else {
       ASSERT_NE(a->op, nullptr) << c.in;
       EXPECT_EQ(a->op->v, c.op) << c.in;
@@ -236,8 +245,7 @@ TEST_F(ParseExps, AllocationFamilyFillsTheMallocRecord) {
     EXPECT_EQ(m->mi.mknd, c.kind) << c.in;
     EXPECT_EQ(m->mi.rgn ? print_exp(m->mi.rgn) : "", c.rgn ? c.rgn : "") << c.in;
     EXPECT_EQ(m->mi.aqual ? print_exp(m->mi.aqual) : "", c.aqual ? c.aqual : "") << c.in;
-    EXPECT_EQ(m->mi.elt_type ? flat(S(Omb_Absynpp_typ2string(m->mi.elt_type->v))) : "", c.elt ? c.elt : "")
-        << c.in;
+    EXPECT_EQ(m->mi.elt_type ? flat(S(Omb_Absynpp_typ2string(m->mi.elt_type->v))) : "", c.elt ? c.elt : "") << c.in;
     EXPECT_EQ(print_exp(m->mi.num_elts), c.num) << c.in;
     EXPECT_FALSE(m->mi.fat_result) << c.in;
     EXPECT_EQ(m->mi.inline_call, c.inline_call) << c.in;
@@ -251,9 +259,9 @@ TEST_F(ParseExps, AllocationFamilyFillsTheMallocRecord) {
     const char *init;
   };
   const NewCase news[] = {
-      {"new 3", nullptr, nullptr, "3"},       {"new {1, 2}", nullptr, nullptr, "{1,2}"},
-      {"qnew(q) 3", nullptr, "q", "3"},       {"qnew(q) {1}", nullptr, "q", "{1}"},
-      {"rnew(r) 3", "r", nullptr, "3"},       {"rnew(r, q) {1}", "r", "q", "{1}"},
+      {"new 3", nullptr, nullptr, "3"},        {"new {1, 2}", nullptr, nullptr, "{1,2}"},
+      {"qnew(q) 3", nullptr, "q", "3"},        {"qnew(q) {1}", nullptr, "q", "{1}"},
+      {"rnew(r) 3", "r", nullptr, "3"},        {"rnew(r, q) {1}", "r", "q", "{1}"},
       {"rnew(a, b, q) 3", "(a, b)", "q", "3"},
   };
   for (const NewCase &c : news) {
@@ -272,9 +280,9 @@ TEST_F(ParseExps, ConstantsAndFloatKinds) {
     int fkind;  // for floating constants
   };
   const Case cases[] = {
-      {"1.5f", Omb_Absyn_Float_c_tag, 0}, {"1.5F", Omb_Absyn_Float_c_tag, 0}, {"2.0L", Omb_Absyn_Float_c_tag, 2},
-      {"2.0l", Omb_Absyn_Float_c_tag, 2}, {"1.0", Omb_Absyn_Float_c_tag, 1},  {"1e3", Omb_Absyn_Float_c_tag, 1},
-      {"'a'", Omb_Absyn_Char_c_tag, 0},   {"L'w'", Omb_Absyn_Wchar_c_tag, 0}, {"NULL", Omb_Absyn_Null_c_tag, 0},
+      {"1.5f", Omb_Absyn_Float_c_tag, 0},   {"1.5F", Omb_Absyn_Float_c_tag, 0},     {"2.0L", Omb_Absyn_Float_c_tag, 2},
+      {"2.0l", Omb_Absyn_Float_c_tag, 2},   {"1.0", Omb_Absyn_Float_c_tag, 1},      {"1e3", Omb_Absyn_Float_c_tag, 1},
+      {"'a'", Omb_Absyn_Char_c_tag, 0},     {"L'w'", Omb_Absyn_Wchar_c_tag, 0},     {"NULL", Omb_Absyn_Null_c_tag, 0},
       {"\"s\"", Omb_Absyn_String_c_tag, 0}, {"L\"w\"", Omb_Absyn_Wstring_c_tag, 0}, {"42", Omb_Absyn_Int_c_tag, 0},
   };
   for (const Case &c : cases) {
@@ -352,8 +360,10 @@ TEST_F(ParseExps, AsmOperandsInSourceOrder) {
     const char *in;
     int outs, ins, clobbers;
   };
-  const Case cases[] = {{"asm(\"t\")", 0, 0, 0},           {"asm(\"t\" : \"=r\"(a))", 1, 0, 0},
-                        {"asm(\"t\" : : \"r\"(a))", 0, 1, 0}, {"asm(\"t\" : : : \"x\")", 0, 0, 1},
+  const Case cases[] = {{"asm(\"t\")", 0, 0, 0},
+                        {"asm(\"t\" : \"=r\"(a))", 1, 0, 0},
+                        {"asm(\"t\" : : \"r\"(a))", 0, 1, 0},
+                        {"asm(\"t\" : : : \"x\")", 0, 0, 1},
                         {"asm(\"t\" : \"=r\"(a) : \"r\"(b) :)", 1, 1, 0}};
   for (const Case &c : cases) {
     auto *x = Omb_Absyn_dyn<Omb_Absyn_Asm_e>(exp_of(c.in)->r);
@@ -504,7 +514,8 @@ TEST_F(ParseExps, TypeNamesEffectsAndClauses) {
   auto *r = Omb_Absyn_as<Omb_Absyn_AppType>(arg0(ds->tl->tl->tl->hd));
   EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_RgnsCon>(r->con));
   // Clauses: two of a kind join with &&, the others stay empty.
-  fndecl_t fd = last_function(parse_program("int f(int x) @requires(x > 0) @ensures(1) @requires(x < 9) { return x; }"));
+  fndecl_t fd =
+      last_function(parse_program("int f(int x) @requires(x > 0) @ensures(1) @requires(x < 9) { return x; }"));
   ASSERT_NE(fd, nullptr);
   ASSERT_NE(fd->i.requires_clause, nullptr);
   EXPECT_EQ(print_exp(fd->i.requires_clause), "x > 0 && x < 9");
@@ -851,9 +862,8 @@ TEST_F(ParseExps, PatternsTurnedBackIntoExpressions) {
     const char *expression;
   };
   const Case cases[] = {
-      {"F(a, b) + 1", "F(a,b) + 1"}, {"*p + 1", "*p + 1"}, {"&x + 1", "&x + 1"},
-      {"'c' + 1", "'c' + 1"},        {"1.5 + 1", "1.5 + 1"}, {"NULL + 1", "NULL + 1"},
-      {"x + 1", "x + 1"},            {"(x) + 1", "x + 1"},
+      {"F(a, b) + 1", "F(a,b) + 1"}, {"*p + 1", "*p + 1"},     {"&x + 1", "&x + 1"}, {"'c' + 1", "'c' + 1"},
+      {"1.5 + 1", "1.5 + 1"},        {"NULL + 1", "NULL + 1"}, {"x + 1", "x + 1"},   {"(x) + 1", "x + 1"},
   };
   for (const Case &c : cases) {
     auto *ep = Omb_Absyn_dyn<Omb_Absyn_Exp_p>(clause_of(c.label)->pattern->r);

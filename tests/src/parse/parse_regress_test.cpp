@@ -63,7 +63,9 @@ TEST(ParseRegress, RecoveryInsideABlockAfterAnUnfinishedOpeningKeepsParsing) {
 
 // The same openings at file level recover without trouble.
 TEST(ParseRegress, RecoveryAfterAnUnfinishedOpeningAtFileLevelKeepsParsing) {
-  struct Case { const char *in; };
+  struct Case {
+    const char *in;
+  };
   const Case cases[] = {
       {"using N x\nint after;\n"},
       {"namespace N x\nint after;\n"},

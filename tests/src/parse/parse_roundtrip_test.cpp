@@ -58,7 +58,8 @@ bool walk_exp(void *, exp_t) { return true; }
 void normalize_decls(list_t<decl_t> ds) {
   for (; ds != nullptr; ds = ds->tl) {
     raw_decl_t r = ds->hd->r;
-    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(r)) Omb_Absyn_visit_stmt(walk_exp, normalize_stmt, nullptr, f->fd->body);
+    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(r))
+      Omb_Absyn_visit_stmt(walk_exp, normalize_stmt, nullptr, f->fd->body);
     if (auto *n = Omb_Absyn_dyn<Omb_Absyn_Namespace_d>(r)) normalize_decls(n->decls);
     if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Using_d>(r)) normalize_decls(u->decls);
     if (auto *c = Omb_Absyn_dyn<Omb_Absyn_ExternC_d>(r)) normalize_decls(c->decls);
@@ -124,8 +125,8 @@ TEST_P(ParseRoundTrip, ParsesIntoItsPrintAndReadsItBack) {
   EXPECT_EQ(r.err, "") << name << ": diagnostics while parsing";
   EXPECT_NE(r.status, 2) << name << ": a parse error in the program or in its print";
   EXPECT_NE(r.status, 3) << name << ": no declarations";
-  EXPECT_NE(r.status, 4) << name << ": the print reads back differently; compare " << dir << "/printed and "
-                         << dir << "/reprinted";
+  EXPECT_NE(r.status, 4) << name << ": the print reads back differently; compare " << dir << "/printed and " << dir
+                         << "/reprinted";
   EXPECT_EQ(r.status, 0) << name;
   if (r.status == 0) golden_expect(corpus_dir + "/" + name + ".out", r.out, name + ": the print");
 }

@@ -119,8 +119,7 @@ void give_value(const Tok &t, YYSTYPE *yylval) {
       Omb_Lex_token_string = heap_string(t.text);
       *yylval = Omb_String_tok(Omb_Lex_token_string);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -220,8 +219,8 @@ TEST(ParseDriver, AcceptsProgramsAndReadsNoTokenPastEndOfInput) {
     int entries;       // constraint-file entries stored by the start rule
   };
   const Case cases[] = {
-      {"", 0, 0},                                              // empty file: the empty translation unit
-      {"INT IDENTIFIER=x ';'", 1, 0},                          // one declaration
+      {"", 0, 0},                      // empty file: the empty translation unit
+      {"INT IDENTIFIER=x ';'", 1, 0},  // one declaration
       {"NAMESPACE IDENTIFIER=N '{' INT IDENTIFIER=x ';' '}' INT IDENTIFIER=y ';'", 2, 0},
       {"IDENTIFIER=f '(' ')' '{' RETURN INTEGER_CONSTANT=1 ';' '}' ';' IDENTIFIER=g '(' ')' '{' '}'", 2, 0},
       {"INT IDENTIFIER=v '=' '(' '(' IDENTIFIER=a '+' INTEGER_CONSTANT=2 ')' '*' IDENTIFIER=b ')' ';'", 1, 0},
@@ -249,8 +248,9 @@ TEST(ParseDriver, ExceptionsOfActionsPassThroughAndReleaseTheRegion) {
   ChildResult r = run_in_child([] {
     use_scripted_source();
     try {
-      parse("TYPE_VAR=`w_PTRBND_2 STRING=p ',' STRING=no '(' STRING=q '<' '(' TYPE_VAR=`w_PTRBND_2 ',' "
-            "STRING=@wide ')' ')'");
+      parse(
+          "TYPE_VAR=`w_PTRBND_2 STRING=p ',' STRING=no '(' STRING=q '<' '(' TYPE_VAR=`w_PTRBND_2 ',' "
+          "STRING=@wide ')' ')'");
       return 2;
     } catch (const Omb_Parse_Exit &) {
     }
@@ -279,7 +279,8 @@ TEST(ParseErrors, MessageChoiceByStateAndToken) {
       {"IDENTIFIER=f '(' ')' '{'", "missing '}'  (found end-of-file instead)"},
       {"IDENTIFIER=f '(' ')' '{' ']'", "missing '}'  (found ']' instead)"},
       // An entry for one token, reached with that token.
-      {"INT IDENTIFIER=x '=' IDENTIFIER=g '(' IDENTIFIER=a ',' ')' ';'", "extra ',' or missing argument  (found ')' instead)"},
+      {"INT IDENTIFIER=x '=' IDENTIFIER=g '(' IDENTIFIER=a ',' ')' ';'",
+       "extra ',' or missing argument  (found ')' instead)"},
       {"NAMESPACE ';'", "expecting IDENTIFIER  (found ';' instead)"},
   };
   for (const Case &c : cases) {
@@ -359,13 +360,16 @@ TEST(ParseRecovery, ErrorsAreReportedOncePerBurst) {
   };
   const Case cases[] = {
       // An error in the first declaration; the later ones parse.
-      {"INT IDENTIFIER=x INTEGER_CONSTANT ';' INT IDENTIFIER=y ';' INT IDENTIFIER=z ';'", 0,
+      {"INT IDENTIFIER=x INTEGER_CONSTANT ';' INT IDENTIFIER=y ';' INT IDENTIFIER=z ';'",
+       0,
        {"missing ';'  (found INTEGER_CONSTANT instead)"}},
       // A second error two tokens after recovery is not reported.
-      {"INT IDENTIFIER=x INTEGER_CONSTANT ';' INT ']' ';' INT IDENTIFIER=z ';'", 0,
+      {"INT IDENTIFIER=x INTEGER_CONSTANT ';' INT ']' ';' INT IDENTIFIER=z ';'",
+       0,
        {"missing ';'  (found INTEGER_CONSTANT instead)"}},
       // Three tokens shifted after recovery: the next error is reported again.
-      {"INT IDENTIFIER=x INTEGER_CONSTANT ';' INT IDENTIFIER=y ';' INT IDENTIFIER=z INTEGER_CONSTANT ';'", 0,
+      {"INT IDENTIFIER=x INTEGER_CONSTANT ';' INT IDENTIFIER=y ';' INT IDENTIFIER=z INTEGER_CONSTANT ';'",
+       0,
        {"missing ';'  (found INTEGER_CONSTANT instead)", "missing ';'  (found INTEGER_CONSTANT instead)"}},
       // Recovering at end of input inside a block aborts the parse.
       {"NAMESPACE IDENTIFIER=N '{' INT IDENTIFIER=x", 1, {"missing ';'  (found end-of-file instead)"}},
@@ -424,7 +428,7 @@ TEST(ParseTokens, NamesOfTokenCodes) {
     const char *name;
   };
   const Case cases[] = {
-      {0, "end-of-file"}, {-2, "end-of-file"}, {-7, "end-of-file"}, {';', "';'"}, {'A', "'A'"},
+      {0, "end-of-file"}, {-2, "end-of-file"}, {-7, "end-of-file"},  {';', "';'"},         {'A', "'A'"},
       {258, "AUTO"},      {400, "ASM_TOK"},    {257, "$undefined."}, {'#', "$undefined."},
   };
   for (const Case &c : cases) EXPECT_STREQ(Omb_token2string(c.token).curr, c.name) << c.token;
@@ -519,11 +523,11 @@ struct CheckRun {
 CheckRun run_grammarcheck(const std::string &grammar, const std::string &expect, const std::string &messages,
                           const std::string &dir, const std::string &tables = "") {
   std::string gen = std::string(OMB_BINARY_DIR) + "/generated/";
-  ChildResult r = run_program({std::string(OMB_BINARY_DIR) + "/bin/ombgrammarcheck", "--grammar", grammar,
-                               "--report", gen + "parse.output", "--tables",
-                               tables.empty() ? gen + "parse_bison.txt" : tables, "--expect", expect, "--messages",
-                               messages, "--out-tables", dir + "/t.cpp", "--out-messages", dir + "/m.cpp",
-                               "--out-actions", dir + "/a.cpp", "--out-tokens", dir + "/k.h"});
+  ChildResult r =
+      run_program({std::string(OMB_BINARY_DIR) + "/bin/ombgrammarcheck", "--grammar", grammar, "--report",
+                   gen + "parse.output", "--tables", tables.empty() ? gen + "parse_bison.txt" : tables, "--expect",
+                   expect, "--messages", messages, "--out-tables", dir + "/t.cpp", "--out-messages", dir + "/m.cpp",
+                   "--out-actions", dir + "/a.cpp", "--out-tokens", dir + "/k.h"});
   return {r.status, r.err};
 }
 
@@ -561,7 +565,8 @@ TEST(GrammarCheck, AcceptsTheGrammarAndRefusesDrift) {
        "resolved as shift over reduce 362"},
       {grammar, replaced(expect, "on $end: reduce 15 over 604", "on $end: reduce 604 over 15"), messages,
        "resolved as reduce 15"},
-      {grammar, replaced(expect, "rule 594 qual_opt_identifier : IDENTIFIER", "rule 595 qual_opt_identifier : IDENTIFIER"),
+      {grammar,
+       replaced(expect, "rule 594 qual_opt_identifier : IDENTIFIER", "rule 595 qual_opt_identifier : IDENTIFIER"),
        messages, "rule 595 is qual_opt_identifier : QUAL_IDENTIFIER"},
       {grammar, replaced(expect, "[eff_set : type_var . ((end) / '+' …)]\n  on '+': shift over 235\n", ""), messages,
        "unexpected conflict"},
@@ -569,7 +574,8 @@ TEST(GrammarCheck, AcceptsTheGrammarAndRefusesDrift) {
        replaced(messages, "[namespace_action : NAMESPACE . IDENTIFIER]", "[namespace_action : NAMESPACE . IDENT]"),
        "names no state"},
       {grammar, expect,
-       replaced(messages, "[using_action : USING . qual_opt_identifier]", "[using_action : USING . qual_opt_identifier …]"),
+       replaced(messages, "[using_action : USING . qual_opt_identifier]",
+                "[using_action : USING . qual_opt_identifier …]"),
        "names no state"},
       {grammar, expect,
        replaced(messages, "[pattern : '$' . '(' …]", "[pattern : '$' . '(' …; primary_expression : '$' . '(' …]"),
@@ -610,7 +616,8 @@ TEST(GrammarCheck, TellsWhichActionsMayBuildTheirResultInPlace) {
   std::string tables = read_file(gen + "parse_bison.txt");
   // Rule 481 (inclusive_or_expression '|' exclusive_or_expression), Bison's table rule 480.
   const std::string action =
-      "    { (yyval) = Omb_Exp_tok(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_Absyn_Bitor, Omb_yyget_Exp_tok((yyvsp[-2])), "
+      "    { (yyval) = Omb_Exp_tok(Omb_Parse_chain(Omb_Absyn_prim2_exp(Omb_Absyn_Bitor, "
+      "Omb_yyget_Exp_tok((yyvsp[-2])), "
       "Omb_yyget_Exp_tok((yyvsp[0])), Omb_Parse_seg((yylsp[-2]))))); }\n";
   struct Case {
     const char *action;

@@ -54,7 +54,9 @@ vardecl_t vd(const char *n, type_t t, exp_opt_t init = nullptr) {
   return Omb_Absyn_new_vardecl(0, local(n), t, init, nullptr);
 }
 decl_t D(raw_decl_t r) { return Omb_Absyn_new_decl(r, 0); }
-decl_t vdecl(const char *n, type_t t, exp_opt_t init = nullptr) { return D(Omb_Absyn_mk<Omb_Absyn_Var_d>(vd(n, t, init))); }
+decl_t vdecl(const char *n, type_t t, exp_opt_t init = nullptr) {
+  return D(Omb_Absyn_mk<Omb_Absyn_Var_d>(vd(n, t, init)));
+}
 stmt_t stmt_of(raw_stmt_t r) { return Omb_Absyn_new_stmt(r, 0); }
 stmt_t es(exp_t e) { return Omb_Absyn_exp_stmt(e, 0); }
 stmt_t seq(stmt_t a, stmt_t b) { return stmt_of(Omb_Absyn_mk<Omb_Absyn_Seq_s>(a, b)); }
@@ -64,7 +66,8 @@ aggrfield_t field(const char *n, type_t t, exp_opt_t width = nullptr) {
 }
 decl_t structd(const char *n, list_t<aggrfield_t> fs, bool tagged = false) {
   return Omb_Absyn_struct_decl(Omb_Absyn_Public, local(n), nullptr,
-                               fs ? Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr, fs, tagged) : nullptr, nullptr, 0);
+                               fs ? Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr, fs, tagged) : nullptr, nullptr,
+                               0);
 }
 decl_t fnd(const char *n, type_t ret, list_t<Omb_Absyn_funarg_t> args, stmt_t body) {
   fn_info_t i{};
@@ -133,9 +136,7 @@ TEST_F(Printer, QualifiedNames) {
   EXPECT_EQ(S(Omb_Absynpp_fullqvar2string(cname)), "x");
 }
 
-TEST_F(Printer, NamespaceDropOnEmptyPathFails) {
-  EXPECT_THROW(Omb_Absynpp_curr_namespace_drop(), Omb_Null_Exception);
-}
+TEST_F(Printer, NamespaceDropOnEmptyPathFails) { EXPECT_THROW(Omb_Absynpp_curr_namespace_drop(), Omb_Null_Exception); }
 
 TEST_F(Printer, TypedefNames) {
   Omb_Absynpp_use_curr_namespace = 1;
@@ -150,10 +151,13 @@ TEST_F(Printer, TypedefNames) {
 }
 
 TEST_F(Printer, CharacterEscapes) {
-  struct Case { char c; const char *want; };
+  struct Case {
+    char c;
+    const char *want;
+  };
   const Case cases[] = {
-    {'\n', "\\n"}, {'"', "\""}, {'\'', "\\'"}, {'\\', "\\\\"}, {static_cast<char>(200), "\\310"},
-    {'~', "~"}, {'a', "a"}, {'\a', "\\a"}, {'\t', "\\t"}, {1, "\\001"},
+      {'\n', "\\n"}, {'"', "\""}, {'\'', "\\'"}, {'\\', "\\\\"}, {static_cast<char>(200), "\\310"},
+      {'~', "~"},    {'a', "a"},  {'\a', "\\a"}, {'\t', "\\t"},  {1, "\\001"},
   };
   for (auto &c : cases) EXPECT_EQ(S(Omb_Absynpp_char_escape(c.c)), c.want) << static_cast<int>(c.c);
 }
@@ -163,10 +167,18 @@ TEST_F(Printer, StringEscapes) {
     EXPECT_EQ(Omb_Absynpp_string_escape(plain).curr, plain.curr) << "nothing special: the same string";
     EXPECT_FALSE(Omb_Absynpp_special(plain));
   }
-  struct Case { const char *in; const char *want; };
+  struct Case {
+    const char *in;
+    const char *want;
+  };
   const Case cases[] = {
-    {"a b", "a b"}, {"a\tb", "a\\tb"}, {"say \"hi\"", "say \\\"hi\\\""}, {"it's ok", "it's ok"},
-    {"back\\slash", "back\\\\slash"}, {"\x01x", "\\001x"}, {"~", "~"},
+      {"a b", "a b"},
+      {"a\tb", "a\\tb"},
+      {"say \"hi\"", "say \\\"hi\\\""},
+      {"it's ok", "it's ok"},
+      {"back\\slash", "back\\\\slash"},
+      {"\x01x", "\\001x"},
+      {"~", "~"},
   };
   for (auto &c : cases) {
     string_t in = Omb_cstring(c.in);
@@ -243,10 +255,17 @@ TEST_F(Printer, Attributes) {
   auto *sec = Omb_Absyn_mk<Omb_Atts_Section_att>(Omb_lit("text"));
   auto *rp = Omb_Absyn_mk<Omb_Atts_Regparm_att>(2);
   auto *al = Omb_Absyn_mk<Omb_Atts_Aligned_att>(num(8));
-  struct Case { attribute_t a; const char *want; };
+  struct Case {
+    attribute_t a;
+    const char *want;
+  };
   const Case cases[] = {
-    {fmt, "format(scanf,2,3)"}, {sec, "section(\"text\")"}, {rp, "regparm(2)"}, {al, "aligned(8)"},
-    {&Omb_Atts_Aligned_att_val, "aligned"}, {&Omb_Atts_No_throw_att_val, "no_throw"},
+      {fmt, "format(scanf,2,3)"},
+      {sec, "section(\"text\")"},
+      {rp, "regparm(2)"},
+      {al, "aligned(8)"},
+      {&Omb_Atts_Aligned_att_val, "aligned"},
+      {&Omb_Atts_No_throw_att_val, "no_throw"},
   };
   for (auto &c : cases) EXPECT_EQ(S(Omb_Absynpp_attribute2string(c.a)), c.want);
   Omb_Flags_c_compiler = 1;
@@ -266,7 +285,10 @@ TEST_F(Printer, TypeArgumentsUnderCleanOutput) {
 // Types and declarators
 
 TEST_F(Printer, Declarators) {
-  struct Case { decl_t d; const char *want; };
+  struct Case {
+    decl_t d;
+    const char *want;
+  };
   tqual_t cptr = cq();
   type_t cint_ptr = Omb_Absyn_star_type(sint(), Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, cq(),
                                         Omb_Absyn_false_type, Omb_Absyn_false_type);
@@ -282,21 +304,21 @@ TEST_F(Printer, Declarators) {
   type_t nonnull = Omb_Absyn_at_type(sint(), Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, noq(),
                                      Omb_Absyn_false_type, Omb_Absyn_false_type);
   const Case cases[] = {
-    {vdecl("x", sint()), "int x;"},
-    {vdecl("x", ptr(sint())), "int * x;"},
-    {vdecl("x", nonnull), "int @ x;"},
-    {vdecl("x", thin5), "int *{5} x;"},
-    {vdecl("x", thin5u), "int *{5U} x;"},
-    {vdecl("x", thin1), "int * x;"},  // a bound that folds to one is left out
-    {vdecl("f", ptr(fn(sint(), L({arg("x", sint())})))), "int (* f)(int x);"},
-    {vdecl("a", arr(ptr(chr()), 10)), "char * a[10];"},
-    {vdecl("p", ptr(arr(sint(), 10))), "int (* p)[10];"},
-    {D(Omb_Absyn_mk<Omb_Absyn_Var_d>(constptr)), "const int *const  x;"},
-    {vdecl("f", fn(ptr(chr()), L({arg(nullptr, sint()), arg("y", fatptr(chr()))}))), "char * f(int,char ? y);"},
-    {vdecl("g", fn(Omb_Absyn_void_type, nullptr)), "void g();"},
-    {vdecl("n", Omb_Absyn_ulong_type, num(3)), "unsigned long n = 3;"},
-    {vdecl("c", Omb_Absyn_schar_type), "signed char c;"},
-    {vdecl("z", Omb_Absyn_array_type(chr(), noq(), nullptr, Omb_Absyn_true_type, 0)), "char z[]@zeroterm;"},
+      {vdecl("x", sint()), "int x;"},
+      {vdecl("x", ptr(sint())), "int * x;"},
+      {vdecl("x", nonnull), "int @ x;"},
+      {vdecl("x", thin5), "int *{5} x;"},
+      {vdecl("x", thin5u), "int *{5U} x;"},
+      {vdecl("x", thin1), "int * x;"},  // a bound that folds to one is left out
+      {vdecl("f", ptr(fn(sint(), L({arg("x", sint())})))), "int (* f)(int x);"},
+      {vdecl("a", arr(ptr(chr()), 10)), "char * a[10];"},
+      {vdecl("p", ptr(arr(sint(), 10))), "int (* p)[10];"},
+      {D(Omb_Absyn_mk<Omb_Absyn_Var_d>(constptr)), "const int *const  x;"},
+      {vdecl("f", fn(ptr(chr()), L({arg(nullptr, sint()), arg("y", fatptr(chr()))}))), "char * f(int,char ? y);"},
+      {vdecl("g", fn(Omb_Absyn_void_type, nullptr)), "void g();"},
+      {vdecl("n", Omb_Absyn_ulong_type, num(3)), "unsigned long n = 3;"},
+      {vdecl("c", Omb_Absyn_schar_type), "signed char c;"},
+      {vdecl("z", Omb_Absyn_array_type(chr(), noq(), nullptr, Omb_Absyn_true_type, 0)), "char z[]@zeroterm;"},
   };
   for (auto &c : cases) EXPECT_EQ(dl(c.d), c.want);
 }
@@ -341,7 +363,10 @@ TEST_F(Printer, UnsolvedAliasQualifiersAreLeftOutOfDocumentation) {
   EXPECT_EQ(ty(zptr(sint(), bare)).substr(0, 12), "int *@aqual(") << "outside documentation the variable shows";
   EXPECT_EQ(ty(zptr(sint(), var_of_evar)).substr(0, 12), "int *@aqual(");
   Omb_Absynpp_print_for_ombdoc = 1;
-  struct Case { type_t aq; const char *want; };
+  struct Case {
+    type_t aq;
+    const char *want;
+  };
   const Case cases[] = {
       {bare, "int *@zeroterm"},
       {var_of_evar, "int *@zeroterm"},
@@ -419,8 +444,8 @@ TEST_F(Printer, FunctionTypeVariablesAndEffects) {
 
 TEST_F(Printer, FieldsAndAggregates) {
   EXPECT_EQ(doc(Omb_Absynpp_aggrfield2doc(field("f", sint(), num(3)))), "int f:3;");
-  type_t anon = Omb_Absyn_mk<Omb_Absyn_AnonAggrType>(Omb_Absyn_StructA, false,
-                                                     L({field("a", sint()), field("b", ptr(chr()))}));
+  type_t anon =
+      Omb_Absyn_mk<Omb_Absyn_AnonAggrType>(Omb_Absyn_StructA, false, L({field("a", sint()), field("b", ptr(chr()))}));
   // The fields line up under the first one: column 8, one TAB.
   EXPECT_EQ(ty(anon), "struct {int a;\n\tchar * b;}");
   EXPECT_EQ(S(Omb_Absynpp_typ2cstring(strct(Q(Omb_Absyn_Abs_n_tag, {"Core"}, "s")))), "struct Core_s");
@@ -437,59 +462,66 @@ TEST_F(Printer, FieldsAndAggregates) {
 TEST_F(Printer, Precedence) {
   exp_t a = var("a"), b = var("b"), c = var("c");
   auto P2 = [](primop_t p, exp_t x, exp_t y) { return Omb_Absyn_prim2_exp(p, x, y, 0); };
-  struct Case { exp_t e; const char *want; };
+  struct Case {
+    exp_t e;
+    const char *want;
+  };
   const Case cases[] = {
-    {P2(Omb_Absyn_Times, P2(Omb_Absyn_Plus, a, b), c), "(a + b) * c"},
-    {P2(Omb_Absyn_Plus, a, P2(Omb_Absyn_Times, b, c)), "a + b * c"},
-    {P2(Omb_Absyn_Plus, P2(Omb_Absyn_Plus, a, b), c), "(a + b) + c"},
-    {P2(Omb_Absyn_Minus, a, P2(Omb_Absyn_Minus, b, c)), "a - (b - c)"},
-    {P2(Omb_Absyn_Bitlrshift, a, P2(Omb_Absyn_Bitlshift, b, c)), "a >> (b << c)"},
-    {P2(Omb_Absyn_Lt, P2(Omb_Absyn_Bitlrshift, a, b), c), "a >> b < c"},
-    {Omb_Absyn_seq_exp(a, b, 0), "(a, b)"},
-    {Omb_Absyn_seq_exp(Omb_Absyn_seq_exp(a, b, 0), c, 0), "(a, b, c)"},
-    {Omb_Absyn_fncall_exp(var("f"), L({Omb_Absyn_assign_exp(a, b, 0), c}), 0), "f((a = b),c)"},
-    {Omb_Absyn_conditional_exp(c, Omb_Absyn_seq_exp(a, b, 0), a, 0), "c ? (a, b) : a"},
-    {Omb_Absyn_conditional_exp(c, Omb_Absyn_assign_exp(a, b, 0), a, 0), "c ? a = b : a"},
-    {Omb_Absyn_prim1_exp(Omb_Absyn_Not, var("x"), 0), "! x"},
-    {Omb_Absyn_and_exp(Omb_Absyn_or_exp(a, b, 0), c, 0), "(a || b) && c"},
-    {Omb_Absyn_or_exp(a, Omb_Absyn_and_exp(b, c, 0), 0), "a || b && c"},
-    {Omb_Absyn_deref_exp(Omb_Absyn_add_exp(a, b, 0), 0), "*(a + b)"},
-    {Omb_Absyn_cast_exp(sint(), P2(Omb_Absyn_Plus, a, b), true, Omb_Absyn_Coerce_unknown, 0), "(int)(a + b)"},
-    {Omb_Absyn_assignop_exp(a, Omb_new<Omb_Core_Opt<primop_t>>(Omb_Absyn_Plus), num(1), 0), "a += 1"},
-    {Omb_Absyn_increment_exp(a, Omb_Absyn_PostInc, 0), "a++"},
-    {Omb_Absyn_increment_exp(a, Omb_Absyn_PreDec, 0), "--a"},
-    {Omb_Absyn_subscript_exp(Omb_Absyn_aggrarrow_exp(a, V("f"), 0), Omb_Absyn_add_exp(b, c, 0), 0), "(a->f)[b + c]"},  // equal precedence: parenthesised
-    {Omb_Absyn_aggrmember_exp(Omb_Absyn_deref_exp(a, 0), V("g"), 0), "(*a).g"},
-    {Omb_Absyn_address_exp(a, 0), "&a"},
-    {Omb_Absyn_throw_exp(a, 0), "throw a"},
-    {Omb_Absyn_sizeoftype_exp(ptr(sint()), 0), "sizeof(int *)"},
-    {Omb_Absyn_swap_exp(a, b, 0), "a :=: b"},
-    {Omb_Absyn_New_exp(nullptr, a, nullptr, 0), "new a"},
-    {Omb_Absyn_New_exp(var("r"), a, nullptr, 0), "rnew(r) a"},
-    {Omb_Absyn_tagof_exp(a, 0), "tagof(a)"},
-    {Omb_Absyn_prim1_exp(Omb_Absyn_Numelts, a, 0), "numelts(a)"},
-    {Omb_Absyn_assert_exp(a, true, 0), "@assert(a)"},
-    {Omb_Absyn_assert_exp(a, false, 0), "assert(a)"},
+      {P2(Omb_Absyn_Times, P2(Omb_Absyn_Plus, a, b), c), "(a + b) * c"},
+      {P2(Omb_Absyn_Plus, a, P2(Omb_Absyn_Times, b, c)), "a + b * c"},
+      {P2(Omb_Absyn_Plus, P2(Omb_Absyn_Plus, a, b), c), "(a + b) + c"},
+      {P2(Omb_Absyn_Minus, a, P2(Omb_Absyn_Minus, b, c)), "a - (b - c)"},
+      {P2(Omb_Absyn_Bitlrshift, a, P2(Omb_Absyn_Bitlshift, b, c)), "a >> (b << c)"},
+      {P2(Omb_Absyn_Lt, P2(Omb_Absyn_Bitlrshift, a, b), c), "a >> b < c"},
+      {Omb_Absyn_seq_exp(a, b, 0), "(a, b)"},
+      {Omb_Absyn_seq_exp(Omb_Absyn_seq_exp(a, b, 0), c, 0), "(a, b, c)"},
+      {Omb_Absyn_fncall_exp(var("f"), L({Omb_Absyn_assign_exp(a, b, 0), c}), 0), "f((a = b),c)"},
+      {Omb_Absyn_conditional_exp(c, Omb_Absyn_seq_exp(a, b, 0), a, 0), "c ? (a, b) : a"},
+      {Omb_Absyn_conditional_exp(c, Omb_Absyn_assign_exp(a, b, 0), a, 0), "c ? a = b : a"},
+      {Omb_Absyn_prim1_exp(Omb_Absyn_Not, var("x"), 0), "! x"},
+      {Omb_Absyn_and_exp(Omb_Absyn_or_exp(a, b, 0), c, 0), "(a || b) && c"},
+      {Omb_Absyn_or_exp(a, Omb_Absyn_and_exp(b, c, 0), 0), "a || b && c"},
+      {Omb_Absyn_deref_exp(Omb_Absyn_add_exp(a, b, 0), 0), "*(a + b)"},
+      {Omb_Absyn_cast_exp(sint(), P2(Omb_Absyn_Plus, a, b), true, Omb_Absyn_Coerce_unknown, 0), "(int)(a + b)"},
+      {Omb_Absyn_assignop_exp(a, Omb_new<Omb_Core_Opt<primop_t>>(Omb_Absyn_Plus), num(1), 0), "a += 1"},
+      {Omb_Absyn_increment_exp(a, Omb_Absyn_PostInc, 0), "a++"},
+      {Omb_Absyn_increment_exp(a, Omb_Absyn_PreDec, 0), "--a"},
+      {Omb_Absyn_subscript_exp(Omb_Absyn_aggrarrow_exp(a, V("f"), 0), Omb_Absyn_add_exp(b, c, 0), 0),
+       "(a->f)[b + c]"},  // equal precedence: parenthesised
+      {Omb_Absyn_aggrmember_exp(Omb_Absyn_deref_exp(a, 0), V("g"), 0), "(*a).g"},
+      {Omb_Absyn_address_exp(a, 0), "&a"},
+      {Omb_Absyn_throw_exp(a, 0), "throw a"},
+      {Omb_Absyn_sizeoftype_exp(ptr(sint()), 0), "sizeof(int *)"},
+      {Omb_Absyn_swap_exp(a, b, 0), "a :=: b"},
+      {Omb_Absyn_New_exp(nullptr, a, nullptr, 0), "new a"},
+      {Omb_Absyn_New_exp(var("r"), a, nullptr, 0), "rnew(r) a"},
+      {Omb_Absyn_tagof_exp(a, 0), "tagof(a)"},
+      {Omb_Absyn_prim1_exp(Omb_Absyn_Numelts, a, 0), "numelts(a)"},
+      {Omb_Absyn_assert_exp(a, true, 0), "@assert(a)"},
+      {Omb_Absyn_assert_exp(a, false, 0), "assert(a)"},
   };
   for (auto &c : cases) EXPECT_EQ(ex(c.e), c.want);
 }
 
 TEST_F(Printer, Constants) {
-  struct Case { exp_t e; const char *want; };
+  struct Case {
+    exp_t e;
+    const char *want;
+  };
   const Case cases[] = {
-    {num(5), "5"},
-    {Omb_Absyn_uint_exp(5, 0), "5U"},
-    {Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Signed, 5), 0), "5ULL"},
-    {Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Signed, 0), 0), "0ULL"},
-    {Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Signed, -1), 0), "18446744073709551615ULL"},
-    {Omb_Absyn_const_exp(Omb_Absyn_Short_c(Omb_Absyn_Unsigned, -2), 0), "-2"},
-    {Omb_Absyn_char_exp('\n', 0), "'\\n'"},
-    {Omb_Absyn_char_exp('"', 0), "'\"'"},
-    {Omb_Absyn_string_exp(Omb_lit("a\tb\""), 0), "\"a\\tb\\\"\""},
-    {Omb_Absyn_wstring_exp(Omb_lit("x\\ty"), 0), "L\"x\\ty\""},
-    {Omb_Absyn_wchar_exp(Omb_lit("\\n"), 0), "L'\\n'"},
-    {Omb_Absyn_float_exp(Omb_lit("1.5e3"), 1, 0), "1.5e3"},
-    {Omb_Absyn_null_exp(0), "NULL"},
+      {num(5), "5"},
+      {Omb_Absyn_uint_exp(5, 0), "5U"},
+      {Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Signed, 5), 0), "5ULL"},
+      {Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Signed, 0), 0), "0ULL"},
+      {Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Signed, -1), 0), "18446744073709551615ULL"},
+      {Omb_Absyn_const_exp(Omb_Absyn_Short_c(Omb_Absyn_Unsigned, -2), 0), "-2"},
+      {Omb_Absyn_char_exp('\n', 0), "'\\n'"},
+      {Omb_Absyn_char_exp('"', 0), "'\"'"},
+      {Omb_Absyn_string_exp(Omb_lit("a\tb\""), 0), "\"a\\tb\\\"\""},
+      {Omb_Absyn_wstring_exp(Omb_lit("x\\ty"), 0), "L\"x\\ty\""},
+      {Omb_Absyn_wchar_exp(Omb_lit("\\n"), 0), "L'\\n'"},
+      {Omb_Absyn_float_exp(Omb_lit("1.5e3"), 1, 0), "1.5e3"},
+      {Omb_Absyn_null_exp(0), "NULL"},
   };
   for (auto &c : cases) EXPECT_EQ(ex(c.e), c.want);
   EXPECT_EQ(S(Omb_Absynpp_longlong2string(0)), "0ULL");
@@ -500,17 +532,20 @@ TEST_F(Printer, Constants) {
 TEST_F(Printer, ConstantsInCHaveTheirTypeAndValue) {
   // Each reads in C as a constant of the type and value it stands for.
   Omb_Absynpp_qvar_to_Cids = 1;
-  struct Case { exp_t e; const char *want; };
+  struct Case {
+    exp_t e;
+    const char *want;
+  };
   const Case cases[] = {
-    {num(INT_MIN), "(-2147483647 - 1)"},  // -2147483648 would be a long long
-    {num(-5), "-5"},
-    {Omb_Absyn_uint_exp(0x80000000u, 0), "2147483648U"},
-    {Omb_Absyn_const_exp(Omb_Absyn_Char_c(Omb_Absyn_Unsigned, '\xd3'), 0), "211"},
-    {Omb_Absyn_const_exp(Omb_Absyn_Char_c(Omb_Absyn_None, '\xd3'), 0), "'\\323'"},
-    {Omb_Absyn_const_exp(Omb_Absyn_Short_c(Omb_Absyn_Unsigned, -2), 0), "65534"},
-    {Omb_Absyn_const_exp(Omb_Absyn_Short_c(Omb_Absyn_Signed, -2), 0), "-2"},
-    {Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Signed, -5), 0), "(-5LL)"},
-    {Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Unsigned, -1), 0), "18446744073709551615ULL"},
+      {num(INT_MIN), "(-2147483647 - 1)"},  // -2147483648 would be a long long
+      {num(-5), "-5"},
+      {Omb_Absyn_uint_exp(0x80000000u, 0), "2147483648U"},
+      {Omb_Absyn_const_exp(Omb_Absyn_Char_c(Omb_Absyn_Unsigned, '\xd3'), 0), "211"},
+      {Omb_Absyn_const_exp(Omb_Absyn_Char_c(Omb_Absyn_None, '\xd3'), 0), "'\\323'"},
+      {Omb_Absyn_const_exp(Omb_Absyn_Short_c(Omb_Absyn_Unsigned, -2), 0), "65534"},
+      {Omb_Absyn_const_exp(Omb_Absyn_Short_c(Omb_Absyn_Signed, -2), 0), "-2"},
+      {Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Signed, -5), 0), "(-5LL)"},
+      {Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Unsigned, -1), 0), "18446744073709551615ULL"},
   };
   for (auto &c : cases) EXPECT_EQ(ex(c.e), c.want);
   reset();
@@ -527,14 +562,17 @@ string_t bytes(std::string_view b) {
 TEST_F(Printer, WideLiteralsInCEscapeControlAndNulBytes) {
   using namespace std::string_view_literals;
   Omb_Absynpp_qvar_to_Cids = 1;
-  struct Case { exp_t e; const char *want; };
+  struct Case {
+    exp_t e;
+    const char *want;
+  };
   const Case cases[] = {
-    // A carriage return would end the line of the literal for C.
-    {Omb_Absyn_wstring_exp(bytes("a\rb\x7f\tc\\n"sv), 0), "L\"a\\015b\\177\\011c\\n\""},
-    // A NUL byte first is no longer an empty constant.
-    {Omb_Absyn_wchar_exp(bytes("\0"sv), 0), "L'\\000'"},
-    {Omb_Absyn_wchar_exp(bytes("\0xy"sv), 0), "L'\\000xy'"},
-    {Omb_Absyn_wchar_exp(bytes("x"sv), 0), "L'x'"},
+      // A carriage return would end the line of the literal for C.
+      {Omb_Absyn_wstring_exp(bytes("a\rb\x7f\tc\\n"sv), 0), "L\"a\\015b\\177\\011c\\n\""},
+      // A NUL byte first is no longer an empty constant.
+      {Omb_Absyn_wchar_exp(bytes("\0"sv), 0), "L'\\000'"},
+      {Omb_Absyn_wchar_exp(bytes("\0xy"sv), 0), "L'\\000xy'"},
+      {Omb_Absyn_wchar_exp(bytes("x"sv), 0), "L'x'"},
   };
   for (auto &c : cases) EXPECT_EQ(ex(c.e), c.want);
   reset();
@@ -609,22 +647,25 @@ TEST_F(Printer, OperatorWithBadOperandsIsAnInternalError) {
 TEST_F(Printer, Statements) {
   exp_t x = var("x");
   stmt_t ret = Omb_Absyn_return_stmt(x, 0);
-  struct Case { stmt_t s; const char *want; };
+  struct Case {
+    stmt_t s;
+    const char *want;
+  };
   const Case cases[] = {
-    {Omb_Absyn_skip_stmt(0), ";"},
-    {Omb_Absyn_return_stmt(nullptr, 0), "return;"},
-    {Omb_Absyn_ifthenelse_stmt(x, ret, Omb_Absyn_skip_stmt(0), 0), "if (x) {return x;\n}\n"},
-    {Omb_Absyn_ifthenelse_stmt(x, ret, Omb_Absyn_break_stmt(0), 0), "if (x) {return x;\n}\n\nelse {break;\n}\n"},
-    {stmt_of(Omb_Absyn_mk<Omb_Absyn_While_s>(x, Omb_Absyn_skip_stmt(0), seq(es(x), Omb_Absyn_continue_stmt(0)))),
-     "while (x) {x;\n  continue;\n}\n"},
-    {Omb_Absyn_for_stmt(Omb_Absyn_assign_exp(x, num(0), 0), Omb_Absyn_lt_exp(x, num(3), 0),
-                        Omb_Absyn_increment_exp(x, Omb_Absyn_PostInc, 0), es(x), 0),
-     "for(x = 0; x < 3; x++) {x;\n}\n"},
-    {stmt_of(Omb_Absyn_mk<Omb_Absyn_Do_s>(es(x), x, Omb_Absyn_skip_stmt(0))), "do {x;\n}\n while (x);"},
-    {Omb_Absyn_goto_stmt(V("out"), 0), "goto out;"},
-    {Omb_Absyn_label_stmt(V("out"), ret, 0), "out: return x;"},
-    {Omb_Absyn_fallthru_stmt(nullptr, 0), "fallthru;"},
-    {Omb_Absyn_fallthru_stmt(L({x, num(1)}), 0), "fallthru(x,1);"},
+      {Omb_Absyn_skip_stmt(0), ";"},
+      {Omb_Absyn_return_stmt(nullptr, 0), "return;"},
+      {Omb_Absyn_ifthenelse_stmt(x, ret, Omb_Absyn_skip_stmt(0), 0), "if (x) {return x;\n}\n"},
+      {Omb_Absyn_ifthenelse_stmt(x, ret, Omb_Absyn_break_stmt(0), 0), "if (x) {return x;\n}\n\nelse {break;\n}\n"},
+      {stmt_of(Omb_Absyn_mk<Omb_Absyn_While_s>(x, Omb_Absyn_skip_stmt(0), seq(es(x), Omb_Absyn_continue_stmt(0)))),
+       "while (x) {x;\n  continue;\n}\n"},
+      {Omb_Absyn_for_stmt(Omb_Absyn_assign_exp(x, num(0), 0), Omb_Absyn_lt_exp(x, num(3), 0),
+                          Omb_Absyn_increment_exp(x, Omb_Absyn_PostInc, 0), es(x), 0),
+       "for(x = 0; x < 3; x++) {x;\n}\n"},
+      {stmt_of(Omb_Absyn_mk<Omb_Absyn_Do_s>(es(x), x, Omb_Absyn_skip_stmt(0))), "do {x;\n}\n while (x);"},
+      {Omb_Absyn_goto_stmt(V("out"), 0), "goto out;"},
+      {Omb_Absyn_label_stmt(V("out"), ret, 0), "out: return x;"},
+      {Omb_Absyn_fallthru_stmt(nullptr, 0), "fallthru;"},
+      {Omb_Absyn_fallthru_stmt(L({x, num(1)}), 0), "fallthru(x,1);"},
   };
   for (auto &c : cases) EXPECT_EQ(st(c.s), c.want);
 }
@@ -656,7 +697,8 @@ TEST_F(Printer, SwitchClauses) {
   stmt_t sw = Omb_Absyn_switch_stmt(
       var("x"),
       L({clause(one, nullptr, Omb_Absyn_break_stmt(0)), clause(one, var("y"), Omb_Absyn_break_stmt(0)),
-         clause(own_wild, nullptr, Omb_Absyn_break_stmt(0)), clause(shared_wild, nullptr, Omb_Absyn_return_stmt(nullptr, 0))}),
+         clause(own_wild, nullptr, Omb_Absyn_break_stmt(0)),
+         clause(shared_wild, nullptr, Omb_Absyn_return_stmt(nullptr, 0))}),
       0);
   EXPECT_EQ(st(sw),
             "switch (x) {\ncase 1: \n  break;\ncase 1 && y: \n  break;\ncase _: \n  break;\ndefault: \n  return;\n}");
@@ -669,26 +711,30 @@ TEST_F(Printer, Patterns) {
   pat_t wild = P(&Omb_Absyn_Wild_p_val);
   pat_t one = P(Omb_Absyn_mk<Omb_Absyn_Int_p>(Omb_Absyn_Signed, 1));
   auto dp = [](list_t<designator_t> ds, pat_t p) { return Omb_new<Omb_Core_pair<list_t<designator_t>, pat_t>>(ds, p); };
-  struct Case { pat_t p; const char *want; };
+  struct Case {
+    pat_t p;
+    const char *want;
+  };
   const Case cases[] = {
-    {wild, "_"},
-    {P(Omb_Absyn_mk<Omb_Absyn_Var_p>(x, wild)), "x"},
-    {P(Omb_Absyn_mk<Omb_Absyn_Var_p>(x, one)), "x as 1"},
-    {P(Omb_Absyn_mk<Omb_Absyn_Reference_p>(x, wild)), "*x"},
-    {P(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(one)), "&1"},
-    {P(Omb_Absyn_mk<Omb_Absyn_Int_p>(Omb_Absyn_Unsigned, -1)), "4294967295"},
-    {P(Omb_Absyn_mk<Omb_Absyn_Int_p>(Omb_Absyn_Signed, -1)), "-1"},
-    {P(Omb_Absyn_mk<Omb_Absyn_Char_p>('\t')), "'\\t'"},
-    {P(&Omb_Absyn_Null_p_val), "NULL"},
-    {P(Omb_Absyn_mk<Omb_Absyn_Aggr_p>(nullptr, true, nullptr, L({dp(nullptr, one), dp(nullptr, wild)}), true)),
-     "$(1,_, ...)"},
-    {P(Omb_Absyn_mk<Omb_Absyn_Aggr_p>(strct(local("S")), false, nullptr,
-                                      L({dp(L<designator_t>({Omb_Absyn_mk<Omb_Absyn_FieldName>(V("f"))}), one)}), false)),
-     "S{.f=1}"},
-    {P(Omb_Absyn_mk<Omb_Absyn_Aggr_p>(nullptr, false, L({tvar("`a", Omb_Kinds_bk)}), nullptr, true)), "{<`a>, ...}"},
-    {P(Omb_Absyn_mk<Omb_Absyn_UnknownCall_p>(local("C"), L({one, wild}), false)), "C(1,_)"},
-    {P(Omb_Absyn_mk<Omb_Absyn_UnknownCall_p>(local("C"), nullptr, true)), "C(, ...)"},
-    {P(Omb_Absyn_mk<Omb_Absyn_Exp_p>(Omb_Absyn_add_exp(num(1), num(2), 0))), "1 + 2"},
+      {wild, "_"},
+      {P(Omb_Absyn_mk<Omb_Absyn_Var_p>(x, wild)), "x"},
+      {P(Omb_Absyn_mk<Omb_Absyn_Var_p>(x, one)), "x as 1"},
+      {P(Omb_Absyn_mk<Omb_Absyn_Reference_p>(x, wild)), "*x"},
+      {P(Omb_Absyn_mk<Omb_Absyn_Pointer_p>(one)), "&1"},
+      {P(Omb_Absyn_mk<Omb_Absyn_Int_p>(Omb_Absyn_Unsigned, -1)), "4294967295"},
+      {P(Omb_Absyn_mk<Omb_Absyn_Int_p>(Omb_Absyn_Signed, -1)), "-1"},
+      {P(Omb_Absyn_mk<Omb_Absyn_Char_p>('\t')), "'\\t'"},
+      {P(&Omb_Absyn_Null_p_val), "NULL"},
+      {P(Omb_Absyn_mk<Omb_Absyn_Aggr_p>(nullptr, true, nullptr, L({dp(nullptr, one), dp(nullptr, wild)}), true)),
+       "$(1,_, ...)"},
+      {P(Omb_Absyn_mk<Omb_Absyn_Aggr_p>(strct(local("S")), false, nullptr,
+                                        L({dp(L<designator_t>({Omb_Absyn_mk<Omb_Absyn_FieldName>(V("f"))}), one)}),
+                                        false)),
+       "S{.f=1}"},
+      {P(Omb_Absyn_mk<Omb_Absyn_Aggr_p>(nullptr, false, L({tvar("`a", Omb_Kinds_bk)}), nullptr, true)), "{<`a>, ...}"},
+      {P(Omb_Absyn_mk<Omb_Absyn_UnknownCall_p>(local("C"), L({one, wild}), false)), "C(1,_)"},
+      {P(Omb_Absyn_mk<Omb_Absyn_UnknownCall_p>(local("C"), nullptr, true)), "C(, ...)"},
+      {P(Omb_Absyn_mk<Omb_Absyn_Exp_p>(Omb_Absyn_add_exp(num(1), num(2), 0))), "1 + 2"},
   };
   for (auto &c : cases) EXPECT_EQ(pt(c.p), c.want);
 }
@@ -712,28 +758,31 @@ TEST_F(Printer, DeclarationKinds) {
                                             ptr(Omb_Absyn_var_type(tvar("`a", Omb_Kinds_bk))), nullptr, false);
   auto *td_none = Omb_new<Omb_Absyn_Typedefdecl>(local("t"), noq(), nullptr, Omb_Kinds_bko, nullptr, nullptr, false);
   tvar_t rtv = tvar("`r", Omb_Kinds_ek);
-  struct Case { decl_t d; const char *want; };
+  struct Case {
+    decl_t d;
+    const char *want;
+  };
   const Case cases[] = {
-    {structd("s", L({field("x", sint()), field("y", ptr(chr()))})), "struct s{\n  int x;\n  char * y;\n};"},
-    {structd("s", L({field("x", sint())}), true), "@tagged struct s{\n  int x;\n};"},
-    {structd("s", nullptr), "struct s;"},
-    {D(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed)), "enum e{\n  A,\n  B = 4\n};"},
-    {D(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed_abs)), "static enum e2;"},
-    {dt, "datatype tree<`a::B>{\n  Leaf,\n  Node(int)\n};"},
-    {xdt, "extern @extensible datatype exn;"},
-    {D(Omb_Absyn_mk<Omb_Absyn_Typedef_d>(td)), "typedef `a * ip<`a>;"},
-    {D(Omb_Absyn_mk<Omb_Absyn_Region_d>(rtv, vd("h", sint()), nullptr)), "region<`r> h;"},
-    {D(Omb_Absyn_mk<Omb_Absyn_Region_d>(rtv, vd("h", sint()), var("k"))), "region h = open(k);"},
-    {Omb_Absyn_let_decl(P(Omb_Absyn_mk<Omb_Absyn_Var_p>(vd("x", sint()), P(&Omb_Absyn_Wild_p_val))), num(3), 0),
-     "let x = 3;"},
-    {Omb_Absyn_letv_decl(L({vd("a", sint()), vd("b", sint())}), 0), "let a,b;"},
-    {D(&Omb_Absyn_Sarquelon_d_val), "__sarquel_on__;{"},
-    {D(&Omb_Absyn_Porton_d_val), "__ombrane_port_on__;{"},
-    {D(&Omb_Absyn_Sarqueloff_d_val), "__sarquel_off__;{"},
-    {D(Omb_Absyn_mk<Omb_Absyn_Namespace_d>(V("N"), L({vdecl("x", sint())}))), "namespace N{\nint x;\n}"},
-    {D(Omb_Absyn_mk<Omb_Absyn_ExternC_d>(L({vdecl("x", sint())}))), "/* extern \"C\" { */\nint x;\n/* } */"},
-    {D(Omb_Absyn_mk<Omb_Absyn_Using_d>(local("M"), L({vdecl("x", sint())}))), "/* using M{ */\nint x;\n/* } */"},
-    {fnd("f", sint(), L({arg("a", sint())}), Omb_Absyn_return_stmt(var("a"), 0)), "int f(int a){\n  return a;\n}"},
+      {structd("s", L({field("x", sint()), field("y", ptr(chr()))})), "struct s{\n  int x;\n  char * y;\n};"},
+      {structd("s", L({field("x", sint())}), true), "@tagged struct s{\n  int x;\n};"},
+      {structd("s", nullptr), "struct s;"},
+      {D(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed)), "enum e{\n  A,\n  B = 4\n};"},
+      {D(Omb_Absyn_mk<Omb_Absyn_Enum_d>(ed_abs)), "static enum e2;"},
+      {dt, "datatype tree<`a::B>{\n  Leaf,\n  Node(int)\n};"},
+      {xdt, "extern @extensible datatype exn;"},
+      {D(Omb_Absyn_mk<Omb_Absyn_Typedef_d>(td)), "typedef `a * ip<`a>;"},
+      {D(Omb_Absyn_mk<Omb_Absyn_Region_d>(rtv, vd("h", sint()), nullptr)), "region<`r> h;"},
+      {D(Omb_Absyn_mk<Omb_Absyn_Region_d>(rtv, vd("h", sint()), var("k"))), "region h = open(k);"},
+      {Omb_Absyn_let_decl(P(Omb_Absyn_mk<Omb_Absyn_Var_p>(vd("x", sint()), P(&Omb_Absyn_Wild_p_val))), num(3), 0),
+       "let x = 3;"},
+      {Omb_Absyn_letv_decl(L({vd("a", sint()), vd("b", sint())}), 0), "let a,b;"},
+      {D(&Omb_Absyn_Sarquelon_d_val), "__sarquel_on__;{"},
+      {D(&Omb_Absyn_Porton_d_val), "__ombrane_port_on__;{"},
+      {D(&Omb_Absyn_Sarqueloff_d_val), "__sarquel_off__;{"},
+      {D(Omb_Absyn_mk<Omb_Absyn_Namespace_d>(V("N"), L({vdecl("x", sint())}))), "namespace N{\nint x;\n}"},
+      {D(Omb_Absyn_mk<Omb_Absyn_ExternC_d>(L({vdecl("x", sint())}))), "/* extern \"C\" { */\nint x;\n/* } */"},
+      {D(Omb_Absyn_mk<Omb_Absyn_Using_d>(local("M"), L({vdecl("x", sint())}))), "/* using M{ */\nint x;\n/* } */"},
+      {fnd("f", sint(), L({arg("a", sint())}), Omb_Absyn_return_stmt(var("a"), 0)), "int f(int a){\n  return a;\n}"},
   };
   for (auto &c : cases) EXPECT_EQ(dl(c.d), c.want);
 
@@ -827,18 +876,18 @@ TEST_F(Printer, TexDocumentationForms) {
   type_t thin5 = Omb_Absyn_starb_type(sint(), Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, noq(),
                                       Omb_Absyn_thin_bounds_exp(num(5)), Omb_Absyn_false_type, Omb_Absyn_false_type);
   EXPECT_EQ(docl(vdecl("p", thin5)), "int *{\\lb}5{\\rb} \\textbf{p};");
-  EXPECT_EQ(docl(fnd("f", sint(), L({arg("a", sint())}), Omb_Absyn_return_stmt(Omb_Absyn_prim2_exp(
-                                                          Omb_Absyn_Mod, var("a"), num(2), 0), 0))),
+  EXPECT_EQ(docl(fnd("f", sint(), L({arg("a", sint())}),
+                     Omb_Absyn_return_stmt(Omb_Absyn_prim2_exp(Omb_Absyn_Mod, var("a"), num(2), 0), 0))),
             "int f(int a){\\lb}\\\\\n~~return a \\% 2;\\\\\n{\\rb}");
-  EXPECT_EQ(S(Omb_Absynpp_typ2string(Omb_Absyn_tuple_type(
-                L<Omb_Absyn_tqtype_t>({Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), sint())})))),
+  EXPECT_EQ(S(Omb_Absynpp_typ2string(
+                Omb_Absyn_tuple_type(L<Omb_Absyn_tqtype_t>({Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), sint())})))),
             "\\$(int)");
   EXPECT_EQ(S(Omb_Absynpp_kindbound2string(Omb_Absyn_mk<Omb_Absyn_Unknown_kb>(nullptr))), "{?}");
   EXPECT_EQ(S(Omb_Absynpp_typ2string(Omb_Absyn_empty_effect)), "{\\lb}{\\rb}");
   // A long parameter list breaks after a comma once the column has passed the
   // room left, and continues under the first parameter.
-  list_t<Omb_Absyn_funarg_t> args = L({arg("first_parameter", sint()), arg("second_parameter", sint()),
-                                       arg("third_parameter", ptr(chr()))});
+  list_t<Omb_Absyn_funarg_t> args =
+      L({arg("first_parameter", sint()), arg("second_parameter", sint()), arg("third_parameter", ptr(chr()))});
   EXPECT_EQ(docl(vdecl("function_name", fn(sint(), args))),
             "int \\textbf{function\\_name}(int first\\_parameter,int second\\_parameter,\\\\\n"
             "~~~~~~~~~~~~~~~~~~char *@nozeroterm third\\_parameter);");
@@ -847,7 +896,10 @@ TEST_F(Printer, TexDocumentationForms) {
   // string and character literals with their escapes, each special character
   // in a form TeX prints as itself and counted as one column.
   auto cnst = [](exp_t e) { return dl(vdecl("v_1", sint(), e), 72); };
-  struct Case { exp_t e; const char *want; };
+  struct Case {
+    exp_t e;
+    const char *want;
+  };
   const Case cases[] = {
       {Omb_Absyn_string_exp(Omb_lit("a%b&c#d$e{f}g~h^i_j"), 0),
        "\"a\\%b\\&c\\#d\\$e{\\lb}f{\\rb}g\\textasciitilde{}h\\textasciicircum{}i\\_j\""},

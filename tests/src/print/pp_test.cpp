@@ -87,10 +87,14 @@ TEST(PP, ConcatenationsOfManyEqualTheirPairwiseNesting) {
   // ending in the empty text, choose the same breaks at every width: each
   // choice sees the room the documents after it need.
   auto parts = [] {
-    return std::vector<doc_t>{T("aaaa"), Omb_PP_oline_doc(), T("bb"),
+    return std::vector<doc_t>{T("aaaa"),
+                              Omb_PP_oline_doc(),
+                              T("bb"),
                               Omb_PP_doc_union(T("cccccc"), Omb_PP_cat({T("c"), Omb_PP_line_doc(), T("c")})),
-                              Omb_PP_nest(3, Omb_PP_cat({Omb_PP_oline_doc(), T("dddd")})), T("ee"),
-                              Omb_PP_oline_doc(), T("f")};
+                              Omb_PP_nest(3, Omb_PP_cat({Omb_PP_oline_doc(), T("dddd")})),
+                              T("ee"),
+                              Omb_PP_oline_doc(),
+                              T("f")};
   };
   std::vector<doc_t> p = parts();
   doc_t flat = Omb_PP_cat(Omb_bounded<doc_t>::of(p.data(), p.size()));
@@ -108,13 +112,15 @@ TEST(PP, ConcatenationsOfManyEqualTheirPairwiseNesting) {
 }
 
 TEST(PP, PlainLineBreaks) {
-  struct Case { int indent; const char *want; };
+  struct Case {
+    int indent;
+    const char *want;
+  };
   const Case cases[] = {
-    {0, "\n"}, {8, "\n\t"}, {10, "\n\t  "}, {3, "\n   "}, {17, "\n\t\t "},
+      {0, "\n"}, {8, "\n\t"}, {10, "\n\t  "}, {3, "\n   "}, {17, "\n\t\t "},
   };
   for (auto &c : cases) EXPECT_EQ(S(Omb_PP_nlblanks(c.indent)), c.want) << c.indent;
-  EXPECT_EQ(render(Omb_PP_cat({T("a"), Omb_PP_nest(10, Omb_PP_cat({Omb_PP_line_doc(), T("b")}))}), 72),
-            "a\n\t  b");
+  EXPECT_EQ(render(Omb_PP_cat({T("a"), Omb_PP_nest(10, Omb_PP_cat({Omb_PP_line_doc(), T("b")}))}), 72), "a\n\t  b");
 }
 
 TEST(PP, NegativeIndentationFails) {
@@ -130,21 +136,22 @@ TEST(PP, TexLineBreaks) {
   TexRun tex;
   EXPECT_EQ(S(Omb_PP_nlblanks(3)), "\\\\\n~~~");
   EXPECT_EQ(S(Omb_PP_nlblanks(0)), "\\\\\n");
-  EXPECT_EQ(render(Omb_PP_cat({T("x"), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), T("y")}))}), 72),
-            "x\\\\\n~~y");
+  EXPECT_EQ(render(Omb_PP_cat({T("x"), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), T("y")}))}), 72), "x\\\\\n~~y");
 }
 
 TEST(PP, TexFormsOfTexts) {
   TexRun tex;
-  struct Case { const char *in, *want; };
+  struct Case {
+    const char *in, *want;
+  };
   const Case cases[] = {
       {"plain_name", "plain\\_name"},
       {"# $ % &", "\\# \\$ \\% \\&"},
       {"{}", "{\\lb}{\\rb}"},
       {"~^\\", "\\textasciitilde{}\\textasciicircum{}\\textbackslash{}"},
       {"'`", "\\textquotesingle{}\\textasciigrave{}"},
-      {"a  b   c", "a ~b ~~c"},                        // blanks after a blank do not collapse
-      {"x-- a<<b >> ,,", "x-{}- a<{}<b >{}> ,{},"},      // no ligature joins a pair
+      {"a  b   c", "a ~b ~~c"},                      // blanks after a blank do not collapse
+      {"x-- a<<b >> ,,", "x-{}- a<{}<b >{}> ,{},"},  // no ligature joins a pair
       {"---", "-{}-{}-"},
       {"->,<= !x ?y \"q\" |", "->,<= !x ?y \"q\" |"},  // printed as they are
   };
@@ -195,8 +202,7 @@ TEST(PP, Groups) {
   EXPECT_EQ(render(Omb_PP_egroup(Omb_lit("<"), Omb_lit(">"), Omb_lit(","), nullptr), 72), "");
   EXPECT_EQ(render(Omb_PP_group(Omb_lit("("), Omb_lit(")"), Omb_lit(","), nullptr), 72), "()");
   EXPECT_EQ(render(Omb_PP_egroup(Omb_lit("<"), Omb_lit(">"), Omb_lit(","), docs({T("a"), T("b")})), 72), "<a,b>");
-  EXPECT_EQ(render(Omb_PP_groupl(Omb_lit("{"), Omb_lit("}"), Omb_lit(";"), docs({T("a"), T("b")})), 72),
-            "{a;\n b}");
+  EXPECT_EQ(render(Omb_PP_groupl(Omb_lit("{"), Omb_lit("}"), Omb_lit(";"), docs({T("a"), T("b")})), 72), "{a;\n b}");
   EXPECT_EQ(render(Omb_PP_seql(Omb_lit(""), docs({T("x"), T("y"), T("z")})), 72), "x\ny\nz");
 }
 
@@ -277,7 +283,11 @@ TEST(PP, VeryLongSequencesDoNotDeepenTheStack) {
   std::string flat;
   std::size_t longest = 0, cur = 0;
   for (char c : s) {
-    if (c == '\n') { longest = std::max(longest, cur); cur = 0; continue; }
+    if (c == '\n') {
+      longest = std::max(longest, cur);
+      cur = 0;
+      continue;
+    }
     flat += c;
     ++cur;
   }
@@ -294,8 +304,8 @@ TEST(PP, VeryLongSequencesDoNotDeepenTheStack) {
 }
 
 TEST(PP, Hyperlinks) {
-  doc_t d = Omb_PP_cat({T("ab"), Omb_PP_line_doc(), T("cdef"), Omb_PP_hyperlink(Omb_lit("f"), Omb_lit("full text")),
-                        T("g")});
+  doc_t d =
+      Omb_PP_cat({T("ab"), Omb_PP_line_doc(), T("cdef"), Omb_PP_hyperlink(Omb_lit("f"), Omb_lit("full text")), T("g")});
   auto *r = Omb_PP_string_and_links(d, 72);
   EXPECT_EQ(S(r->f0), "ab\ncdeffg");
   ASSERT_NE(r->f1, nullptr);
@@ -311,8 +321,7 @@ TEST(PP, Hyperlinks) {
 TEST(PP, FileOutputWritesPiecesInOrder) {
   std::string path = temp_dir() + "/doc.txt";
   file_t f = Omb_fopen(Omb_cstring(path.c_str()), Omb_lit("w"));
-  Omb_PP_file_of_doc(Omb_PP_cat({T("one"), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), T("two")})), T("!")}),
-                     72, f);
+  Omb_PP_file_of_doc(Omb_PP_cat({T("one"), Omb_PP_nest(2, Omb_PP_cat({Omb_PP_line_doc(), T("two")})), T("!")}), 72, f);
   Omb_fclose(f);
   EXPECT_EQ(read_file(path), "one\n  two!");
 }
@@ -322,7 +331,9 @@ TEST(PP, FileOutputWritesPiecesInOrder) {
 // the run is reset, and a file gets the same text as a string, however long.
 TEST(PP, DeepIndentationBreaks) {
   Omb_Run_reset();
-  auto deep = [](int indent) { return Omb_PP_cat({T("a"), Omb_PP_nest(indent, Omb_PP_cat({Omb_PP_line_doc(), T("b")}))}); };
+  auto deep = [](int indent) {
+    return Omb_PP_cat({T("a"), Omb_PP_nest(indent, Omb_PP_cat({Omb_PP_line_doc(), T("b")}))});
+  };
   for (int indent : {1023, 1024, 1029, 5000}) {
     std::string want = "a\n" + std::string(static_cast<std::size_t>(indent / 8), '\t') +
                        std::string(static_cast<std::size_t>(indent % 8), ' ') + "b";
@@ -339,7 +350,8 @@ TEST(PP, DeepIndentationBreaks) {
 
   // Many deep lines: more text than the layout holds before writing it out.
   list_t<doc_t> lines = nullptr;
-  for (int i = 0; i < 200; ++i) lines = Omb_List_cons<doc_t>(Omb_PP_nest(3000, Omb_PP_cat({Omb_PP_line_doc(), T("x")})), lines);
+  for (int i = 0; i < 200; ++i)
+    lines = Omb_List_cons<doc_t>(Omb_PP_nest(3000, Omb_PP_cat({Omb_PP_line_doc(), T("x")})), lines);
   doc_t d = Omb_PP_cats(lines);
   std::string path = temp_dir() + "/deep.txt";
   file_t f = Omb_fopen(Omb_cstring(path.c_str()), Omb_lit("w"));

@@ -60,7 +60,8 @@ TEST(AbsynNames, ListAndNameOrders) {
 }
 
 TEST(AbsynNames, HashIgnoresNamespaceAndTvarOrderUsesIdentity) {
-  EXPECT_EQ(Omb_Absyn_hash_qvar(Q(Omb_Absyn_Rel_n(nullptr), "f")), Omb_Absyn_hash_qvar(Q(Omb_Absyn_Abs_n(path({"M"}), false), "f")));
+  EXPECT_EQ(Omb_Absyn_hash_qvar(Q(Omb_Absyn_Rel_n(nullptr), "f")),
+            Omb_Absyn_hash_qvar(Q(Omb_Absyn_Abs_n(path({"M"}), false), "f")));
   EXPECT_EQ(Omb_Absyn_tvar_cmp(TV("a", 3), TV("a", 5)), -2);
   EXPECT_LT(Omb_Absyn_tvar_cmp(TV("a", 9), TV("b", 0)), 0);
   EXPECT_EQ(Omb_Absyn_tvar_id(TV("a", 7)), 7);
@@ -208,9 +209,11 @@ TEST(AbsynTypes, CompressOfValueof) {
   type_t t = Omb_Absyn_sint_type;
   auto vt = [](exp_t e) { return Omb_Absyn_valueof_type(e); };
   EXPECT_EQ(Omb_Absyn_compress(vt(Omb_Absyn_valueof_exp(t, 0))), t);
-  exp_t ucast = Omb_Absyn_cast_exp(Omb_Absyn_uint_type, Omb_Absyn_valueof_exp(t, 0), false, Omb_Absyn_Coerce_unknown, 0);
+  exp_t ucast =
+      Omb_Absyn_cast_exp(Omb_Absyn_uint_type, Omb_Absyn_valueof_exp(t, 0), false, Omb_Absyn_Coerce_unknown, 0);
   EXPECT_EQ(Omb_Absyn_compress(vt(ucast)), t);
-  type_t icast = vt(Omb_Absyn_cast_exp(Omb_Absyn_sint_type, Omb_Absyn_valueof_exp(t, 0), false, Omb_Absyn_Coerce_unknown, 0));
+  type_t icast =
+      vt(Omb_Absyn_cast_exp(Omb_Absyn_sint_type, Omb_Absyn_valueof_exp(t, 0), false, Omb_Absyn_Coerce_unknown, 0));
   EXPECT_EQ(Omb_Absyn_compress(icast), icast);
   type_t twice = vt(Omb_Absyn_cast_exp(Omb_Absyn_uint_type, ucast, false, Omb_Absyn_Coerce_unknown, 0));
   EXPECT_EQ(Omb_Absyn_compress(twice), twice);
@@ -229,15 +232,17 @@ TEST(AbsynTypes, BooleansPointersAndFunctions) {
   EXPECT_EQ(p->zero_term, Omb_Absyn_true_type);
   EXPECT_EQ(p->autoreleased, Omb_Absyn_false_type);
   EXPECT_FALSE(p->elt_tq.real_const);
-  EXPECT_TRUE(Omb_Absyn_as<Omb_Absyn_PointerType>(Omb_Absyn_const_string_type(Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type))->elt_tq.real_const);
+  EXPECT_TRUE(
+      Omb_Absyn_as<Omb_Absyn_PointerType>(Omb_Absyn_const_string_type(Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type))
+          ->elt_tq.real_const);
 
   // A function-typed parameter becomes a non-null pointer into a fresh effect
   // region; a function-typed result a pointer into the heap.
   type_t f = Omb_Absyn_function_type(nullptr, nullptr, Omb_Absyn_empty_tqual(0), Omb_Absyn_void_type, nullptr, false,
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   auto arg = Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(V("g"), Omb_Absyn_empty_tqual(0), f);
-  type_t ft = Omb_Absyn_function_type(nullptr, nullptr, Omb_Absyn_empty_tqual(0), f, L({arg}), false, nullptr,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  type_t ft = Omb_Absyn_function_type(nullptr, nullptr, Omb_Absyn_empty_tqual(0), f, L({arg}), false, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   auto *pa = Omb_Absyn_as<Omb_Absyn_PointerType>(arg->f2);
   EXPECT_EQ(pa->elt_type, f);
   EXPECT_EQ(pa->nullable, Omb_Absyn_false_type);
@@ -262,7 +267,8 @@ TEST(AbsynTypes, ExceptionTypeAndTuples) {
   EXPECT_EQ(d->sc, Omb_Absyn_Extern);
 
   auto pair = [](type_t t) { return Omb_new<Omb_Core_pair<tqual_t, type_t>>(Omb_Absyn_empty_tqual(0), t); };
-  auto *tt = Omb_Absyn_as<Omb_Absyn_AnonAggrType>(Omb_Absyn_tuple_type(L({pair(Omb_Absyn_sint_type), pair(Omb_Absyn_char_type)})));
+  auto *tt = Omb_Absyn_as<Omb_Absyn_AnonAggrType>(
+      Omb_Absyn_tuple_type(L({pair(Omb_Absyn_sint_type), pair(Omb_Absyn_char_type)})));
   EXPECT_TRUE(tt->is_tuple);
   ASSERT_NE(tt->fields, nullptr);
   EXPECT_EQ(S(tt->fields->hd->name), "f0");
@@ -381,7 +387,8 @@ TEST(AbsynDecls, Records) {
   auto ex = L({TV("e", 0)});
   auto ec = L<effconstr_t>({Omb_Absyn_mk<Omb_Absyn_Single_ec>(Omb_Absyn_heap_rgn_type)});
   auto qb = L({Omb_new<Omb_Core_pair<type_t, type_t>>(Omb_Absyn_al_qual_type, Omb_Absyn_al_qual_type)});
-  auto fs = L({Omb_new<Omb_Absyn_Aggrfield>(V("a"), Omb_Absyn_empty_tqual(0), Omb_Absyn_sint_type, nullptr, nullptr, nullptr)});
+  auto fs = L(
+      {Omb_new<Omb_Absyn_Aggrfield>(V("a"), Omb_Absyn_empty_tqual(0), Omb_Absyn_sint_type, nullptr, nullptr, nullptr)});
   aggrdecl_impl_t impl = Omb_Absyn_aggrdecl_impl(ex, ec, qb, fs, true);
   EXPECT_EQ(impl->exist_vars, ex);
   EXPECT_EQ(impl->qual_bnd, qb);
@@ -471,14 +478,15 @@ TEST(AbsynQueries, LookupsAndNames) {
   auto tagged = Omb_new<Omb_Core_Opt<bool>>(true);
   EXPECT_FALSE(Omb_Absyn_is_nontagged_nonrequire_union_type(
       Omb_Absyn_aggr_type(Omb_Absyn_UnknownAggr(Omb_Absyn_UnionA, rel("u"), tagged), nullptr)));
-  auto req = Omb_new<Omb_Absyn_Aggrfield>(V("a"), Omb_Absyn_empty_tqual(0), Omb_Absyn_sint_type, nullptr, nullptr, var("c"));
+  auto req =
+      Omb_new<Omb_Absyn_Aggrfield>(V("a"), Omb_Absyn_empty_tqual(0), Omb_Absyn_sint_type, nullptr, nullptr, var("c"));
   type_t anon = Omb_Absyn_mk<Omb_Absyn_AnonAggrType>(Omb_Absyn_UnionA, false, L({req}));
   EXPECT_TRUE(Omb_Absyn_is_require_union_type(anon));
   EXPECT_FALSE(Omb_Absyn_is_nontagged_nonrequire_union_type(anon));
   // A union declared without its members is asked about too (the flow
   // lattice asks of every type): it has no tag and no clause.
-  auto *abstract = Omb_new<Omb_Absyn_Aggrdecl>(Omb_Absyn_UnionA, Omb_Absyn_Public, rel("a"), nullptr, nullptr, nullptr,
-                                               false);
+  auto *abstract =
+      Omb_new<Omb_Absyn_Aggrdecl>(Omb_Absyn_UnionA, Omb_Absyn_Public, rel("a"), nullptr, nullptr, nullptr, false);
   type_t at = Omb_Absyn_aggr_type(Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(abstract)), nullptr);
   EXPECT_TRUE(Omb_Absyn_is_nontagged_nonrequire_union_type(at));
   EXPECT_FALSE(Omb_Absyn_is_require_union_type(at));
@@ -497,8 +505,10 @@ TEST(AbsynWalkers, SideEffectsAndVariables) {
   qvar_t x = rel("x");
   vardecl_t xi = Omb_Absyn_new_vardecl(0, rel("x"), Omb_Absyn_uint_type, nullptr, nullptr);
   vardecl_t yi = Omb_Absyn_new_vardecl(0, rel("y"), Omb_Absyn_uint_type, nullptr, nullptr);
-  exp_t over_x = Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Comprehension_e>(xi, Omb_Absyn_uint_exp(3, 0), var("x"), false), 0);
-  exp_t over_y = Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Comprehension_e>(yi, Omb_Absyn_uint_exp(3, 0), var("x"), false), 0);
+  exp_t over_x =
+      Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Comprehension_e>(xi, Omb_Absyn_uint_exp(3, 0), var("x"), false), 0);
+  exp_t over_y =
+      Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Comprehension_e>(yi, Omb_Absyn_uint_exp(3, 0), var("x"), false), 0);
   EXPECT_FALSE(Omb_Absyn_var_may_appear_exp(x, over_x));
   EXPECT_TRUE(Omb_Absyn_var_may_appear_exp(x, over_y));
   EXPECT_TRUE(Omb_Absyn_var_may_appear_exp(x, Omb_Absyn_stmt_exp(Omb_Absyn_skip_stmt(0), 0)));
@@ -525,7 +535,8 @@ TEST(AbsynWalkers, VisitOrderAndNestedStatements) {
 
   int count = 0;
   stmt_t inner = Omb_Absyn_exp_stmt(Omb_Absyn_stmt_exp(Omb_Absyn_skip_stmt(0), 0), 0);
-  exp_t e = Omb_Absyn_add_exp(Omb_Absyn_stmt_exp(inner, 0), Omb_Absyn_sizeofexp_exp(Omb_Absyn_stmt_exp(inner, 0), 0), 0);
+  exp_t e =
+      Omb_Absyn_add_exp(Omb_Absyn_stmt_exp(inner, 0), Omb_Absyn_sizeofexp_exp(Omb_Absyn_stmt_exp(inner, 0), 0), 0);
   auto counter = [](void *env, stmt_t) { ++*static_cast<int *>(env); };
   Omb_Absyn_do_nested_statement(e, &count, counter, false);
   EXPECT_EQ(count, 1) << "directly nested statements only, sizeof not entered";
@@ -545,8 +556,12 @@ TEST(AbsynWalkers, TypeWalkVisitsEachNodeOnceThroughRecursiveDatatypes) {
   cons->typs = L({Omb_new<Omb_Core_pair<tqual_t, type_t>>(Omb_Absyn_empty_tqual(0), Omb_Absyn_sint_type),
                   Omb_new<Omb_Core_pair<tqual_t, type_t>>(Omb_Absyn_empty_tqual(0), dt)});
   std::vector<type_t> seen;
-  Omb_Absyn_visit_type([](void *env, type_t t) { static_cast<std::vector<type_t> *>(env)->push_back(t); return true; },
-                       &seen, dt);
+  Omb_Absyn_visit_type(
+      [](void *env, type_t t) {
+        static_cast<std::vector<type_t> *>(env)->push_back(t);
+        return true;
+      },
+      &seen, dt);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], dt);
   EXPECT_EQ(seen[1], Omb_Absyn_sint_type);
@@ -554,8 +569,12 @@ TEST(AbsynWalkers, TypeWalkVisitsEachNodeOnceThroughRecursiveDatatypes) {
   // A callback answering false stops the descent below that node.
   seen.clear();
   type_t p = Omb_Absyn_cstar_type(dt, Omb_Absyn_empty_tqual(0));
-  Omb_Absyn_visit_type([](void *env, type_t t) { static_cast<std::vector<type_t> *>(env)->push_back(t); return false; },
-                       &seen, p);
+  Omb_Absyn_visit_type(
+      [](void *env, type_t t) {
+        static_cast<std::vector<type_t> *>(env)->push_back(t);
+        return false;
+      },
+      &seen, p);
   EXPECT_EQ(seen.size(), 1u);
 }
 

@@ -87,7 +87,8 @@ TEST(Atts, ComparisonAndLists) {
 
   EXPECT_TRUE(Omb_Atts_equiv_fn_atts(L({regparm(0)}), nullptr));
   EXPECT_FALSE(Omb_Atts_same_atts(L({regparm(0)}), nullptr));
-  EXPECT_TRUE(Omb_Atts_same_atts(L({A(Omb_Atts_Const_att_val), regparm(1)}), L({regparm(1), A(Omb_Atts_Const_att_val)})));
+  EXPECT_TRUE(
+      Omb_Atts_same_atts(L({A(Omb_Atts_Const_att_val), regparm(1)}), L({regparm(1), A(Omb_Atts_Const_att_val)})));
   EXPECT_TRUE(Omb_Atts_sub_attributes(L({A(Omb_Atts_Noreturn_att_val)}), L({consume(1)})));
   EXPECT_FALSE(Omb_Atts_sub_attributes(L({A(Omb_Atts_Const_att_val)}), nullptr));
 
@@ -146,13 +147,13 @@ TEST(Atts, PlacementChecks) {
   EXPECT_EQ(diagnostics([] {
               // Two parameters: initializes(3) is out of range and nothing else is said of it.
               auto arg = [](const char *n) {
-                return Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(Omb_new<string_t>(Omb_cstring(n)),
-                                                                            Omb_Absyn_empty_tqual(0), Omb_Absyn_sint_type);
+                return Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(
+                    Omb_new<string_t>(Omb_cstring(n)), Omb_Absyn_empty_tqual(0), Omb_Absyn_sint_type);
               };
               auto args = Omb_List_list<Omb_Absyn_funarg_t>(arg("a"), arg("b"));
               type_t f = Omb_Absyn_function_type(nullptr, nullptr, Omb_Absyn_empty_tqual(0), Omb_Absyn_void_type, args,
-                                                 false, nullptr, nullptr, nullptr, L({initializes(3)}), nullptr, nullptr,
-                                                 nullptr, nullptr);
+                                                 false, nullptr, nullptr, nullptr, L({initializes(3)}), nullptr,
+                                                 nullptr, nullptr, nullptr);
               Omb_Atts_fnTypeAttsOK(0, f);
               return Omb_Atts_fnTypeAttsRangeOK(0, 2, 2, initializes(2));
             }),

@@ -78,8 +78,10 @@ TEST(Binding, ResolutionPrefersTheCurrentNamespace) {
   declare(Omb_Binding_get_ns_data(c, Omb_Absyn_Abs_n(P({"A", "B"}), false)), "u");
   EXPECT_EQ(Omb_Binding_resolve_lookup(0, c, Q(Omb_Absyn_Rel_n(P({"B"})), "u"), find),
             Omb_Binding_get_ns_data(c, Omb_Absyn_Abs_n(P({"A", "B"}), false))->serial);
-  EXPECT_THROW(Omb_Binding_resolve_lookup(0, c, Q(Omb_Absyn_Abs_n(P({"B"}), false), "u"), find), Omb_Binding_BindingError);
-  EXPECT_THROW(Omb_Binding_resolve_lookup(0, c, Q(Omb_Absyn_Abs_n(P({"Z"}), false), "u"), find), Omb_Binding_BindingError);
+  EXPECT_THROW(Omb_Binding_resolve_lookup(0, c, Q(Omb_Absyn_Abs_n(P({"B"}), false), "u"), find),
+               Omb_Binding_BindingError);
+  EXPECT_THROW(Omb_Binding_resolve_lookup(0, c, Q(Omb_Absyn_Abs_n(P({"Z"}), false), "u"), find),
+               Omb_Binding_BindingError);
 }
 
 TEST(Binding, EnteringAgainKeepsTheData) {

@@ -11,7 +11,8 @@ TEST(Flags, Defaults) {
   EXPECT_EQ(Omb_Flags_max_vc_summary, 500);
   EXPECT_EQ(Omb_Flags_max_vc_paths, 33);
   EXPECT_EQ(Omb_Flags_max_vc_term_size, 100000);
-  EXPECT_EQ(Omb_Flags_verbose + Omb_Flags_c_compiler + Omb_Flags_resolve + Omb_Flags_interproc + Omb_Flags_no_regions, 0);
+  EXPECT_EQ(Omb_Flags_verbose + Omb_Flags_c_compiler + Omb_Flags_resolve + Omb_Flags_interproc + Omb_Flags_no_regions,
+            0);
 }
 
 TEST(Flags, PassSettersOnlyLower) {
@@ -21,10 +22,8 @@ TEST(Flags, PassSettersOnlyLower) {
     int want;
   };
   const Case cases[] = {
-      {Omb_Flags_set_tconly, Omb_Flags_set_parseonly, 1},
-      {Omb_Flags_set_parseonly, Omb_Flags_set_tconly, 1},
-      {Omb_Flags_set_toconly, Omb_Flags_set_toconly, 14},
-      {Omb_Flags_set_cfonly, Omb_Flags_set_crgnonly, 3},
+      {Omb_Flags_set_tconly, Omb_Flags_set_parseonly, 1}, {Omb_Flags_set_parseonly, Omb_Flags_set_tconly, 1},
+      {Omb_Flags_set_toconly, Omb_Flags_set_toconly, 14}, {Omb_Flags_set_cfonly, Omb_Flags_set_crgnonly, 3},
       {Omb_Flags_set_cpponly, Omb_Flags_set_toconly, 0},
   };
   for (const Case &c : cases) {

@@ -32,11 +32,13 @@ TEST(Kinds, SourceLettersAndTheirDiagnostics) {
       {"TB", &Omb_Kinds_bk_rhint, "***Warnings***\nF: Usage of deprecated kind: TB\n**************\n"},
       {"CM", &Omb_Kinds_mk_rchint, "***Warnings***\nF: Usage of deprecated kind: CM\n**************\n"},
       {"UA", &Omb_Kinds_ak_uhint, "***Warnings***\nF: Usage of deprecated kind: UA\n**************\n"},
-      {"R", &Omb_Kinds_ek, "***Warnings***\nF: Region kind ::R is deprecated; use effect kind ::E instead\n**************\n"},
+      {"R", &Omb_Kinds_ek,
+       "***Warnings***\nF: Region kind ::R is deprecated; use effect kind ::E instead\n**************\n"},
       {"UR", &Omb_Kinds_ek,
        "***Warnings***\nF: Usage of deprecated kind: UR\nF: Region kind ::R is deprecated; use effect kind ::E "
        "instead\n**************\n"},
-      {"XB", &Omb_Kinds_bk, "\nF: bad kind: XB strlen=2\n***Warnings***\nF: Usage of deprecated kind: XB\n**************\n"},
+      {"XB", &Omb_Kinds_bk,
+       "\nF: bad kind: XB strlen=2\n***Warnings***\nF: Usage of deprecated kind: XB\n**************\n"},
       {"X", &Omb_Kinds_bk, "\nF: bad kind: X strlen=1\n"},
       {"ABC", &Omb_Kinds_bk, "\nF: bad kind: ABC strlen=3\n"},
   };

@@ -39,7 +39,8 @@ TEST(Warn, ErrorsBlankLineLimitAndCount) {
   ChildResult r = run_in_child([&] {
     fresh(src);
     for (int i = 1; i <= 12; ++i) Omb_Warn_err(on_line(i <= 10 ? i : 10), Omb_lit("error %d"), Omb_Int_pa(i));
-    Omb_fprintf(Omb_stdout, Omb_lit("%d %d\n"), Omb_Int_pa(Omb_Warn_num_errors), Omb_Int_pa(Omb_Warn_error_p() ? 1 : 0));
+    Omb_fprintf(Omb_stdout, Omb_lit("%d %d\n"), Omb_Int_pa(Omb_Warn_num_errors),
+                Omb_Int_pa(Omb_Warn_error_p() ? 1 : 0));
     return 0;
   });
   std::string want = "\n";
@@ -74,11 +75,19 @@ TEST(Warn, InternalErrorsAreQuietAfterAUserErrorUntilReset) {
   std::string src = make_source();
   ChildResult r = run_in_child([&] {
     fresh(src);
-    try { Omb_Warn_impos(Omb_lit("first %s"), Omb_String_pa("x")); } catch (const Omb_Core_Impossible &) {}
+    try {
+      Omb_Warn_impos(Omb_lit("first %s"), Omb_String_pa("x"));
+    } catch (const Omb_Core_Impossible &) {
+    }
     Omb_Warn_err(on_line(2), Omb_lit("user"));
-    try { Omb_Warn_impos(Omb_lit("second")); } catch (const Omb_Core_Impossible &) {}
+    try {
+      Omb_Warn_impos(Omb_lit("second"));
+    } catch (const Omb_Core_Impossible &) {
+    }
     Omb_Warn_reset(Omb_cstring(src.c_str()));
-    try { Omb_Warn_impos2(Omb_lit("third "), 3); } catch (const Omb_Core_Impossible &e) {
+    try {
+      Omb_Warn_impos2(Omb_lit("third "), 3);
+    } catch (const Omb_Core_Impossible &e) {
       Omb_fprintf(Omb_stdout, Omb_lit("[%s]\n"), Omb_String_pa(e.msg));
     }
     return 0;
@@ -91,11 +100,15 @@ TEST(Warn, InternalErrorsWithLocations) {
   std::string src = make_source();
   ChildResult r = run_in_child([&] {
     fresh(src);
-    try { Omb_Warn_impos_loc(on_line(3), Omb_lit("at %d"), Omb_Int_pa(3)); } catch (const Omb_Core_Impossible &e) {
+    try {
+      Omb_Warn_impos_loc(on_line(3), Omb_lit("at %d"), Omb_Int_pa(3));
+    } catch (const Omb_Core_Impossible &e) {
       Omb_fprintf(Omb_stdout, Omb_lit("[%s] %d\n"), Omb_String_pa(e.msg), Omb_Int_pa(Omb_Warn_num_errors));
     }
     Omb_Warn_reset(Omb_cstring(src.c_str()));
-    try { Omb_Warn_impos_loc2(on_line(4), Omb_lit("typed "), Omb_Absyn_sint_type); } catch (const Omb_Core_Impossible &e) {
+    try {
+      Omb_Warn_impos_loc2(on_line(4), Omb_lit("typed "), Omb_Absyn_sint_type);
+    } catch (const Omb_Core_Impossible &e) {
       Omb_fprintf(Omb_stdout, Omb_lit("[%s] %d\n"), Omb_String_pa(e.msg), Omb_Int_pa(Omb_Warn_num_errors));
     }
     return 0;
@@ -131,12 +144,14 @@ TEST(Warn, TypedArgumentsJoinWithLineBreaks) {
   EXPECT_EQ(join({Omb_Warn_wa(s90.c_str()), Omb_Warn_wa("x")}), "\n" + s90 + "\nx");
   EXPECT_EQ(join({Omb_Warn_typeopt_wa(nullptr)}), "<?>");
   EXPECT_EQ(join({Omb_Warn_wa(-7)}), "-7");
-  aggrdecl_t u = Omb_new<Omb_Absyn_Aggrdecl>(Omb_Absyn_UnionA, Omb_Absyn_Public,
-                                             Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Rel_n(nullptr), Omb_new<string_t>(Omb_lit("u"))),
-                                             nullptr, nullptr, nullptr, false);
+  aggrdecl_t u =
+      Omb_new<Omb_Absyn_Aggrdecl>(Omb_Absyn_UnionA, Omb_Absyn_Public,
+                                  Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Rel_n(nullptr), Omb_new<string_t>(Omb_lit("u"))),
+                                  nullptr, nullptr, nullptr, false);
   EXPECT_EQ(join({Omb_Warn_wa(u)}), "union u");
   u->kind = Omb_Absyn_StructA;
   EXPECT_EQ(join({Omb_Warn_wa(u)}), "struct u");
-  tvar_t tv = Omb_new<Omb_Absyn_Tvar>(Omb_new<string_t>(Omb_lit("`a")), -1, Omb_Kinds_kind_to_bound(Omb_Kinds_bk), nullptr);
+  tvar_t tv =
+      Omb_new<Omb_Absyn_Tvar>(Omb_new<string_t>(Omb_lit("`a")), -1, Omb_Kinds_kind_to_bound(Omb_Kinds_bk), nullptr);
   EXPECT_EQ(join({Omb_Warn_wa(tv)}), "`a");
 }

@@ -22,11 +22,10 @@ type_t fn(type_t ret, std::initializer_list<type_t> params) {
   list_t<Omb_Absyn_funarg_t> args = nullptr;
   for (type_t p : params)
     args = Omb_List_cons(Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(static_cast<var_opt_t>(nullptr),
-                                                                               Omb_Absyn_empty_tqual(0), p),
+                                                                              Omb_Absyn_empty_tqual(0), p),
                          args);
-  return Omb_Absyn_function_type(nullptr, Omb_Absyn_empty_effect, Omb_Absyn_empty_tqual(0), ret,
-                                 Omb_List_imp_rev(args), false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 nullptr, nullptr);
+  return Omb_Absyn_function_type(nullptr, Omb_Absyn_empty_effect, Omb_Absyn_empty_tqual(0), ret, Omb_List_imp_rev(args),
+                                 false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 // The same with C varargs after the parameters.
@@ -42,10 +41,14 @@ TEST_F(TocTest, BoxedKindsAreTheWordSizedScalars) {
     type_t t;
     bool boxed;
   } cases[] = {
-      {"int", Omb_Absyn_sint_type, true},          {"unsigned long", Omb_Absyn_ulong_type, true},
-      {"char", Omb_Absyn_char_type, false},        {"short", Omb_Absyn_sshort_type, false},
-      {"long long", Omb_Absyn_slonglong_type, false}, {"double", Omb_Absyn_double_type, false},
-      {"void", Omb_Absyn_void_type, false},        {"thin pointer", thin(Omb_Absyn_sint_type), true},
+      {"int", Omb_Absyn_sint_type, true},
+      {"unsigned long", Omb_Absyn_ulong_type, true},
+      {"char", Omb_Absyn_char_type, false},
+      {"short", Omb_Absyn_sshort_type, false},
+      {"long long", Omb_Absyn_slonglong_type, false},
+      {"double", Omb_Absyn_double_type, false},
+      {"void", Omb_Absyn_void_type, false},
+      {"thin pointer", thin(Omb_Absyn_sint_type), true},
       {"fat pointer", fat(Omb_Absyn_sint_type), false},
   };
   for (const Case &c : cases) EXPECT_EQ(Omb_Cifc_is_boxed_kind(c.t), c.boxed) << c.what;
@@ -171,7 +174,8 @@ TEST_F(TocTest, TypeVariablesWithoutAMatchingTypeAreTheDifference) {
   EXPECT_EQ(ts, nullptr) << "the first cell taken out gives the rest";
 
   list_t<type_t> bad = Omb_List_list(Omb_Absyn_sint_type);
-  EXPECT_EQ(internal([&] { Omb_Cifc_find_and_remove(&bad, b1->kind); }), "expects a VarType list only -- got int(AppType)");
+  EXPECT_EQ(internal([&] { Omb_Cifc_find_and_remove(&bad, b1->kind); }),
+            "expects a VarType list only -- got int(AppType)");
 }
 
 TEST_F(TocTest, TypesAreTakenApartOnStandardError) {

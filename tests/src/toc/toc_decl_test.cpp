@@ -18,7 +18,8 @@ datatypefield_t dfield(const char *name, list_t<Omb_Absyn_tqtype_t> args, scope_
   return Omb_new<Omb_Absyn_Datatypefield>(local(name), args, 0, sc);
 }
 Omb_Absyn_tqtype_t targ(type_t t) { return Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), t); }
-decl_t datatype_d(const char *name, list_t<datatypefield_t> fs, bool extensible = false, scope_t sc = Omb_Absyn_Public) {
+decl_t datatype_d(const char *name, list_t<datatypefield_t> fs, bool extensible = false,
+                  scope_t sc = Omb_Absyn_Public) {
   auto *dd = Omb_new<Omb_Absyn_Datatypedecl>(sc, local(name), static_cast<list_t<tvar_t>>(nullptr),
                                              Omb_new<Omb_Core_Opt<list_t<datatypefield_t>>>(fs), extensible);
   return D(Omb_Absyn_mk<Omb_Absyn_Datatype_d>(dd));
@@ -55,13 +56,15 @@ TEST_F(TocDeclTest, TypeDeclarationsBecomeCDeclarations) {
        "struct S{\n  void m;\n  void * n[0U] __attribute__((aligned));\n};"},
       {"a tagged union's members become tag and value structs",
        [] {
-         return L({aggr_d(aggr(Omb_Absyn_UnionA, "U", L({field("a", sint()), field("b", Omb_Absyn_char_type)}),
-                               nullptr, true))});
+         return L({aggr_d(
+             aggr(Omb_Absyn_UnionA, "U", L({field("a", sint()), field("b", Omb_Absyn_char_type)}), nullptr, true))});
        },
        "struct _union_U_a{\n  int tag;\n  int val;\n};\nstruct _union_U_b{\n  int tag;\n  char val;\n};\n"
        "union U{\n  struct _union_U_a a;\n  struct _union_U_b b;\n};"},
       {"datatype fields, one without arguments",
-       [] { return L({datatype_d("T", L({dfield("A", nullptr), dfield("B", L({targ(sint()), targ(sint())}))}))}); },
+       [] {
+         return L({datatype_d("T", L({dfield("A", nullptr), dfield("B", L({targ(sint()), targ(sint())}))}))});
+       },
        "struct A_T_struct{\n  int tag;\n};\nstruct B_T_struct{\n  int tag;\n  int f1;\n  int f2;\n};"},
       {"an exception declared extern and later defined: one struct, two tag arrays",
        [] {
@@ -86,10 +89,12 @@ TEST_F(TocDeclTest, TypedefsAndExternC) {
     return D(Omb_Absyn_mk<Omb_Absyn_Typedef_d>(td));
   };
   auto *ed = Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Public, local("E"),
-                                         Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(L(
-                                             {Omb_new<Omb_Absyn_Enumfield>(local("Red"), static_cast<exp_opt_t>(nullptr), 0)})));
-  type_t enum_in_type = Omb_new<Omb_Absyn_TypeDeclType>(Omb_Absyn_TypeDeclType{
-      {Omb_Absyn_TypeDeclType::tag_value}, Omb_new<Omb_Absyn_TypeDecl>(Omb_Absyn_mk<Omb_Absyn_Enum_td>(ed), 0), nullptr});
+                                         Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(L({Omb_new<Omb_Absyn_Enumfield>(
+                                             local("Red"), static_cast<exp_opt_t>(nullptr), 0)})));
+  type_t enum_in_type = Omb_new<Omb_Absyn_TypeDeclType>(
+      Omb_Absyn_TypeDeclType{{Omb_Absyn_TypeDeclType::tag_value},
+                             Omb_new<Omb_Absyn_TypeDecl>(Omb_Absyn_mk<Omb_Absyn_Enum_td>(ed), 0),
+                             nullptr});
   EXPECT_EQ(toc(L({typedef_d("t", sint()), typedef_d("e", enum_in_type)})), "enum E{\n  Red\n};")
       << "typedefs are expanded; an enum declared in one is still declared";
   Omb_Toc_finish();
@@ -111,14 +116,16 @@ TEST_F(TocDeclTest, InternalErrors) {
   vardecl_t r = Omb_Absyn_new_vardecl(0, local("r"), sint(), nullptr, nullptr);
   EXPECT_EQ(internal([&] { toc(L({Omb_Absyn_region_decl(tvar("`r", Omb_Kinds_bk), r, nullptr, 0)})); }),
             "Toc: region decl at toplevel");
-  EXPECT_EQ(internal([] { Omb_Toc_compile_pat_test_as_case(&Omb_Tcpat_EqNull_val); }), "Toc: compile_pat_test_as_case!");
+  EXPECT_EQ(internal([] { Omb_Toc_compile_pat_test_as_case(&Omb_Tcpat_EqNull_val); }),
+            "Toc: compile_pat_test_as_case!");
 
   Omb_Region_scope rgn;
   Omb_Toc_env_t env = Omb_Toc_clear_toplevel(rgn, Omb_Toc_empty_env(rgn));
   EXPECT_EQ(internal([&] { Omb_Toc_decls_to_c(env, L({aggr_d(aggr(Omb_Absyn_StructA, "S", nullptr))}), false); }),
             "Toc: decls_to_c: not at toplevel!");
-  auto pops = Omb_Hashtable_create<stmt_t, int>(7, [](stmt_t a, stmt_t b) { return Omb_Core_ptrcmp(a, b); },
-                                                [](stmt_t s) { return Omb_JumpAnalysis_hash_ptr(s); });
+  auto pops = Omb_Hashtable_create<stmt_t, int>(
+      7, [](stmt_t a, stmt_t b) { return Omb_Core_ptrcmp(a, b); },
+      [](stmt_t s) { return Omb_JumpAnalysis_hash_ptr(s); });
   Omb_Toc_fn_pop_table = Omb_new<Omb_Core_Opt<hashtable_t<stmt_t, int>>>(pops);
   stmt_t ft = Omb_Absyn_fallthru_stmt(nullptr, 0);
   Omb_Hashtable_insert(pops, ft, 0);
@@ -131,7 +138,9 @@ TEST_F(TocDeclTest, InternalErrors) {
 
 // Which nodes of a decision tree can be a C switch.
 TEST_F(TocDeclTest, AdmitsSwitch) {
-  auto eq = [](int i) -> pat_test_t { return Omb_new<Omb_Tcpat_EqConst>(Omb_Tcpat_EqConst{{Omb_Tcpat_EqConst::tag_value}, i, false}); };
+  auto eq = [](int i) -> pat_test_t {
+    return Omb_new<Omb_Tcpat_EqConst>(Omb_Tcpat_EqConst{{Omb_Tcpat_EqConst::tag_value}, i, false});
+  };
   auto tag = [](int i) -> pat_test_t {
     return Omb_new<Omb_Tcpat_EqDatatypeTag>(
         Omb_Tcpat_EqDatatypeTag{{Omb_Tcpat_EqDatatypeTag::tag_value}, i, nullptr, nullptr});
@@ -232,7 +241,8 @@ TEST_F(TocDeclTest, NestedFunctionKeepsTheEnclosingTable) {
   Omb_Hashtable_insert(tables, inner.fd, inner.pops);
   std::string c = toc(L({D(Omb_Absyn_mk<Omb_Absyn_Fn_d>(outer.fd))}), tables);
   EXPECT_NE(c.find("_npop_handler(0);\n  return _tmp0;"), std::string::npos)
-      << "the return after the nested function pops the frame the enclosing table counts\n" << c;
+      << "the return after the nested function pops the frame the enclosing table counts\n"
+      << c;
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ const Omb_Exn *annotation(exp_t e) {
     bool fat = s->e1->topt != nullptr && Omb_Tcutil_is_fat_pointer_type(s->e1->topt);
     return fat ? static_cast<const Omb_Exn *>(&Omb_InsertChecks_FatBound_val) : &Omb_InsertChecks_NoCheck_val;
   }
-  if (Omb_Absyn_is<Omb_Absyn_Deref_e>(r) || Omb_Absyn_is<Omb_Absyn_AggrArrow_e>(r)) return &Omb_InsertChecks_NullOnly_val;
+  if (Omb_Absyn_is<Omb_Absyn_Deref_e>(r) || Omb_Absyn_is<Omb_Absyn_AggrArrow_e>(r))
+    return &Omb_InsertChecks_NullOnly_val;
   if (Omb_Absyn_is<Omb_Absyn_FnCall_e>(r)) return &Omb_InsertChecks_NoCheck_val;
   if ((Omb_Absyn_is<Omb_Absyn_Increment_e>(r) || Omb_Absyn_is<Omb_Absyn_AssignOp_e>(r)) && e->topt != nullptr &&
       Omb_Tcutil_is_pointer_type(e->topt))
@@ -267,7 +268,8 @@ TEST(TocProgramTest, LocalsChangedInATryBodyKeepTheirValuesInTheHandler) {
       "  const char ?s = \"abcdefgh\";\n"
       "  int sum = 0;\n"
       "  int i = 0;\n"
-      "  try { for (i = 0; i < 100; i++) sum += at(s, i); } catch { case &Array_bounds: printf(\"%d %d \", i, sum); break; }\n"
+      "  try { for (i = 0; i < 100; i++) sum += at(s, i); } catch { case &Array_bounds: printf(\"%d %d \", i, sum); "
+      "break; }\n"
       "  printf(\"%d\\n\", count(s, 1));\n"
       "  return 0;\n"
       "}\n";
@@ -281,7 +283,7 @@ TEST(TocProgramTest, LocalsChangedInATryBodyKeepTheirValuesInTheHandler) {
 TEST(TocProgramTest, NestedFunctionLeavesTheEnclosingPopTable) {
   // The returns after the nested function leave the enclosing try's frame:
   // their counts are in the enclosing function's table.
-  Program p = {"nested function", 
+  Program p = {"nested function",
                "int find(const char ?s, char c) {\n"
                "  int twice(int x) { return x + x; }\n"
                "  try {\n"
@@ -314,7 +316,8 @@ TEST(TocProgramTest, HandlersRegionsAndJumps) {
        "  }\n"
        "  try { printf(\"%d \", logged(a, 1)); printf(\"%d \", logged(a, 5)); }\n"
        "  catch { case &Array_bounds: printf(\"caught again \"); break; }\n"
-       "  try { at(a, 9); } catch { case &Null_Exception: printf(\"wrong \"); break; case &Array_bounds: printf(\"bounds \"); break; }\n"
+       "  try { at(a, 9); } catch { case &Null_Exception: printf(\"wrong \"); break; case &Array_bounds: "
+       "printf(\"bounds \"); break; }\n"
        "  printf(\"%d\\n\", k);\n"
        "  return 0;\n"
        "}\n",
@@ -328,7 +331,8 @@ TEST(TocProgramTest, HandlersRegionsAndJumps) {
        "  int t = 0;\n"
        "  for (int i = 0; i < 1000; i++) t += f(i % 3);\n"
        "  int a[1];\n"
-       "  try { a[0] = 1; int ?p = a; t += p[3]; } catch { case &Array_bounds: printf(\"handler still in place \"); break; }\n"
+       "  try { a[0] = 1; int ?p = a; t += p[3]; } catch { case &Array_bounds: printf(\"handler still in place \"); "
+       "break; }\n"
        "  printf(\"%d\\n\", t);\n"
        "  return 0;\n"
        "}\n",
@@ -373,12 +377,14 @@ TEST(TocProgramTest, PointersAndPolymorphism) {
   const Program programs[] = {
       {"zero-terminated strings walked to their end",
        "int length(const char *@zeroterm s) { int n = 0; while (*s != '\\0') { n++; s++; } return n; }\n"
-       "int main(int argc, char ??argv) { const char *@zeroterm w = \"hello\"; printf(\"%d\\n\", length(w)); return 0; }\n",
+       "int main(int argc, char ??argv) { const char *@zeroterm w = \"hello\"; printf(\"%d\\n\", length(w)); return 0; "
+       "}\n",
        "5\n"},
       {"never-null and possibly null pointers",
        "void bump(int @p) { *p = *p + 1; }\n"
        "int get(int *p) { if (p == NULL) return -1; return *p; }\n"
-       "int main(int argc, char ??argv) { int x = 41; bump(&x); printf(\"%d %d %d\\n\", x, get(&x), get(NULL)); return 0; }\n",
+       "int main(int argc, char ??argv) { int x = 41; bump(&x); printf(\"%d %d %d\\n\", x, get(&x), get(NULL)); return "
+       "0; }\n",
        "42 42 -1\n"},
       {"a polymorphic function at two types",
        "`a pick(int which, `a x, `a y) { return which ? x : y; }\n"

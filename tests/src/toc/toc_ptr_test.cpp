@@ -74,12 +74,12 @@ TEST_F(TocEnvTest, ArrayLengthsAndTrailingArrayRoom) {
   type_t data = Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), Omb_Absyn_uint_exp(0, 0), Omb_Absyn_false_type, 0);
   aggrdecl_t vd = aggr(Omb_Absyn_StructA, "V", L({field("len", Omb_Absyn_sint_type), field("data", data)}));
   Omb_Absyn_dexps_t dles = L({Omb_Toc_make_field(V("len"), sconst(1)), Omb_Toc_make_field(V("data"), comp(false))});
-  exp_t init = typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Aggregate_e>(local("V"), nullptr, dles, vd), 0),
-                     aggr_type(vd));
+  exp_t init =
+      typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Aggregate_e>(local("V"), nullptr, dles, vd), 0), aggr_type(vd));
   EXPECT_EQ(C(Omb_Toc_get_varsizeexp(init)), "_check_times(n,sizeof(int)) + 8");
   Omb_Absyn_dexps_t no_last = L({Omb_Toc_make_field(V("len"), sconst(1))});
-  exp_t bad = typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Aggregate_e>(local("V"), nullptr, no_last, vd), 0),
-                    aggr_type(vd));
+  exp_t bad =
+      typed(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Aggregate_e>(local("V"), nullptr, no_last, vd), 0), aggr_type(vd));
   EXPECT_EQ(internal([&] { Omb_Toc_get_varsizeexp(bad); }), "Toc: get_varsizeexp: did not find last struct field");
 }
 
@@ -100,8 +100,8 @@ struct UseCase {
   const char *what;
   std::function<type_t()> ptr_type;
   std::function<const Omb_Exn *()> annot;
-  bool subscript;   // p[i] rather than *p
-  const char *want; // the use after translation
+  bool subscript;    // p[i] rather than *p
+  const char *want;  // the use after translation
   int code;
 };
 
@@ -173,17 +173,23 @@ TEST_F(TocEnvTest, PointerUsesKeepExactlyTheAnnotatedChecks) {
 
 TEST_F(TocEnvTest, PointerUseErrorsAndTheLhsFlag) {
   Omb_Toc_set_lhs(env, true);
-  UseCase bad{"empty annotation", [] { return thin(Omb_Absyn_sint_type); },
-              [] { return static_cast<const Omb_Exn *>(&Omb_Absyn_EmptyAnnot_val); }, false, "", 0};
+  UseCase bad{"empty annotation",
+              [] { return thin(Omb_Absyn_sint_type); },
+              [] { return static_cast<const Omb_Exn *>(&Omb_Absyn_EmptyAnnot_val); },
+              false,
+              "",
+              0};
   EXPECT_EQ(internal([&] { use(env, bad); }), "Toc: FIX: ptr_use_to_c, bad annotation");
   EXPECT_TRUE(Omb_Toc_in_lhs(env)) << "the saved flag is restored on the way out";
   UseCase ok{"thin", [] { return thin(Omb_Absyn_sint_type); }, no_check, false, "*p", 2};
   use(env, ok);
   EXPECT_TRUE(Omb_Toc_in_lhs(env));
-  UseCase fat_sub{"fat subscript with a null check only", [] { return fat(Omb_Absyn_sint_type); }, null_only, true, "", 0};
+  UseCase fat_sub{
+      "fat subscript with a null check only", [] { return fat(Omb_Absyn_sint_type); }, null_only, true, "", 0};
   EXPECT_EQ(internal([&] { use(env, fat_sub); }), "Toc: subscript of ? with no bounds check but need null check");
   exp_t n = var("n", Omb_Absyn_sint_type);
-  EXPECT_EQ(internal([&] { Omb_Toc_ptr_use_to_c(env, n, no_check(), nullptr); }), "Toc: ptr_use_to_c: non-pointer-type");
+  EXPECT_EQ(internal([&] { Omb_Toc_ptr_use_to_c(env, n, no_check(), nullptr); }),
+            "Toc: ptr_use_to_c: non-pointer-type");
 }
 
 TEST_F(TocEnvTest, NullCheckDecisionByAnnotation) {
@@ -191,12 +197,8 @@ TEST_F(TocEnvTest, NullCheckDecisionByAnnotation) {
     const Omb_Exn *a;
     bool want;
   } cases[] = {
-      {no_check(), false},
-      {fat_bound(), false},
-      {Omb_InsertChecks_thin_bound(uconst(3)), false},
-      {null_only(), true},
-      {null_fat_bound(), true},
-      {Omb_InsertChecks_null_and_thin_bound(uconst(3)), true},
+      {no_check(), false}, {fat_bound(), false},     {Omb_InsertChecks_thin_bound(uconst(3)), false},
+      {null_only(), true}, {null_fat_bound(), true}, {Omb_InsertChecks_null_and_thin_bound(uconst(3)), true},
   };
   for (auto &c : cases) {
     exp_t e = var("x", Omb_Absyn_sint_type);
@@ -275,8 +277,8 @@ TEST_F(TocEnvTest, BuildersAndSmallTests) {
   EXPECT_TRUE(Omb_Toc_is_zero(arr({sconst(0), sconst(0)})));
   EXPECT_FALSE(Omb_Toc_is_zero(arr({sconst(0), sconst(1)})));
   EXPECT_TRUE(Omb_Toc_is_zero(arr({})));
-  EXPECT_TRUE(Omb_Toc_is_zero(Omb_Absyn_cast_exp(thin(Omb_Absyn_sint_type), Omb_Absyn_null_exp(0), false,
-                                                 Omb_Absyn_Coerce_none, 0)));
+  EXPECT_TRUE(Omb_Toc_is_zero(
+      Omb_Absyn_cast_exp(thin(Omb_Absyn_sint_type), Omb_Absyn_null_exp(0), false, Omb_Absyn_Coerce_none, 0)));
   EXPECT_FALSE(Omb_Toc_is_zero(Omb_Absyn_char_exp('a', 0)));
 
   auto f = [](const char *n, bool args) {

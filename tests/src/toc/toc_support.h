@@ -42,9 +42,9 @@ inline std::string C(exp_t e) { return S(Omb_Absynpp_exp2string(e)); }
 inline std::string C(list_t<decl_t> ds) { return S(Omb_Absynpp_decllist2string(ds)); }
 
 inline type_t ptr(type_t elt, type_t bounds, bool nullable = true, bool zt = false) {
-  return Omb_Absyn_pointer_type(elt, noq(), Omb_Absyn_heap_rgn_type, nullable ? Omb_Absyn_true_type : Omb_Absyn_false_type,
-                                bounds, zt ? Omb_Absyn_true_type : Omb_Absyn_false_type, nullptr,
-                                Omb_Absyn_false_type, Omb_Absyn_al_qual_type);
+  return Omb_Absyn_pointer_type(
+      elt, noq(), Omb_Absyn_heap_rgn_type, nullable ? Omb_Absyn_true_type : Omb_Absyn_false_type, bounds,
+      zt ? Omb_Absyn_true_type : Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type, Omb_Absyn_al_qual_type);
 }
 inline type_t thin(type_t elt, bool nullable = true, bool zt = false) {
   return ptr(elt, Omb_Absyn_bounds_one(), nullable, zt);

@@ -103,7 +103,8 @@ TEST_F(TocTest, EveryTypeFormToItsCType) {
       {"tag", [] { return Omb_Absyn_tag_type(Omb_Absyn_sint_type); }, "unsigned int"},
       {"region handle", [] { return Omb_Absyn_rgn_handle_type(Omb_Absyn_heap_rgn_type); }, "struct _RegionHandle *"},
       {"alias-qualifier handle", [] { return Omb_Absyn_aqual_handle_type(Omb_Absyn_al_qual_type); }, "unsigned int"},
-      {"datatype", [] { return Omb_Absyn_datatype_type(Omb_Absyn_UnknownDatatype(local("D"), false), nullptr); }, "void"},
+      {"datatype", [] { return Omb_Absyn_datatype_type(Omb_Absyn_UnknownDatatype(local("D"), false), nullptr); },
+       "void"},
       {"exception (a pointer to a datatype)", [] { return Omb_Absyn_exn_type(); }, "void *"},
       {"heap region", [] { return Omb_Absyn_heap_rgn_type; }, "void *"},
       {"boolean", [] { return Omb_Absyn_true_type; }, "void *"},
@@ -111,12 +112,17 @@ TEST_F(TocTest, EveryTypeFormToItsCType) {
       {"thin pointer of bound 4", [] { return ptr(Omb_Absyn_sint_type, Omb_Absyn_thin_bounds_int(4)); }, "int *"},
       {"fat pointer", [] { return fat(Omb_Absyn_char_type, true); }, "struct _fat_ptr"},
       {"pointer to fat pointer", [] { return thin(fat(Omb_Absyn_sint_type)); }, "struct _fat_ptr *"},
-      {"zero-terminated array", [] {
+      {"zero-terminated array",
+       [] {
          return Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), Omb_Absyn_uint_exp(5, 0), Omb_Absyn_true_type, 0);
-       }, "int [5U]"},
-      {"array of fat pointers", [] {
-         return Omb_Absyn_array_type(fat(Omb_Absyn_sint_type), noq(), Omb_Absyn_uint_exp(2, 0), Omb_Absyn_false_type, 0);
-       }, "struct _fat_ptr [2U]"},
+       },
+       "int [5U]"},
+      {"array of fat pointers",
+       [] {
+         return Omb_Absyn_array_type(fat(Omb_Absyn_sint_type), noq(), Omb_Absyn_uint_exp(2, 0), Omb_Absyn_false_type,
+                                     0);
+       },
+       "struct _fat_ptr [2U]"},
       {"type variable of kind A", [] { return Omb_Absyn_var_type(tvar("a", Omb_Kinds_ak)); }, "void"},
       {"type variable of kind B", [] { return Omb_Absyn_var_type(tvar("b", Omb_Kinds_bk)); }, "void *"},
       {"type variable of kind M", [] { return Omb_Absyn_var_type(tvar("m", Omb_Kinds_mk)); }, "void *"},
@@ -124,23 +130,29 @@ TEST_F(TocTest, EveryTypeFormToItsCType) {
       {"unknown struct", [] { return Omb_Absyn_strct(V("S")); }, "struct S"},
       {"known union", [] { return aggr_type(aggr(Omb_Absyn_UnionA, "U", L({field("a", Omb_Absyn_sint_type)}))); },
        "union U"},
-      {"known struct", [] { return aggr_type(aggr(Omb_Absyn_StructA, "P", L({field("x", thin(Omb_Absyn_sint_type))}))); },
-       "struct P"},
-      {"enum with enumerators", [] {
+      {"known struct",
+       [] { return aggr_type(aggr(Omb_Absyn_StructA, "P", L({field("x", thin(Omb_Absyn_sint_type))}))); }, "struct P"},
+      {"enum with enumerators",
+       [] {
          auto *f = Omb_new<Omb_Absyn_Enumfield>(local("Red"), uconst(0), 0);
-         return Omb_Absyn_enum_type(local("E"), Omb_new<Omb_Absyn_Enumdecl>(
-                                                    Omb_Absyn_Public, local("E"),
-                                                    Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(L({f}))));
-       }, "enum E"},
-      {"enum known only by its use", [] {
+         return Omb_Absyn_enum_type(local("E"),
+                                    Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Public, local("E"),
+                                                                Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(L({f}))));
+       },
+       "enum E"},
+      {"enum known only by its use",
+       [] {
          return Omb_Absyn_enum_type(local("F"), Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Extern, local("F"), nullptr));
-       }, "unsigned int"},
-      {"function with varargs", [] {
+       },
+       "unsigned int"},
+      {"function with varargs",
+       [] {
          auto *vai = Omb_new<Omb_Absyn_VarargInfo>(V("rest"), noq(), Omb_Absyn_sint_type, false);
          auto *a = Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(V("x"), noq(), fat(Omb_Absyn_char_type));
          return Omb_Absyn_function_type(nullptr, nullptr, noq(), Omb_Absyn_sint_type, L({a}), false, vai, nullptr,
                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-       }, "int (struct _fat_ptr,struct _fat_ptr rest)"},  // the varargs parameter keeps its name
+       },
+       "int (struct _fat_ptr,struct _fat_ptr rest)"},  // the varargs parameter keeps its name
   };
   for (auto &c : cases) EXPECT_EQ(C(Omb_Toc_typ_to_c(c.in())), c.want) << c.what;
 }
@@ -172,8 +184,8 @@ TEST_F(TocTest, TypedefsLoseTheirArgumentsAndTranslateTheirExpansion) {
 
 TEST_F(TocTest, AnonymousAggregatesAndTuplesShareGeneratedStructs) {
   auto anon = [] {
-    return Omb_Absyn_mk<Omb_Absyn_AnonAggrType>(Omb_Absyn_StructA, false,
-                                                 L({field("x", Omb_Absyn_sint_type), field("p", fat(Omb_Absyn_sint_type))}));
+    return Omb_Absyn_mk<Omb_Absyn_AnonAggrType>(
+        Omb_Absyn_StructA, false, L({field("x", Omb_Absyn_sint_type), field("p", fat(Omb_Absyn_sint_type))}));
   };
   type_t a = Omb_Toc_typ_to_c(anon());
   EXPECT_EQ(C(a), "struct _tuple0");
@@ -195,8 +207,8 @@ TEST_F(TocTest, AnonymousAggregatesAndTuplesShareGeneratedStructs) {
 
 TEST_F(TocTest, PolymorphicStructsGetAnInstancePerKnownArgument) {
   tvar_t T = tvar("T", Omb_Kinds_ak);
-  aggrdecl_t s = aggr(Omb_Absyn_StructA, "S", L({field("n", Omb_Absyn_sint_type), field("x", Omb_Absyn_var_type(T))}),
-                      L({T}));
+  aggrdecl_t s =
+      aggr(Omb_Absyn_StructA, "S", L({field("n", Omb_Absyn_sint_type), field("x", Omb_Absyn_var_type(T))}), L({T}));
   type_t inst = Omb_Toc_typ_to_c(aggr_type(s, L({Omb_Absyn_sint_type})));
   EXPECT_EQ(C(inst), "struct _tuple0");
   EXPECT_EQ(C(Omb_Toc_result_decls), "struct _tuple0{\n  int n;\n  int x __attribute__((aligned));\n};");
@@ -211,15 +223,16 @@ TEST_F(TocTest, PolymorphicStructsGetAnInstancePerKnownArgument) {
   rec->impl->fields = L({field("next", thin(self)), field("v", Omb_Absyn_var_type(R))});
   type_t ri = Omb_Toc_typ_to_c(aggr_type(rec, L({Omb_Absyn_sint_type})));
   EXPECT_EQ(C(ri), "struct _tuple1");
-  EXPECT_EQ(C(L({Omb_Toc_result_decls->hd})), "struct _tuple1{\n  struct _tuple1 * next;\n  int v __attribute__((aligned));\n};");
+  EXPECT_EQ(C(L({Omb_Toc_result_decls->hd})),
+            "struct _tuple1{\n  struct _tuple1 * next;\n  int v __attribute__((aligned));\n};");
 }
 
 TEST_F(TocTest, AggregatesMetAheadOfTheirDeclarationAreDeclaredAheadOnce) {
   aggrdecl_t p = aggr(Omb_Absyn_StructA, "P", L({field("x", Omb_Absyn_sint_type)}));
   aggrdecl_t u = aggr(Omb_Absyn_UnionA, "U", L({field("i", Omb_Absyn_sint_type)}));
   aggrdecl_t q = aggr(Omb_Absyn_StructA, "Q", L({field("p", thin(aggr_type(p)))}));
-  aggrdecl_t by_use = Omb_new<Omb_Absyn_Aggrdecl>(Omb_Absyn_StructA, Omb_Absyn_Extern, local("S"), nullptr, nullptr,
-                                                  nullptr, false);
+  aggrdecl_t by_use =
+      Omb_new<Omb_Absyn_Aggrdecl>(Omb_Absyn_StructA, Omb_Absyn_Extern, local("S"), nullptr, nullptr, nullptr, false);
   Omb_Toc_aggrdecl_to_c(q);
   EXPECT_EQ(C(Omb_List_rev(Omb_Toc_result_decls)), "struct P;\nstruct Q{\n  struct P * p;\n};")
       << "a member's struct is declared ahead of the struct holding it";
@@ -241,7 +254,8 @@ TEST_F(TocTest, DatatypeFieldsBecomeTheirStructs) {
                                              Omb_new<Omb_Core_Opt<list_t<datatypefield_t>>>(L({fld})), false);
   type_t known = Omb_Absyn_datatype_field_type(Omb_Absyn_KnownDatatypefield(dd, fld), nullptr);
   EXPECT_EQ(C(Omb_Toc_typ_to_c(known)), "struct F_D_struct");
-  type_t unknown = Omb_Absyn_datatype_field_type(Omb_Absyn_UnknownDatatypefield(local("D"), local("F"), false), nullptr);
+  type_t unknown =
+      Omb_Absyn_datatype_field_type(Omb_Absyn_UnknownDatatypefield(local("D"), local("F"), false), nullptr);
   EXPECT_EQ(internal([&] { Omb_Toc_typ_to_c(unknown); }), "Toc: unresolved DatatypeFieldType");
 }
 
@@ -252,8 +266,10 @@ TEST_F(TocTest, ArraysBecomePointersForPatterns) {
 }
 
 TEST_F(TocTest, AtomicTypesHoldNoPointers) {
-  aggrdecl_t flat = aggr(Omb_Absyn_StructA, "Flat", L({field("a", Omb_Absyn_sint_type), field("b", Omb_Absyn_double_type)}));
-  aggrdecl_t deep = aggr(Omb_Absyn_StructA, "Deep", L({field("a", Omb_Absyn_sint_type), field("p", thin(Omb_Absyn_sint_type))}));
+  aggrdecl_t flat =
+      aggr(Omb_Absyn_StructA, "Flat", L({field("a", Omb_Absyn_sint_type), field("b", Omb_Absyn_double_type)}));
+  aggrdecl_t deep =
+      aggr(Omb_Absyn_StructA, "Deep", L({field("a", Omb_Absyn_sint_type), field("p", thin(Omb_Absyn_sint_type))}));
   struct Case {
     const char *what;
     type_t t;
@@ -265,8 +281,11 @@ TEST_F(TocTest, AtomicTypesHoldNoPointers) {
       {"datatype", Omb_Absyn_exn_type(), false},
       {"struct of numbers", aggr_type(flat), true},
       {"struct with a pointer", aggr_type(deep), false},
-      {"array of numbers", Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), Omb_Absyn_uint_exp(2, 0), Omb_Absyn_false_type, 0), true},
-      {"array of pointers", Omb_Absyn_array_type(thin(Omb_Absyn_sint_type), noq(), Omb_Absyn_uint_exp(2, 0), Omb_Absyn_false_type, 0), false},
+      {"array of numbers",
+       Omb_Absyn_array_type(Omb_Absyn_sint_type, noq(), Omb_Absyn_uint_exp(2, 0), Omb_Absyn_false_type, 0), true},
+      {"array of pointers",
+       Omb_Absyn_array_type(thin(Omb_Absyn_sint_type), noq(), Omb_Absyn_uint_exp(2, 0), Omb_Absyn_false_type, 0),
+       false},
       {"unknown struct", Omb_Absyn_strct(V("S")), false},
       {"type variable", Omb_Absyn_var_type(tvar("a", Omb_Kinds_bk)), false},
   };
@@ -276,8 +295,8 @@ TEST_F(TocTest, AtomicTypesHoldNoPointers) {
 
 TEST_F(TocTest, PolyProjectionsReadBoxedFieldsAtAKnownType) {
   tvar_t B = tvar("B", Omb_Kinds_bk);
-  aggrdecl_t box = aggr(Omb_Absyn_StructA, "Box", L({field("v", Omb_Absyn_var_type(B)), field("n", Omb_Absyn_sint_type)}),
-                        L({B}));
+  aggrdecl_t box =
+      aggr(Omb_Absyn_StructA, "Box", L({field("v", Omb_Absyn_var_type(B)), field("n", Omb_Absyn_sint_type)}), L({B}));
   type_t bt = aggr_type(box, L({thin(Omb_Absyn_sint_type)}));
   exp_t v = typed(Omb_Absyn_aggrmember_exp(var("b", bt), V("v"), 0), thin(Omb_Absyn_sint_type));
   exp_t n = typed(Omb_Absyn_aggrmember_exp(var("b", bt), V("n"), 0), Omb_Absyn_sint_type);
@@ -308,7 +327,8 @@ TEST_F(TocTest, DeclarationInsideATypeIsEmitted) {
   aggrdecl_t ad = aggr(Omb_Absyn_StructA, "In", L({field("x", Omb_Absyn_sint_type)}));
   type_t t = Omb_new<Omb_Absyn_TypeDeclType>(
       Omb_Absyn_TypeDeclType{{Omb_Absyn_TypeDeclType::tag_value},
-                             Omb_new<Omb_Absyn_TypeDecl>(Omb_Absyn_mk<Omb_Absyn_Aggr_td>(ad), 0), nullptr});
+                             Omb_new<Omb_Absyn_TypeDecl>(Omb_Absyn_mk<Omb_Absyn_Aggr_td>(ad), 0),
+                             nullptr});
   EXPECT_EQ(C(Omb_Toc_typ_to_c(t)), "struct In");
   EXPECT_EQ(C(Omb_List_rev(Omb_Toc_result_decls)), "struct In{\n  int x;\n};");
 }

@@ -64,31 +64,36 @@ TEST_F(TocStoreTest, ZeroTerminatedStoresKeepTheTerminatorAtRunTime) {
   std::string store_a = C(zt_store(true, nullptr, ch('a'), &Omb_InsertChecks_FatBound_val));
   std::string store_0 = C(zt_store(true, nullptr, ch('\0'), &Omb_InsertChecks_FatBound_val));
   std::string add_1 = C(zt_store(false, plus(), ch('\1'), &Omb_InsertChecks_NullAndFatBound_val));
-  std::string program = "#include \"ombrt.h\"\n#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n"
-                        "static char buf[4] = \"abc\";\n"
-                        "static char store_a(struct _fat_ptr p, unsigned i) { return " + store_a + "; }\n"
-                        "static char store_0(struct _fat_ptr p, unsigned i) { return " + store_0 + "; }\n"
-                        "static char add_1(struct _fat_ptr p) { return " + add_1 + "; }\n"
-                        "int Omb_main(int argc, struct _fat_ptr argv) {\n"
-                        "  struct _fat_ptr p = _tag_fat(buf, 1, 4);\n"
-                        "  char *how = (char *)((struct _fat_ptr *)argv.curr)[1].curr;\n"
-                        "  unsigned at = atoi((char *)((struct _fat_ptr *)argv.curr)[2].curr);\n"
-                        "  if (strcmp(how, \"a\") == 0) store_a(p, at);\n"
-                        "  if (strcmp(how, \"0\") == 0) store_0(p, at);\n"
-                        "  if (strcmp(how, \"+\") == 0) add_1(_fat_ptr_plus(p, 1, at));\n"
-                        "  printf(\"%s|%d\\n\", buf, buf[3]);\n"
-                        "  return 0;\n}\n";
+  std::string program =
+      "#include \"ombrt.h\"\n#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n"
+      "static char buf[4] = \"abc\";\n"
+      "static char store_a(struct _fat_ptr p, unsigned i) { return " +
+      store_a +
+      "; }\n"
+      "static char store_0(struct _fat_ptr p, unsigned i) { return " +
+      store_0 +
+      "; }\n"
+      "static char add_1(struct _fat_ptr p) { return " +
+      add_1 +
+      "; }\n"
+      "int Omb_main(int argc, struct _fat_ptr argv) {\n"
+      "  struct _fat_ptr p = _tag_fat(buf, 1, 4);\n"
+      "  char *how = (char *)((struct _fat_ptr *)argv.curr)[1].curr;\n"
+      "  unsigned at = atoi((char *)((struct _fat_ptr *)argv.curr)[2].curr);\n"
+      "  if (strcmp(how, \"a\") == 0) store_a(p, at);\n"
+      "  if (strcmp(how, \"0\") == 0) store_0(p, at);\n"
+      "  if (strcmp(how, \"+\") == 0) add_1(_fat_ptr_plus(p, 1, at));\n"
+      "  printf(\"%s|%d\\n\", buf, buf[3]);\n"
+      "  return 0;\n}\n";
   struct Case {
     const char *how, *at, *out;
     int status;
   } cases[] = {
-      {"a", "1", "aac|0\n", 0},  // inside the string
-      {"0", "3", "abc|0\n", 0},  // zero over the terminator is allowed
-      {"0", "1", "a|0\n", 0},    // a new terminator earlier
-      {"+", "2", "abd|0\n", 0},
-      {"a", "3", "", 1},          // a letter over the terminator
-      {"+", "3", "", 1},
-      {"a", "4", "", 1},          // past the end: the bounds check of the read
+      {"a", "1", "aac|0\n", 0},                     // inside the string
+      {"0", "3", "abc|0\n", 0},                     // zero over the terminator is allowed
+      {"0", "1", "a|0\n", 0},                       // a new terminator earlier
+      {"+", "2", "abd|0\n", 0}, {"a", "3", "", 1},  // a letter over the terminator
+      {"+", "3", "", 1},        {"a", "4", "", 1},  // past the end: the bounds check of the read
   };
   for (auto &c : cases) {
     ChildResult r = run_c(program, {c.how, c.at});
@@ -108,11 +113,14 @@ TEST_F(TocStoreTest, ThinPointersGoThroughTheFatConversion) {
   Omb_Toc_zero_ptr_assign_to_c(env, e, lhs, nullptr, ch('a'), pt, false, Omb_Absyn_char_type);
   // The thin pointer becomes fat first, its size counted at run time.
   std::string c = C(e);
-  EXPECT_NE(c.find("({char * _tmp0 = p;\n    _tag_fat((void *)_tmp0,sizeof(char),_get_zero_arr_size_char((void *)_tmp0,"),
-            std::string::npos) << c;
+  EXPECT_NE(
+      c.find("({char * _tmp0 = p;\n    _tag_fat((void *)_tmp0,sizeof(char),_get_zero_arr_size_char((void *)_tmp0,"),
+      std::string::npos)
+      << c;
   exp_t bad = var("q", Omb_Absyn_char_type);
-  EXPECT_EQ(internal([&] { Omb_Toc_zero_ptr_assign_to_c(env, e, bad, nullptr, ch('a'), pt, true, Omb_Absyn_char_type); }),
-            "Toc: found bad lhs for zero-terminated pointer assignment");
+  EXPECT_EQ(
+      internal([&] { Omb_Toc_zero_ptr_assign_to_c(env, e, bad, nullptr, ch('a'), pt, true, Omb_Absyn_char_type); }),
+      "Toc: found bad lhs for zero-terminated pointer assignment");
 }
 
 // ---------------------------------------------------------------------------
@@ -153,13 +161,16 @@ TEST_F(TocStoreTest, CheckedMemberReadsAndAddresses) {
       Omb_Toc_check_tagged_union(var("u", ut), Omb_Toc_typ_to_c(ut), ut, V("b"), false, Omb_Toc_member_exp), 0);
   EXPECT_EQ(C(read), "({union U _tmp0 = u;\n  if ((_tmp0.b).tag != 2) {_throw_match();\n  }\n  \n  (_tmp0.b).val;})");
   // The address form declares its temporary as a pointer to the member's struct.
-  exp_t addr = Omb_Absyn_new_exp(
-      Omb_Toc_check_tagged_union(var("pu", thin(ut)), Omb_Toc_typ_to_c(thin(ut)), ut, V("a"), true,
-                                 Omb_Absyn_aggrarrow_exp),
-      0);
-  EXPECT_EQ(C(addr), "({struct _union_U_a * _tmp1 = &pu->a;\n  if (_tmp1->tag != 1) {_throw_match();\n  }\n  \n  &_tmp1->val;})");
-  EXPECT_EQ(internal([&] { Omb_Toc_check_tagged_union(var("x", Omb_Absyn_sint_type), Omb_Absyn_sint_type, Omb_Absyn_sint_type,
-                                                   V("a"), false, Omb_Toc_member_exp); }),
+  exp_t addr = Omb_Absyn_new_exp(Omb_Toc_check_tagged_union(var("pu", thin(ut)), Omb_Toc_typ_to_c(thin(ut)), ut, V("a"),
+                                                            true, Omb_Absyn_aggrarrow_exp),
+                                 0);
+  EXPECT_EQ(
+      C(addr),
+      "({struct _union_U_a * _tmp1 = &pu->a;\n  if (_tmp1->tag != 1) {_throw_match();\n  }\n  \n  &_tmp1->val;})");
+  EXPECT_EQ(internal([&] {
+              Omb_Toc_check_tagged_union(var("x", Omb_Absyn_sint_type), Omb_Absyn_sint_type, Omb_Absyn_sint_type,
+                                         V("a"), false, Omb_Toc_member_exp);
+            }),
             "Toc: expecting union but found int in check_tagged_union");
 }
 
@@ -171,7 +182,9 @@ TEST_F(TocStoreTest, MemberStoresSetOrCheckTheTag) {
   EXPECT_EQ(C(set), "({struct _union_U_b * _tmp0 = &u.b;\n  _tmp0->tag = 2;\n  _tmp0->val = 5;})");
   exp_t lhs2 = Omb_Absyn_aggrmember_exp(var("u", aggr_type(u)), V("b"), 0);
   exp_t add = Omb_Absyn_new_exp(Omb_Toc_tagged_union_assignop(lhs2, nullptr, plus(), sconst(5), nullptr, 2, mt), 0);
-  EXPECT_EQ(C(add), "({struct _union_U_b * _tmp1 = &u.b;\n  if (_tmp1->tag != 2) {_throw_match();\n  }\n  \n  _tmp1->val += 5;})");
+  EXPECT_EQ(
+      C(add),
+      "({struct _union_U_b * _tmp1 = &u.b;\n  if (_tmp1->tag != 2) {_throw_match();\n  }\n  \n  _tmp1->val += 5;})");
 }
 
 TEST_F(TocStoreTest, TaggedUnionChecksCompileAndFireAtRunTime) {
@@ -187,23 +200,32 @@ TEST_F(TocStoreTest, TaggedUnionChecksCompileAndFireAtRunTime) {
       Omb_Toc_check_tagged_union(var("u", ut), Omb_Toc_typ_to_c(ut), ut, V("b"), false, Omb_Toc_member_exp), 0));
   std::string addr_a = C(Omb_Absyn_new_exp(
       Omb_Toc_check_tagged_union(var("pu", put), Omb_Toc_typ_to_c(put), ut, V("a"), true, Omb_Absyn_aggrarrow_exp), 0));
-  std::string program = "#include \"ombrt.h\"\n#include <stdio.h>\n#include <string.h>\n"
-                        "struct _union_U_a { unsigned tag; int val; };\n"
-                        "struct _union_U_b { unsigned tag; int val; };\n"
-                        "union U { struct _union_U_a a; struct _union_U_b b; };\n"
-                        "static union U u;\n"
-                        "static int set_b(int v) { return " + set_b + "; }\n"
-                        "static int add_b(int v) { return " + add_b + "; }\n"
-                        "static int read_b(void) { return " + read_b + "; }\n"
-                        "static int *addr_a(union U *pu) { return " + addr_a + "; }\n"
-                        "int Omb_main(int argc, struct _fat_ptr argv) {\n"
-                        "  char *how = (char *)((struct _fat_ptr *)argv.curr)[1].curr;\n"
-                        "  u.a.tag = 1; u.a.val = 3;\n"
-                        "  if (strcmp(how, \"set\") == 0) { set_b(5); add_b(2); printf(\"%d %u\\n\", read_b(), u.b.tag); }\n"
-                        "  if (strcmp(how, \"addr\") == 0) { *addr_a(&u) = 7; printf(\"%d\\n\", u.a.val); set_b(1); addr_a(&u); }\n"
-                        "  if (strcmp(how, \"read\") == 0) read_b();\n"
-                        "  if (strcmp(how, \"add\") == 0) add_b(1);\n"
-                        "  return 0;\n}\n";
+  std::string program =
+      "#include \"ombrt.h\"\n#include <stdio.h>\n#include <string.h>\n"
+      "struct _union_U_a { unsigned tag; int val; };\n"
+      "struct _union_U_b { unsigned tag; int val; };\n"
+      "union U { struct _union_U_a a; struct _union_U_b b; };\n"
+      "static union U u;\n"
+      "static int set_b(int v) { return " +
+      set_b +
+      "; }\n"
+      "static int add_b(int v) { return " +
+      add_b +
+      "; }\n"
+      "static int read_b(void) { return " +
+      read_b +
+      "; }\n"
+      "static int *addr_a(union U *pu) { return " +
+      addr_a +
+      "; }\n"
+      "int Omb_main(int argc, struct _fat_ptr argv) {\n"
+      "  char *how = (char *)((struct _fat_ptr *)argv.curr)[1].curr;\n"
+      "  u.a.tag = 1; u.a.val = 3;\n"
+      "  if (strcmp(how, \"set\") == 0) { set_b(5); add_b(2); printf(\"%d %u\\n\", read_b(), u.b.tag); }\n"
+      "  if (strcmp(how, \"addr\") == 0) { *addr_a(&u) = 7; printf(\"%d\\n\", u.a.val); set_b(1); addr_a(&u); }\n"
+      "  if (strcmp(how, \"read\") == 0) read_b();\n"
+      "  if (strcmp(how, \"add\") == 0) add_b(1);\n"
+      "  return 0;\n}\n";
   struct Case {
     const char *how, *out;
     int status;

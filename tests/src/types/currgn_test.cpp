@@ -45,9 +45,9 @@ decl_t fn_decl(stmt_t body) {
   return Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Fn_d>(fd), 0);
 }
 decl_t region_decl(tvar_t tv) {
-  return Omb_Absyn_region_decl(tv, Omb_Absyn_new_vardecl(0, local("h"), Omb_Absyn_rgn_handle_type(Omb_Absyn_var_type(tv)),
-                                                         nullptr, nullptr),
-                               nullptr, 0);
+  return Omb_Absyn_region_decl(
+      tv, Omb_Absyn_new_vardecl(0, local("h"), Omb_Absyn_rgn_handle_type(Omb_Absyn_var_type(tv)), nullptr, nullptr),
+      nullptr, 0);
 }
 
 }  // namespace
@@ -106,8 +106,8 @@ TEST(CurRgn, GlobalsAreCheckedAndLocalsSubstituted) {
   use->topt = ptr_in(Omb_CurRgn_curr_rgn_type());
   tvar_t r = region_tvar("`r");
   stmt_t block = decl_stmt(region_decl(r), decl_stmt(var_decl(inside), Omb_Absyn_exp_stmt(use, 0)));
-  stmt_t body = Omb_Absyn_seq_stmt(decl_stmt(var_decl(before), block),
-                                   decl_stmt(var_decl(after), Omb_Absyn_skip_stmt(0)), 0);
+  stmt_t body =
+      Omb_Absyn_seq_stmt(decl_stmt(var_decl(before), block), decl_stmt(var_decl(after), Omb_Absyn_skip_stmt(0)), 0);
   int errors = Omb_Warn_num_errors;
   Omb_CurRgn_adjust_all(L<decl_t>({fn_decl(body)}));
   EXPECT_EQ(Omb_Warn_num_errors, errors);
@@ -122,10 +122,9 @@ TEST(CurRgn, NonTypeLevelArraySizesAreReportedAndKept) {
   // checking (sizeof of an increment, an assignment): each is reported, the
   // type is left as written, and the pass goes on to the next declaration.
   auto array_of_size = [](exp_t n) {
-    return Omb_Absyn_new_vardecl(0, local("a"),
-                                 Omb_Absyn_array_type(ptr_in(Omb_CurRgn_curr_rgn_type()), noq(), n,
-                                                      Omb_Absyn_false_type, 0),
-                                 nullptr, nullptr);
+    return Omb_Absyn_new_vardecl(
+        0, local("a"), Omb_Absyn_array_type(ptr_in(Omb_CurRgn_curr_rgn_type()), noq(), n, Omb_Absyn_false_type, 0),
+        nullptr, nullptr);
   };
   exp_t n = Omb_Absyn_var_exp(local("n"), 0);
   exp_t sizes[] = {
@@ -174,7 +173,8 @@ TEST(CurRgn, TopLevelPatternsAndNestedTypesDoNotEndTheProcess) {
   // binding; this pass walks them without ending the process.
   EXPECT_EQ(diagnostics([] {
               vardecl_t x = Omb_Absyn_new_vardecl(0, local("x"), ptr_in(Omb_CurRgn_curr_rgn_type()), nullptr, nullptr);
-              pat_t p = Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Var_p>(x, Omb_Absyn_new_pat(&Omb_Absyn_Wild_p_val, 0)), 0);
+              pat_t p =
+                  Omb_Absyn_new_pat(Omb_Absyn_mk<Omb_Absyn_Var_p>(x, Omb_Absyn_new_pat(&Omb_Absyn_Wild_p_val, 0)), 0);
               decl_t let = Omb_Absyn_let_decl(p, Omb_Absyn_signed_int_exp(0, 0), 0);
               aggrdecl_impl_t impl = Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr, nullptr, false);
               decl_t s = Omb_Absyn_struct_decl(Omb_Absyn_Public, local("S"), nullptr, impl, nullptr, 0);

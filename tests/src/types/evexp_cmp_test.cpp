@@ -19,7 +19,9 @@ exp_t str(const char *s) { return Omb_Absyn_string_exp(Omb_cstring(s), 0); }
 exp_t bin(primop_t p, exp_t a, exp_t b) { return Omb_Absyn_prim2_exp(p, a, b, 0); }
 vardecl_t vd(const char *n) { return Omb_Absyn_new_vardecl(0, local(n), Omb_Absyn_sint_type, nullptr, nullptr); }
 exp_t use(vardecl_t d) { return Omb_Absyn_varb_exp(Omb_Absyn_mk<Omb_Absyn_Local_b>(d), 0); }
-tvar_t tvar(const char *n, kind_t k, int id) { return Omb_new<Omb_Absyn_Tvar>(V(n), id, Omb_Kinds_kind_to_bound(k), nullptr); }
+tvar_t tvar(const char *n, kind_t k, int id) {
+  return Omb_new<Omb_Absyn_Tvar>(V(n), id, Omb_Kinds_kind_to_bound(k), nullptr);
+}
 
 int sign(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
 
@@ -29,16 +31,16 @@ TEST(EvexpCmp, Constants) {
     int want;  // the sign of the order
   };
   const Case cases[] = {
-      {Omb_Absyn_char_exp('a', 0), sn(97), 0},                // the variant does not matter
-      {Omb_Absyn_null_exp(0), sn(-5), -1},                    // null first
+      {Omb_Absyn_char_exp('a', 0), sn(97), 0},  // the variant does not matter
+      {Omb_Absyn_null_exp(0), sn(-5), -1},      // null first
       {sn(-5), Omb_Absyn_null_exp(0), 1},
       {Omb_Absyn_null_exp(0), Omb_Absyn_null_exp(0), 0},
-      {str("zzz"), fl("0.5", 1), -1},                         // strings before floating constants
-      {fl("9.5", 1), sn(0), -1},                              // floating before integral
-      {fl("1.0", 1), fl("1.00", 1), -1},                      // same kind: the texts
-      {fl("2.0", 0), fl("1.0", 1), -1},                       // different kinds: the kind decides
+      {str("zzz"), fl("0.5", 1), -1},     // strings before floating constants
+      {fl("9.5", 1), sn(0), -1},          // floating before integral
+      {fl("1.0", 1), fl("1.00", 1), -1},  // same kind: the texts
+      {fl("2.0", 0), fl("1.0", 1), -1},   // different kinds: the kind decides
       {str("abc"), str("abd"), -1},
-      {un(0xffffffffu), sn(0), -1},                           // both sign-extended: -1 < 0
+      {un(0xffffffffu), sn(0), -1},  // both sign-extended: -1 < 0
       {un(0xffffffffu), sn(-1), 0},
       {Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Signed, 1LL << 40), 0), sn(7), 1},
   };
@@ -59,7 +61,8 @@ TEST(EvexpCmp, UnsignedSizes) {
 
   // A cast to unsigned int around valueof is stripped.
   type_t t = Omb_Absyn_var_type(tvar("T", Omb_Kinds_ik, 300));
-  exp_t casted = Omb_Absyn_cast_exp(Omb_Absyn_uint_type, Omb_Absyn_valueof_exp(t, 0), false, Omb_Absyn_Coerce_unknown, 0);
+  exp_t casted =
+      Omb_Absyn_cast_exp(Omb_Absyn_uint_type, Omb_Absyn_valueof_exp(t, 0), false, Omb_Absyn_Coerce_unknown, 0);
   EXPECT_TRUE(Omb_Evexp_same_uint_const_exp(casted, Omb_Absyn_valueof_exp(t, 0)));
   EXPECT_EQ(Omb_Evexp_strip_cast(casted)->r->tag, Omb_Absyn_Valueof_e::tag_value);
   exp_t other = Omb_Absyn_cast_exp(Omb_Absyn_sint_type, use(n), false, Omb_Absyn_Coerce_unknown, 0);
@@ -87,8 +90,8 @@ TEST(EvexpCmp, Structure) {
   EXPECT_EQ(Omb_Evexp_exp_cmp(Omb_Absyn_sizeoftype_exp(ev, 0), Omb_Absyn_sizeoftype_exp(Omb_Absyn_char_type, 0)), 0);
   EXPECT_EQ(Omb_Absyn_compress(ev), Omb_Absyn_char_type);
 
-  exp_t en = Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Enum_e>(static_cast<enumdecl_t>(nullptr),
-                                                              static_cast<enumfield_t>(nullptr)), 0);
+  exp_t en = Omb_Absyn_new_exp(
+      Omb_Absyn_mk<Omb_Absyn_Enum_e>(static_cast<enumdecl_t>(nullptr), static_cast<enumfield_t>(nullptr)), 0);
   exp_t en2 = Omb_Absyn_new_exp(en->r, 0);
   EXPECT_EQ(Omb_Evexp_exp_cmp(en, en), 0);
   EXPECT_NE(Omb_Evexp_exp_cmp(en, en2), 0) << "enumerators compare by node";

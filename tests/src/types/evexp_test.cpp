@@ -36,42 +36,49 @@ cnst_t cnst_of(exp_t e) { return Omb_Absyn_as<Omb_Absyn_Const_e>(e->r)->c; }
 }
 
 TEST(Evexp, TwoOperandArithmetic) {
-  struct Case { exp_t e; sign_t s; int v; };
+  struct Case {
+    exp_t e;
+    sign_t s;
+    int v;
+  };
   const Case cases[] = {
-    {bin(Omb_Absyn_Plus, sn(2), sn(3)), Omb_Absyn_Signed, 5},
-    {bin(Omb_Absyn_Minus, sn(2), un(3)), Omb_Absyn_Unsigned, -1},
-    {bin(Omb_Absyn_Times, sn(INT_MAX), sn(2)), Omb_Absyn_Signed, -2},  // wraps
-    {bin(Omb_Absyn_Div, sn(-7), sn(2)), Omb_Absyn_Signed, -3},
-    {bin(Omb_Absyn_Mod, sn(-7), sn(2)), Omb_Absyn_Signed, -1},
-    {bin(Omb_Absyn_UDiv, un(7), un(2)), Omb_Absyn_Unsigned, 3},
-    {bin(Omb_Absyn_UMod, un(0xffffffffu), sn(10)), Omb_Absyn_Unsigned, 5},
-    {bin(Omb_Absyn_Bitlshift, sn(1), sn(33)), Omb_Absyn_Signed, 2},
-    {bin(Omb_Absyn_Bitlrshift, sn(-8), sn(1)), Omb_Absyn_Signed, -4},
-    {bin(Omb_Absyn_Bitlrshift, un(8), sn(1)), Omb_Absyn_Unsigned, 4},
-    // A literal without suffix is an int: its right shift is arithmetic.
-    {bin(Omb_Absyn_Bitlrshift, Omb_Absyn_int_exp(Omb_Absyn_None, -8, 0), sn(28)), Omb_Absyn_Signed, -1},
-    // A shift has its left operand's type, whatever the count's.
-    {bin(Omb_Absyn_Bitlshift, un(1), sn(31)), Omb_Absyn_Unsigned, INT_MIN},
-    {bin(Omb_Absyn_Bitlshift, sn(1), un(31)), Omb_Absyn_Signed, INT_MIN},
-    {bin(Omb_Absyn_Bitlrshift, un(0x80000000u), sn(4)), Omb_Absyn_Unsigned, 0x08000000},
-    {bin(Omb_Absyn_Bitlrshift, sn(INT_MIN), un(4)), Omb_Absyn_Signed, -0x08000000},
-    // The bitwise operators take the usual conversions, as + does.
-    {bin(Omb_Absyn_Bitand, un(3), sn(1)), Omb_Absyn_Unsigned, 1},
-    {bin(Omb_Absyn_Bitand, sn(-1), sn(-1)), Omb_Absyn_Signed, -1},
-    {bin(Omb_Absyn_Bitor, sn(4), sn(1)), Omb_Absyn_Signed, 5},
-    {bin(Omb_Absyn_Bitor, un(0x80000000u), un(1)), Omb_Absyn_Unsigned, INT_MIN + 1},
-    {bin(Omb_Absyn_Bitxor, sn(6), sn(3)), Omb_Absyn_Signed, 5},
-    {bin(Omb_Absyn_Eq, sn(3), un(3)), Omb_Absyn_Signed, 1},
-    {bin(Omb_Absyn_Neq, sn(3), sn(3)), Omb_Absyn_Signed, 0},
-    {bin(Omb_Absyn_Lt, sn(-1), sn(0)), Omb_Absyn_Signed, 1},
-    {bin(Omb_Absyn_ULt, un(0xffffffffu), un(0)), Omb_Absyn_Signed, 0},
-    {bin(Omb_Absyn_Plus, Omb_Absyn_char_exp('a', 0), sn(1)), Omb_Absyn_Signed, 98},
-    // An unsigned char or short is promoted to a signed int holding its value.
-    {bin(Omb_Absyn_Plus, Omb_Absyn_const_exp(Omb_Absyn_Char_c(Omb_Absyn_Unsigned, '\xd3'), 0), sn(0)), Omb_Absyn_Signed, 211},
-    {bin(Omb_Absyn_Gt, Omb_Absyn_const_exp(Omb_Absyn_Short_c(Omb_Absyn_Unsigned, -22441), 0), sn(0)), Omb_Absyn_Signed, 1},
-    {bin(Omb_Absyn_Plus, Omb_Absyn_const_exp(Omb_Absyn_Char_c(Omb_Absyn_Signed, '\xd3'), 0), sn(0)), Omb_Absyn_Signed, -45},
-    {bin(Omb_Absyn_Div, sn(INT_MIN), sn(-1)), Omb_Absyn_Signed, INT_MIN},  // completes
-    {bin(Omb_Absyn_Mod, sn(INT_MIN), sn(-1)), Omb_Absyn_Signed, 0},
+      {bin(Omb_Absyn_Plus, sn(2), sn(3)), Omb_Absyn_Signed, 5},
+      {bin(Omb_Absyn_Minus, sn(2), un(3)), Omb_Absyn_Unsigned, -1},
+      {bin(Omb_Absyn_Times, sn(INT_MAX), sn(2)), Omb_Absyn_Signed, -2},  // wraps
+      {bin(Omb_Absyn_Div, sn(-7), sn(2)), Omb_Absyn_Signed, -3},
+      {bin(Omb_Absyn_Mod, sn(-7), sn(2)), Omb_Absyn_Signed, -1},
+      {bin(Omb_Absyn_UDiv, un(7), un(2)), Omb_Absyn_Unsigned, 3},
+      {bin(Omb_Absyn_UMod, un(0xffffffffu), sn(10)), Omb_Absyn_Unsigned, 5},
+      {bin(Omb_Absyn_Bitlshift, sn(1), sn(33)), Omb_Absyn_Signed, 2},
+      {bin(Omb_Absyn_Bitlrshift, sn(-8), sn(1)), Omb_Absyn_Signed, -4},
+      {bin(Omb_Absyn_Bitlrshift, un(8), sn(1)), Omb_Absyn_Unsigned, 4},
+      // A literal without suffix is an int: its right shift is arithmetic.
+      {bin(Omb_Absyn_Bitlrshift, Omb_Absyn_int_exp(Omb_Absyn_None, -8, 0), sn(28)), Omb_Absyn_Signed, -1},
+      // A shift has its left operand's type, whatever the count's.
+      {bin(Omb_Absyn_Bitlshift, un(1), sn(31)), Omb_Absyn_Unsigned, INT_MIN},
+      {bin(Omb_Absyn_Bitlshift, sn(1), un(31)), Omb_Absyn_Signed, INT_MIN},
+      {bin(Omb_Absyn_Bitlrshift, un(0x80000000u), sn(4)), Omb_Absyn_Unsigned, 0x08000000},
+      {bin(Omb_Absyn_Bitlrshift, sn(INT_MIN), un(4)), Omb_Absyn_Signed, -0x08000000},
+      // The bitwise operators take the usual conversions, as + does.
+      {bin(Omb_Absyn_Bitand, un(3), sn(1)), Omb_Absyn_Unsigned, 1},
+      {bin(Omb_Absyn_Bitand, sn(-1), sn(-1)), Omb_Absyn_Signed, -1},
+      {bin(Omb_Absyn_Bitor, sn(4), sn(1)), Omb_Absyn_Signed, 5},
+      {bin(Omb_Absyn_Bitor, un(0x80000000u), un(1)), Omb_Absyn_Unsigned, INT_MIN + 1},
+      {bin(Omb_Absyn_Bitxor, sn(6), sn(3)), Omb_Absyn_Signed, 5},
+      {bin(Omb_Absyn_Eq, sn(3), un(3)), Omb_Absyn_Signed, 1},
+      {bin(Omb_Absyn_Neq, sn(3), sn(3)), Omb_Absyn_Signed, 0},
+      {bin(Omb_Absyn_Lt, sn(-1), sn(0)), Omb_Absyn_Signed, 1},
+      {bin(Omb_Absyn_ULt, un(0xffffffffu), un(0)), Omb_Absyn_Signed, 0},
+      {bin(Omb_Absyn_Plus, Omb_Absyn_char_exp('a', 0), sn(1)), Omb_Absyn_Signed, 98},
+      // An unsigned char or short is promoted to a signed int holding its value.
+      {bin(Omb_Absyn_Plus, Omb_Absyn_const_exp(Omb_Absyn_Char_c(Omb_Absyn_Unsigned, '\xd3'), 0), sn(0)),
+       Omb_Absyn_Signed, 211},
+      {bin(Omb_Absyn_Gt, Omb_Absyn_const_exp(Omb_Absyn_Short_c(Omb_Absyn_Unsigned, -22441), 0), sn(0)),
+       Omb_Absyn_Signed, 1},
+      {bin(Omb_Absyn_Plus, Omb_Absyn_const_exp(Omb_Absyn_Char_c(Omb_Absyn_Signed, '\xd3'), 0), sn(0)), Omb_Absyn_Signed,
+       -45},
+      {bin(Omb_Absyn_Div, sn(INT_MIN), sn(-1)), Omb_Absyn_Signed, INT_MIN},  // completes
+      {bin(Omb_Absyn_Mod, sn(INT_MIN), sn(-1)), Omb_Absyn_Signed, 0},
   };
   for (auto &c : cases) {
     const_eval_t r = Omb_Evexp_eval_const_exp(c.e);
@@ -83,18 +90,23 @@ TEST(Evexp, TwoOperandArithmetic) {
 TEST(Evexp, OneOperand) {
   // The result has the promoted operand's type: -5U and ~0U stay unsigned,
   // ~0 is the int -1, and a char is negated as an int.
-  struct Case { exp_t e; sign_t s; int v; };
+  struct Case {
+    exp_t e;
+    sign_t s;
+    int v;
+  };
   const Case cases[] = {
-    {un1(Omb_Absyn_Minus, un(5)), Omb_Absyn_Unsigned, -5},
-    {un1(Omb_Absyn_Minus, sn(5)), Omb_Absyn_Signed, -5},
-    {un1(Omb_Absyn_Bitnot, sn(0)), Omb_Absyn_Signed, -1},
-    {un1(Omb_Absyn_Bitnot, un(0)), Omb_Absyn_Unsigned, -1},
-    {un1(Omb_Absyn_Not, sn(7)), Omb_Absyn_Signed, 0},
-    {un1(Omb_Absyn_Not, ll(1LL << 40)), Omb_Absyn_Signed, 0},
-    {un1(Omb_Absyn_Not, Omb_Absyn_null_exp(0)), Omb_Absyn_Signed, 1},
-    {un1(Omb_Absyn_Minus, Omb_Absyn_char_exp(3, 0)), Omb_Absyn_Signed, -3},
-    {un1(Omb_Absyn_Minus, Omb_Absyn_char_exp('\x80', 0)), Omb_Absyn_Signed, 128},
-    {un1(Omb_Absyn_Plus, Omb_Absyn_const_exp(Omb_Absyn_Char_c(Omb_Absyn_Unsigned, '\xff'), 0)), Omb_Absyn_Signed, 255},
+      {un1(Omb_Absyn_Minus, un(5)), Omb_Absyn_Unsigned, -5},
+      {un1(Omb_Absyn_Minus, sn(5)), Omb_Absyn_Signed, -5},
+      {un1(Omb_Absyn_Bitnot, sn(0)), Omb_Absyn_Signed, -1},
+      {un1(Omb_Absyn_Bitnot, un(0)), Omb_Absyn_Unsigned, -1},
+      {un1(Omb_Absyn_Not, sn(7)), Omb_Absyn_Signed, 0},
+      {un1(Omb_Absyn_Not, ll(1LL << 40)), Omb_Absyn_Signed, 0},
+      {un1(Omb_Absyn_Not, Omb_Absyn_null_exp(0)), Omb_Absyn_Signed, 1},
+      {un1(Omb_Absyn_Minus, Omb_Absyn_char_exp(3, 0)), Omb_Absyn_Signed, -3},
+      {un1(Omb_Absyn_Minus, Omb_Absyn_char_exp('\x80', 0)), Omb_Absyn_Signed, 128},
+      {un1(Omb_Absyn_Plus, Omb_Absyn_const_exp(Omb_Absyn_Char_c(Omb_Absyn_Unsigned, '\xff'), 0)), Omb_Absyn_Signed,
+       255},
   };
   for (auto &c : cases) EXPECT_TRUE(is_int(Omb_Evexp_eval_const_exp(c.e), c.s, c.v)) << c.v;
   const_eval_t w = Omb_Evexp_eval_const_exp(un1(Omb_Absyn_Minus, ll(1LL << 40)));
@@ -108,18 +120,22 @@ TEST(Evexp, OneOperand) {
 }
 
 TEST(Evexp, UnsignedView) {
-  struct Case { exp_t e; unsigned v; bool known; };
+  struct Case {
+    exp_t e;
+    unsigned v;
+    bool known;
+  };
   const Case cases[] = {
-    {sn(-1), 4294967295u, true},
-    {ll(1LL << 32), 0, false},
-    {ll(-2), 4294967294u, true},
-    {ll(7), 7, true},
-    {Omb_Absyn_null_exp(0), 0, true},
-    {Omb_Absyn_float_exp(Omb_lit("1.5"), 1, 0), 0, false},
-    {Omb_Absyn_string_exp(Omb_lit("s"), 0), 0, false},
-    {var("x"), 0, false},
-    {Omb_Absyn_sizeoftype_exp(Omb_Absyn_sint_type, 0), 0, false},
-    {Omb_Absyn_pragma_exp(Omb_lit("p"), 0), 0, true},
+      {sn(-1), 4294967295u, true},
+      {ll(1LL << 32), 0, false},
+      {ll(-2), 4294967294u, true},
+      {ll(7), 7, true},
+      {Omb_Absyn_null_exp(0), 0, true},
+      {Omb_Absyn_float_exp(Omb_lit("1.5"), 1, 0), 0, false},
+      {Omb_Absyn_string_exp(Omb_lit("s"), 0), 0, false},
+      {var("x"), 0, false},
+      {Omb_Absyn_sizeoftype_exp(Omb_Absyn_sint_type, 0), 0, false},
+      {Omb_Absyn_pragma_exp(Omb_lit("p"), 0), 0, true},
   };
   for (auto &c : cases) {
     uint_eval_t r = Omb_Evexp_eval_const_uint_exp(c.e);
@@ -164,22 +180,28 @@ TEST(Evexp, Casts) {
   exp_t c1 = cast(Omb_Absyn_uint_type, sn(5));
   EXPECT_TRUE(is_int(Omb_Evexp_eval_const_exp(c1), Omb_Absyn_Unsigned, 5));
   EXPECT_TRUE(is_const(c1));
-  EXPECT_TRUE(is_int(Omb_Evexp_eval_const_exp(cast(Omb_Absyn_uint_type, Omb_Absyn_char_exp('a', 0))),
-                     Omb_Absyn_Unsigned, 97));
+  EXPECT_TRUE(
+      is_int(Omb_Evexp_eval_const_exp(cast(Omb_Absyn_uint_type, Omb_Absyn_char_exp('a', 0))), Omb_Absyn_Unsigned, 97));
   const_eval_t same = Omb_Evexp_eval_const_exp(cast(Omb_Absyn_char_type, Omb_Absyn_char_exp('a', 0)));
   ASSERT_TRUE(same.known);
   EXPECT_EQ(same.cnst.tag, Omb_Absyn_Char_c_tag) << "own sign: the constant is kept";
   // A cast converts as C does: cut to the target's width, read with its sign.
-  struct Case { type_t t; exp_t e; int tag; sign_t s; long long v; };
+  struct Case {
+    type_t t;
+    exp_t e;
+    int tag;
+    sign_t s;
+    long long v;
+  };
   const Case cases[] = {
-    {Omb_Absyn_char_type, sn(300), Omb_Absyn_Char_c_tag, Omb_Absyn_None, 44},
-    {Omb_Absyn_uchar_type, sn(211), Omb_Absyn_Char_c_tag, Omb_Absyn_Unsigned, 211},
-    {Omb_Absyn_uchar_type, Omb_Absyn_char_exp('\xff', 0), Omb_Absyn_Char_c_tag, Omb_Absyn_Unsigned, 255},
-    {Omb_Absyn_ushort_type, sn(-1), Omb_Absyn_Short_c_tag, Omb_Absyn_Unsigned, 65535},
-    {Omb_Absyn_sint_type, ll(0x100000005LL), Omb_Absyn_Int_c_tag, Omb_Absyn_Signed, 5},
-    {Omb_Absyn_slonglong_type, sn(-1), Omb_Absyn_LongLong_c_tag, Omb_Absyn_Signed, -1},
-    {Omb_Absyn_slonglong_type, un(0xffffffffu), Omb_Absyn_LongLong_c_tag, Omb_Absyn_Signed, 0xffffffffLL},
-    {Omb_Absyn_ulonglong_type, sn(-2), Omb_Absyn_LongLong_c_tag, Omb_Absyn_Unsigned, -2},
+      {Omb_Absyn_char_type, sn(300), Omb_Absyn_Char_c_tag, Omb_Absyn_None, 44},
+      {Omb_Absyn_uchar_type, sn(211), Omb_Absyn_Char_c_tag, Omb_Absyn_Unsigned, 211},
+      {Omb_Absyn_uchar_type, Omb_Absyn_char_exp('\xff', 0), Omb_Absyn_Char_c_tag, Omb_Absyn_Unsigned, 255},
+      {Omb_Absyn_ushort_type, sn(-1), Omb_Absyn_Short_c_tag, Omb_Absyn_Unsigned, 65535},
+      {Omb_Absyn_sint_type, ll(0x100000005LL), Omb_Absyn_Int_c_tag, Omb_Absyn_Signed, 5},
+      {Omb_Absyn_slonglong_type, sn(-1), Omb_Absyn_LongLong_c_tag, Omb_Absyn_Signed, -1},
+      {Omb_Absyn_slonglong_type, un(0xffffffffu), Omb_Absyn_LongLong_c_tag, Omb_Absyn_Signed, 0xffffffffLL},
+      {Omb_Absyn_ulonglong_type, sn(-2), Omb_Absyn_LongLong_c_tag, Omb_Absyn_Unsigned, -2},
   };
   for (auto &c : cases) {
     exp_t e = cast(c.t, c.e);
@@ -198,7 +220,8 @@ TEST(Evexp, Casts) {
   exp_t unk = cast(Omb_Absyn_uint_type, var("x"));
   EXPECT_FALSE(Omb_Evexp_eval_const_exp(unk).known);
   EXPECT_TRUE(Omb_Absyn_is<Omb_Absyn_Cast_e>(unk->r));
-  EXPECT_FALSE(Omb_Evexp_eval_const_exp(cast(Omb_Absyn_tag_type(Omb_Absyn_new_evar(Omb_Kinds_iko, nullptr)), sn(-1))).known)
+  EXPECT_FALSE(
+      Omb_Evexp_eval_const_exp(cast(Omb_Absyn_tag_type(Omb_Absyn_new_evar(Omb_Kinds_iko, nullptr)), sn(-1))).known)
       << "a negative tag is not known";
   // A cast to tag_t<i> binds i to the value.
   type_t i = evar(Omb_Kinds_iko);
@@ -256,23 +279,27 @@ TEST(Evexp, DiagnosedConstantsStillEvaluate) {
     return Omb_Warn_num_errors == 4 ? 0 : 7;
   });
   EXPECT_EQ(r.status, 0) << r.err;
-  for (const char *m : {"division by zero in constant expression", "bad static expression (no args to primop)",
-                        "bad static expression (too many args to primop)", "bad constant expression",
-                        "left shift count is negative"})
+  for (const char *m :
+       {"division by zero in constant expression", "bad static expression (no args to primop)",
+        "bad static expression (too many args to primop)", "bad constant expression", "left shift count is negative"})
     EXPECT_NE(r.err.find(m), std::string::npos) << m << "\n" << r.err;
 }
 
 TEST(Evexp, TheOperatorDecidesSignednessWhereTheMarksDiffer) {
   // Type checking chose the signed or unsigned operator from the operands'
   // types; a constant whose mark says otherwise is computed as the operator says.
-  struct Case { exp_t e; sign_t s; int v; };
+  struct Case {
+    exp_t e;
+    sign_t s;
+    int v;
+  };
   const Case cases[] = {
-    {bin(Omb_Absyn_Mod, un1(Omb_Absyn_Bitnot, sn(8)), sn(4)), Omb_Absyn_Signed, -1},
-    {bin(Omb_Absyn_Div, un1(Omb_Absyn_Bitnot, sn(8)), sn(3)), Omb_Absyn_Signed, -3},
-    {bin(Omb_Absyn_Lt, un1(Omb_Absyn_Bitnot, sn(8)), sn(3)), Omb_Absyn_Signed, 1},
-    {bin(Omb_Absyn_Lt, sn(3), un(4)), Omb_Absyn_Signed, 1},
-    {bin(Omb_Absyn_ULt, sn(-1), sn(0)), Omb_Absyn_Signed, 0},
-    {bin(Omb_Absyn_UDiv, sn(-2), sn(2)), Omb_Absyn_Unsigned, 0x7fffffff},
+      {bin(Omb_Absyn_Mod, un1(Omb_Absyn_Bitnot, sn(8)), sn(4)), Omb_Absyn_Signed, -1},
+      {bin(Omb_Absyn_Div, un1(Omb_Absyn_Bitnot, sn(8)), sn(3)), Omb_Absyn_Signed, -3},
+      {bin(Omb_Absyn_Lt, un1(Omb_Absyn_Bitnot, sn(8)), sn(3)), Omb_Absyn_Signed, 1},
+      {bin(Omb_Absyn_Lt, sn(3), un(4)), Omb_Absyn_Signed, 1},
+      {bin(Omb_Absyn_ULt, sn(-1), sn(0)), Omb_Absyn_Signed, 0},
+      {bin(Omb_Absyn_UDiv, sn(-2), sn(2)), Omb_Absyn_Unsigned, 0x7fffffff},
   };
   for (auto &c : cases) EXPECT_TRUE(is_int(Omb_Evexp_eval_const_exp(c.e), c.s, c.v)) << c.v;
 }
@@ -292,8 +319,8 @@ TEST(Evexp, CCanEval) {
 
 TEST(Evexp, SizeofArguments) {
   tqual_t q = Omb_Absyn_empty_tqual(0);
-  auto *abs = Omb_new<Omb_Absyn_Aggrdecl>(Omb_Absyn_StructA, Omb_Absyn_Public, local("s"), nullptr, nullptr, nullptr,
-                                          false);
+  auto *abs =
+      Omb_new<Omb_Absyn_Aggrdecl>(Omb_Absyn_StructA, Omb_Absyn_Public, local("s"), nullptr, nullptr, nullptr, false);
   type_t abs_t = Omb_Absyn_aggr_type(Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(abs)), nullptr);
   type_t fn = Omb_Absyn_function_type(nullptr, nullptr, q, Omb_Absyn_sint_type, nullptr, false, nullptr, nullptr,
                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -306,20 +333,23 @@ TEST(Evexp, SizeofArguments) {
       Omb_Absyn_StructA, Omb_Absyn_Public, local("t"), nullptr,
       Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr, Omb_List_list<aggrfield_t>(fx), false), nullptr, false);
   type_t full_t = Omb_Absyn_aggr_type(Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(full)), nullptr);
-  struct Case { type_t t; bool ok; };
+  struct Case {
+    type_t t;
+    bool ok;
+  };
   const Case cases[] = {
-    {Omb_Absyn_void_type, false},
-    {fn, false},
-    {abs_t, false},
-    {Omb_Absyn_heap_rgn_type, false},
-    {p, true},
-    {Omb_Absyn_array_type(Omb_Absyn_sint_type, q, sn(3), Omb_Absyn_false_type, 0), true},
-    {Omb_Absyn_array_type(Omb_Absyn_sint_type, q, nullptr, Omb_Absyn_false_type, 0), false},
-    {Omb_Absyn_enum_type(local("e"), nullptr), true},
-    {dt, true},
-    {full_t, true},
-    {Omb_Absyn_new_evar(Omb_Kinds_bko, nullptr), true},
-    {Omb_Absyn_new_evar(Omb_Kinds_mko, nullptr), false},
+      {Omb_Absyn_void_type, false},
+      {fn, false},
+      {abs_t, false},
+      {Omb_Absyn_heap_rgn_type, false},
+      {p, true},
+      {Omb_Absyn_array_type(Omb_Absyn_sint_type, q, sn(3), Omb_Absyn_false_type, 0), true},
+      {Omb_Absyn_array_type(Omb_Absyn_sint_type, q, nullptr, Omb_Absyn_false_type, 0), false},
+      {Omb_Absyn_enum_type(local("e"), nullptr), true},
+      {dt, true},
+      {full_t, true},
+      {Omb_Absyn_new_evar(Omb_Kinds_bko, nullptr), true},
+      {Omb_Absyn_new_evar(Omb_Kinds_mko, nullptr), false},
   };
   int i = 0;
   for (auto &c : cases) EXPECT_EQ(Omb_Evexp_okay_szofarg(c.t), c.ok) << "case " << i++;

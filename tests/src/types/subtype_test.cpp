@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // A pointer with every component given; the defaults are a non-null thin
 // pointer into the heap, aliasable, not zero-terminated.
 struct P {
@@ -51,10 +50,9 @@ aggrfield_t field(const char *name, type_t t, tqual_t tq = Omb_Absyn_empty_tqual
 }
 type_t known_struct(const char *name, list_t<aggrfield_t> fields) {
   aggrdecl_impl_t impl = Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr, fields, false);
-  aggrdecl_t ad = Omb_new<Omb_Absyn_Aggrdecl>(Omb_Absyn_StructA, Omb_Absyn_Public,
-                                              Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, V(name)),
-                                              static_cast<list_t<tvar_t>>(nullptr), impl,
-                                              static_cast<attributes_t>(nullptr), false);
+  aggrdecl_t ad = Omb_new<Omb_Absyn_Aggrdecl>(
+      Omb_Absyn_StructA, Omb_Absyn_Public, Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, V(name)),
+      static_cast<list_t<tvar_t>>(nullptr), impl, static_cast<attributes_t>(nullptr), false);
   return Omb_Absyn_aggr_type(Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad)), nullptr);
 }
 
@@ -156,8 +154,8 @@ TEST(Subtype, AliasQualifierOrder) {
     bool want;
   };
   const Case cases[] = {
-      {un, al, 3, true},  {un, rt, 3, true},  {un, rc, 3, false}, {rc, un, 3, false}, {rc, al, 3, true},
-      {al, un, 3, false}, {rt, rt, 1, true},  {rt, rt, 2, false}, {un, un, 2, true},  {un, al, 1, false},
+      {un, al, 3, true},  {un, rt, 3, true}, {un, rc, 3, false}, {rc, un, 3, false}, {rc, al, 3, true},
+      {al, un, 3, false}, {rt, rt, 1, true}, {rt, rt, 2, false}, {un, un, 2, true},  {un, al, 1, false},
   };
   for (const Case &c : cases)
     EXPECT_EQ(Omb_Subtype_alias_qual_subtype(c.a, c.b, c.mode), c.want)
@@ -189,7 +187,7 @@ TEST(Subtype, AssumptionsAndJoins) {
   struct Case {
     K a, b, want;
   };
-  const Case cases[] = {{n, n, n}, {u, n, u},   {cv, u, u},   {n, cv, cv},
+  const Case cases[] = {{n, n, n},   {u, n, u},    {cv, u, u},   {n, cv, cv},
                         {nc, n, nc}, {nc, cv, nc}, {cv, nc, nc}, {cv, cv, cv}};
   for (const Case &c : cases) EXPECT_EQ(Omb_Subtype_join_coercion(c.a, c.b), c.want) << c.a << " " << c.b;
 }
@@ -199,9 +197,9 @@ TEST(Subtype, DatatypeFieldIsItsDatatypeOnlyWithAConversion) {
   datatypefield_t f = Omb_new<Omb_Absyn_Datatypefield>(Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, V("F")),
                                                        static_cast<list_t<Omb_Absyn_tqtype_t>>(nullptr), 0,
                                                        Omb_Absyn_Public);
-  datatypedecl_t d = Omb_new<Omb_Absyn_Datatypedecl>(
-      Omb_Absyn_Public, dn, static_cast<list_t<tvar_t>>(nullptr),
-      Omb_new<Omb_Core_Opt<list_t<datatypefield_t>>>(L<datatypefield_t>({f})), false);
+  datatypedecl_t d =
+      Omb_new<Omb_Absyn_Datatypedecl>(Omb_Absyn_Public, dn, static_cast<list_t<tvar_t>>(nullptr),
+                                      Omb_new<Omb_Core_Opt<list_t<datatypefield_t>>>(L<datatypefield_t>({f})), false);
   type_t ft = Omb_Absyn_datatype_field_type(Omb_Absyn_KnownDatatypefield(d, f), nullptr);
   type_t dt = Omb_Absyn_datatype_type(Omb_Absyn_KnownDatatype(Omb_new<Omb_Core_Opt<datatypedecl_t>>(d)), nullptr);
   EXPECT_EQ(Omb_Subtype_subtype_impl(nullptr, ft, dt).kind, Omb_Absyn_Coerce_convert);
@@ -240,8 +238,8 @@ TEST(Subtype, CheckAqualBounds) {
   EXPECT_TRUE(Omb_Subtype_check_aqual_bounds(nullptr, Omb_Absyn_un_qual_type, Omb_Absyn_rtd_qual_type));
   EXPECT_TRUE(Omb_Subtype_check_aqual_bounds(nullptr, Omb_Absyn_un_qual_type, Omb_Absyn_un_qual_type));
   EXPECT_FALSE(Omb_Subtype_check_aqual_bounds(nullptr, Omb_Absyn_un_qual_type, Omb_Absyn_al_qual_type));
-  EXPECT_TRUE(Omb_Subtype_check_aqual_bounds(bnds, Omb_Absyn_aqualsof_type(Omb_Absyn_var_type(tv)),
-                                             Omb_Absyn_un_qual_type));
+  EXPECT_TRUE(
+      Omb_Subtype_check_aqual_bounds(bnds, Omb_Absyn_aqualsof_type(Omb_Absyn_var_type(tv)), Omb_Absyn_un_qual_type));
   EXPECT_FALSE(Omb_Subtype_check_aqual_bounds(nullptr, key, Omb_Absyn_un_qual_type)) << "not in the bounds";
   EXPECT_TRUE(Omb_Subtype_check_aqual_bounds(
       nullptr, Omb_Absyn_aqual_var_type(evar(Omb_Kinds_aqko), Omb_Absyn_rc_qual_type), Omb_Absyn_rc_qual_type));
@@ -287,11 +285,13 @@ TEST(Subtype, CoercionKindsOfPointers) {
   nonnull3.bounds = Omb_Absyn_thin_bounds_int(3);
   nonnull4.bounds = Omb_Absyn_thin_bounds_int(4);
   zt_fat.bounds = Omb_Absyn_fat_bound_type;
-  EXPECT_EQ(Omb_Subtype_coercible(0, zt.make(), nonnull.make()), Omb_Absyn_Coerce_unknown) << "the one element is the terminator";
+  EXPECT_EQ(Omb_Subtype_coercible(0, zt.make(), nonnull.make()), Omb_Absyn_Coerce_unknown)
+      << "the one element is the terminator";
   EXPECT_EQ(Omb_Subtype_coercible(0, zt.make(), zt_const.make()), Omb_Absyn_Coerce_none) << "a const view may read it";
   EXPECT_EQ(Omb_Subtype_coercible(0, zt4.make(), nonnull4.make()), Omb_Absyn_Coerce_unknown);
   EXPECT_EQ(Omb_Subtype_coercible(0, zt4.make(), nonnull3.make()), Omb_Absyn_Coerce_convert);
-  EXPECT_EQ(Omb_Subtype_coercible(0, zt_fat.make(), fat()), Omb_Absyn_Coerce_convert) << "the cast drops the terminator";
+  EXPECT_EQ(Omb_Subtype_coercible(0, zt_fat.make(), fat()), Omb_Absyn_Coerce_convert)
+      << "the cast drops the terminator";
 
   P cst;
   cst.tq = Omb_Absyn_const_tqual(0);

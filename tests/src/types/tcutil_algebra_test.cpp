@@ -127,8 +127,8 @@ TEST(TcutilCopy, DeepCopyOfExpressions) {
   EXPECT_EQ(mc->topt, I()) << "a malloc copy keeps its type slot";
   EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_Malloc_e>(mc->r)->mi.num_elts, one) << "the element count is shared";
 
-  exp_t en = Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Enum_e>(static_cast<enumdecl_t>(nullptr),
-                                                              static_cast<enumfield_t>(nullptr)), 4);
+  exp_t en = Omb_Absyn_new_exp(
+      Omb_Absyn_mk<Omb_Absyn_Enum_e>(static_cast<enumdecl_t>(nullptr), static_cast<enumfield_t>(nullptr)), 4);
   EXPECT_EQ(Omb_Tcutil_deep_copy_exp(0, Omb_Absyn_add_exp(en, one, 0))->r->tag, Omb_Absyn_Primop_e::tag_value);
   EXPECT_EQ(Omb_Tcutil_deep_copy_exp(1, en), en);
 
@@ -263,10 +263,15 @@ TEST(TcutilEffects, ConstraintChecks) {
     int want;
   };
   const Case cases[] = {
-      {vt(a), vt(c), 1}, {vt(d), vt(b), 1}, {vt(a), vt(b), 0}, {vt(c), vt(d), 0},
-      {join({vt(a), vt(b)}), vt(d), 1}, {join({vt(a), vt(c)}), vt(d), 0},
+      {vt(a), vt(c), 1},
+      {vt(d), vt(b), 1},
+      {vt(a), vt(b), 0},
+      {vt(c), vt(d), 0},
+      {join({vt(a), vt(b)}), vt(d), 1},
+      {join({vt(a), vt(c)}), vt(d), 0},
   };
-  for (auto &k : cases) EXPECT_EQ(Omb_Tcutil_check_disjoint_constraint(k.x, k.y, cs), k.want) << text(k.x) << " | " << text(k.y);
+  for (auto &k : cases)
+    EXPECT_EQ(Omb_Tcutil_check_disjoint_constraint(k.x, k.y, cs), k.want) << text(k.x) << " | " << text(k.y);
 
   EXPECT_TRUE(Omb_Tcutil_check_single_constraint(join({vt(a)}), cs));
   EXPECT_FALSE(Omb_Tcutil_check_single_constraint(join({vt(a), vt(b)}), cs));
@@ -299,9 +304,9 @@ TEST(TcutilOrder, ConstructorsAndForms) {
   };
   auto con = [](type_t t) { return static_cast<Omb_Absyn_AppType *>(t)->con; };
   const Case cases[] = {
-      {con(Omb_Absyn_uchar_type), 501}, {con(Omb_Absyn_schar_type), 502}, {con(C()), 503},
-      {con(Omb_Absyn_ushort_type), 504}, {con(Omb_Absyn_uint_type), 507}, {con(Omb_Absyn_ulong_type), 507},
-      {con(Omb_Absyn_slong_type), 508}, {con(Omb_Absyn_nlonglong_type), 515}, {con(Omb_Absyn_float_type), 516},
+      {con(Omb_Absyn_uchar_type), 501},  {con(Omb_Absyn_schar_type), 502},       {con(C()), 503},
+      {con(Omb_Absyn_ushort_type), 504}, {con(Omb_Absyn_uint_type), 507},        {con(Omb_Absyn_ulong_type), 507},
+      {con(Omb_Absyn_slong_type), 508},  {con(Omb_Absyn_nlonglong_type), 515},   {con(Omb_Absyn_float_type), 516},
       {con(Omb_Absyn_double_type), 517}, {con(Omb_Absyn_long_double_type), 518}, {con(Omb_Absyn_void_type), 0},
       {con(Omb_Absyn_heap_rgn_type), 6},
   };

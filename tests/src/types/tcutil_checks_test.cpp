@@ -95,11 +95,12 @@ TEST(TcutilChecks, BitfieldWidths) {
             "");
 
   vardecl_t n = vardecl("n", Omb_Absyn_sint_type);
-  EXPECT_EQ(diagnostics([&] {
-              Omb_Tcutil_check_bitfield(0, Omb_Absyn_float_type, var_of<Omb_Absyn_Global_b>(n), V("f"));
-              return true;
-            }),
-            "\nF:1: bitfield f does not have constant width\nF:1: bitfield f must have integral type but has type float\n");
+  EXPECT_EQ(
+      diagnostics([&] {
+        Omb_Tcutil_check_bitfield(0, Omb_Absyn_float_type, var_of<Omb_Absyn_Global_b>(n), V("f"));
+        return true;
+      }),
+      "\nF:1: bitfield f does not have constant width\nF:1: bitfield f must have integral type but has type float\n");
   EXPECT_EQ(diagnostics([] {
               enumdecl_t ed = Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Public, local("E"),
                                                           static_cast<opt_t<list_t<enumfield_t>>>(nullptr));
@@ -116,13 +117,14 @@ TEST(TcutilChecks, BitfieldWidths) {
 
 TEST(TcutilChecks, ConstThroughTypedefs) {
   auto typedef_of = [](const char *name, bool is_const, type_t expansion) {
-    typedefdecl_t td = Omb_new<Omb_Absyn_Typedefdecl>(local(name), is_const ? Omb_Absyn_const_tqual(0) : noq(),
-                                                      static_cast<list_t<tvar_t>>(nullptr),
-                                                      static_cast<opt_t<kind_t>>(nullptr), expansion,
-                                                      static_cast<attributes_t>(nullptr), false);
+    typedefdecl_t td = Omb_new<Omb_Absyn_Typedefdecl>(
+        local(name), is_const ? Omb_Absyn_const_tqual(0) : noq(), static_cast<list_t<tvar_t>>(nullptr),
+        static_cast<opt_t<kind_t>>(nullptr), expansion, static_cast<attributes_t>(nullptr), false);
     return Omb_Absyn_typedef_type(local(name), nullptr, td, expansion);
   };
-  EXPECT_EQ(diagnostics([&] { return Omb_Tcutil_extract_const_from_typedef(0, 1, typedef_of("T", true, Omb_Absyn_sint_type)) == 1; }),
+  EXPECT_EQ(diagnostics([&] {
+              return Omb_Tcutil_extract_const_from_typedef(0, 1, typedef_of("T", true, Omb_Absyn_sint_type)) == 1;
+            }),
             warns({"extra const"}));
   EXPECT_EQ(diagnostics([&] {
               type_t inner = typedef_of("I", true, Omb_Absyn_sint_type);
@@ -131,8 +133,9 @@ TEST(TcutilChecks, ConstThroughTypedefs) {
             "");
   EXPECT_EQ(Omb_Tcutil_extract_const_from_typedef(0, 0, typedef_of("P", false, Omb_Absyn_sint_type)), 0);
   EXPECT_EQ(Omb_Tcutil_extract_const_from_typedef(0, 1, Omb_Absyn_sint_type), 1);
-  EXPECT_THROW(Omb_Tcutil_extract_const_from_typedef(0, 0, Omb_Absyn_typedef_type(local("X"), nullptr, nullptr, nullptr)),
-               Omb_Null_Exception);
+  EXPECT_THROW(
+      Omb_Tcutil_extract_const_from_typedef(0, 0, Omb_Absyn_typedef_type(local("X"), nullptr, nullptr, nullptr)),
+      Omb_Null_Exception);
 }
 
 // ---------------------------------------------------------------------------
@@ -233,16 +236,17 @@ TEST(TcutilChecks, DesignatorsOfStructs) {
               }),
               c.want);
 
-  EXPECT_EQ(diagnostics([] {
-              Omb_Tcutil_init_entry_t two = Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(
-                  L<designator_t>({Omb_Absyn_mk<Omb_Absyn_FieldName>(V("x")), Omb_Absyn_mk<Omb_Absyn_FieldName>(V("y"))}),
-                  num(1));
-              Omb_Tcutil_init_entry_t arr = Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(
-                  L<designator_t>({Omb_Absyn_mk<Omb_Absyn_ArrayElement>(num(0))}), num(2));
-              return resolved(Omb_Absyn_StructA, xy(), L<Omb_Tcutil_init_entry_t>({two, arr})) == "";
-            }),
-            "\nF:1: multiple designators are not yet supported\nF:1: array designator used in argument to struct\n"
-            "F:1: too few arguments to struct\n");
+  EXPECT_EQ(
+      diagnostics([] {
+        Omb_Tcutil_init_entry_t two = Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(
+            L<designator_t>({Omb_Absyn_mk<Omb_Absyn_FieldName>(V("x")), Omb_Absyn_mk<Omb_Absyn_FieldName>(V("y"))}),
+            num(1));
+        Omb_Tcutil_init_entry_t arr = Omb_new<Omb_Core_pair<list_t<designator_t>, exp_t>>(
+            L<designator_t>({Omb_Absyn_mk<Omb_Absyn_ArrayElement>(num(0))}), num(2));
+        return resolved(Omb_Absyn_StructA, xy(), L<Omb_Tcutil_init_entry_t>({two, arr})) == "";
+      }),
+      "\nF:1: multiple designators are not yet supported\nF:1: array designator used in argument to struct\n"
+      "F:1: too few arguments to struct\n");
 
   // An unnamed bit-field takes no initializer and is not counted.
   list_t<aggrfield_t> with_pad =
@@ -293,7 +297,8 @@ TEST(TcutilChecks, NoAliasQualifiersAndPointers) {
   type_t unique = ptr(Omb_Absyn_sint_type, Omb_Absyn_bounds_one(), Omb_Absyn_false_type, Omb_Absyn_un_qual_type);
   EXPECT_TRUE(Omb_Tcutil_is_noalias_pointer_or_aggr(nullptr, aggr_type(ad, L<type_t>({unique}))));
   EXPECT_FALSE(Omb_Tcutil_is_noalias_pointer_or_aggr(nullptr, aggr_type(ad, L<type_t>({Omb_Absyn_sint_type}))));
-  datatypedecl_t dd = Omb_new<Omb_Absyn_Datatypedecl>(Omb_Absyn_Public, local("D"), static_cast<list_t<tvar_t>>(nullptr),
+  datatypedecl_t dd = Omb_new<Omb_Absyn_Datatypedecl>(Omb_Absyn_Public, local("D"),
+                                                      static_cast<list_t<tvar_t>>(nullptr),
                                                       static_cast<opt_t<list_t<datatypefield_t>>>(nullptr), false);
   EXPECT_FALSE(Omb_Tcutil_is_noalias_pointer_or_aggr(
       nullptr, Omb_Absyn_datatype_type(Omb_Absyn_KnownDatatype(Omb_new<Omb_Core_Opt<datatypedecl_t>>(dd)), nullptr)));
@@ -401,7 +406,9 @@ TEST(TcutilChecks, StaticBoundChecks) {
 namespace {
 int exp_identity_cmp(exp_t a, exp_t b) { return Omb_Core_ptrcmp(a, b); }
 int exp_identity_hash(exp_t e) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(e) >> 4); }
-hashtable_t<exp_t, int> answer_table() { return Omb_Hashtable_create<exp_t, int>(7, exp_identity_cmp, exp_identity_hash); }
+hashtable_t<exp_t, int> answer_table() {
+  return Omb_Hashtable_create<exp_t, int>(7, exp_identity_cmp, exp_identity_hash);
+}
 }  // namespace
 
 TEST(TcutilChecks, ConstantExpressions) {
@@ -462,7 +469,8 @@ TEST(TcutilChecks, ConstantExpressionsRemembered) {
 TEST(TcutilChecks, ZeroableTypes) {
   auto ef = [](const char *n, exp_opt_t tag) { return Omb_new<Omb_Absyn_Enumfield>(local(n), tag, 0); };
   auto enum_of = [](list_t<enumfield_t> fs) {
-    enumdecl_t ed = Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Public, local("E"), Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(fs));
+    enumdecl_t ed =
+        Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Public, local("E"), Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(fs));
     return Omb_Absyn_enum_type(local("E"), ed);
   };
   type_t nullable = ptr(Omb_Absyn_sint_type, Omb_Absyn_bounds_one(), Omb_Absyn_true_type);
@@ -479,7 +487,8 @@ TEST(TcutilChecks, ZeroableTypes) {
       {enum_of(L<enumfield_t>({ef("A", num(1)), ef("B", nullptr)})), 0, "an untagged constant after the first"},
       {nonnull, 0, "a non-null pointer"},
       {nullable, 1, "a nullable pointer"},
-      {aggr_type(aggr(Omb_Absyn_StructA, nullptr, L<aggrfield_t>({field("i", Omb_Absyn_sint_type), field("p", nullable)}))),
+      {aggr_type(
+           aggr(Omb_Absyn_StructA, nullptr, L<aggrfield_t>({field("i", Omb_Absyn_sint_type), field("p", nullable)}))),
        1, "a struct of an int and a nullable pointer"},
       {aggr_type(aggr(Omb_Absyn_UnionA, nullptr, L<aggrfield_t>({field("i", Omb_Absyn_sint_type)}), true)), 0,
        "a tagged union"},
@@ -494,10 +503,9 @@ TEST(TcutilChecks, ZeroableTypes) {
 }
 
 TEST(TcutilChecks, QualifiersInTypedefsAndSmallQueries) {
-  typedefdecl_t td = Omb_new<Omb_Absyn_Typedefdecl>(local("T"), Omb_Absyn_const_tqual(0),
-                                                    static_cast<list_t<tvar_t>>(nullptr),
-                                                    static_cast<opt_t<kind_t>>(nullptr), Omb_Absyn_sint_type,
-                                                    static_cast<attributes_t>(nullptr), false);
+  typedefdecl_t td = Omb_new<Omb_Absyn_Typedefdecl>(
+      local("T"), Omb_Absyn_const_tqual(0), static_cast<list_t<tvar_t>>(nullptr), static_cast<opt_t<kind_t>>(nullptr),
+      Omb_Absyn_sint_type, static_cast<attributes_t>(nullptr), false);
   type_t t = Omb_Absyn_typedef_type(local("T"), nullptr, td, Omb_Absyn_sint_type);
   std::string out = diagnostics([&] {
     Omb_Tcutil_check_no_qual(0, t);
@@ -514,8 +522,8 @@ TEST(TcutilChecks, QualifiersInTypedefsAndSmallQueries) {
   EXPECT_EQ(Omb_Tcutil_nonesc_vardecl(Omb_Absyn_mk<Omb_Absyn_Unresolved_b>(local("u"))), nullptr);
 
   tvar_t a = Omb_new<Omb_Absyn_Tvar>(V("`a"), 9, Omb_Kinds_kind_to_bound(Omb_Kinds_bk), nullptr);
-  Omb_Absyn_qualbnd_t keyed = Omb_new<Omb_Core_pair<type_t, type_t>>(Omb_Absyn_aqualsof_type(Omb_Absyn_var_type(a)),
-                                                                     Omb_Absyn_un_qual_type);
+  Omb_Absyn_qualbnd_t keyed =
+      Omb_new<Omb_Core_pair<type_t, type_t>>(Omb_Absyn_aqualsof_type(Omb_Absyn_var_type(a)), Omb_Absyn_un_qual_type);
   EXPECT_TRUE(Omb_Tcutil_aquals_bnds_pred(keyed));
   Omb_Absyn_qualbnd_t plain = Omb_new<Omb_Core_pair<type_t, type_t>>(Omb_Absyn_var_type(a), Omb_Absyn_un_qual_type);
   EXPECT_FALSE(Omb_Tcutil_aquals_bnds_pred(plain));
@@ -551,8 +559,7 @@ TEST(TcutilChecks, ConstraintVariablePasses) {
   type_t p3 = ptr(Omb_Absyn_sint_type, Omb_Absyn_cvar_type(Omb_Kinds_ptrbko), Omb_Absyn_true_type);
   fn_info_t fi{};
   fi.ret_tqual = noq();
-  fi.ret_type = Omb_Absyn_tuple_type(
-      L<Omb_Absyn_tqtype_t>({Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), p2)}));
+  fi.ret_type = Omb_Absyn_tuple_type(L<Omb_Absyn_tqtype_t>({Omb_new<Omb_Core_pair<tqual_t, type_t>>(noq(), p2)}));
   fi.args = L<Omb_Absyn_funarg_t>({Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(nullptr, noq(), p1)});
   type_t f = Omb_Absyn_mk<Omb_Absyn_FnType>(fi);
   aggrdecl_t ad = aggr(Omb_Absyn_StructA, nullptr, L<aggrfield_t>({field("q", p3)}));

@@ -45,7 +45,6 @@ alias_parts alias_of(decl_t d) {
 
 Omb_Absyn_Cast_e *cast_of(exp_t e) { return Omb_Absyn_dyn<Omb_Absyn_Cast_e>(e->r); }
 
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -258,8 +257,8 @@ TEST(TcutilCoerce, PointerComponents) {
   EXPECT_FALSE(Omb_Tcutil_rgn_of_pointer(Omb_Absyn_sint_type, &got));
   EXPECT_THROW(Omb_Tcutil_pointer_region(Omb_Absyn_sint_type), Omb_Core_Impossible);
   EXPECT_THROW(Omb_Tcutil_get_ptr_bounds_exp(Omb_Absyn_bounds_one(), Omb_Absyn_sint_type), Omb_Core_Impossible);
-  EXPECT_EQ(Omb_Tcutil_get_ptr_bounds_exp(Omb_Absyn_bounds_one(), ptr(Omb_Absyn_sint_type, Omb_Absyn_fat_bound_type,
-                                                                     Omb_Absyn_true_type)),
+  EXPECT_EQ(Omb_Tcutil_get_ptr_bounds_exp(Omb_Absyn_bounds_one(),
+                                          ptr(Omb_Absyn_sint_type, Omb_Absyn_fat_bound_type, Omb_Absyn_true_type)),
             nullptr);
 
   // Bounds are read from the node itself: a typedef standing for a pointer has none.
@@ -365,14 +364,15 @@ TEST(TcutilCoerce, AliasableQualifiersAndLookup) {
       Omb_new<Omb_Core_pair<type_t, type_t>>(qv, Omb_Absyn_un_qual_type),
       Omb_new<Omb_Core_pair<type_t, type_t>>(Omb_Absyn_aqualsof_type(av), Omb_Absyn_rc_qual_type));
   EXPECT_EQ(Omb_Tcutil_lookup_aquals(bnds, qv), Omb_Absyn_un_qual_type);
-  EXPECT_EQ(Omb_Tcutil_lookup_aquals(bnds, av), Omb_Absyn_rc_qual_type) << "a boxed variable is looked up as aquals(`a)";
+  EXPECT_EQ(Omb_Tcutil_lookup_aquals(bnds, av), Omb_Absyn_rc_qual_type)
+      << "a boxed variable is looked up as aquals(`a)";
   EXPECT_EQ(Omb_Tcutil_lookup_aquals_opt(bnds, Omb_Absyn_sint_type), nullptr);
   EXPECT_EQ(Omb_Tcutil_lookup_aquals(bnds, Omb_Absyn_sint_type), Omb_Absyn_al_qual_type);
 }
 
 TEST(TcutilCoerce, CanInsertAlias) {
-  vardecl_t vd = Omb_Absyn_new_vardecl(0, Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, V("u")), Omb_Absyn_sint_type,
-                                       nullptr, nullptr);
+  vardecl_t vd =
+      Omb_Absyn_new_vardecl(0, Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, V("u")), Omb_Absyn_sint_type, nullptr, nullptr);
   exp_t local = Omb_Absyn_varb_exp(Omb_Absyn_mk<Omb_Absyn_Local_b>(vd), 0);
   exp_t global = Omb_Absyn_varb_exp(Omb_Absyn_mk<Omb_Absyn_Global_b>(vd), 0);
   type_t unique = ptr(Omb_Absyn_sint_type, Omb_Absyn_bounds_one(), Omb_Absyn_false_type, Omb_Absyn_un_qual_type);
@@ -424,7 +424,8 @@ TEST(TcutilCoerce, InsertAliasNamesAndRegions) {
 
 TEST(TcutilCoerce, InsertAliasOfRestrictedPointerIsAnError) {
   EXPECT_EQ(diagnostics([] {
-              type_t t = ptr(Omb_Absyn_sint_type, Omb_Absyn_bounds_one(), Omb_Absyn_false_type, Omb_Absyn_rtd_qual_type);
+              type_t t =
+                  ptr(Omb_Absyn_sint_type, Omb_Absyn_bounds_one(), Omb_Absyn_false_type, Omb_Absyn_rtd_qual_type);
               exp_t e = typed(Omb_Absyn_var_exp(Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, V("u")), 0), t);
               auto r = Omb_Tcutil_insert_alias(e, t);
               return r.f2 == 0 && r.f0 != nullptr;

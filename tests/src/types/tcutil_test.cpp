@@ -27,19 +27,23 @@ type_t fat(type_t t) {
                                Omb_Absyn_false_type);
 }
 type_t arr(type_t t, exp_opt_t n, type_t zt = Omb_Absyn_false_type) { return Omb_Absyn_array_type(t, noq(), n, zt, 0); }
-aggrfield_t field(const char *n, type_t t) { return Omb_new<Omb_Absyn_Aggrfield>(V(n), noq(), t, nullptr, nullptr, nullptr); }
+aggrfield_t field(const char *n, type_t t) {
+  return Omb_new<Omb_Absyn_Aggrfield>(V(n), noq(), t, nullptr, nullptr, nullptr);
+}
 type_t known_aggr(aggr_kind_t k, list_t<tvar_t> tvs, list_t<aggrfield_t> fs, list_t<type_t> args, bool mem = false,
                   bool abstract = false) {
-  auto *ad = Omb_new<Omb_Absyn_Aggrdecl>(k, Omb_Absyn_Public, local("s"), tvs,
-                                         abstract ? nullptr : Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr, fs, false),
-                                         nullptr, mem);
+  auto *ad = Omb_new<Omb_Absyn_Aggrdecl>(
+      k, Omb_Absyn_Public, local("s"), tvs,
+      abstract ? nullptr : Omb_Absyn_aggrdecl_impl(nullptr, nullptr, nullptr, fs, false), nullptr, mem);
   return Omb_Absyn_aggr_type(Omb_Absyn_KnownAggr(Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad)), args);
 }
 type_t fn(list_t<tvar_t> tvs, type_t ret, list_t<Omb_Absyn_funarg_t> args) {
   return Omb_Absyn_function_type(tvs, nullptr, noq(), ret, args, false, nullptr, nullptr, nullptr, nullptr, nullptr,
                                  nullptr, nullptr, nullptr);
 }
-Omb_Absyn_funarg_t arg(const char *n, type_t t) { return Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(V(n), noq(), t); }
+Omb_Absyn_funarg_t arg(const char *n, type_t t) {
+  return Omb_new<Omb_Core_triple<var_opt_t, tqual_t, type_t>>(V(n), noq(), t);
+}
 Omb_Tcutil_inst_t inst1(tvar_t tv, type_t t) { return Omb_List_list(Omb_new<Omb_Core_pair<tvar_t, type_t>>(tv, t)); }
 
 TEST(Tcutil, Predicates) {
@@ -142,16 +146,19 @@ TEST(Tcutil, PredicatesSettleUnsolvedParts) {
 }
 
 TEST(Tcutil, BitsOnly) {
-  struct Case { type_t t; bool want; };
+  struct Case {
+    type_t t;
+    bool want;
+  };
   const Case cases[] = {
-    {Omb_Absyn_void_type, true},
-    {Omb_Absyn_double_type, true},
-    {arr(Omb_Absyn_char_type, sn(3), Omb_Absyn_true_type), false},
-    {arr(Omb_Absyn_sint_type, sn(3)), true},
-    {ptr(Omb_Absyn_sint_type), false},
-    {known_aggr(Omb_Absyn_StructA, nullptr, nullptr, nullptr, false, true), false},
-    {known_aggr(Omb_Absyn_StructA, nullptr, Omb_List_list(field("a", Omb_Absyn_sint_type)), nullptr), true},
-    {Omb_Absyn_strctq(local("u")), false},
+      {Omb_Absyn_void_type, true},
+      {Omb_Absyn_double_type, true},
+      {arr(Omb_Absyn_char_type, sn(3), Omb_Absyn_true_type), false},
+      {arr(Omb_Absyn_sint_type, sn(3)), true},
+      {ptr(Omb_Absyn_sint_type), false},
+      {known_aggr(Omb_Absyn_StructA, nullptr, nullptr, nullptr, false, true), false},
+      {known_aggr(Omb_Absyn_StructA, nullptr, Omb_List_list(field("a", Omb_Absyn_sint_type)), nullptr), true},
+      {Omb_Absyn_strctq(local("u")), false},
   };
   int i = 0;
   for (auto &c : cases) EXPECT_EQ(Omb_Tcutil_is_bits_only_type(c.t) != 0, c.want) << "case " << i++;
@@ -167,33 +174,36 @@ TEST(Tcutil, KindsOfTypes) {
   type_t unsolved_bound = Omb_Absyn_starb_type(Omb_Absyn_sint_type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type,
                                                noq(), Omb_Absyn_new_evar(Omb_Kinds_ptrbko, nullptr),
                                                Omb_Absyn_false_type, Omb_Absyn_false_type);
-  struct Case { type_t t; kind_t want; };
+  struct Case {
+    type_t t;
+    kind_t want;
+  };
   const Case cases[] = {
-    {Omb_Absyn_sint_type, Omb_Kinds_bk},
-    {Omb_Absyn_slong_type, Omb_Kinds_bk},
-    {Omb_Absyn_ulong_type, Omb_Kinds_bk},
-    {ptr(Omb_Absyn_char_type), Omb_Kinds_bk},
-    {Omb_Absyn_char_type, Omb_Kinds_mk},
-    {Omb_Absyn_sshort_type, Omb_Kinds_mk},
-    {Omb_Absyn_slonglong_type, Omb_Kinds_mk},
-    {Omb_Absyn_float_type, Omb_Kinds_mk},
-    {Omb_Absyn_void_type, Omb_Kinds_mk},
-    {fat(Omb_Absyn_char_type), Omb_Kinds_mk},
-    {unsolved_bound, Omb_Kinds_mk},
-    {arr(Omb_Absyn_sint_type, nullptr), Omb_Kinds_mk},
-    {arr(Omb_Absyn_sint_type, sn(4)), Omb_Kinds_mk},
-    {arr(Omb_Absyn_sint_type, var("n")), Omb_Kinds_ak},
-    {known_aggr(Omb_Absyn_StructA, nullptr, nullptr, nullptr, false, true), Omb_Kinds_ak},
-    {known_aggr(Omb_Absyn_StructA, nullptr, nullptr, nullptr, true, true), Omb_Kinds_mk},
-    {Omb_Absyn_strctq(local("u")), Omb_Kinds_ak},
-    {Omb_Absyn_valueof_type(sn(1)), Omb_Kinds_ik},
-    {Omb_Absyn_true_type, Omb_Kinds_boolk},
-    {Omb_Absyn_fat_bound_type, Omb_Kinds_ptrbk},
-    {Omb_Absyn_regionsof_eff(Omb_Absyn_sint_type), Omb_Kinds_ek},
-    {Omb_Absyn_empty_effect, Omb_Kinds_ek},
-    {Omb_Absyn_un_qual_type, Omb_Kinds_aqk},
-    {fn(nullptr, Omb_Absyn_sint_type, nullptr), Omb_Kinds_ak},
-    {Omb_Absyn_tag_type(Omb_Absyn_valueof_type(sn(1))), Omb_Kinds_bk},
+      {Omb_Absyn_sint_type, Omb_Kinds_bk},
+      {Omb_Absyn_slong_type, Omb_Kinds_bk},
+      {Omb_Absyn_ulong_type, Omb_Kinds_bk},
+      {ptr(Omb_Absyn_char_type), Omb_Kinds_bk},
+      {Omb_Absyn_char_type, Omb_Kinds_mk},
+      {Omb_Absyn_sshort_type, Omb_Kinds_mk},
+      {Omb_Absyn_slonglong_type, Omb_Kinds_mk},
+      {Omb_Absyn_float_type, Omb_Kinds_mk},
+      {Omb_Absyn_void_type, Omb_Kinds_mk},
+      {fat(Omb_Absyn_char_type), Omb_Kinds_mk},
+      {unsolved_bound, Omb_Kinds_mk},
+      {arr(Omb_Absyn_sint_type, nullptr), Omb_Kinds_mk},
+      {arr(Omb_Absyn_sint_type, sn(4)), Omb_Kinds_mk},
+      {arr(Omb_Absyn_sint_type, var("n")), Omb_Kinds_ak},
+      {known_aggr(Omb_Absyn_StructA, nullptr, nullptr, nullptr, false, true), Omb_Kinds_ak},
+      {known_aggr(Omb_Absyn_StructA, nullptr, nullptr, nullptr, true, true), Omb_Kinds_mk},
+      {Omb_Absyn_strctq(local("u")), Omb_Kinds_ak},
+      {Omb_Absyn_valueof_type(sn(1)), Omb_Kinds_ik},
+      {Omb_Absyn_true_type, Omb_Kinds_boolk},
+      {Omb_Absyn_fat_bound_type, Omb_Kinds_ptrbk},
+      {Omb_Absyn_regionsof_eff(Omb_Absyn_sint_type), Omb_Kinds_ek},
+      {Omb_Absyn_empty_effect, Omb_Kinds_ek},
+      {Omb_Absyn_un_qual_type, Omb_Kinds_aqk},
+      {fn(nullptr, Omb_Absyn_sint_type, nullptr), Omb_Kinds_ak},
+      {Omb_Absyn_tag_type(Omb_Absyn_valueof_type(sn(1))), Omb_Kinds_bk},
   };
   int i = 0;
   for (auto &c : cases) EXPECT_EQ(Omb_Tcutil_type_kind(c.t), c.want) << "case " << i++;
@@ -201,8 +211,9 @@ TEST(Tcutil, KindsOfTypes) {
   tvar_t a = tvar("`a", Omb_Kinds_ak);
   list_t<aggrfield_t> fs = Omb_List_list(field("n", Omb_Absyn_sint_type), field("v", Omb_Absyn_var_type(a)));
   EXPECT_EQ(Omb_Tcutil_type_kind(known_aggr(Omb_Absyn_StructA, Omb_List_list(a), fs, nullptr)), Omb_Kinds_ak);
-  EXPECT_EQ(Omb_Tcutil_type_kind(known_aggr(Omb_Absyn_StructA, Omb_List_list(a), fs, Omb_List_list(Omb_Absyn_sint_type))),
-            Omb_Kinds_mk);
+  EXPECT_EQ(
+      Omb_Tcutil_type_kind(known_aggr(Omb_Absyn_StructA, Omb_List_list(a), fs, Omb_List_list(Omb_Absyn_sint_type))),
+      Omb_Kinds_mk);
   list_t<aggrfield_t> us = Omb_List_list(field("v", Omb_Absyn_var_type(a)), field("n", Omb_Absyn_sint_type));
   EXPECT_EQ(Omb_Tcutil_type_kind(known_aggr(Omb_Absyn_UnionA, Omb_List_list(a), us, nullptr)), Omb_Kinds_ak);
   EXPECT_EQ(Omb_Tcutil_type_kind(known_aggr(Omb_Absyn_StructA, Omb_List_list(a), us, nullptr)), Omb_Kinds_mk)
@@ -256,9 +267,8 @@ TEST(Tcutil, SubstitutionReplacesVariables) {
   EXPECT_EQ(Omb_Tcutil_substitute(inst, Omb_Absyn_var_type(a)), Omb_Absyn_sint_type);
   // A pointer whose nullable flag is a variable keeps it.
   type_t nv = Omb_Absyn_var_type(n);
-  type_t p = Omb_Absyn_pointer_type(Omb_Absyn_var_type(a), noq(), Omb_Absyn_heap_rgn_type, nv,
-                                    Omb_Absyn_bounds_one(), Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type,
-                                    Omb_Absyn_al_qual_type);
+  type_t p = Omb_Absyn_pointer_type(Omb_Absyn_var_type(a), noq(), Omb_Absyn_heap_rgn_type, nv, Omb_Absyn_bounds_one(),
+                                    Omb_Absyn_false_type, nullptr, Omb_Absyn_false_type, Omb_Absyn_al_qual_type);
   auto *q = Omb_Absyn_as<Omb_Absyn_PointerType>(Omb_Tcutil_substitute(inst, p));
   EXPECT_EQ(q->elt_type, Omb_Absyn_sint_type);
   EXPECT_EQ(q->nullable, nv);
@@ -280,9 +290,8 @@ TEST(Tcutil, SubstitutionReplacesVariables) {
   EXPECT_THROW(Omb_Tcutil_rsubsexp(Omb_Core_heap_region, vinst, Omb_Absyn_assign_exp(var("x"), sn(1), 0)),
                Omb_Core_Impossible);
   // Fields and arrays are copied only where they change.
-  type_t an = Omb_Absyn_mk<Omb_Absyn_AnonAggrType>(Omb_Absyn_StructA, false,
-                                                   Omb_List_list(field("x", Omb_Absyn_char_type),
-                                                                 field("y", Omb_Absyn_var_type(a))));
+  type_t an = Omb_Absyn_mk<Omb_Absyn_AnonAggrType>(
+      Omb_Absyn_StructA, false, Omb_List_list(field("x", Omb_Absyn_char_type), field("y", Omb_Absyn_var_type(a))));
   auto *an2 = Omb_Absyn_as<Omb_Absyn_AnonAggrType>(Omb_Tcutil_substitute(inst, an));
   EXPECT_EQ(an2->fields->hd, static_cast<Omb_Absyn_AnonAggrType *>(an)->fields->hd);
   EXPECT_EQ(an2->fields->tl->hd->type, Omb_Absyn_sint_type);
@@ -324,8 +333,8 @@ TEST(Tcutil, TypeLevelExpressionsAreThoseSubstitutionRewrites) {
       {"an allocation under a dereference", Omb_Absyn_deref_exp(alloc, 0), alloc},
       {"a swap in a conditional", Omb_Absyn_conditional_exp(var("b"), swap, sn(2), 0), swap},
       {"a throw in sizeof of an array", Omb_Absyn_sizeoftype_exp(arr(int_t, raise), 0), raise},
-      {"an increment in the type of a cast", Omb_Absyn_cast_exp(arr(int_t, inc), var("p"), true, Omb_Absyn_Coerce_unknown, 0),
-       inc},
+      {"an increment in the type of a cast",
+       Omb_Absyn_cast_exp(arr(int_t, inc), var("p"), true, Omb_Absyn_Coerce_unknown, 0), inc},
       {"a block in the bound of valueof_t", Omb_Absyn_valueof_exp(Omb_Absyn_valueof_type(block), 0), block},
   };
   for (const Case &c : cases) {
@@ -406,8 +415,8 @@ TEST(Tcutil, ConstantExpressionsAndFunctionTypes) {
   i.ret_type = Omb_Absyn_void_type;
   auto *sec = Omb_Absyn_mk<Omb_Atts_Section_att>(Omb_lit("s"));
   i.attributes = Omb_List_list<attribute_t>(&Omb_Atts_Noreturn_att_val, sec, &Omb_Atts_Const_att_val);
-  auto *fd = Omb_new<Omb_Absyn_Fndecl>(Omb_Absyn_Public, false, local("f"), Omb_Absyn_skip_stmt(0), i, nullptr,
-                                       nullptr, nullptr, Omb_Absyn_Public, false);
+  auto *fd = Omb_new<Omb_Absyn_Fndecl>(Omb_Absyn_Public, false, local("f"), Omb_Absyn_skip_stmt(0), i, nullptr, nullptr,
+                                       nullptr, Omb_Absyn_Public, false);
   auto *ft = Omb_Absyn_as<Omb_Absyn_FnType>(Omb_Tcutil_fndecl2type(fd));
   ASSERT_EQ(Omb_List_length(ft->i.attributes), 2) << "only function-type attributes";
   EXPECT_EQ(ft->i.attributes->hd, &Omb_Atts_Const_att_val) << "in reverse order";
@@ -415,8 +424,8 @@ TEST(Tcutil, ConstantExpressionsAndFunctionTypes) {
   fd->cached_type = Omb_Absyn_sint_type;
   EXPECT_EQ(Omb_Tcutil_fndecl2type(fd), Omb_Absyn_sint_type);
 
-  type_t decayed = Omb_Tcutil_promote_array(arr(Omb_Absyn_sint_type, nullptr), Omb_Absyn_heap_rgn_type,
-                                            Omb_Absyn_al_qual_type, 0);
+  type_t decayed =
+      Omb_Tcutil_promote_array(arr(Omb_Absyn_sint_type, nullptr), Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, 0);
   auto *dp = Omb_Absyn_as<Omb_Absyn_PointerType>(decayed);
   EXPECT_EQ(dp->bounds, Omb_Absyn_fat_bound_type);
   EXPECT_EQ(dp->nullable, Omb_Absyn_false_type);

@@ -19,7 +19,9 @@ namespace {
 
 tqual_t cq() { return Omb_Absyn_const_tqual(0); }
 
-tvar_t tvar(const char *n, kind_t k, int id) { return Omb_new<Omb_Absyn_Tvar>(V(n), id, Omb_Kinds_kind_to_bound(k), nullptr); }
+tvar_t tvar(const char *n, kind_t k, int id) {
+  return Omb_new<Omb_Absyn_Tvar>(V(n), id, Omb_Kinds_kind_to_bound(k), nullptr);
+}
 type_t vt(tvar_t tv) { return Omb_Absyn_var_type(tv); }
 Omb_Absyn_Evar *EV(type_t t) { return static_cast<Omb_Absyn_Evar *>(t); }
 
@@ -318,7 +320,8 @@ TEST(Unify, ArraysAggregatesAndTypedefs) {
     return Omb_new<Omb_Absyn_Aggrfield>(V(n), Omb_Absyn_empty_tqual(0), t, nullptr, nullptr, nullptr);
   };
   auto anon = [](aggr_kind_t k, list_t<aggrfield_t> fs) { return Omb_Absyn_mk<Omb_Absyn_AnonAggrType>(k, false, fs); };
-  EXPECT_TRUE(Omb_Unify_unify(anon(Omb_Absyn_StructA, L({field("x", I())})), anon(Omb_Absyn_StructA, L({field("x", I())}))));
+  EXPECT_TRUE(
+      Omb_Unify_unify(anon(Omb_Absyn_StructA, L({field("x", I())})), anon(Omb_Absyn_StructA, L({field("x", I())}))));
   struct Case {
     type_t a, b;
     const char *why;
@@ -379,8 +382,12 @@ TEST(Unify, AliasQualifiers) {
 
 TEST(Unify, KindBounds) {
   auto eq = [](kind_t k) { return Omb_Kinds_kind_to_bound(k); };
-  auto less = [](kind_t k) -> kindbound_t { return Omb_Absyn_mk<Omb_Absyn_Less_kb>(static_cast<opt_t<kindbound_t>>(nullptr), k); };
-  auto unknown = []() -> kindbound_t { return Omb_Absyn_mk<Omb_Absyn_Unknown_kb>(static_cast<opt_t<kindbound_t>>(nullptr)); };
+  auto less = [](kind_t k) -> kindbound_t {
+    return Omb_Absyn_mk<Omb_Absyn_Less_kb>(static_cast<opt_t<kindbound_t>>(nullptr), k);
+  };
+  auto unknown = []() -> kindbound_t {
+    return Omb_Absyn_mk<Omb_Absyn_Unknown_kb>(static_cast<opt_t<kindbound_t>>(nullptr));
+  };
   struct Case {
     kindbound_t a, b;
     int want;
@@ -441,7 +448,8 @@ TEST(UnifyExplain, LongTypesWrap) {
   std::string text = std::string(Omb_Absynpp_typ2string(s).curr);
   ASSERT_EQ(text.size(), 75u) << text;
   EXPECT_EQ(explain_after(s, I()), "  " + text + "\n\tand int are not compatible. (different type constructors)\n");
-  EXPECT_EQ(explain_after(I(), s), "  int and \n\t" + text + " \n\tare not compatible. (different type constructors)\n");
+  EXPECT_EQ(explain_after(I(), s),
+            "  int and \n\t" + text + " \n\tare not compatible. (different type constructors)\n");
 }
 
 TEST(UnifyExplain, NothingAfterTheErrorLimit) {

@@ -77,7 +77,8 @@ TEST(AssnDefAssn, ConnectivesAndNegation) {
 
   // Negation is an involution, also through connectives, and the negation of
   // a conjunction is the disjunction of the negations.
-  for (assn_t x : {a, b, Omb_AssnDef_and(a, b), Omb_AssnDef_or(a, b), c}) EXPECT_EQ(Omb_AssnDef_not(Omb_AssnDef_not(x)), x);
+  for (assn_t x : {a, b, Omb_AssnDef_and(a, b), Omb_AssnDef_or(a, b), c})
+    EXPECT_EQ(Omb_AssnDef_not(Omb_AssnDef_not(x)), x);
   EXPECT_EQ(Omb_AssnDef_not(Omb_AssnDef_and(a, b)), Omb_AssnDef_or(Omb_AssnDef_not(a), Omb_AssnDef_not(b)));
 
   // After a reset, an old assertion is re-entered on request; True stays True.
@@ -116,7 +117,8 @@ TEST(AssnDefAssn, PrintedForms) {
 
   // The shared-subformula listing names each distinct subformula once.
   assn_t d = Omb_AssnDef_and(p, Omb_AssnDef_or(p, q));
-  std::string want = "A1 = 0x0==" + x + "\nA3 = 0x1==" + x + "\nA2 = A1 || A3\nA0 = A1 && A2\nin A0 (5 nodes as tree)\n";
+  std::string want =
+      "A1 = 0x0==" + x + "\nA3 = 0x1==" + x + "\nA2 = A1 || A3\nA0 = A1 && A2\nin A0 (5 nodes as tree)\n";
   EXPECT_EQ(S(Omb_AssnDef_assn2dag(d)), want);
   EXPECT_EQ(S(Omb_AssnDef_assn2dag(T())), "A0 = true\nin A0 (1 nodes as tree)\n");
 }
@@ -208,8 +210,13 @@ TEST(AssnDefWiden, WideningReachesAFixedPoint) {
 
   // Widening again changes nothing, for every shape of assertion.
   assn_t eq = Omb_AssnDef_eq(x, u(3));
-  assn_t shapes[] = {lt, eq, Omb_AssnDef_and(lt, eq), Omb_AssnDef_or(lt, Omb_AssnDef_eq(x, y)),
-                     Omb_AssnDef_or(Omb_AssnDef_and(lt, eq), Omb_AssnDef_and(eq, gt)), T(), F()};
+  assn_t shapes[] = {lt,
+                     eq,
+                     Omb_AssnDef_and(lt, eq),
+                     Omb_AssnDef_or(lt, Omb_AssnDef_eq(x, y)),
+                     Omb_AssnDef_or(Omb_AssnDef_and(lt, eq), Omb_AssnDef_and(eq, gt)),
+                     T(),
+                     F()};
   for (assn_t a : shapes) {
     assn_t w1 = Omb_AssnDef_widen(a);
     EXPECT_EQ(Omb_AssnDef_widen(w1), w1) << P(a) << " widens to " << P(w1);

@@ -83,8 +83,8 @@ TEST(AssnDefMemory, MemberStoresAndAggregates) {
   list_t<aggrfield_t> fields = nullptr;
   for (const char *n : {"c", "b", "a"})
     fields = Omb_List_cons(Omb_new<Omb_Absyn_Aggrfield>(V(n), noq(), I(), nullptr, nullptr, nullptr), fields);
-  type_t st = Omb_new<Omb_Absyn_AnonAggrType>(Omb_Absyn_AnonAggrType{{Omb_Absyn_AnonAggrType::tag_value},
-                                                                     Omb_Absyn_StructA, false, fields});
+  type_t st = Omb_new<Omb_Absyn_AnonAggrType>(
+      Omb_Absyn_AnonAggrType{{Omb_Absyn_AnonAggrType::tag_value}, Omb_Absyn_StructA, false, fields});
   vardecl_t s = var("s", st);
   term_t m = Omb_AssnDef_fresh_var(Omb_AssnDef_memory, nullptr), frame = lv(), v = lv(), w = lv();
   term_t as_ = Omb_AssnDef_addr(s, frame);
@@ -174,8 +174,10 @@ TEST(AssnDefMaps, ClausesCloseAndInstantiate) {
   term_t mem = Omb_AssnDef_fresh_var(Omb_AssnDef_memory, nullptr);
   term_t tx = lv(x), e = lv();
   // x S< e, with e an existential.
-  assnmap_t am = with(Omb_AssnDef_and(Omb_AssnDef_slt(tx, e), Omb_AssnDef_eq(mem, mem)), {{Omb_AssnDef_memory, mem}, {x, tx}});
-  existassnfn_t f = Omb_AssnDef_assnmap2existassnfn(am, L({some(Omb_AssnDef_memory), some(x), (opt_t<vardecl_t>)nullptr}));
+  assnmap_t am =
+      with(Omb_AssnDef_and(Omb_AssnDef_slt(tx, e), Omb_AssnDef_eq(mem, mem)), {{Omb_AssnDef_memory, mem}, {x, tx}});
+  existassnfn_t f =
+      Omb_AssnDef_assnmap2existassnfn(am, L({some(Omb_AssnDef_memory), some(x), (opt_t<vardecl_t>)nullptr}));
   ASSERT_EQ(Omb_List_length(f->fn->params), 3);
   EXPECT_EQ(f->fn->params->hd, mem);
   EXPECT_EQ(f->fn->params->tl->hd, tx);
@@ -426,7 +428,8 @@ TEST(AssnDefChanged, AssignedAndDeclaredVariables) {
       {Omb_Absyn_assign_exp(Omb_Absyn_deref_exp(ep, 0), one, 0), {}, "*p = e adds nothing"},
       {Omb_Absyn_assign_exp(Omb_Absyn_subscript_exp(el, one, 0), one, 0), {}, "a[i] = e adds nothing"},
       {Omb_Absyn_assign_exp(Omb_Absyn_aggrarrow_exp(ep, V("f"), 0), one, 0), {}, "p->f = e adds nothing"},
-      {Omb_Absyn_add_exp(Omb_Absyn_assign_exp(el, one, 0), Omb_Absyn_assign_exp(eq, one, 0), 0), {l, q},
+      {Omb_Absyn_add_exp(Omb_Absyn_assign_exp(el, one, 0), Omb_Absyn_assign_exp(eq, one, 0), 0),
+       {l, q},
        "nested assignments"},
   };
   for (auto &c : cases) {
@@ -447,9 +450,11 @@ TEST(AssnDefChanged, AssignedAndDeclaredVariables) {
   pat_t dt = pat(Omb_Absyn_mk<Omb_Absyn_Datatype_p>(nullptr, nullptr, L({pa, agg}), false));
   decl_t let = Omb_Absyn_let_decl(dt, one, 0);
   decl_t letv = Omb_Absyn_letv_decl(L({c, d}), 0);
-  stmt_t body = Omb_Absyn_decl_stmt(Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Var_d>(z), 0),
-                                    Omb_Absyn_decl_stmt(let, Omb_Absyn_decl_stmt(letv, Omb_Absyn_exp_stmt(
-                                        Omb_Absyn_assign_exp(ep, one, 0), 0), 0), 0), 0);
+  stmt_t body = Omb_Absyn_decl_stmt(
+      Omb_Absyn_new_decl(Omb_Absyn_mk<Omb_Absyn_Var_d>(z), 0),
+      Omb_Absyn_decl_stmt(let, Omb_Absyn_decl_stmt(letv, Omb_Absyn_exp_stmt(Omb_Absyn_assign_exp(ep, one, 0), 0), 0),
+                          0),
+      0);
   auto *clause = Omb_new<Omb_Absyn_SwitchClause>(pat(Omb_Absyn_mk<Omb_Absyn_Var_p>(sv, wild)), nullptr, nullptr,
                                                  Omb_Absyn_skip_stmt(0), 0);
   stmt_t sw = Omb_Absyn_switch_stmt(eg, L({clause}), 0);

@@ -106,9 +106,9 @@ TEST(AssnDefTerms, SizeAndFreeLogicVariables) {
   EXPECT_TRUE(Omb_AssnDef_logicvar_in_term(m, Omb_AssnDef_addr(x, m)));
   EXPECT_EQ(Omb_AssnDef_term_fr_logicvar(agg), fr);  // cached
   EXPECT_EQ(Omb_AssnDef_varset_cardinality(Omb_AssnDef_term_fr_logicvar(u(3))), 0);
-  EXPECT_EQ(Omb_AssnDef_varset_cardinality(
-                Omb_AssnDef_term_fr_logicvar(Omb_AssnDef_cnst(Omb_Absyn_var_exp(local("N"), 0)))),
-            0);
+  EXPECT_EQ(
+      Omb_AssnDef_varset_cardinality(Omb_AssnDef_term_fr_logicvar(Omb_AssnDef_cnst(Omb_Absyn_var_exp(local("N"), 0)))),
+      0);
 }
 
 // Sets of logic variables against a sorted reference, built by unions and

@@ -47,7 +47,10 @@ std::string visit_order(graph_t<fndecl_t> g) {
 }
 
 TEST(Callgraph, FunctionsAndTheFunctionsTheirBodiesName) {
-  struct Case { const char *program; const char *want; };
+  struct Case {
+    const char *program;
+    const char *want;
+  };
   const Case cases[] = {
       {"int g() { return 1; }\nint f() { return g() + g(); }\n", "g:;f:g;"},
       // Only declared: no node and no edge.
@@ -62,8 +65,7 @@ TEST(Callgraph, FunctionsAndTheFunctionsTheirBodiesName) {
 }
 
 TEST(Callgraph, CheckInsertionVisitsCalleesFirstAndKeepsCyclesTogether) {
-  graph_t<fndecl_t> chain = callgraph(
-      "int c() { return 0; }\nint b() { return c(); }\nint a() { return b(); }\n");
+  graph_t<fndecl_t> chain = callgraph("int c() { return 0; }\nint b() { return c(); }\nint a() { return b(); }\n");
   EXPECT_EQ(visit_order(chain), "c b a ");
 
   graph_t<fndecl_t> mutual = callgraph(

@@ -139,12 +139,14 @@ ChildResult decide(const std::string &text) {
 // ---------------------------------------------------------------------------
 
 TEST(InsertChecks, EachPointerUseGetsTheChecksTheTypesAndFlowLeave) {
-  struct Case { const char *program; const char *want; };
+  struct Case {
+    const char *program;
+    const char *want;
+  };
   const Case cases[] = {
       // A constant index below a constant bound needs no bounds check; a
       // variable one keeps the check against the bound.
-      {"int f(int *@notnull @numelts(4) p, int i) { return p[3] + p[i]; }",
-       "1:p[3]=NoCheck;1:p[i]=ThinBound 4U;"},
+      {"int f(int *@notnull @numelts(4) p, int i) { return p[3] + p[i]; }", "1:p[3]=NoCheck;1:p[i]=ThinBound 4U;"},
       // A thin nullable pointer that may be null keeps its null check; the
       // bound of one element covers the dereference.
       {"int f(int *q, int i) { return *q + q[i]; }", "1:*q=NullOnly;1:q[i]=NullAndThinBound 1U;"},
@@ -175,7 +177,11 @@ TEST(InsertChecks, EachPointerUseGetsTheChecksTheTypesAndFlowLeave) {
 }
 
 TEST(InsertChecks, CastsBetweenPointerKinds) {
-  struct Case { const char *program; const char *want; const char *warnings; };
+  struct Case {
+    const char *program;
+    const char *want;
+    const char *warnings;
+  };
   const Case cases[] = {
       // Thin to never-null thin: the null check, with a warning only when the
       // program did not write the cast.
@@ -231,11 +237,11 @@ TEST(InsertChecks, CountersOfOneRun) {
 }
 
 TEST(InsertChecks, StatisticsUnderVerbose) {
-  ChildResult r = run_pass("int f(int *q, int *nzq, int i) { return q[i] + *nzq; }\n",
-                           [](list_t<decl_t> ds, jump_tables_t t) {
-                             Omb_Flags_verbose = 1;
-                             Omb_InsertChecks_insert_checks(ds, t, 0);
-                           });
+  ChildResult r =
+      run_pass("int f(int *q, int *nzq, int i) { return q[i] + *nzq; }\n", [](list_t<decl_t> ds, jump_tables_t t) {
+        Omb_Flags_verbose = 1;
+        Omb_InsertChecks_insert_checks(ds, t, 0);
+      });
   EXPECT_EQ(r.err,
             "****INSERT CHECKS***********************************\n"
             "eliminated 2 out of a total of 4 checks (50%).\n"
@@ -300,16 +306,24 @@ TEST(InsertChecks, TopLevelAndBrokenTrees) {
   };
   exp_t maybe_null = pointer(nullable, Omb_new<Omb_CfFlowInfo_UnknownZ>(static_cast<list_t<reln_t>>(nullptr)));
   exp_t deref = Omb_Absyn_deref_exp(pointer(Omb_Absyn_sint_type, &Omb_Absyn_EmptyAnnot_val), 0);
-  struct Case { std::function<void()> f; const char *err; };
+  struct Case {
+    std::function<void()> f;
+    const char *err;
+  };
   const Case cases[] = {
       // Outside functions a null check cannot be made: an error, no check.
-      {[&] { Omb_fprintf(Omb_stderr, Omb_lit("%d\n"), Omb_Int_pa(Omb_InsertChecks_need_null_check(top, maybe_null, maybe_null))); },
+      {[&] {
+         Omb_fprintf(Omb_stderr, Omb_lit("%d\n"),
+                     Omb_Int_pa(Omb_InsertChecks_need_null_check(top, maybe_null, maybe_null)));
+       },
        "\nF:1: cannot perform NULL-pointer check at toplevel\n0\n"},
       {[&] { Omb_InsertChecks_simple_need_bounds_check(top, maybe_null, maybe_null); },
        "Compiler Error: \n\nF:1: InsertChecks: memory read at top-level\n"},
       {[&] { Omb_InsertChecks_need_null_check(fn, pointer(nullable, &Omb_InsertChecks_NoCheck_val), maybe_null); },
        "Compiler Error: \n\nF:1: need_null_check: unexpected annotation\n"},
-      {[&] { Omb_InsertChecks_need_null_check(fn, pointer(Omb_Absyn_sint_type, &Omb_Absyn_EmptyAnnot_val), maybe_null); },
+      {[&] {
+         Omb_InsertChecks_need_null_check(fn, pointer(Omb_Absyn_sint_type, &Omb_Absyn_EmptyAnnot_val), maybe_null);
+       },
        "Compiler Error: \n\nF:1: need_null_check: non-pointer type\n"},
       {[&] { Omb_InsertChecks_do_exp(fn, Omb_Absyn_unresolvedmem_exp(nullptr, nullptr, 0)); },
        "Compiler Error: \n\nF:1: InsertChecks, unexpected exp form\n"},
@@ -335,7 +349,10 @@ TEST(InsertChecks, TopLevelAndBrokenTrees) {
 }
 
 TEST(InsertChecks, CandidatesReadFromTheCurrentAnnotation) {
-  struct Case { const Omb_Exn *annot; bool bounds, null; };
+  struct Case {
+    const Omb_Exn *annot;
+    bool bounds, null;
+  };
   exp_t b = Omb_Absyn_uint_exp(4, 0);
   const Case cases[] = {
       {&Omb_InsertChecks_NoCheck_val, false, false},
@@ -357,8 +374,8 @@ TEST(InsertChecks, CandidatesReadFromTheCurrentAnnotation) {
 }
 
 TEST(InsertChecks, RelationsList) {
-  list_t<reln_t> relns = Omb_List_list(Omb_new<Omb_Relations_Reln>(Omb_Relations_RConst(1), Omb_Relations_Rlt,
-                                                                    Omb_Relations_RConst(2)));
+  list_t<reln_t> relns =
+      Omb_List_list(Omb_new<Omb_Relations_Reln>(Omb_Relations_RConst(1), Omb_Relations_Rlt, Omb_Relations_RConst(2)));
   EXPECT_EQ(Omb_InsertChecks_get_relns(Omb_new<Omb_CfFlowInfo_NotZero>(relns)), relns);
   EXPECT_EQ(Omb_InsertChecks_get_relns(Omb_new<Omb_CfFlowInfo_UnknownZ>(relns)), relns);
   EXPECT_EQ(Omb_InsertChecks_get_relns(&Omb_CfFlowInfo_IsZero_val), nullptr);
@@ -386,11 +403,13 @@ TEST(InsertChecks, FunctionsDeclaredInsideABodyAreDecidedToo) {
 TEST(InsertChecks, WarningsOnInsertedChecksUnderTheirFlags) {
   const char *program = "int f(int *q, int i, char *@zeroterm z) { z++; return q[i]; }\n";
   auto with_flags = [&](int bounds, int null) {
-    return run_pass(program, [bounds, null](list_t<decl_t> ds, jump_tables_t t) {
-      Omb_Flags_warn_bounds_checks = bounds;
-      Omb_Flags_warn_all_null_deref = null;
-      Omb_InsertChecks_insert_checks(ds, t, 0);
-    }).err;
+    return run_pass(program,
+                    [bounds, null](list_t<decl_t> ds, jump_tables_t t) {
+                      Omb_Flags_warn_bounds_checks = bounds;
+                      Omb_Flags_warn_all_null_deref = null;
+                      Omb_InsertChecks_insert_checks(ds, t, 0);
+                    })
+        .err;
   };
   EXPECT_EQ(with_flags(0, 0), "");
   EXPECT_EQ(with_flags(1, 0), "***Warnings***\nx.omb:1: inserted bounds check at q[i]\n**************\n");

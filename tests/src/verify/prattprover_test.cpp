@@ -55,9 +55,13 @@ TEST(PrattProverGraph, InsertionKeepsTheSmallestEdgeAndSeesTwoEdgeCycles) {
 }
 
 TEST(PrattProverGraph, SumsCountByTheirTrueSign) {
-  struct Case { int a, b; bool overflowed; int value; };
+  struct Case {
+    int a, b;
+    bool overflowed;
+    int value;
+  };
   const Case cases[] = {
-      {INT_MAX, 1, true, 1},      {INT_MIN, -1, true, -1}, {INT_MAX, INT_MAX, true, 1},
+      {INT_MAX, 1, true, 1},        {INT_MIN, -1, true, -1},       {INT_MAX, INT_MAX, true, 1},
       {INT_MIN, INT_MIN, true, -1}, {INT_MAX, INT_MIN, false, -1}, {5, -3, false, 2},
   };
   for (const Case &c : cases) {
@@ -158,7 +162,11 @@ assn_t tt() { return &Omb_AssnDef_true_assn; }
 term_t plus(term_t a, term_t b) { return Omb_AssnDef_plus(a, b, Omb_Absyn_sint_type); }
 
 TEST(PrattProverProve, ImplicationsThatHoldAndThatDoNot) {
-  struct Case { const char *what; assn_t ctxt, goal; bool want; };
+  struct Case {
+    const char *what;
+    assn_t ctxt, goal;
+    bool want;
+  };
   term_t ux = var(20, Omb_Absyn_uint_type);
   const Case cases[] = {
       {"x < 5 |- x <= 4", slt(X(), n(5)), slte(X(), n(4)), true},
@@ -178,8 +186,7 @@ TEST(PrattProverProve, ImplicationsThatHoldAndThatDoNot) {
       {"x == y |- x + z == y + z", eq(X(), Y()), eq(plus(X(), Z()), plus(Y(), Z())), true},
       {"unsigned x != 0 |- 0 U< x", neq(ux, n(0)), ult(n(0), ux), true},
       {"x != 0 |- 0 S< x", neq(X(), n(0)), slt(n(0), X()), false},
-      {"x == 1 or x == 2 |- 0 < x < 3", disj(eq(X(), n(1)), eq(X(), n(2))), conj(slt(n(0), X()), slt(X(), n(3))),
-       true},
+      {"x == 1 or x == 2 |- 0 < x < 3", disj(eq(X(), n(1)), eq(X(), n(2))), conj(slt(n(0), X()), slt(X(), n(3))), true},
       {"x, y U>= 2^31, x U< y |- x S< y",
        conj(conj(ulte(n(0x80000000u), X()), ulte(n(0x80000000u), Y())), ult(X(), Y())), slt(X(), Y()), true},
       {"x U>= 2^31, y U< 2^31, x U< y |- x S< y",
@@ -243,7 +250,11 @@ type_t int_ptr(unsigned bound, bool nullable) {
 TEST(PrattProverProve, ElementCountsOfPointers) {
   term_t p = var(60), q = var(61, int_ptr(5, true)), r = var(62, int_ptr(5, false));
   term_t numelts = Omb_AssnDef_numelts_term(Omb_AssnDef_offseti(p, n(1), nullptr));
-  struct Case { const char *what; assn_t ctxt, goal; bool want; };
+  struct Case {
+    const char *what;
+    assn_t ctxt, goal;
+    bool want;
+  };
   const Case cases[] = {
       {"numelts(p) >= 5 |- numelts(p + 1) >= 4", ulte(n(5), Omb_AssnDef_numelts_term(p)), ult(n(3), numelts), true},
       {"numelts(p) >= 5 |- numelts(p + 1) >= 5", ulte(n(5), Omb_AssnDef_numelts_term(p)), ult(n(4), numelts), false},
@@ -299,9 +310,12 @@ TEST(PrattProverClose, SumsConstantsAndDomains) {
   Omb_PrattProver_associate_ud_sd_in_graph(nullptr, k);
   EXPECT_EQ(dist(k, X(), Y(), U), "3");
 
-  struct Fold { primop_t op; unsigned a, b, want; };
+  struct Fold {
+    primop_t op;
+    unsigned a, b, want;
+  };
   const Fold folds[] = {
-      {Omb_Absyn_Plus, 0xffffffffu, 1, 0}, {Omb_Absyn_Div, 0x80000000u, 0xffffffffu, 0x80000000u},
+      {Omb_Absyn_Plus, 0xffffffffu, 1, 0},          {Omb_Absyn_Div, 0x80000000u, 0xffffffffu, 0x80000000u},
       {Omb_Absyn_Mod, 0x80000000u, 0xffffffffu, 0}, {Omb_Absyn_Bitlshift, 1, 33, 2},
       {Omb_Absyn_Bitlrshift, 0x80000000u, 31, 1},   {Omb_Absyn_UDiv, 7, 0, 0},
   };
@@ -325,8 +339,8 @@ TEST(PrattProverClose, EqualDifferentAndDisjointTerms) {
   term_t pm2 = Omb_AssnDef_offseti(p, n(0xfffffffeu), nullptr);
   term_t pz = Omb_AssnDef_offseti(p, Z(), nullptr);
   EXPECT_FALSE(Omb_PrattProver_address_disjoint(g, pm2, pz)) << "p[-2] and p[z] may be the same element";
-  EXPECT_TRUE(Omb_PrattProver_address_disjoint(g, Omb_AssnDef_offseti(p, X(), nullptr),
-                                               Omb_AssnDef_offseti(p, Y(), nullptr)));
+  EXPECT_TRUE(
+      Omb_PrattProver_address_disjoint(g, Omb_AssnDef_offseti(p, X(), nullptr), Omb_AssnDef_offseti(p, Y(), nullptr)));
   EXPECT_TRUE(
       Omb_PrattProver_address_disjoint(g, Omb_AssnDef_offsetf(p, 0, nullptr), Omb_AssnDef_offsetf(p, 1, nullptr)));
   vardecl_t a = Omb_Absyn_new_vardecl(0, local("a"), Omb_Absyn_sint_type, nullptr, nullptr);

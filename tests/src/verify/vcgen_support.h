@@ -59,8 +59,7 @@ inline fndecl_t function(const Program &p, const char *name) {
 inline exp_checks_table_t *generate(const Program &p, fndecl_t fd) {
   auto *cell = Omb_new<exp_checks_table_t>(Omb_Hashtable_create<exp_t, exp_checks_t>(
       33, [](exp_t a, exp_t b) { return Omb_Core_ptrcmp(a, b); }, [](exp_t e) { return Omb_Vcgen_hash_ptr(e); }));
-  precond_table_t pre =
-      Omb_Hashtable_create<qvar_t, list_t<call_site_t>>(313, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+  precond_table_t pre = Omb_Hashtable_create<qvar_t, list_t<call_site_t>>(313, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
   Omb_Vcgen_vcgen_fundecl(0, p.tables, fd, cell, pre);
   return cell;
 }

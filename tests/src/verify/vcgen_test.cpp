@@ -17,7 +17,9 @@ struct IterationCap {
 using namespace vcgen_test;
 
 // Logic variables are numbered by a process-wide counter; their names are what matter.
-std::string unnumber(const std::string &s) { return std::regex_replace(s, std::regex("(_#?[A-Za-z_]*?)[0-9]+"), "$1#"); }
+std::string unnumber(const std::string &s) {
+  return std::regex_replace(s, std::regex("(_#?[A-Za-z_]*?)[0-9]+"), "$1#");
+}
 
 struct Case {
   const char *src;
@@ -62,16 +64,19 @@ TEST(VcgenChecks, WhatTheStateBeforeAnAccessProves) {
       // The size of a malloc counts bytes: n * sizeof(int) allocates n ints.
       {"int m(unsigned n, unsigned i) { int ?p = malloc(n * sizeof(int)); if (i < n) return p[i]; return p[i]; }\n",
        "m", "p:BN p:-N"},
-      {"int m(unsigned n, unsigned i) { int ?p = malloc(sizeof(int) * n); if (i < n * sizeof(int)) return p[i]; return 0; }\n",
+      {"int m(unsigned n, unsigned i) { int ?p = malloc(sizeof(int) * n); if (i < n * sizeof(int)) return p[i]; return "
+       "0; }\n",
        "m", "p:-N"},
       {"int m() { int *@notnull p = malloc(sizeof(int)); return *p; }\n", "m", "p:BN"},
-      {"int m(unsigned n, unsigned i) { char *@fat @nozeroterm p = malloc(n); if (i < n) return p[i]; return 0; }\n", "m", "p:BN"},
+      {"int m(unsigned n, unsigned i) { char *@fat @nozeroterm p = malloc(n); if (i < n) return p[i]; return 0; }\n",
+       "m", "p:BN"},
       {"int m(unsigned n, unsigned i) { int ?p = calloc(n, sizeof(int)); if (i < n) return p[i]; return 0; }\n", "m",
        "p:BN"},
       // A checked thin access leaves both checks holding after it.
       {"int t(int *@numelts(4) @notnull p, unsigned i) { int x = p[i]; return x + p[i]; }\n", "t", "p:-N p:BN"},
       // A call forgets the memory but not the parameters.
-      {"int f(int);\nint g(int *@notnull @fat a, unsigned i) { if (i < numelts(a)) { f(1); return a[i]; } return 0; }\n",
+      {"int f(int);\nint g(int *@notnull @fat a, unsigned i) { if (i < numelts(a)) { f(1); return a[i]; } return 0; "
+       "}\n",
        "g", "a:B-"},
   };
   expect_verdicts(std::begin(cases), std::end(cases));
@@ -80,10 +85,12 @@ TEST(VcgenChecks, WhatTheStateBeforeAnAccessProves) {
 TEST(VcgenChecks, UpdatesOfAMemberOfALocalStructReadTheMember) {
   const Case cases[] = {
       {"struct P { unsigned f; unsigned g; };\n"
-       "int g(int *@notnull @fat a) { struct P s; s.f = 0; s.g = 7; s.f += 1; if (numelts(a) > 1) return a[s.f]; return 0; }\n",
+       "int g(int *@notnull @fat a) { struct P s; s.f = 0; s.g = 7; s.f += 1; if (numelts(a) > 1) return a[s.f]; "
+       "return 0; }\n",
        "g", "a:B-"},
       {"struct P { unsigned f; unsigned g; };\n"
-       "int g(int *@notnull @fat a) { struct P s; s.f = 0; s.g = 7; s.f++; if (numelts(a) > 1) return a[s.f]; return 0; }\n",
+       "int g(int *@notnull @fat a) { struct P s; s.f = 0; s.g = 7; s.f++; if (numelts(a) > 1) return a[s.f]; return "
+       "0; }\n",
        "g", "a:B-"},
   };
   expect_verdicts(std::begin(cases), std::end(cases));
@@ -125,8 +132,8 @@ TEST(VcgenClauses, EnsuresProvedFromRequiresAndRefutedWithout) {
             "\n@0: cannot prove the @ensures clause\n\t0x0 S< _x#\nfrom\n\t"
             "{x == _x# && return_value == _x# && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\ntrue\n");
   // Falling off the end returns an arbitrary value.
-  Outcome end = verdicts_of("int pos(int x) @requires(x > 0) @ensures(return_value > 0) { if (x > 1) return x; }\n",
-                            "pos");
+  Outcome end =
+      verdicts_of("int pos(int x) @requires(x > 0) @ensures(return_value > 0) { if (x > 1) return x; }\n", "pos");
   EXPECT_NE(end.err.find("cannot prove the @ensures clause"), std::string::npos) << end.err;
 }
 
@@ -140,7 +147,8 @@ TEST(VcgenClauses, AParameterWhoseAddressIsTakenStartsInMemoryWithItsValue) {
 }
 
 TEST(VcgenClauses, ACallMustSatisfyItsCalleesRequires) {
-  const char *src = "int p(int x) @requires(x > 0) { return x; }\nint c(int y) { if (y > 2) return p(y); return p(y); }\n";
+  const char *src =
+      "int p(int x) @requires(x > 0) { return x; }\nint c(int y) { if (y > 2) return p(y); return p(y); }\n";
   Outcome o = verdicts_of(src, "c");
   EXPECT_EQ(unnumber(o.err),
             "\n@2: current assertion:\n{y == _y# && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\n_y# S<= 0x2\n"
@@ -149,23 +157,27 @@ TEST(VcgenClauses, ACallMustSatisfyItsCalleesRequires) {
 }
 
 TEST(VcgenClauses, EnsuresOfTheCalleeAndSummariesAreAssumedAtCalls) {
-  const char *ens = "int inc(int x) @ensures(return_value == x + 1) { return x + 1; }\n"
-                    "int use(int *@notnull @fat a) { unsigned k = inc(0); if (numelts(a) > 1) return a[k]; return 0; }\n";
+  const char *ens =
+      "int inc(int x) @ensures(return_value == x + 1) { return x + 1; }\n"
+      "int use(int *@notnull @fat a) { unsigned k = inc(0); if (numelts(a) > 1) return a[k]; return 0; }\n";
   EXPECT_EQ(verdicts_of(ens, "use").out, "a:B-") << "the callee's @ensures clause";
-  const char *plain = "int inc(int x) { return x + 1; }\n"
-                      "int use(int *@notnull @fat a) { unsigned k = inc(0); if (numelts(a) > 1) return a[k]; return 0; }\n";
+  const char *plain =
+      "int inc(int x) { return x + 1; }\n"
+      "int use(int *@notnull @fat a) { unsigned k = inc(0); if (numelts(a) > 1) return a[k]; return 0; }\n";
   EXPECT_EQ(verdicts_of(plain, "use").out, "a:--") << "no summary yet";
   EXPECT_EQ(verdicts_of(plain, "use", {"inc"}).out, "a:B-") << "the summary says the result is the argument plus one";
   // A summary is used only at calls with as many arguments as it has parameters.
-  const char *other = "int inc(int x) { return x + 1; }\n"
-                      "int inc2(int x, int y) { return inc(x); }\n"
-                      "int use(int *@notnull @fat a) { unsigned k = inc2(0, 0); if (numelts(a) > 1) return a[k]; return 0; }\n";
+  const char *other =
+      "int inc(int x) { return x + 1; }\n"
+      "int inc2(int x, int y) { return inc(x); }\n"
+      "int use(int *@notnull @fat a) { unsigned k = inc2(0, 0); if (numelts(a) > 1) return a[k]; return 0; }\n";
   EXPECT_EQ(verdicts_of(other, "use", {"inc", "inc2"}).out, "a:B-");
 }
 
 TEST(VcgenClauses, SummariesWithTooManyLogicVariablesAreWidened) {
-  const char *src = "int pick(int c) { if (c) return 1; return 2; }\n"
-                    "int use(int *@notnull @fat a, int c) { unsigned k = pick(c); if (numelts(a) > 2) return a[k]; return 0; }\n";
+  const char *src =
+      "int pick(int c) { if (c) return 1; return 2; }\n"
+      "int use(int *@notnull @fat a, int c) { unsigned k = pick(c); if (numelts(a) > 2) return a[k]; return 0; }\n";
   EXPECT_EQ(verdicts_of(src, "use", {"pick"}).out, "a:B-") << "the summary keeps both returns";
   int saved = Omb_Flags_max_vc_summary;
   Omb_Flags_max_vc_summary = 0;
@@ -186,20 +198,19 @@ TEST(VcgenClauses, AClauseCompilesToTheStateInWhichItHolds) {
 // over the memory and the arguments; an argument that is no logic variable
 // gets a parameter of its own, tied to it by an equality.
 TEST(VcgenClauses, ACallSiteLeavesItsStateAsThePreconditionOfItsCallee) {
-  Outcome o = run("int p(int x) { return x; }\nint c(int y) { if (y > 2) return p(y + 1); return 0; }\n",
-                  [](const Program &p) {
-                    auto *cell = Omb_new<exp_checks_table_t>(Omb_Hashtable_create<exp_t, exp_checks_t>(
-                        33, [](exp_t a, exp_t b) { return Omb_Core_ptrcmp(a, b); },
-                        [](exp_t e) { return Omb_Vcgen_hash_ptr(e); }));
-                    precond_table_t pre = Omb_Hashtable_create<qvar_t, list_t<call_site_t>>(
-                        313, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
-                    Omb_Vcgen_vcgen_fundecl(0, p.tables, function(p, "c"), cell, pre);
-                    list_t<call_site_t> *sites = Omb_Hashtable_lookup_opt(pre, function(p, "p")->name);
-                    if (sites == nullptr) return std::string("no call site of p");
-                    std::string out = std::to_string(Omb_List_length(*sites)) + ": ";
-                    existassnfn_t f = Omb_Vcgen_call_site_precond((*sites)->hd);
-                    return out + S(Omb_AssnDef_assnfn2string(f->fn));
-                  });
+  Outcome o =
+      run("int p(int x) { return x; }\nint c(int y) { if (y > 2) return p(y + 1); return 0; }\n", [](const Program &p) {
+        auto *cell = Omb_new<exp_checks_table_t>(Omb_Hashtable_create<exp_t, exp_checks_t>(
+            33, [](exp_t a, exp_t b) { return Omb_Core_ptrcmp(a, b); }, [](exp_t e) { return Omb_Vcgen_hash_ptr(e); }));
+        precond_table_t pre =
+            Omb_Hashtable_create<qvar_t, list_t<call_site_t>>(313, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+        Omb_Vcgen_vcgen_fundecl(0, p.tables, function(p, "c"), cell, pre);
+        list_t<call_site_t> *sites = Omb_Hashtable_lookup_opt(pre, function(p, "p")->name);
+        if (sites == nullptr) return std::string("no call site of p");
+        std::string out = std::to_string(Omb_List_length(*sites)) + ": ";
+        existassnfn_t f = Omb_Vcgen_call_site_precond((*sites)->hd);
+        return out + S(Omb_AssnDef_assnfn2string(f->fn));
+      });
   EXPECT_EQ(unnumber(o.out), "1: /\\ _#Mem# .\n/\\ _X# .\n0x2 S< _y# && _X#==(_y#+0x1)");
 }
 
@@ -209,10 +220,12 @@ TEST(VcgenClauses, ACallSiteLeavesItsStateAsThePreconditionOfItsCallee) {
 TEST(VcgenAsserts, StaticAssertionsAreReportedAndAssumed) {
   Outcome ok = verdicts_of("int s(int x) { x = 1; @assert(x == 1); @assert_false(x == 3); return x; }\n", "s");
   EXPECT_EQ(ok.err, "");
-  Outcome bad = verdicts_of("int s(int *@notnull @fat a, int x) {\n  x = 1;\n  @assert(x == 2);\n  return a[0];\n}\n", "s");
-  EXPECT_EQ(unnumber(bad.err),
-            "\n@3: cannot prove @assert(false)\nfrom\n {a == _a# && x == 0x1 && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\n"
-            "true\n");
+  Outcome bad =
+      verdicts_of("int s(int *@notnull @fat a, int x) {\n  x = 1;\n  @assert(x == 2);\n  return a[0];\n}\n", "s");
+  EXPECT_EQ(
+      unnumber(bad.err),
+      "\n@3: cannot prove @assert(false)\nfrom\n {a == _a# && x == 0x1 && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\n"
+      "true\n");
   EXPECT_EQ(bad.out, "a:BN") << "the unproved @assert is assumed afterwards: the path after it is impossible";
   Outcome proved = verdicts_of("int s(int x) {\n  x = 1;\n  @assert_false(x == 1);\n  return x;\n}\n", "s");
   EXPECT_EQ(unnumber(proved.err),
@@ -221,26 +234,27 @@ TEST(VcgenAsserts, StaticAssertionsAreReportedAndAssumed) {
 }
 
 TEST(VcgenAsserts, ARunTimeAssertLosesItsTestWhenProvedAndPure) {
-  Outcome o = run(
-      "int f(int);\n"
-      "int r(int x) {\n"
-      "  if (x > 0) { assert(x > 0); assert(f(x) || x > 0); }\n"
-      "  assert(x > 5);\n"
-      "  return x;\n"
-      "}\n",
-      [](const Program &p) {
-        Omb_Flags_warn_assert = 1;
-        fndecl_t fd = function(p, "r");
-        generate(p, fd);
-        std::string flags;
-        Omb_Absyn_visit_stmt(
-            [](void *env, exp_t e) {
-              if (auto *a = Omb_Absyn_dyn<Omb_Absyn_Assert_e>(e->r)) *static_cast<std::string *>(env) += a->second_flag ? "1" : "0";
-              return true;
-            },
-            [](void *, stmt_t) { return true; }, &flags, fd->body);
-        return flags;
-      });
+  Outcome o =
+      run("int f(int);\n"
+          "int r(int x) {\n"
+          "  if (x > 0) { assert(x > 0); assert(f(x) || x > 0); }\n"
+          "  assert(x > 5);\n"
+          "  return x;\n"
+          "}\n",
+          [](const Program &p) {
+            Omb_Flags_warn_assert = 1;
+            fndecl_t fd = function(p, "r");
+            generate(p, fd);
+            std::string flags;
+            Omb_Absyn_visit_stmt(
+                [](void *env, exp_t e) {
+                  if (auto *a = Omb_Absyn_dyn<Omb_Absyn_Assert_e>(e->r))
+                    *static_cast<std::string *>(env) += a->second_flag ? "1" : "0";
+                  return true;
+                },
+                [](void *, stmt_t) { return true; }, &flags, fd->body);
+            return flags;
+          });
   EXPECT_EQ(o.out, "011") << "proved, proved but impure, unproved";
   EXPECT_EQ(o.err, "***Warnings***\n@4: assert(x > 5) might fail at run-time\n**************\n");
 }
@@ -258,16 +272,18 @@ TEST(VcgenAsserts, PragmasPrintTheStateOrChooseHowPathsJoin) {
       "  return 0;\n"
       "}\n",
       "p");
-  EXPECT_EQ(unnumber(o.err), "@3: {a == _a# && c == _c# && x == 0x3 && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\ntrue\n");
-  EXPECT_EQ(o.out, "a:-- a:-N") << "after one_path the join of j's branches widens the whole state, i's disjunction too";
+  EXPECT_EQ(unnumber(o.err),
+            "@3: {a == _a# && c == _c# && x == 0x3 && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\ntrue\n");
+  EXPECT_EQ(o.out, "a:-- a:-N")
+      << "after one_path the join of j's branches widens the whole state, i's disjunction too";
 }
 
 // ---------------------------------------------------------------------------
 // Loops
 
 TEST(VcgenLoops, InvariantsAreCheckedOnEntryAndAfterTheBody) {
-  Outcome ok = verdicts_of("int w(int n) @requires(n >= 0) { int i = 0; while (@assert(i <= n) && i < n) i++; return i; }\n",
-                           "w");
+  Outcome ok = verdicts_of(
+      "int w(int n) @requires(n >= 0) { int i = 0; while (@assert(i <= n) && i < n) i++; return i; }\n", "w");
   EXPECT_EQ(ok.err, "");
   Outcome entry = verdicts_of("int w(int n) { int i = 0; while (@assert(i <= n) && i < n) i++; return i; }\n", "w");
   EXPECT_EQ(unnumber(entry.err),
@@ -307,13 +323,15 @@ TEST(VcgenLoops, ADoLoopsHeadIncludesTheFirstPass) {
 
 TEST(VcgenLoops, PastTheIterationLimitTheHeadFallsBackToTheWeakestState) {
   const char *src =
-      "int c(int *@notnull @fat a) { if (numelts(a) < 8) return 0; unsigned i = 0; while (i < 4) { a[i]; i++; } return 0; }\n";
+      "int c(int *@notnull @fat a) { if (numelts(a) < 8) return 0; unsigned i = 0; while (i < 4) { a[i]; i++; } return "
+      "0; }\n";
   EXPECT_EQ(verdicts_of(src, "c").out, "a:B-");
   IterationCap cap(1);
   EXPECT_EQ(verdicts_of(src, "c").out, "a:--") << "the last pass starts from no fact at all";
   Omb_Vcgen_max_loop_iterations = 0;
   Outcome nested = verdicts_of(
-      "int c(int *@notnull @fat a) { unsigned i = 0; while (i < 4) { unsigned j = 0; while (j < i) { a[j]; j++; } i++; }"
+      "int c(int *@notnull @fat a) { unsigned i = 0; while (i < 4) { unsigned j = 0; while (j < i) { a[j]; j++; } i++; "
+      "}"
       " return 0; }\n",
       "c");
   EXPECT_EQ(nested.out, "a:--");
@@ -322,8 +340,8 @@ TEST(VcgenLoops, PastTheIterationLimitTheHeadFallsBackToTheWeakestState) {
 
 TEST(VcgenLoops, BreaksReachTheStatementAfterTheLoop) {
   const Case cases[] = {
-      {"int b(int *@notnull @fat a, unsigned i) { while (1) { if (i < numelts(a)) break; i = 0; } return a[i]; }\n", "b",
-       "a:B-"},
+      {"int b(int *@notnull @fat a, unsigned i) { while (1) { if (i < numelts(a)) break; i = 0; } return a[i]; }\n",
+       "b", "a:B-"},
       {"int b(int *@notnull @fat a, unsigned i) { while (1) { if (i < numelts(a)) break; i = i + 1; if (i > 5) break; }"
        " return a[i]; }\n",
        "b", "a:--"},
@@ -361,7 +379,8 @@ TEST(VcgenLoops, LabelsForgetWhatTheirInvariantDoesNotSay) {
 
 TEST(VcgenPaths, JoinsKeepEveryPathUnlessTheFlagAsksForWidening) {
   const char *src =
-      "int p(int *@notnull @fat a, int c) { unsigned i; if (c) i = 1; else i = 2; if (numelts(a) > 2) return a[i]; return 0; }\n";
+      "int p(int *@notnull @fat a, int c) { unsigned i; if (c) i = 1; else i = 2; if (numelts(a) > 2) return a[i]; "
+      "return 0; }\n";
   EXPECT_EQ(verdicts_of(src, "p").out, "a:B-");
   int saved = Omb_Flags_allpaths;
   Omb_Flags_allpaths = 0;
@@ -444,7 +463,8 @@ TEST(VcgenPaths, PatternsBindTheirVariablesToTheMatchedValue) {
        "  switch (s) { case {.f = 2, .g = y}: return a[s.f]; default: return a[s.f]; }\n"
        "}\n",
        "f", "a:B- a:--"},
-      {"int f(int *@notnull @fat a, unsigned x) { if (numelts(a) < 4) return 0; let y = x; if (y < 4) return a[x]; return 0; }\n",
+      {"int f(int *@notnull @fat a, unsigned x) { if (numelts(a) < 4) return 0; let y = x; if (y < 4) return a[x]; "
+       "return 0; }\n",
        "f", "a:B-"},
   };
   expect_verdicts(std::begin(cases), std::end(cases));
@@ -456,8 +476,8 @@ TEST(VcgenPaths, PatternsBindTheirVariablesToTheMatchedValue) {
 TEST(VcgenHandlers, AHandlerIsAnalysedFromEveryStateThatMayThrow) {
   const Case cases[] = {
       // Nothing in the body throws: the handler cannot run, and everything in it holds.
-      {"int h(int *@notnull @fat a, unsigned i) { try { int x = 1; } catch { default: return a[i]; } return 0; }\n", "h",
-       "a:BN"},
+      {"int h(int *@notnull @fat a, unsigned i) { try { int x = 1; } catch { default: return a[i]; } return 0; }\n",
+       "h", "a:BN"},
       {"int h(int *@notnull @fat a, unsigned i) { try { a[i]; } catch { default: return a[i]; } return 0; }\n", "h",
        "a:-- a:--"},
       // Allocation, making a region and storing through a zero-terminated
@@ -465,7 +485,8 @@ TEST(VcgenHandlers, AHandlerIsAnalysedFromEveryStateThatMayThrow) {
       {"int h(int *@notnull @fat a, unsigned i) { int *p = 0; try { p = new 1; } catch { default: return a[i]; }"
        " return 0; }\n",
        "h", "a:--"},
-      {"int h(int *@notnull @fat a, unsigned i, unsigned n) { try { malloc(n * sizeof(int)); } catch { default: return a[i]; }"
+      {"int h(int *@notnull @fat a, unsigned i, unsigned n) { try { malloc(n * sizeof(int)); } catch { default: return "
+       "a[i]; }"
        " return 0; }\n",
        "h", "a:--"},
       {"int h(int *@notnull @fat a, unsigned i) { try { { region r; int x = 1; } } catch { default: return a[i]; }"
@@ -477,7 +498,8 @@ TEST(VcgenHandlers, AHandlerIsAnalysedFromEveryStateThatMayThrow) {
       // The array of a new comprehension is allocated once its bound is
       // known, before any element is computed; a comprehension that makes a
       // local array allocates nothing.
-      {"int h(int *@notnull @fat a, unsigned i, unsigned n) { try { new {for j < n : j}; } catch { default: return a[i]; }"
+      {"int h(int *@notnull @fat a, unsigned i, unsigned n) { try { new {for j < n : j}; } catch { default: return "
+       "a[i]; }"
        " return 0; }\n",
        "h", "a:--"},
       {"int h(int *@notnull @fat a, unsigned n) {\n"
@@ -502,7 +524,8 @@ TEST(VcgenHandlers, AHandlerIsAnalysedFromEveryStateThatMayThrow) {
        "  return 0;\n"
        "}\n",
        "h", "a:B-"},
-      {"int h(int *@notnull @fat a, unsigned i) { try { unsigned b[4] = {for j < 4 : j}; } catch { default: return a[i]; }"
+      {"int h(int *@notnull @fat a, unsigned i) { try { unsigned b[4] = {for j < 4 : j}; } catch { default: return "
+       "a[i]; }"
        " return 0; }\n",
        "h", "a:BN"},
       // A static assertion is not executed: the call in it throws nothing.
@@ -526,7 +549,8 @@ TEST(VcgenHandlers, AHandlerIsAnalysedFromEveryStateThatMayThrow) {
 
 TEST(VcgenSwap, EachSideReceivesTheOthersOldValue) {
   const Case cases[] = {
-      {"int s(int *@notnull @fat `H a, int *@notnull @fat `H b) { if (numelts(a) < 4) return 0; a :=: b; return b[3] + a[3]; }\n",
+      {"int s(int *@notnull @fat `H a, int *@notnull @fat `H b) { if (numelts(a) < 4) return 0; a :=: b; return b[3] + "
+       "a[3]; }\n",
        "s", "b:B- a:--"},
       // A variable whose address is taken is swapped in memory.
       {"int s(int *@notnull @fat `H a, int *@notnull @fat `H b) {\n"
@@ -547,10 +571,11 @@ TEST(VcgenSwap, EachSideReceivesTheOthersOldValue) {
 
 TEST(VcgenCasts, FatToThinCastsAreCheckedOnTheirOperand) {
   const Case cases[] = {
-      {"int c(int *@notnull @fat a) { if (numelts(a) < 3) return 0; int *@numelts(3) @notnull q = (int *@numelts(3) @notnull)a; return q[2]; }\n",
+      {"int c(int *@notnull @fat a) { if (numelts(a) < 3) return 0; int *@numelts(3) @notnull q = (int *@numelts(3) "
+       "@notnull)a; return q[2]; }\n",
        "c", "a:B- q:BN"},
-      {"int c(int *@notnull @fat a) { int *@numelts(3) @notnull q = (int *@numelts(3) @notnull)a; return q[2]; }\n", "c",
-       "a:-- q:BN"},
+      {"int c(int *@notnull @fat a) { int *@numelts(3) @notnull q = (int *@numelts(3) @notnull)a; return q[2]; }\n",
+       "c", "a:-- q:BN"},
       // Casting a nullable thin pointer to a non-null one checks only for null.
       {"int c(int *p) { int *@notnull q = p; return *q; }\n", "c", "p:B- q:BN"},
       {"int c(int *p) { if (p) { int *@notnull q = p; return *q; } return 0; }\n", "c", "p:BN q:BN"},
