@@ -468,8 +468,11 @@ Omb_Subtype_cresult pointer_coercible(type_t t1, type_t t2, Omb_Absyn_PointerTyp
   if (Omb_Subtype_isomorphic(p1->elt_type, p2->elt_type) || unify(p1->elt_type, p2->elt_type)) return {k, cs, silent};
   Omb_Subtype_answer eq = Omb_Subtype_force_equivalence(p1->elt_type, p2->elt_type);
   if (eq.kind != Omb_Absyn_Coerce_unknown) return {k, Omb_List_append(cs, eq.cs), silent};
-  if (Omb_Tcutil_is_bits_only_type(p1->elt_type) && Omb_Tcutil_is_char_type(p2->elt_type) &&
-      !Omb_Tcutil_force_type2bool(false, p2->zero_term))
+  // Bytes of plain bits may be seen as characters. Void holds no pointers as a
+  // type, but the object behind a void pointer may hold anything, pointers
+  // too, and characters written over them would forge them.
+  if (Omb_Tcutil_is_bits_only_type(p1->elt_type) && !Omb_Tcutil_is_void_type(p1->elt_type) &&
+      Omb_Tcutil_is_char_type(p2->elt_type) && !Omb_Tcutil_force_type2bool(false, p2->zero_term))
     return {k, cs, silent};
   if (!Omb_Tcutil_force_type2bool(false, p2->zero_term) && thin_bound(p2->bounds, &cs)) {
     Omb_Subtype_answer d = Omb_Subtype_ptrsubtype(nullptr, p1->elt_type, p2->elt_type);
