@@ -26,39 +26,23 @@ string_t exn_string = {exn_text, exn_text, exn_text + sizeof exn_text};
 Omb_Absyn_Qvar mem_name = {{Omb_Absyn_Loc_n_tag, nullptr}, &mem_string};
 Omb_Absyn_Qvar pre_mem_name = {{Omb_Absyn_Loc_n_tag, nullptr}, &pre_mem_string};
 Omb_Absyn_Qvar exn_name = {{Omb_Absyn_Loc_n_tag, nullptr}, &exn_string};
-Omb_Absyn_Vardecl mem_vd = {Omb_Absyn_Public,
-                            &mem_name,
-                            0,
-                            {false, false, false, false, 0},
-                            &Omb_Absyn_void_tval,
-                            nullptr,
-                            nullptr,
-                            nullptr,
-                            false,
-                            false,
-                            nullptr};
-Omb_Absyn_Vardecl pre_mem_vd = {Omb_Absyn_Public,
-                                &pre_mem_name,
-                                0,
-                                {false, false, false, false, 0},
-                                &Omb_Absyn_void_tval,
-                                nullptr,
-                                nullptr,
-                                nullptr,
-                                false,
-                                false,
-                                nullptr};
-Omb_Absyn_Vardecl exn_vd = {Omb_Absyn_Public,
-                            &exn_name,
-                            0,
-                            {false, false, false, false, 0},
-                            &Omb_Absyn_void_tval,
-                            nullptr,
-                            nullptr,
-                            nullptr,
-                            false,
-                            false,
-                            nullptr};
+// A variable of the logic that no program can name.
+Omb_Absyn_Vardecl logic_vardecl(Omb_Absyn_Qvar *name) {
+  return {Omb_Absyn_Public,
+          name,
+          0,
+          {false, false, false, false, 0},
+          &Omb_Absyn_void_tval,
+          nullptr,
+          nullptr,
+          nullptr,
+          false,
+          false,
+          nullptr};
+}
+Omb_Absyn_Vardecl mem_vd = logic_vardecl(&mem_name);
+Omb_Absyn_Vardecl pre_mem_vd = logic_vardecl(&pre_mem_name);
+Omb_Absyn_Vardecl exn_vd = logic_vardecl(&exn_name);
 
 // The counters of logic variables and allocations, reset only with the run.
 int logicvar_counter = 0;
