@@ -1,18 +1,24 @@
 // Child processes for tests: fork, redirect the standard streams to files, wait, read them back.
 #include "child.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 extern char **environ;
@@ -156,4 +162,51 @@ std::string without_foreign_notices(const std::string &err, bool collector_warni
   }
   if (!err.empty() && err.back() != '\n' && !kept.empty()) kept.pop_back();
   return kept;
+}
+
+std::string processes_in(const std::string &dir) {
+  std::string found;
+  char real[4096];
+  if (realpath(dir.c_str(), real) == nullptr) return found;
+  DIR *proc = opendir("/proc");
+  if (!proc) return found;
+  while (dirent *e = readdir(proc)) {
+    if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+    char cwd[4096];
+    ssize_t n = readlink(("/proc/" + std::string(e->d_name) + "/cwd").c_str(), cwd, sizeof cwd);
+    if (n > 0 && std::string(cwd, static_cast<std::size_t>(n)) == real)
+      found += std::string(e->d_name) + " " + read_file("/proc/" + std::string(e->d_name) + "/comm");
+  }
+  closedir(proc);
+  return found;
+}
+
+std::string processes_left_in(const std::string &dir) {
+  std::string running;
+  for (int i = 0; i < 500; ++i) {
+    running = processes_in(dir);
+    if (running.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return running;
+}
+
+void kill_processes(const std::string &listing) {
+  for (std::size_t at = 0; at < listing.size();) {
+    kill(static_cast<pid_t>(std::stol(listing.substr(at))), SIGKILL);
+    at = listing.find('\n', at);
+    at = at == std::string::npos ? listing.size() : at + 1;
+  }
+}
+
+void wait_for_file(const std::string &path) {
+  struct stat st {};
+  for (int i = 0; i < 6000 && stat(path.c_str(), &st) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+int wait_for_child(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

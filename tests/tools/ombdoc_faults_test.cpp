@@ -10,13 +10,10 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <thread>
 #include <map>
 #include <sstream>
 #include <string>
@@ -55,26 +52,6 @@ struct Outcome {
   std::string out, err;
   std::string running;  // processes still running in the folder once ombdoc has ended
 };
-
-// The processes whose working folder is dir.
-std::string processes_in(const std::string &dir) {
-  std::string found;
-  char real[4096];
-  if (realpath(dir.c_str(), real) == nullptr) return found;
-  DIR *proc = opendir("/proc");
-  if (!proc) return found;
-  while (dirent *e = readdir(proc)) {
-    if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
-    char cwd[4096];
-    ssize_t n = readlink(("/proc/" + std::string(e->d_name) + "/cwd").c_str(), cwd, sizeof cwd);
-    if (n > 0 && std::string(cwd, static_cast<std::size_t>(n)) == real) {
-      std::string comm = read_file("/proc/" + std::string(e->d_name) + "/comm");
-      found += std::string(e->d_name) + " " + comm;
-    }
-  }
-  closedir(proc);
-  return found;
-}
 
 // Runs ombdoc with args in dir, TMPDIR set to tmp; no shell between.
 Outcome run_ombdoc(const std::vector<std::string> &args, const std::string &dir, const std::string &tmp, Out out,
@@ -130,21 +107,12 @@ Outcome run_ombdoc(const std::vector<std::string> &args, const std::string &dir,
     _exit(127);
   }
   if (kill_it.sig) {
-    struct stat st {};
-    for (int i = 0; i < 6000 && stat(started.c_str(), &st) != 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    wait_for_file(started);
     kill(kill_it.group ? -pid : pid, kill_it.sig);
   }
-  int st = 0;
-  waitpid(pid, &st, 0);
   Outcome r;
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  // A process that ends when its parent does may take a moment to be gone.
-  for (int i = 0; i < 500; ++i) {
-    r.running = processes_in(dir);
-    if (r.running.empty()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  r.status = wait_for_child(pid);
+  r.running = processes_left_in(dir);
   r.out = out == Out::captured ? read_file(out_path) : "";
   r.err = read_file(err_path);
   return r;

@@ -8,13 +8,9 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "child.h"
@@ -22,24 +18,6 @@
 namespace {
 
 const std::string ombfront = OMB_BINARY_DIR "/tests/ombfront";
-
-// The processes whose working folder is dir, each as "pid name".
-std::string processes_in(const std::string &dir) {
-  std::string found;
-  char real[4096];
-  if (realpath(dir.c_str(), real) == nullptr) return found;
-  DIR *proc = opendir("/proc");
-  if (!proc) return found;
-  while (dirent *e = readdir(proc)) {
-    if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
-    char cwd[4096];
-    ssize_t n = readlink(("/proc/" + std::string(e->d_name) + "/cwd").c_str(), cwd, sizeof cwd);
-    if (n > 0 && std::string(cwd, static_cast<std::size_t>(n)) == real)
-      found += std::string(e->d_name) + " " + read_file("/proc/" + std::string(e->d_name) + "/comm");
-  }
-  closedir(proc);
-  return found;
-}
 
 std::string entries_of(const std::string &dir) {
   std::string names;
@@ -76,27 +54,13 @@ Outcome run_killed(int sig, bool group) {
     execl(ombfront.c_str(), "ombfront", "-ombrane", "./pp", "a.omb", static_cast<char *>(nullptr));
     _exit(127);
   }
-  struct stat st {};
-  for (int i = 0; i < 6000 && stat(started.c_str(), &st) != 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  wait_for_file(started);
   kill(group ? -pid : pid, sig);
-  int status = 0;
-  waitpid(pid, &status, 0);
   Outcome r;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  // A process that ends when its parent does may take a moment to be gone.
-  for (int i = 0; i < 500; ++i) {
-    r.running = processes_in(dir);
-    if (r.running.empty()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  r.status = wait_for_child(pid);
+  r.running = processes_left_in(dir);
   r.scratch = entries_of(tmp);
-  // Whatever the run left, it ends with the test.
-  for (std::size_t at = 0; at < r.running.size();) {
-    kill(static_cast<pid_t>(std::stol(r.running.substr(at))), SIGKILL);
-    at = r.running.find('\n', at);
-    at = at == std::string::npos ? r.running.size() : at + 1;
-  }
+  kill_processes(r.running);  // whatever the run left ends with the test
   return r;
 }
 
