@@ -490,6 +490,17 @@ class Gen:
             self.stmt('printf("%s.%s = %s\\n", %s);' % (self.name, label, f, text))
             self.expect.append("%s.%s = %s" % (self.name, label, py(v)))
 
+    def show_defined(self, label, e):
+        """Shows expression e, or the one e makes when it is a function, when C defines its value; one whose making
+        or value is undefined behaviour is left out."""
+        try:
+            if callable(e):
+                e = e()
+            e.value(self.env)
+        except UB:
+            return
+        self.show(label, e)
+
     def declare(self, t, e, stem="v", spelling=None):
         """Declares a variable of type t initialised with e (converted as C converts); returns its Var."""
         name = self.fresh(stem)
@@ -515,6 +526,11 @@ class Gen:
             if convert(init.value({}), init.ty, t, True) != v:
                 init = make_lit(self.rng, T["llong"] if v <= T["llong"].max else T["ullong"], v)
         return self.declare(t, init)
+
+    def new_vars(self, least, most):
+        """Declares between least and most variables of random types and values."""
+        for _ in range(self.rng.randint(least, most)):
+            self.new_var()
 
     # Expressions ------------------------------------------------------------
 
@@ -680,8 +696,7 @@ def unit_assign(g):
     """Assignment operators and increments on every type; the variable printed after each."""
     rng = g.rng
     targets = [g.new_var() for _ in range(rng.randint(1, 3))]
-    for _ in range(rng.randint(1, 2)):
-        g.new_var()
+    g.new_vars(1, 2)
     for _ in range(rng.randint(4, 8)):
         x = rng.choice(targets)
         t = x.ty
@@ -729,8 +744,7 @@ def unit_assign(g):
 def unit_shift(g):
     """Shifts of every type by counts below its width, signed values shifted right."""
     rng = g.rng
-    for _ in range(rng.randint(2, 4)):
-        g.new_var()
+    g.new_vars(2, 4)
     for i in range(rng.randint(3, 6)):
         name = rng.choice(sorted(g.vars))
         a = Var(name, g.vars[name]) if rng.random() < 0.8 else g.expr(1, const=rng.random() < 0.5)
@@ -740,20 +754,14 @@ def unit_shift(g):
         else:
             c = g.count(g.expr(1), lt)
         op = rng.choice(SHIFTS)
-        try:
-            e = g.fix(op, a, c)
-            e.value(g.env)
-        except UB:
-            continue
-        g.show("s%d" % i, e)
+        g.show_defined("s%d" % i, lambda: g.fix(op, a, c))
     return g.finish("shifts")
 
 
 def unit_compare(g):
     """Comparisons of signed and unsigned operands of every width, and logical operators over them."""
     rng = g.rng
-    for _ in range(rng.randint(3, 5)):
-        g.new_var()
+    g.new_vars(3, 5)
     for i in range(rng.randint(4, 8)):
         a, b = g.expr(rng.randint(0, 1)), g.expr(rng.randint(0, 1))
         e = Bin(rng.choice(CMPS), a, b)
@@ -761,19 +769,14 @@ def unit_compare(g):
             e = Bin(rng.choice(LOGIC), e, Bin(rng.choice(CMPS), g.expr(0), g.expr(0)))
         if rng.random() < 0.15:
             e = Un("!", e)
-        try:
-            e.value(g.env)
-        except UB:
-            continue
-        g.show("t%d" % i, e)
+        g.show_defined("t%d" % i, e)
     return g.finish("comparisons of signed and unsigned operands")
 
 
 def unit_cast(g):
     """Chains of casts between every pair of integer types, on variables and on constants."""
     rng = g.rng
-    for _ in range(rng.randint(2, 3)):
-        g.new_var()
+    g.new_vars(2, 3)
     for i in range(rng.randint(4, 8)):
         const = rng.random() < 0.5
         e = g.expr(rng.randint(0, 1), const)
@@ -781,20 +784,14 @@ def unit_cast(g):
             e = Cast(rng.choice(ALL), e, None)
         if rng.random() < 0.5:
             e = Bin(rng.choice(ARITH[:3] + BITS + CMPS), e, g.expr(0, const))
-        try:
-            e = g.fix(e.op, e.a, e.b) if isinstance(e, Bin) else e
-            e.value(g.env)
-        except UB:
-            continue
-        g.show("x%d" % i, e)
+        g.show_defined("x%d" % i, (lambda b=e: g.fix(b.op, b.a, b.b)) if isinstance(e, Bin) else e)
     return g.finish("casts between integer types")
 
 
 def unit_cond(g):
     """Conditional expressions whose arms have different types."""
     rng = g.rng
-    for _ in range(rng.randint(2, 4)):
-        g.new_var()
+    g.new_vars(2, 4)
     for i in range(rng.randint(3, 6)):
         c = Bin(rng.choice(CMPS), g.expr(0), g.expr(0)) if rng.random() < 0.7 else g.expr(1)
         a, b = g.expr(rng.randint(0, 2)), g.expr(rng.randint(0, 2))
@@ -815,8 +812,7 @@ def unit_cond(g):
 def unit_loop(g):
     """Loops: an accumulator updated by an expression of the counter, printed after the loop."""
     rng = g.rng
-    for _ in range(rng.randint(1, 3)):
-        g.new_var()
+    g.new_vars(1, 3)
     acc_t = rng.choice(ALL)
     acc = g.new_var(acc_t)
     n = rng.randint(2, 12)
@@ -969,8 +965,7 @@ def unit_array(g):
     rng = g.rng
     et = rng.choice(ALL)
     n = rng.randint(2, 9)
-    for _ in range(rng.randint(1, 2)):
-        g.new_var()
+    g.new_vars(1, 2)
     name = g.fresh("a")
     vals = [pick_value(rng, et) for _ in range(n)]
     g.stmt("%s %s[%d] = {%s};" % (g.spell(et), name, n, ", ".join(value_text(v, et) for v in vals)))
@@ -1090,8 +1085,7 @@ def unit_struct(g):
 def unit_call(g):
     """Helper functions whose parameters and results convert the arguments of calls."""
     rng = g.rng
-    for _ in range(rng.randint(1, 3)):
-        g.new_var()
+    g.new_vars(1, 3)
     fns = []
     for k in range(rng.randint(1, 2)):
         name = "%s_f%d" % (g.name, k)
@@ -1132,8 +1126,7 @@ def unit_call(g):
 def unit_format(g):
     """printf with flags, widths, precisions and length modifiers."""
     rng = g.rng
-    for _ in range(rng.randint(2, 3)):
-        g.new_var()
+    g.new_vars(2, 3)
     for i in range(rng.randint(3, 6)):
         e = g.expr(rng.randint(0, 2))
         t = e.ty
@@ -1297,8 +1290,7 @@ def unit_global(g):
     g.lines.append("void %s(%s k) { %s %s= k; }" % (step, pt.spellings[0], gname, op))
     count = "%s_count" % g.name
     g.lines.append("int %s(void) { static int n = 0; n += 1; return n; }" % count)
-    for _ in range(rng.randint(1, 2)):
-        g.new_var()
+    g.new_vars(1, 2)
     calls = 0
     for i in range(rng.randint(2, 5)):
         for _ in range(20):
