@@ -58,6 +58,22 @@ std::string including(const std::vector<std::string> &headers) {
   return text + "int own_variable;\n/** Mine. */\n";
 }
 
+// Runs the preprocessor stand-in on dir/STEM.omb, writing dir/STEM.omp.
+ChildResult preprocess(const std::string &dir, const std::string &stem) {
+  return run_program({bin + "/ombrane", "-E", "-o", stem + ".omp", "-x", "omb", stem + ".omb"}, "", dir);
+}
+
+// The declarations of a preprocessed file, parsed; called in a child, since the parse changes the run's state.
+list_t<decl_t> parse_preprocessed(const std::string &omp_path) {
+  string_t name = Omb_strdup(Omb_cstring(omp_path.c_str()));
+  Omb_Warn_reset(name);
+  Omb_Lex_lex_init(1);
+  file_t f = Omb_fopen(name, Omb_lit("r"));
+  list_t<decl_t> ds = Omb_Parse_parse_file(f);
+  Omb_fclose(f);
+  return ds;
+}
+
 TEST(OmbraneHeaders, TheRequiredOnesExist) {
   std::vector<std::string> have = public_headers();
   for (const char *h : required_headers)
@@ -90,7 +106,7 @@ TEST(OmbraneHeaders, EachAloneAndAllTogetherParseWithNoDiagnostic) {
 TEST(OmbraneHeaders, NoSystemHeaderIsRead) {
   std::string dir = temp_dir();
   write_file(dir + "/h.omb", including(public_headers()));
-  ChildResult r = run_program({bin + "/ombrane", "-E", "-o", "h.omp", "-x", "omb", "h.omb"}, "", dir);
+  ChildResult r = preprocess(dir, "h");
   ASSERT_EQ(r.status, 0) << r.err;
   std::string out = read_file(dir + "/h.omp");
   std::istringstream in(out);
@@ -232,7 +248,7 @@ TEST(OmbraneHeaders, ValuesTypesAndLayoutsAreThoseOfThe32BitCLibrary) {
   for (const char *v : values) probe += "omb_value_" + std::to_string(n++) + " = " + v + ";\n";
   for (const char *s : strings) probe += "omb_value_" + std::to_string(n++) + " = " + s + ";\n";
   write_file(dir + "/probe.omb", probe);
-  ChildResult r = run_program({bin + "/ombrane", "-E", "-o", "probe.omp", "-x", "omb", "probe.omb"}, "", dir);
+  ChildResult r = preprocess(dir, "probe");
   ASSERT_EQ(r.status, 0) << r.err;
   std::string omp = read_file(dir + "/probe.omp");
   std::map<std::string, std::string> got;
@@ -380,12 +396,7 @@ struct counter { int count; char *label; };
 // one, "name kind format-position first-position parameters varargs thin".
 std::string format_functions(const std::string &omp_path) {
   ChildResult r = run_in_child([&] {
-    string_t name = Omb_strdup(Omb_cstring(omp_path.c_str()));
-    Omb_Warn_reset(name);
-    Omb_Lex_lex_init(1);
-    file_t f = Omb_fopen(name, Omb_lit("r"));
-    list_t<decl_t> ds = Omb_Parse_parse_file(f);
-    Omb_fclose(f);
+    list_t<decl_t> ds = parse_preprocessed(omp_path);
     std::vector<list_t<decl_t>> todo = {ds};
     std::ostringstream o;
     while (!todo.empty()) {
@@ -436,7 +447,7 @@ std::string format_functions(const std::string &omp_path) {
 TEST(OmbraneHeaders, PrintfAndScanfFamiliesCarryTheirFormats) {
   std::string dir = temp_dir();
   write_file(dir + "/f.omb", including(public_headers()));
-  ChildResult pp = run_program({bin + "/ombrane", "-E", "-o", "f.omp", "-x", "omb", "f.omb"}, "", dir);
+  ChildResult pp = preprocess(dir, "f");
   ASSERT_EQ(pp.status, 0) << pp.err;
   std::istringstream in(format_functions(dir + "/f.omp"));
   std::set<std::string> got;
@@ -456,12 +467,7 @@ TEST(OmbraneHeaders, PrintfAndScanfFamiliesCarryTheirFormats) {
 // namespace ombrane_c, and "checked NAME" for a function the headers define.
 std::string buffer_functions(const std::string &omp_path) {
   ChildResult r = run_in_child([&] {
-    string_t name = Omb_strdup(Omb_cstring(omp_path.c_str()));
-    Omb_Warn_reset(name);
-    Omb_Lex_lex_init(1);
-    file_t f = Omb_fopen(name, Omb_lit("r"));
-    list_t<decl_t> ds = Omb_Parse_parse_file(f);
-    Omb_fclose(f);
+    list_t<decl_t> ds = parse_preprocessed(omp_path);
     auto text = [](string_t t) {
       std::string out;
       for (std::size_t i = 0; i < t.size() && t.curr[i]; ++i) out += t.curr[i];
@@ -519,7 +525,7 @@ std::string buffer_functions(const std::string &omp_path) {
 TEST(OmbraneHeaders, EveryBufferFunctionChecksItsLength) {
   std::string dir = temp_dir();
   write_file(dir + "/b.omb", including(public_headers()));
-  ChildResult pp = run_program({bin + "/ombrane", "-E", "-o", "b.omp", "-x", "omb", "b.omb"}, "", dir);
+  ChildResult pp = preprocess(dir, "b");
   ASSERT_EQ(pp.status, 0) << pp.err;
   std::istringstream in(buffer_functions(dir + "/b.omp"));
   std::set<std::string> seen, hidden, checked;
