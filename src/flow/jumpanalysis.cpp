@@ -14,17 +14,20 @@ Omb_JumpAnalysis_Return_j Omb_JumpAnalysis_Return_j_val{{Omb_JumpAnalysis_Return
 
 namespace {
 
-jump_t stmt_j(stmt_t s) {
-  return Omb_new<Omb_JumpAnalysis_Stmt_j>(Omb_JumpAnalysis_Jump{Omb_JumpAnalysis_Stmt_j::tag_value}, s);
+jump_t stmt_j(const jump_ctxt_t &c, stmt_t s) {
+  return Omb_rnew<Omb_JumpAnalysis_Stmt_j>(c.env->region, Omb_JumpAnalysis_Jump{Omb_JumpAnalysis_Stmt_j::tag_value}, s);
 }
 
 void record(jump_ctxt_t &c, stmt_t s) {
+  region_t r = c.env->region;
   Omb_Hashtable_insert(c.env->stmt_info, s,
-                       Omb_new<Omb_JumpAnalysis_scope_info>(c.handlers, c.pat_scopes, c.enclosers));
+                       Omb_rnew<Omb_JumpAnalysis_scope_info>(r, c.handlers, c.pat_scopes, c.enclosers));
 }
 
 void add_jumper(jump_ctxt_t &c, stmt_t s, jump_t j) {
-  c.env->jumpers = Omb_List_cons(Omb_new<Omb_Core_pair<stmt_t, jump_t>>(s, j), c.env->jumpers);
+  region_t r = c.env->region;
+  c.env->jumpers = Omb_List_rcons(r, Omb_rnew<Omb_Core_pair<stmt_t, jump_t>>(r, s, j), c.env->jumpers);
+  ++c.env->jumper_count;
 }
 
 void nested_stmt(void *env, stmt_t s) { Omb_JumpAnalysis_anal_stmt_exp(*static_cast<jump_ctxt_t *>(env), s); }
@@ -96,8 +99,8 @@ void resolve(jump_fn_env_t env, fn_tables &t) {
 
 }  // namespace
 
-hashtable_t<var_t, stmt_t> Omb_JumpAnalysis_make_var_table() {
-  return Omb_Hashtable_create<var_t, stmt_t>(33, &Omb_strptrcmp, &Omb_Hashtable_hash_stringptr);
+hashtable_t<var_t, stmt_t> Omb_JumpAnalysis_make_var_table(region_t r) {
+  return Omb_Hashtable_rcreate<var_t, stmt_t>(r, 33, &Omb_strptrcmp, &Omb_Hashtable_hash_stringptr);
 }
 
 jump_tables_t Omb_JumpAnalysis_jump_analysis(list_t<decl_t> tds) {
@@ -122,14 +125,22 @@ void Omb_JumpAnalysis_jump_analysis_iter(jump_tables_t tables, list_t<decl_t> td
 }
 
 void Omb_JumpAnalysis_anal_fd(jump_tables_t tables, fndecl_t fd) {
-  jump_fn_env_t env = Omb_new<Omb_JumpAnalysis_jump_fn_env>(
-      tables, Omb_JumpAnalysis_make_ptr_table<stmt_t, scope_info_t>(), nullptr, Omb_JumpAnalysis_make_var_table());
+  Omb_Region_scope scope;
+  region_t r = scope;
+  jump_fn_env_t env =
+      Omb_rnew<Omb_JumpAnalysis_jump_fn_env>(r, tables, r, Omb_JumpAnalysis_make_ptr_table<stmt_t, scope_info_t>(33, r),
+                                             nullptr, 0, Omb_JumpAnalysis_make_var_table(r));
   jump_ctxt_t c{
       env,    &Omb_JumpAnalysis_NotLoop_j_val, &Omb_JumpAnalysis_NotLoop_j_val, &Omb_JumpAnalysis_FnEnd_j_val, 0, 0,
       nullptr};
   Omb_JumpAnalysis_anal_stmt(c, fd->body);
-  fn_tables t{Omb_JumpAnalysis_make_ptr_table<stmt_t, int>(), Omb_JumpAnalysis_make_ptr_table<stmt_t, stmt_t>(),
-              Omb_JumpAnalysis_make_ptr_table<stmt_t, int>()};
+  // The tables outlive the pass, one per function: each holds at most one
+  // entry per jump, so a bucket per jump (most functions have a return or two)
+  // spares them the growth and a function with few jumps the 33 buckets.
+  int buckets = env->jumper_count | 1;
+  fn_tables t{Omb_JumpAnalysis_make_ptr_table<stmt_t, int>(buckets),
+              Omb_JumpAnalysis_make_ptr_table<stmt_t, stmt_t>(buckets),
+              Omb_JumpAnalysis_make_ptr_table<stmt_t, int>(buckets)};
   resolve(env, t);
   Omb_Hashtable_insert(tables->pop_tables, fd, t.pop);
   Omb_Hashtable_insert(tables->succ_tables, fd, t.succ);
@@ -137,7 +148,7 @@ void Omb_JumpAnalysis_anal_fd(jump_tables_t tables, fndecl_t fd) {
 }
 
 jump_ctxt_t Omb_JumpAnalysis_add_encloser(stmt_t s, jump_ctxt_t c) {
-  c.enclosers = Omb_List_cons(s, c.enclosers);
+  c.enclosers = Omb_List_rcons(c.env->region, s, c.enclosers);
   return c;
 }
 
@@ -177,7 +188,7 @@ void Omb_JumpAnalysis_anal_stmt(jump_ctxt_t c, stmt_t s) {
     case Omb_Absyn_Seq_s::tag_value: {
       auto *q = static_cast<Omb_Absyn_Seq_s *>(r);
       jump_ctxt_t c1 = c;
-      c1.next_j = stmt_j(q->s2);
+      c1.next_j = stmt_j(c, q->s2);
       Omb_JumpAnalysis_anal_stmt(c1, q->s1);
       Omb_JumpAnalysis_anal_stmt(c, q->s2);
       break;
@@ -200,7 +211,7 @@ void Omb_JumpAnalysis_anal_stmt(jump_ctxt_t c, stmt_t s) {
       record(c, q->cond_stmt);
       Omb_JumpAnalysis_anal_exp(c, q->cond);
       jump_ctxt_t b = c;
-      b.continue_j = b.next_j = stmt_j(q->cond_stmt);
+      b.continue_j = b.next_j = stmt_j(c, q->cond_stmt);
       b.break_j = c.next_j;
       Omb_JumpAnalysis_anal_stmt(b, q->body);
       break;
@@ -208,9 +219,10 @@ void Omb_JumpAnalysis_anal_stmt(jump_ctxt_t c, stmt_t s) {
     case Omb_Absyn_Break_s::tag_value: add_jumper(c, s, c.break_j); break;
     case Omb_Absyn_Continue_s::tag_value: add_jumper(c, s, c.continue_j); break;
     case Omb_Absyn_Goto_s::tag_value:
-      add_jumper(c, s,
-                 Omb_new<Omb_JumpAnalysis_Goto_j>(Omb_JumpAnalysis_Jump{Omb_JumpAnalysis_Goto_j::tag_value},
-                                                  static_cast<Omb_Absyn_Goto_s *>(r)->label));
+      add_jumper(
+          c, s,
+          Omb_rnew<Omb_JumpAnalysis_Goto_j>(c.env->region, Omb_JumpAnalysis_Jump{Omb_JumpAnalysis_Goto_j::tag_value},
+                                            static_cast<Omb_Absyn_Goto_s *>(r)->label));
       break;
     case Omb_Absyn_For_s::tag_value: {
       auto *q = static_cast<Omb_Absyn_For_s *>(r);
@@ -219,7 +231,7 @@ void Omb_JumpAnalysis_anal_stmt(jump_ctxt_t c, stmt_t s) {
       Omb_JumpAnalysis_anal_exp(c, q->init);
       Omb_JumpAnalysis_anal_exp(c, q->cond);
       jump_ctxt_t b = c;
-      b.continue_j = b.next_j = stmt_j(q->incr_stmt);
+      b.continue_j = b.next_j = stmt_j(c, q->incr_stmt);
       b.break_j = c.next_j;
       Omb_JumpAnalysis_anal_stmt(b, q->body);
       Omb_JumpAnalysis_anal_exp(b, q->incr);
@@ -237,8 +249,8 @@ void Omb_JumpAnalysis_anal_stmt(jump_ctxt_t c, stmt_t s) {
       // Statement checking records the clause; a tree without it cannot be resolved.
       if (q->target == nullptr) Omb_Warn_impos(Omb_lit("jump analysis: fallthru without its target clause"));
       add_jumper(c, s,
-                 Omb_new<Omb_JumpAnalysis_Fallthru_j>(Omb_JumpAnalysis_Jump{Omb_JumpAnalysis_Fallthru_j::tag_value},
-                                                      q->target));
+                 Omb_rnew<Omb_JumpAnalysis_Fallthru_j>(
+                     c.env->region, Omb_JumpAnalysis_Jump{Omb_JumpAnalysis_Fallthru_j::tag_value}, q->target));
       break;
     }
     case Omb_Absyn_Decl_s::tag_value: {
@@ -274,7 +286,7 @@ void Omb_JumpAnalysis_anal_stmt(jump_ctxt_t c, stmt_t s) {
       auto *q = static_cast<Omb_Absyn_Do_s *>(r);
       record(c, q->cond_stmt);
       jump_ctxt_t b = c;
-      b.continue_j = b.next_j = stmt_j(q->cond_stmt);
+      b.continue_j = b.next_j = stmt_j(c, q->cond_stmt);
       b.break_j = c.next_j;
       Omb_JumpAnalysis_anal_stmt(b, q->body);
       Omb_JumpAnalysis_anal_exp(c, q->cond);

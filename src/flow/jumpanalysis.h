@@ -65,11 +65,14 @@ using scope_info_t = Omb_JumpAnalysis_scope_info *;
 
 using Omb_JumpAnalysis_jumper_t = Omb_Core_pair<stmt_t, jump_t> *;
 
-// The working state of one function, dropped after it.
+// The working state of one function, dropped after it: it all lives in the
+// function's region, released when the function's tables are made.
 struct Omb_JumpAnalysis_jump_fn_env {
   jump_tables_t tables;
+  region_t region;
   hashtable_t<stmt_t, scope_info_t> stmt_info;
   list_t<Omb_JumpAnalysis_jumper_t> jumpers;  // newest first
+  int jumper_count;
   hashtable_t<var_t, stmt_t> labels;
 };
 using jump_fn_env_t = Omb_JumpAnalysis_jump_fn_env *;
@@ -100,13 +103,14 @@ int ptr_compare(K a, K b) {
 }
 }  // namespace Omb_JumpAnalysis_detail
 
-// A table keyed by pointer identity, 33 buckets.
+// A table keyed by pointer identity, of 33 buckets unless told, in r.
 template <class K, class V>
-hashtable_t<K, V> Omb_JumpAnalysis_make_ptr_table() {
-  return Omb_Hashtable_create<K, V>(33, &Omb_JumpAnalysis_detail::ptr_compare<K>, &Omb_JumpAnalysis_hash_ptr<K>);
+hashtable_t<K, V> Omb_JumpAnalysis_make_ptr_table(int buckets = 33, region_t r = Omb_Core_heap_region) {
+  return Omb_Hashtable_rcreate<K, V>(r, buckets, &Omb_JumpAnalysis_detail::ptr_compare<K>,
+                                     &Omb_JumpAnalysis_hash_ptr<K>);
 }
-// A table keyed by label name, 33 buckets.
-hashtable_t<var_t, stmt_t> Omb_JumpAnalysis_make_var_table();
+// A table keyed by label name, 33 buckets, in r.
+hashtable_t<var_t, stmt_t> Omb_JumpAnalysis_make_var_table(region_t r = Omb_Core_heap_region);
 
 // ---------------------------------------------------------------------------
 // Analysis

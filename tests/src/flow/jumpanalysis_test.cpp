@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "flags.h"
 #include "flow_support.h"
@@ -110,6 +111,38 @@ TEST(JumpAnalysis, EveryFunctionGetsTablesButThoseInExternCBlocks) {
   }
   EXPECT_EQ(Omb_Hashtable_lookup_opt(t->pop_tables, in_c), nullptr) << "extern \"C\" functions get no tables";
   EXPECT_EQ(size(tables_of(t, inner).pop), 1) << "a nested function is analysed with its own tables";
+}
+
+TEST(JumpAnalysis, ManyJumpsAroundANestedFunctionAllResolve) {
+  // The outer function's jumps before and after a nested function with jumps
+  // of its own: the nested analysis must leave the outer working state whole.
+  constexpr int n = 100;
+  std::vector<stmt_t> outer_breaks, inner_breaks;
+  std::vector<stmt_t> afters;
+  stmt_t inner_body = ret();
+  for (int i = 0; i < n; ++i) {
+    inner_breaks.push_back(brk());
+    inner_body = seq(loop(inner_breaks.back()), inner_body);
+  }
+  fndecl_t inner = fn(inner_body);
+  stmt_t body = Omb_Absyn_decl_stmt(fn_decl(inner), ret(), 0);
+  for (int i = 0; i < n; ++i) {
+    outer_breaks.push_back(brk());
+    afters.push_back(nop());
+    body = seq(seq(loop(try_(outer_breaks.back(), {clause(skip())})), afters.back()), body);
+  }
+  fndecl_t outer = fn(body);
+  jump_tables_t t = Omb_JumpAnalysis_jump_analysis(L({fn_decl(outer)}));
+  Tables to = tables_of(t, outer), ti = tables_of(t, inner);
+  EXPECT_EQ(size(to.pop), n + 1);
+  EXPECT_EQ(size(ti.pop), n + 1);
+  for (int i = 0; i < n; ++i) {
+    ASSERT_NE(to.target(outer_breaks[i]), nullptr) << i;
+    EXPECT_EQ(*to.target(outer_breaks[i]), afters[i]) << i;
+    EXPECT_EQ(to.pops(outer_breaks[i]), 1) << "break " << i << " leaves its try body";
+    ASSERT_NE(ti.target(inner_breaks[i]), nullptr) << i;
+    EXPECT_FALSE(to.has(inner_breaks[i])) << "the nested function's break " << i << " is in its own tables";
+  }
 }
 
 TEST(JumpAnalysis, ReturnsCountTheHandlersTheyLeaveAndHaveNoSuccessor) {
