@@ -51,24 +51,23 @@ type_t tc_call(Tenv *te, type_t *topt, exp_t e, Omb_Absyn_FnCall_e *call) {
   if (!call->resolved) Omb_Warn_impos2("unresolved function: tcExpNoInst");
   // The copy is made before checking, so that the aliased arguments can be
   // checked again from scratch; a statement expression cannot be copied.
-  exp_t copy;
-  bool alias_ok = true;
+  Omb_Tcexp_CallCopy copy{nullptr, nullptr, false};
   try {
-    copy = Omb_Tcutil_deep_copy_exp(0, e);
+    copy.f = Omb_Tcutil_deep_copy_exp(0, call->f);
   } catch (const Omb_Core_Failure &) {
-    copy = e;
-    alias_ok = false;
+    copy.failed = true;
   }
   list_t<int> alias_args = nullptr;
-  type_t t = Omb_Tcexp_tcFnCall(te, e->loc, topt, e, call->f, call->args, &call->vai, &alias_args);
-  if (alias_args != nullptr && alias_ok) {
+  type_t t = Omb_Tcexp_tcFnCall(te, e->loc, topt, e, call->f, call->args, &call->vai, &alias_args, &copy);
+  if (alias_args != nullptr && !copy.failed) {
+    if (copy.call == nullptr) Omb_Warn_impos2("an aliased argument of a call that was not copied");
     alias_args = Omb_List_imp_rev(alias_args);
     // A call rewritten for its @checks clause is aliased as the call it was:
     // checking the aliased copy rewrites that call again. When an alias is
     // refused the rewrite stays.
     raw_exp_t checked = e->r;
     e->r = call;
-    if (Omb_Tcexp_insert_alias_stmts(te, e, copy, alias_args))
+    if (Omb_Tcexp_insert_alias_stmts(te, e, copy.call, alias_args))
       Omb_Tcexp_tcExpNoInst(te, topt, e);
     else
       e->r = checked;

@@ -86,6 +86,45 @@ void check_plain_varargs(Tenv *te, seg_t loc, type_t vt, list_t<exp_t> args, int
   }
 }
 
+// Whether t, a parameter's type, is a pointer or may still become one.
+// Nothing is compressed: the look has no effect on the types.
+bool may_be_pointer(type_t t) {
+  for (;;) {
+    switch (t->tag) {
+      case Omb_Absyn_Evar::tag_value: {
+        type_opt_t r = static_cast<Omb_Absyn_Evar *>(t)->ref;
+        if (r == nullptr) return true;
+        t = r;
+        break;
+      }
+      case Omb_Absyn_TypedefType::tag_value: {
+        type_opt_t x = static_cast<Omb_Absyn_TypedefType *>(t)->expansion;
+        if (x == nullptr) return true;
+        t = x;
+        break;
+      }
+      case Omb_Absyn_AppType::tag_value:
+      case Omb_Absyn_VarType::tag_value:
+      case Omb_Absyn_ArrayType::tag_value:
+      case Omb_Absyn_FnType::tag_value:
+      case Omb_Absyn_AnonAggrType::tag_value: return false;
+      default: return true;
+    }
+  }
+}
+
+// Whether checking a call of a function of type fi may pass an argument
+// through an alias variable: only a parameter of pointer type, the dialect's
+// variadic part and the arguments a format checks can take one.
+bool may_take_alias(const fn_info_t &fi) {
+  if (fi.vararg_info != nullptr) return true;
+  for (list_t<Omb_Absyn_funarg_t> ps = fi.args; ps; ps = ps->tl)
+    if (may_be_pointer(ps->hd->f2)) return true;
+  for (attributes_t as = fi.attributes; as; as = as->tl)
+    if (Omb_Absyn_is<Omb_Atts_Format_att>(as->hd)) return true;
+  return false;
+}
+
 using subst_pairs_t = list_t<Omb_Core_pair<vardecl_t, exp_t> *>;
 
 bool substitute_in_exp(void *env, exp_t e) {
@@ -172,7 +211,7 @@ void rewrite_checked_call(Tenv *te, seg_t loc, exp_t call, exp_t f, list_t<exp_t
 // Calls
 
 type_t Omb_Tcexp_tcFnCall(Tenv *te0, seg_t loc, type_t *topt, exp_t call, exp_t f, list_t<exp_t> args,
-                          vararg_call_info_t *vai, list_t<int> *alias_args) {
+                          vararg_call_info_t *vai, list_t<int> *alias_args, Omb_Tcexp_CallCopy *copy) {
   Tenv *te = Omb_Tcenv_clear_abstract_val_ok(Omb_Tcenv_new_block(loc, te0));
   Omb_Tcexp_tcExp(te, nullptr, f);
   type_t t = Omb_Absyn_compress(Omb_check_null(f->topt));
@@ -184,6 +223,13 @@ type_t Omb_Tcexp_tcFnCall(Tenv *te0, seg_t loc, type_t *topt, exp_t call, exp_t 
   auto *fn = Omb_Absyn_dyn<Omb_Absyn_FnType>(ft);
   if (fn == nullptr) return Omb_Tcexp_expr_err(te, loc, topt, "expected pointer to function but found ", t);
   fn_info_t &fi = fn->i;
+  if (!copy->failed && may_take_alias(fi)) {
+    try {
+      copy->call = Omb_Tcutil_deep_copy_call(call, copy->f);
+    } catch (const Omb_Core_Failure &) {
+      copy->failed = true;
+    }
+  }
   if (fi.tvars != nullptr || fi.effconstr != nullptr)
     Omb_Warn_err2(f->loc, "function should have been instantiated prior to use -- probably a compiler bug");
   if (topt != nullptr) Omb_Unify_unify(fi.ret_type, *topt);

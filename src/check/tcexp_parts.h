@@ -80,10 +80,23 @@ type_t Omb_Tcexp_tcSeqExp(Tenv *te, seg_t loc, type_t *topt, exp_t e1, exp_t e2)
 // ---------------------------------------------------------------------------
 // Calls, instantiation and throw
 
+// The unchecked copy of a call from which the call is checked again when
+// some of its arguments are passed through alias variables. The function is
+// copied before it is checked; the whole call, from that copy and copies of
+// the arguments, only once the callee's type shows that a parameter can take
+// an alias, since a copy per call of a deep nest of calls costs the square of
+// its depth. failed is set when the call cannot be copied (it holds a
+// statement expression); it is then not aliased.
+struct Omb_Tcexp_CallCopy {
+  exp_t f;     // the copy of the function, or NULL
+  exp_t call;  // the copy of the whole call, or NULL
+  bool failed;
+};
+
 // *alias_args receives the positions of the arguments to pass through alias
-// variables, the highest first.
+// variables, the highest first; copy->call is made whenever it can be.
 type_t Omb_Tcexp_tcFnCall(Tenv *te, seg_t loc, type_t *topt, exp_t call, exp_t f, list_t<exp_t> args,
-                          vararg_call_info_t *vai, list_t<int> *alias_args);
+                          vararg_call_info_t *vai, list_t<int> *alias_args, Omb_Tcexp_CallCopy *copy);
 type_t Omb_Tcexp_tcThrow(Tenv *te, seg_t loc, type_t *topt, exp_t e);
 type_t Omb_Tcexp_doInstantiate(Tenv *te, seg_t loc, type_t *topt, exp_t e, types_t ts);
 type_t Omb_Tcexp_tcInstantiate(Tenv *te, seg_t loc, type_t *topt, exp_t e, types_t ts);

@@ -115,6 +115,9 @@ type_t Omb_Tcutil_promote_array(type_t t, type_t rgn, type_t aqual, int convert_
 
 type_t Omb_Tcutil_copy_type(type_t t);
 exp_t Omb_Tcutil_deep_copy_exp(int preserve_types, exp_t e);
+// The copy Omb_Tcutil_deep_copy_exp(0, call) makes of a call, built from f, a
+// copy of its function made earlier, and copies of its arguments made now.
+exp_t Omb_Tcutil_deep_copy_call(exp_t call, exp_t f);
 
 // ---------------------------------------------------------------------------
 // Effects: regions of types, normal forms, membership and inclusion

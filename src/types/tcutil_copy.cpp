@@ -88,6 +88,18 @@ exp_t rebuild(exp_t e, A &&...fields) {
   return Omb_Absyn_new_exp(Omb_Absyn_mk<V>(std::forward<A>(fields)...), e->loc);
 }
 
+// The copy of the call e with f as its function.
+exp_t copy_call(const Copier &k, exp_t e, exp_t f) {
+  auto *a = static_cast<Omb_Absyn_FnCall_e *>(e->r);
+  list_t<exp_t> args = k.exps(a->args);
+  vararg_call_info_t vci = nullptr;
+  if (a->vai != nullptr) {
+    vci = Omb_new<Omb_Absyn_VarargCallInfo>(*a->vai);
+    vci->vararg_param = copy_vararg_info(a->vai->vararg_param);
+  }
+  return rebuild<Omb_Absyn_FnCall_e>(e, f, args, vci, a->resolved);
+}
+
 // A new node copying e, at e's location; nullptr for an enum constant, which is
 // shared. A malloc copy starts from a shallow copy of e and so keeps e's slots.
 exp_t copy_raw(const Copier &k, exp_t e) {
@@ -141,17 +153,7 @@ exp_t copy_raw(const Copier &k, exp_t e) {
       exp_t e1 = k.exp(a->e1);
       return rebuild<Omb_Absyn_Swap_e>(e, e1, k.exp(a->e2));
     }
-    case Omb_Absyn_FnCall_e::tag_value: {
-      auto *a = static_cast<Omb_Absyn_FnCall_e *>(r);
-      exp_t f = k.exp(a->f);
-      list_t<exp_t> args = k.exps(a->args);
-      vararg_call_info_t vci = nullptr;
-      if (a->vai != nullptr) {
-        vci = Omb_new<Omb_Absyn_VarargCallInfo>(*a->vai);
-        vci->vararg_param = copy_vararg_info(a->vai->vararg_param);
-      }
-      return rebuild<Omb_Absyn_FnCall_e>(e, f, args, vci, a->resolved);
-    }
+    case Omb_Absyn_FnCall_e::tag_value: return copy_call(k, e, k.exp(static_cast<Omb_Absyn_FnCall_e *>(r)->f));
     case Omb_Absyn_Throw_e::tag_value: {
       auto *a = static_cast<Omb_Absyn_Throw_e *>(r);
       return rebuild<Omb_Absyn_Throw_e>(e, k.exp(a->e), a->is_rethrow);
@@ -386,6 +388,11 @@ exp_t Omb_Tcutil_deep_copy_exp(int preserve_types, exp_t e) {
     n->annot = e->annot;
   }
   return n;
+}
+
+exp_t Omb_Tcutil_deep_copy_call(exp_t call, exp_t f) {
+  if (!Omb_Absyn_is<Omb_Absyn_FnCall_e>(call->r)) throw Omb_Core_Impossible(Omb_lit("deep_copy_call: not a call"));
+  return copy_call(Copier{0}, call, f);
 }
 
 exp_opt_t Omb_Tcutil_deep_copy_exp_opt(int preserve_types, exp_opt_t e) {
