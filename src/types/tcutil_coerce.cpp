@@ -319,6 +319,7 @@ void Omb_Tcutil_reset_counters() {
   Omb_Tcutil_tvar_counter = 0;
   Omb_Tcutil_tvar_id_counter = 0;
   alias_var_counter = 0;
+  Omb_Tcutil_forget_stable_effects();
 }
 
 Omb_Core_triple<decl_t, exp_t, int> Omb_Tcutil_insert_alias(exp_t e, type_t e_type) {

@@ -6,7 +6,10 @@
 #include "unify.h"
 #include "warn.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -77,7 +80,67 @@ bool in_join(type_t x, Omb_Absyn_AppType *j) {
   return false;
 }
 
+// What is known of the members of a join from one of its list cells on, when
+// each of them is a type variable or the heap, written as such (no inference
+// variable stands for it), and no two are equal by typecmp. Normalizing such a
+// list changes nothing, and nothing changes it: its members are solved by
+// nothing and it holds no duplicate to unlink. A capability gains a region per
+// nested block and is normalized and searched at every access check; with
+// these facts its normal form shares the list of the capability it extends
+// and the search for the heap or a type variable is a lookup, so a nest of
+// blocks costs linear time and memory instead of the square of its depth.
+// The facts are kept by cell in a table the collector traces (its nodes are
+// collected memory and the table itself is static), so a remembered cell is
+// never reused for another list; the run's reset empties it.
+struct StableList {
+  int max_id;     // no type variable of the list has a higher identity
+  bool has_heap;  // the heap is one of the members
+};
+struct CellHash {
+  std::size_t operator()(types_t c) const { return std::hash<std::uintptr_t>()(reinterpret_cast<std::uintptr_t>(c)); }
+};
+using StableTable = std::unordered_map<types_t, StableList, CellHash, std::equal_to<types_t>,
+                                       gc_allocator<std::pair<const types_t, StableList>>>;
+StableTable stable_lists;
+
+const StableList *stable_list(types_t cell) {
+  if (cell == nullptr) return nullptr;
+  auto it = stable_lists.find(cell);
+  return it == stable_lists.end() ? nullptr : &it->second;
+}
+
+void remember_stable(types_t cell, int max_id, bool has_heap) { stable_lists[cell] = StableList{max_id, has_heap}; }
+
+// Remembers the facts of l, a list without duplicates, when its members are
+// all stable.
+void note_if_stable(types_t l) {
+  if (l == nullptr || stable_list(l) != nullptr) return;
+  int max_id = INT_MIN;
+  bool heap = false;
+  for (types_t x = l; x != nullptr; x = x->tl) {
+    type_t t = x->hd;
+    if (auto *v = Omb_Absyn_dyn<Omb_Absyn_VarType>(t))
+      max_id = std::max(max_id, v->tv->identity);
+    else if (is_heap(t))
+      heap = true;
+    else
+      return;
+  }
+  remember_stable(l, max_id, heap);
+}
+
+// Whether the stable member t is certainly not in the stable list s; false
+// when it is or when that would take a walk to tell.
+bool surely_not_in(type_t t, const StableList &s) {
+  if (auto *v = Omb_Absyn_dyn<Omb_Absyn_VarType>(t)) return v->tv->identity > s.max_id;
+  return !s.has_heap;  // t is the heap
+}
+
+bool is_stable_atom(type_t t) { return Omb_Absyn_is<Omb_Absyn_VarType>(t) || is_heap(t); }
+
 }  // namespace
+
+void Omb_Tcutil_forget_stable_effects() { StableTable().swap(stable_lists); }
 
 // ---------------------------------------------------------------------------
 // Regions of types
@@ -150,15 +213,58 @@ Omb_Core_pair<tvar_t, type_t> *Omb_Tcutil_region_free_subst(tvar_t tv) {
 // ---------------------------------------------------------------------------
 // Normal forms
 
+namespace {
+
+// The flattened list of j's members when only its last member is a join,
+// whose list is stable, and the members before it are stable, distinct and
+// certainly not in that list: those members in front of the inner join's own
+// list, which is shared instead of copied. nullptr when j is not of that form.
+types_t flatten_onto_stable(Omb_Absyn_AppType *j) {
+  types_t prefix = nullptr;  // newest first
+  int max_id = INT_MIN;
+  bool heap = false;
+  for (auto l = j->args; l; l = l->tl) {
+    type_t t = l->hd;
+    if (l->tl == nullptr) {
+      auto *inner = as_join(t);
+      if (inner == nullptr) return nullptr;
+      const StableList *s = stable_list(inner->args);
+      if (s == nullptr) return nullptr;
+      for (auto p = prefix; p; p = p->tl)
+        if (!surely_not_in(p->hd, *s)) return nullptr;
+      types_t out = inner->args;
+      for (auto p = prefix; p; p = p->tl) out = Omb_List_cons(p->hd, out);
+      remember_stable(out, std::max(max_id, s->max_id), heap || s->has_heap);
+      return out;
+    }
+    if (!is_stable_atom(t)) return nullptr;
+    for (auto p = prefix; p; p = p->tl)
+      if (Omb_Tcutil_typecmp(p->hd, t) == 0) return nullptr;
+    if (auto *v = Omb_Absyn_dyn<Omb_Absyn_VarType>(t))
+      max_id = std::max(max_id, v->tv->identity);
+    else
+      heap = true;
+    prefix = Omb_List_cons(t, prefix);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 type_t Omb_Tcutil_normalize_effect_dups(type_t e) {
   type_t c = Omb_Absyn_compress(e);
   if (auto *j = as_join(c)) {
+    if (stable_list(j->args) != nullptr) return c;
     bool nested = false;
     for (auto l = j->args; l; l = l->tl) {
       l->hd = Omb_Absyn_compress(Omb_Tcutil_normalize_effect(l->hd));
       nested = nested || as_join(l->hd) != nullptr;
     }
     if (nested) {
+      if (types_t shared = flatten_onto_stable(j)) {
+        j->args = shared;
+        return c;
+      }
       types_t out = nullptr;
       types_t *link = &out;
       for (auto l = j->args; l; l = l->tl) {
@@ -193,10 +299,12 @@ namespace {
 // those are found by key; every other member is still compared with the
 // earlier members kept that are neither.
 void remove_dup_atoms(types_t l) {
+  if (stable_list(l) != nullptr) return;
   std::size_t length = 0;
   for (types_t x = l; x != nullptr && length < 8; x = x->tl) ++length;
   if (length < 8) {
     Omb_Tcutil_imp_remove_dups(Omb_Tcutil_typecmp, l);
+    note_if_stable(l);
     return;
   }
   std::unordered_set<int> var_ids;
@@ -227,6 +335,7 @@ void remove_dup_atoms(types_t l) {
     }
     y = next;
   }
+  note_if_stable(l);
 }
 
 }  // namespace
@@ -258,6 +367,12 @@ static int type_in_effect(int constrain, type_t r, type_t e, bool within_own_reg
   r = Omb_Absyn_compress(r);
   type_t n = Omb_Tcutil_normalize_effect(Omb_Absyn_compress(e));
   if (auto *j = as_join(n)) {
+    // Without solving, the heap or a type variable is in a stable list just
+    // when a member equals it by typecmp, which the facts tell.
+    if (const StableList *s = constrain ? nullptr : stable_list(j->args)) {
+      if (auto *v = Omb_Absyn_dyn<Omb_Absyn_VarType>(r); v != nullptr && v->tv->identity > s->max_id) return 0;
+      if (is_heap(r)) return s->has_heap ? 1 : 0;
+    }
     for (auto l = j->args; l; l = l->tl)
       if (type_in_effect(constrain, r, l->hd, within_own_regions)) return 1;
     return 0;
@@ -446,7 +561,9 @@ int Omb_Tcutil_canonical_join_effect(type_t e) {
   if (j == nullptr) return 0;
   for (auto l = j->args; l; l = l->tl)
     if (Omb_Tcutil_uncanonical_effect(l->hd)) return 0;
-  j->args = Omb_List_rimp_merge_sort(Omb_Tcutil_cmp_atomic_effect, j->args);
+  // The sort relinks cells, and a normal form may share its cells with the
+  // join it extends: a copy is sorted.
+  j->args = Omb_List_rimp_merge_sort(Omb_Tcutil_cmp_atomic_effect, Omb_List_copy(j->args));
   return 1;
 }
 

@@ -61,6 +61,8 @@ Omb_Absyn_dexp_t Omb_Tcutil_copy_eds(int preserve_types, Omb_Absyn_dexp_t de);
 type_t Omb_Tcutil_rgns_of_field(aggrfield_t f);
 Omb_Core_pair<tvar_t, type_t> *Omb_Tcutil_region_free_subst(tvar_t tv);
 type_t Omb_Tcutil_normalize_effect_dups(type_t e);
+// Drops what the effect normal forms remember of stable member lists (the run's reset).
+void Omb_Tcutil_forget_stable_effects();
 type_t Omb_Tcutil_dummy_fntype(type_t e);
 int Omb_Tcutil_evar_in_effect(type_t ev, type_t e);
 int Omb_Tcutil_unify_effect_component(type_t ev, type_t e);
