@@ -3,47 +3,46 @@
 
 #include "assndef.h"
 #include "file.h"
-#include "hashtable.h"
 
 // ---------------------------------------------------------------------------
 // Types
 
-struct dist_set_t {
-  int tag;  // Omb_PrattProver_DistTag
-  int d;    // meaningless for Infinity
-};
+struct Omb_PrattProver_Graph;
 
-struct Omb_PrattProver_Node;
-
-// An edge from i to j with distance d: term(i) - term(j) <= d, read in the
-// domain of the list that holds it.
-struct Omb_PrattProver_Edge {
-  Omb_PrattProver_Edge *next;
-  Omb_PrattProver_Node *target;
-  int dist;
-};
-using prover_edge_t = Omb_PrattProver_Edge *;
-
+// A node: a term of one graph.
 struct Omb_PrattProver_Node {
-  Omb_PrattProver_Node *next;
+  Omb_PrattProver_Node *next;  // the graph's nodes in the order of their terms
   term_t term;
+  Omb_PrattProver_Graph *graph;
+  unsigned index;        // its row and column in the graph's edge tables; the order of creation
   unsigned char broken;  // bit 0: the signed form of x + c is recorded; bit 1: the unsigned one
-  prover_edge_t unsigned_edges;
-  prover_edge_t signed_edges;
-  int signed_potential;  // INT_MIN stands for minus infinity
-  int unsigned_potential;
-  dist_set_t dist;
 };
 using prover_node_t = Omb_PrattProver_Node *;
 
+// A slot of a graph's table from terms to nodes; a null term is a free slot.
+struct Omb_PrattProver_Slot {
+  term_t term;
+  prover_node_t node;
+};
+
 // A graph; a list of graphs linked through next stands for their disjunction,
-// the empty list for False.
+// the empty list for False. An edge from i to j with distance d says
+// term(i) - term(j) <= d, read in the domain of the edge. The edges live in
+// one pointer-free block of tables of cap rows (see prattprover_parts.h): for
+// each domain the distances by (i, j), the place of each edge in the list of
+// its source, and those lists, which keep the order in which the edges of a
+// node are visited.
 struct Omb_PrattProver_Graph {
   Omb_PrattProver_Graph *next;
   prover_node_t nodes;
-  hashtable_t<term_t, prover_node_t> map;
-  unsigned changed;  // set by every edge insertion, never cleared
-  unsigned size;     // the number of nodes
+  unsigned changed;           // set by every edge insertion, never cleared
+  unsigned size;              // the number of nodes
+  unsigned cap;               // the rows of the edge tables
+  prover_node_t *by_index;    // cap nodes by their index
+  unsigned char *edges;       // the edge tables
+  Omb_PrattProver_Slot *map;  // open addressing by the term's address; at most half full
+  unsigned map_cap;           // a power of two
+  unsigned map_used;
 };
 using prover_graph_t = Omb_PrattProver_Graph *;
 

@@ -20,7 +20,7 @@ V *dyn(term_t t) {
 prover_node_t zero_node(prover_graph_t g) { return Omb_PrattProver_term2node(g, Omb_AssnDef_zero()); }
 
 bool has_dist(prover_node_t i, prover_node_t j, int domain, int *d) {
-  int *p = Omb_PrattProver_lookup_dist(i, j, domain);
+  int *p = Omb_PrattProver_find_dist(i, j, domain);
   if (p) *d = *p;
   return p != nullptr;
 }
@@ -59,10 +59,12 @@ void Omb_PrattProver_associate_ud_sd_in_graph(void *, prover_graph_t g) {
   for (prover_node_t n = g->nodes; n; n = n->next) {
     int r = range_from_zero(z, n);
     if (r == 0) continue;
-    for (prover_edge_t e = n->unsigned_edges; e; e = e->next)
-      if (range_from_zero(z, e->target) == r) Omb_PrattProver_set_dist(g, n, e->target, e->dist, S);
-    for (prover_edge_t e = n->signed_edges; e; e = e->next)
-      if (range_from_zero(z, e->target) == r) Omb_PrattProver_set_dist(g, n, e->target, e->dist, U);
+    Omb_PrattProver_each_edge(n, U, [&](prover_node_t v, int d) {
+      if (range_from_zero(z, v) == r) Omb_PrattProver_set_dist(g, n, v, d, S);
+    });
+    Omb_PrattProver_each_edge(n, S, [&](prover_node_t v, int d) {
+      if (range_from_zero(z, v) == r) Omb_PrattProver_set_dist(g, n, v, d, U);
+    });
   }
 }
 

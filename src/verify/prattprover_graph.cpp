@@ -1,49 +1,133 @@
 // Prover graphs: terms as nodes, signed and unsigned difference constraints as edges, and their shortest-path closure.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "flags.h"
 #include "prattprover_parts.h"
 #include "printf.h"
 #include "warn.h"
 
-const dist_set_t Omb_PrattProver_infinity = {Omb_PrattProver_Infinity_tag, 0};
 const Omb_PrattProver_Inconsistent Omb_PrattProver_inconsistent;
 
 namespace {
 
-int term_ptrcmp(term_t a, term_t b) { return Omb_Core_ptrcmp(a, b); }
-// A node is found by the very term it stands for, so the map hashes the
-// term's address, not its contents.
-int term_ptrhash(term_t a) { return Omb_AssnDef_hash_ptr(a); }
-
-// The distance of a node to itself; never written.
-int self_distance = 0;
-
-prover_edge_t *edges_of(prover_node_t n, int domain) {
-  return domain == Omb_PrattProver_unsigned_domain ? &n->unsigned_edges : &n->signed_edges;
-}
-int *potential_of(prover_node_t n, int domain) {
-  return domain == Omb_PrattProver_unsigned_domain ? &n->unsigned_potential : &n->signed_potential;
-}
-
 [[noreturn]] void inconsistent() { throw Omb_PrattProver_Inconsistent(); }
+
+const int domains[2] = {Omb_PrattProver_unsigned_domain, Omb_PrattProver_signed_domain};
+
+// The tables of a new graph have room for this many nodes; they double as
+// nodes come.
+constexpr unsigned initial_cap = 8;
+constexpr unsigned initial_map_cap = 32;
+
+unsigned char *new_edges(unsigned cap) {
+  return static_cast<unsigned char *>(Omb_Runtime_gc_malloc_atomic(Omb_PrattProver_edges_bytes(cap)));
+}
+
+prover_node_t *new_by_index(unsigned cap) {
+  return static_cast<prover_node_t *>(Omb_Runtime_gc_malloc(cap * sizeof(prover_node_t)));
+}
+
+// The map finds a node by the very term it was asked for, so it hashes the
+// term's address, not its contents.
+unsigned slot_of(term_t t, unsigned map_cap) {
+  auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(t));
+  return static_cast<unsigned>((a * 0x9E3779B97F4A7C15ull) >> 40) & (map_cap - 1);
+}
+
+prover_node_t map_find(prover_graph_t g, term_t t) {
+  for (unsigned i = slot_of(t, g->map_cap);; i = (i + 1) & (g->map_cap - 1)) {
+    Omb_PrattProver_Slot &s = g->map[i];
+    if (s.term == t) return s.node;
+    if (s.term == nullptr) return nullptr;
+  }
+}
+
+void map_put(Omb_PrattProver_Slot *map, unsigned map_cap, term_t t, prover_node_t n) {
+  unsigned i = slot_of(t, map_cap);
+  while (map[i].term != nullptr && map[i].term != t) i = (i + 1) & (map_cap - 1);
+  map[i] = {t, n};
+}
+
+Omb_PrattProver_Slot *new_map(unsigned map_cap) {
+  return static_cast<Omb_PrattProver_Slot *>(Omb_Runtime_gc_malloc(map_cap * sizeof(Omb_PrattProver_Slot)));
+}
+
+void map_insert(prover_graph_t g, term_t t, prover_node_t n) {
+  if (2 * (g->map_used + 1) > g->map_cap) {
+    unsigned cap = 2 * g->map_cap;
+    Omb_PrattProver_Slot *m = new_map(cap);
+    for (unsigned i = 0; i < g->map_cap; ++i)
+      if (g->map[i].term) map_put(m, cap, g->map[i].term, g->map[i].node);
+    g->map = m;
+    g->map_cap = cap;
+  }
+  ++g->map_used;
+  map_put(g->map, g->map_cap, t, n);
+}
+
+// Copies the edge tables of g, of size nodes, into tables of cap rows; with
+// reverse, each list of targets comes out in the opposite order.
+unsigned char *copy_edges(prover_graph_t g, unsigned cap, bool reverse) {
+  unsigned char *e = new_edges(cap);
+  Omb_PrattProver_Graph to{};
+  to.cap = cap;
+  to.edges = e;
+  for (int d : domains) {
+    const int *dist = Omb_PrattProver_dists(g, d);
+    const unsigned char *target = Omb_PrattProver_targets(g, d);
+    const unsigned char *len = Omb_PrattProver_lengths(g, d);
+    int *tdist = Omb_PrattProver_dists(&to, d);
+    unsigned char *tplace = Omb_PrattProver_places(&to, d), *ttarget = Omb_PrattProver_targets(&to, d);
+    unsigned char *tlen = Omb_PrattProver_lengths(&to, d);
+    for (unsigned i = 0; i < g->size; ++i) {
+      std::size_t row = static_cast<std::size_t>(i) * g->cap, trow = static_cast<std::size_t>(i) * cap;
+      unsigned n = len[i];
+      tlen[i] = static_cast<unsigned char>(n);
+      for (unsigned k = 0; k < n; ++k) {
+        unsigned j = target[row + (reverse ? n - 1 - k : k)];
+        ttarget[trow + k] = static_cast<unsigned char>(j);
+        tplace[trow + j] = static_cast<unsigned char>(k + 1);
+        tdist[trow + j] = dist[row + j];
+      }
+    }
+  }
+  return e;
+}
+
+// Makes room for one node more.
+void grow(prover_graph_t g) {
+  if (g->size < g->cap) return;
+  unsigned cap = 2 * g->cap;
+  unsigned char *e = copy_edges(g, cap, false);
+  prover_node_t *b = new_by_index(cap);
+  for (unsigned i = 0; i < g->size; ++i) b[i] = g->by_index[i];
+  g->edges = e;
+  g->by_index = b;
+  g->cap = cap;
+}
+
+prover_graph_t new_graph(unsigned cap, unsigned map_cap) {
+  auto *g = Omb_new<Omb_PrattProver_Graph>();
+  g->cap = cap;
+  g->by_index = new_by_index(cap);
+  g->edges = new_edges(cap);
+  g->map = new_map(map_cap);
+  g->map_cap = map_cap;
+  return g;
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Graphs, nodes and edges
 
-hashtable_t<term_t, prover_node_t> Omb_PrattProver_empty_map(int buckets) {
-  return Omb_Hashtable_create<term_t, prover_node_t>(buckets, term_ptrcmp, term_ptrhash);
-}
-
-prover_graph_t Omb_PrattProver_true_graph() {
-  return Omb_new<Omb_PrattProver_Graph>(nullptr, nullptr, Omb_PrattProver_empty_map(17), 0u, 0u);
-}
+prover_graph_t Omb_PrattProver_true_graph() { return new_graph(initial_cap, initial_map_cap); }
 
 prover_node_t Omb_PrattProver_term2node(prover_graph_t g, term_t t) {
-  if (prover_node_t *hit = Omb_Hashtable_lookup_ptr_opt(g->map, t)) return *hit;
+  if (prover_node_t hit = map_find(g, t)) return hit;
   // An oversized term gets an unconstrained node of its own at every request.
   if (Omb_AssnDef_term_size(t) > static_cast<unsigned>(Omb_Flags_max_vc_term_size))
     t = Omb_AssnDef_fresh_var(nullptr, Omb_AssnDef_get_term_type(t));
@@ -51,35 +135,38 @@ prover_node_t Omb_PrattProver_term2node(prover_graph_t g, term_t t) {
   for (prover_node_t n = g->nodes; n; n = n->next) {
     int c = Omb_AssnDef_termcmp(t, n->term);
     if (c == 0) {
-      Omb_Hashtable_insert(g->map, t, n);
+      map_insert(g, t, n);
       return n;
     }
     if (c >= 2) break;
     link = &n->next;
   }
   if (g->size >= Omb_PrattProver_max_nodes) throw Omb_PrattProver_Too_large();
-  ++g->size;
+  grow(g);
+  unsigned index = g->size++;
   unsigned char broken = 3;
   if (auto *b = Omb_Absyn_dyn<Omb_AssnDef_Binop>(t))
     if (b->op == Omb_Absyn_Plus && b->right->tag == Omb_AssnDef_Uint::tag_value) broken = 0;
-  auto *n = Omb_new<Omb_PrattProver_Node>(*link, t, broken, nullptr, nullptr, 0, 0, Omb_PrattProver_infinity);
-  Omb_Hashtable_insert(g->map, t, n);
+  auto *n = Omb_new<Omb_PrattProver_Node>(*link, t, g, index, broken);
+  g->by_index[index] = n;
+  map_insert(g, t, n);
   *link = n;
   Omb_PrattProver_add_type_info(g, t);
   return n;
 }
 
 int *Omb_PrattProver_lookup_dist(prover_node_t i, prover_node_t j, int domain) {
-  if (i == j) return &self_distance;
-  for (prover_edge_t e = *edges_of(i, domain); e; e = e->next)
-    if (e->target == j) return &e->dist;
-  return nullptr;
+  return Omb_PrattProver_find_dist(i, j, domain);
 }
 
-prover_edge_t Omb_PrattProver_new_distance(prover_node_t i, prover_node_t j, int domain, int dist) {
-  prover_edge_t *head = edges_of(i, domain);
-  *head = Omb_new<Omb_PrattProver_Edge>(*head, j, dist);
-  return *head;
+void Omb_PrattProver_new_distance(prover_node_t i, prover_node_t j, int domain, int dist) {
+  prover_graph_t g = i->graph;
+  std::size_t row = static_cast<std::size_t>(i->index) * g->cap;
+  unsigned char &len = Omb_PrattProver_lengths(g, domain)[i->index];
+  Omb_PrattProver_targets(g, domain)[row + len] = static_cast<unsigned char>(j->index);
+  Omb_PrattProver_places(g, domain)[row + j->index] = static_cast<unsigned char>(len + 1);
+  Omb_PrattProver_dists(g, domain)[row + j->index] = dist;
+  ++len;
 }
 
 bool Omb_PrattProver_set_dist_consistent(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain) {
@@ -137,29 +224,28 @@ int Omb_PrattProver_num_of_nodes(prover_graph_t g) {
 
 namespace {
 
-prover_edge_t copy_edges(prover_edge_t e, hashtable_t<term_t, prover_node_t> map) {
-  prover_edge_t res = nullptr;  // reversed, as the copies come out
-  for (; e; e = e->next)
-    res = Omb_new<Omb_PrattProver_Edge>(res, *Omb_check_null(Omb_Hashtable_lookup_ptr_opt(map, e->target->term)),
-                                        e->dist);
-  return res;
-}
-
+// A copy visits the edges of each node in the opposite order; the search has
+// always gone on from its copies so, and what it finds may depend on that
+// order, through the potentials and the edges they remove.
 prover_graph_t copy_graph(prover_graph_t g) {
-  prover_graph_t c =
-      Omb_new<Omb_PrattProver_Graph>(nullptr, nullptr, Omb_PrattProver_empty_map(17), g->changed, g->size);
+  prover_graph_t c = Omb_new<Omb_PrattProver_Graph>();
+  c->changed = g->changed;
+  c->size = g->size;
+  c->cap = g->cap;
+  c->by_index = new_by_index(g->cap);
+  c->edges = copy_edges(g, g->cap, true);
   prover_node_t *link = &c->nodes;
   for (prover_node_t n = g->nodes; n; n = n->next) {
-    auto *m =
-        Omb_new<Omb_PrattProver_Node>(nullptr, n->term, n->broken, nullptr, nullptr, 0, 0, Omb_PrattProver_infinity);
-    Omb_Hashtable_insert(c->map, n->term, m);
+    auto *m = Omb_new<Omb_PrattProver_Node>(nullptr, n->term, c, n->index, n->broken);
+    c->by_index[n->index] = m;
     *link = m;
     link = &m->next;
   }
-  for (prover_node_t n = g->nodes, m = c->nodes; n; n = n->next, m = m->next) {
-    m->unsigned_edges = copy_edges(n->unsigned_edges, c->map);
-    m->signed_edges = copy_edges(n->signed_edges, c->map);
-  }
+  c->map = new_map(g->map_cap);
+  c->map_cap = g->map_cap;
+  c->map_used = g->map_used;
+  for (unsigned i = 0; i < g->map_cap; ++i)
+    if (term_t t = g->map[i].term) c->map[i] = {t, c->by_index[g->map[i].node->index]};
   return c;
 }
 
@@ -198,10 +284,42 @@ Omb_PrattProver_Sum Omb_PrattProver_is_signed_overflow(int a, int b) {
   return {false, s};
 }
 
+namespace {
+
+// The edges of one node in one domain, read and changed in place: the
+// targets in the order of the list (oldest first; visited newest first), and
+// the distances by target.
+struct Row {
+  unsigned char *target;
+  unsigned char *place;
+  int *dist;
+  unsigned char *len;
+};
+Row row_of(prover_graph_t g, unsigned i, int domain) {
+  std::size_t at = static_cast<std::size_t>(i) * g->cap;
+  return {Omb_PrattProver_targets(g, domain) + at, Omb_PrattProver_places(g, domain) + at,
+          Omb_PrattProver_dists(g, domain) + at, Omb_PrattProver_lengths(g, domain) + i};
+}
+
+// The potentials of the last run of bellman_ford, by domain and node index;
+// INT_MIN stands for minus infinity. Plain memory: numbers only.
+std::vector<int> potentials[2];
+
+}  // namespace
+
 bool Omb_PrattProver_bellman_ford_consistent(prover_graph_t g) {
   int n = Omb_PrattProver_num_of_nodes(g);
-  for (prover_node_t u = g->nodes; u; u = u->next) u->signed_potential = u->unsigned_potential = 0;
-  const int domains[2] = {Omb_PrattProver_unsigned_domain, Omb_PrattProver_signed_domain};
+  const std::size_t cap = g->cap;
+  const unsigned char *targets[2], *lengths[2];
+  const int *dists[2];
+  int *pots[2];
+  for (int domain : domains) {
+    potentials[domain].assign(cap, 0);
+    pots[domain] = potentials[domain].data();
+    targets[domain] = Omb_PrattProver_targets(g, domain);
+    lengths[domain] = Omb_PrattProver_lengths(g, domain);
+    dists[domain] = Omb_PrattProver_dists(g, domain);
+  }
   // A round that lowers no potential leaves the next one nothing to do, so
   // the rounds stop there.
   bool lowered = true;
@@ -209,16 +327,23 @@ bool Omb_PrattProver_bellman_ford_consistent(prover_graph_t g) {
     lowered = false;
     for (prover_node_t u = g->nodes; u; u = u->next)
       for (int domain : domains) {
-        int p = *potential_of(u, domain);
-        for (prover_edge_t e = *edges_of(u, domain); e; e = e->next) {
-          int *pv = potential_of(e->target, domain);
-          if (*pv == INT_MIN) continue;
-          Omb_PrattProver_Sum s = Omb_PrattProver_is_signed_overflow(p, e->dist);
-          if (!s.overflowed && s.value < *pv) {
-            *pv = s.value;
+        unsigned i = u->index;
+        unsigned len = lengths[domain][i];
+        if (len == 0) continue;
+        int *pot = pots[domain];
+        const unsigned char *target = targets[domain] + i * cap;
+        const int *dist = dists[domain] + i * cap;
+        int p = pot[i];
+        for (unsigned k = len; k-- > 0;) {
+          unsigned j = target[k];
+          int &pv = pot[j];
+          if (pv == INT_MIN) continue;
+          Omb_PrattProver_Sum s = Omb_PrattProver_is_signed_overflow(p, dist[j]);
+          if (!s.overflowed && s.value < pv) {
+            pv = s.value;
             lowered = true;
           } else if (s.overflowed && s.value < 0) {
-            *pv = INT_MIN;
+            pv = INT_MIN;
             lowered = true;
           }
         }
@@ -226,11 +351,16 @@ bool Omb_PrattProver_bellman_ford_consistent(prover_graph_t g) {
   }
   for (prover_node_t u = g->nodes; u; u = u->next)
     for (int domain : domains) {
-      int p = *potential_of(u, domain);
-      for (prover_edge_t e = *edges_of(u, domain); e; e = e->next) {
-        int pv = *potential_of(e->target, domain);
+      unsigned i = u->index;
+      const int *pot = pots[domain];
+      const unsigned char *target = targets[domain] + i * cap;
+      const int *dist = dists[domain] + i * cap;
+      int p = pot[i];
+      for (unsigned k = lengths[domain][i]; k-- > 0;) {
+        unsigned j = target[k];
+        int pv = pot[j];
         if (pv == INT_MIN) continue;
-        Omb_PrattProver_Sum s = Omb_PrattProver_is_signed_overflow(p, e->dist);
+        Omb_PrattProver_Sum s = Omb_PrattProver_is_signed_overflow(p, dist[j]);
         if ((!s.overflowed && s.value < pv) || (s.overflowed && s.value < 0)) return false;
       }
     }
@@ -241,89 +371,100 @@ void Omb_PrattProver_bellman_ford(prover_graph_t g) {
   if (!Omb_PrattProver_bellman_ford_consistent(g)) inconsistent();
 }
 
-void Omb_PrattProver_initialize_dist_set(prover_node_t s, prover_graph_t g) {
-  for (prover_node_t n = g->nodes; n; n = n->next) n->dist = Omb_PrattProver_infinity;
-  s->dist = {Omb_PrattProver_Current_tag, 0};
-}
-
-prover_node_t Omb_PrattProver_extract_min(prover_graph_t g) {
-  prover_node_t best = nullptr;
-  for (prover_node_t n = g->nodes; n; n = n->next) {
-    if (n->dist.tag != Omb_PrattProver_Current_tag) continue;
-    if (best && best->dist.tag != Omb_PrattProver_Current_tag)
-      Omb_Warn_impos(Omb_lit("current_shortest_node should always be NULL or &Current(d)\n"));
-    if (best == nullptr || n->dist.d <= best->dist.d) best = n;
-  }
-  if (best == nullptr) return nullptr;
-  if (best->dist.tag != Omb_PrattProver_Current_tag)
-    Omb_Warn_impos(Omb_lit("current_shortest_node should always contain &Current(d)\n"));
-  best->dist.tag = Omb_PrattProver_Shortest_tag;
-  return best;
-}
-
-void Omb_PrattProver_relaxation(prover_node_t u, int domain) {
-  if (u->dist.tag != Omb_PrattProver_Shortest_tag)
-    Omb_Warn_impos(Omb_lit("current_shortest_node should always containe &Shortest(d)\n"));
-  int du = u->dist.d;
-  for (prover_edge_t e = *edges_of(u, domain); e; e = e->next) {
-    prover_node_t v = e->target;
-    if (v->dist.tag == Omb_PrattProver_Shortest_tag) continue;
-    Omb_PrattProver_Sum s = Omb_PrattProver_is_signed_overflow(du, e->dist);
-    if (s.overflowed) continue;  // a wrapped sum never relaxes
-    if (v->dist.tag == Omb_PrattProver_Infinity_tag || s.value < v->dist.d)
-      v->dist = {Omb_PrattProver_Current_tag, s.value};
-  }
-}
-
-void Omb_PrattProver_set_shortest_dist_from_s(prover_graph_t g, prover_node_t s, int domain) {
-  for (prover_node_t v = g->nodes; v; v = v->next)
-    if (v->dist.tag == Omb_PrattProver_Shortest_tag) Omb_PrattProver_set_dist(g, s, v, v->dist.d, domain);
-}
-
-void Omb_PrattProver_dijkstra(prover_node_t s, prover_graph_t g) {
-  const int domains[2] = {Omb_PrattProver_unsigned_domain, Omb_PrattProver_signed_domain};
-  for (int domain : domains) {
-    Omb_PrattProver_initialize_dist_set(s, g);
-    while (prover_node_t u = Omb_PrattProver_extract_min(g)) Omb_PrattProver_relaxation(u, domain);
-    Omb_PrattProver_set_shortest_dist_from_s(g, s, domain);
-  }
-}
-
 namespace {
+
+// Keeps the edges of u in the domain for which keep(potential of the
+// target, distance) holds, in their order; keep may change the distance.
+template <class F>
+void filter_edges(prover_graph_t g, prover_node_t u, int domain, F keep) {
+  const int *pot = potentials[domain].data();
+  Row r = row_of(g, u->index, domain);
+  unsigned kept = 0;
+  for (unsigned k = 0; k < *r.len; ++k) {
+    unsigned j = r.target[k];
+    if (keep(pot[j], r.dist[j])) {
+      r.target[kept] = static_cast<unsigned char>(j);
+      r.place[j] = static_cast<unsigned char>(++kept);
+    } else {
+      r.place[j] = 0;
+    }
+  }
+  *r.len = static_cast<unsigned char>(kept);
+}
 
 // Reweighting is done in 64 bits. An edge at a node whose potential is minus
 // infinity, or whose reweighted distance is negative or does not fit in 32
 // bits, cannot take part in the search: it is removed, which forgets a fact
 // but never invents one.
-void reweight(prover_node_t u, int domain) {
-  int pu = *potential_of(u, domain);
-  prover_edge_t *link = edges_of(u, domain);
-  while (prover_edge_t e = *link) {
-    int pv = *potential_of(e->target, domain);
-    int64_t w = static_cast<int64_t>(pu) + e->dist - pv;
-    if (pu == INT_MIN || pv == INT_MIN || w < 0 || w > INT_MAX) {
-      *link = e->next;
-      continue;
-    }
-    e->dist = static_cast<int>(w);
-    link = &e->next;
-  }
+void reweight(prover_graph_t g, prover_node_t u, int domain) {
+  int pu = potentials[domain][u->index];
+  filter_edges(g, u, domain, [pu](int pv, int &d) {
+    int64_t w = static_cast<int64_t>(pu) + d - pv;
+    if (pu == INT_MIN || pv == INT_MIN || w < 0 || w > INT_MAX) return false;
+    d = static_cast<int>(w);
+    return true;
+  });
 }
 
 // The way back, in 64 bits as well: a distance below INT_MIN is weakened to
 // INT_MIN, and an edge whose distance is above INT_MAX says nothing a 32-bit
 // edge can hold, so it goes. A wrapped sum here would be a false fact.
-void unweight(prover_node_t u, int domain) {
-  int pu = *potential_of(u, domain);
-  prover_edge_t *link = edges_of(u, domain);
-  while (prover_edge_t e = *link) {
-    int64_t d = static_cast<int64_t>(*potential_of(e->target, domain)) + e->dist - pu;
-    if (d > INT_MAX) {
-      *link = e->next;
-      continue;
+void unweight(prover_graph_t g, prover_node_t u, int domain) {
+  int pu = potentials[domain][u->index];
+  filter_edges(g, u, domain, [pu](int pv, int &d) {
+    int64_t w = static_cast<int64_t>(pv) + d - pu;
+    if (w > INT_MAX) return false;
+    d = w < INT_MIN ? INT_MIN : static_cast<int>(w);
+    return true;
+  });
+}
+
+// The shortest paths of the reweighted edges of the domain, whose distances
+// are all between 0 and INT_MAX, become edges: s to v gets the shortest
+// distance of a path from s to v when it is at most INT_MAX; a longer one is
+// no fact a 32-bit edge holds. A distance is kept in 32 unsigned bits, where
+// none (INT_MAX + 1) also stands for every longer one, since a path only
+// grows; a sum of a distance and none still fits. The edges are set source
+// by source and target by target in the order of the nodes, as the shortest
+// paths from each source in turn would set them. Each is at most the edge it
+// replaces and at least 0, so none is a contradiction, and setting it is
+// writing it.
+void close_reweighted(prover_graph_t g, int domain) {
+  const std::uint32_t none = 0x80000000u;
+  unsigned n = g->size;
+  static std::vector<std::uint32_t> m;  // plain memory: distances only
+  m.assign(static_cast<std::size_t>(n) * n, none);
+  for (unsigned i = 0; i < n; ++i) {
+    std::uint32_t *mi = &m[static_cast<std::size_t>(i) * n];
+    mi[i] = 0;
+    Row r = row_of(g, i, domain);
+    for (unsigned k = 0; k < *r.len; ++k) {
+      unsigned j = r.target[k];
+      mi[j] = static_cast<std::uint32_t>(r.dist[j]);
     }
-    e->dist = d < INT_MIN ? INT_MIN : static_cast<int>(d);
-    link = &e->next;
+  }
+  for (unsigned k = 0; k < n; ++k) {
+    const std::uint32_t *mk = &m[static_cast<std::size_t>(k) * n];
+    for (unsigned i = 0; i < n; ++i) {
+      std::uint32_t *mi = &m[static_cast<std::size_t>(i) * n];
+      std::uint32_t ik = mi[k];
+      if (ik == none) continue;
+      for (unsigned j = 0; j < n; ++j) mi[j] = std::min(mi[j], ik + mk[j]);
+    }
+  }
+  for (prover_node_t s = g->nodes; s; s = s->next) {
+    const std::uint32_t *ms = &m[static_cast<std::size_t>(s->index) * n];
+    Row r = row_of(g, s->index, domain);
+    for (prover_node_t v = g->nodes; v; v = v->next) {
+      std::uint32_t d = ms[v->index];
+      if (d == none || v == s) continue;
+      unsigned j = v->index;
+      if (r.place[j] == 0) {
+        r.target[*r.len] = static_cast<unsigned char>(j);
+        r.place[j] = ++*r.len;
+      }
+      r.dist[j] = static_cast<int>(d);
+    }
   }
 }
 
@@ -332,12 +473,11 @@ void unweight(prover_node_t u, int domain) {
 bool Omb_PrattProver_johnson_consistent(prover_graph_t g) {
   if (g->changed == 0) return true;
   if (!Omb_PrattProver_bellman_ford_consistent(g)) return false;
-  const int domains[2] = {Omb_PrattProver_unsigned_domain, Omb_PrattProver_signed_domain};
   for (prover_node_t u = g->nodes; u; u = u->next)
-    for (int domain : domains) reweight(u, domain);
-  for (prover_node_t s = g->nodes; s; s = s->next) Omb_PrattProver_dijkstra(s, g);
+    for (int domain : domains) reweight(g, u, domain);
+  for (int domain : domains) close_reweighted(g, domain);
   for (prover_node_t u = g->nodes; u; u = u->next)
-    for (int domain : domains) unweight(u, domain);
+    for (int domain : domains) unweight(g, u, domain);
   return true;
 }
 
@@ -366,12 +506,14 @@ void Omb_PrattProver_print_graph(prover_graph_t g) {
   if (g->nodes == nullptr) Omb_fprintf(Omb_stderr, Omb_lit("<true>"));
   for (prover_node_t n = g->nodes; n; n = n->next) {
     string_t s = Omb_AssnDef_term2string(n->term);
-    for (prover_edge_t e = n->unsigned_edges; e; e = e->next)
+    Omb_PrattProver_each_edge(n, Omb_PrattProver_unsigned_domain, [s](prover_node_t v, int d) {
       Omb_fprintf(Omb_stderr, Omb_lit("  %s - %s U<= %d\n "), Omb_String_pa(s),
-                  Omb_String_pa(Omb_AssnDef_term2string(e->target->term)), Omb_Int_pa(e->dist));
-    for (prover_edge_t e = n->signed_edges; e; e = e->next)
+                  Omb_String_pa(Omb_AssnDef_term2string(v->term)), Omb_Int_pa(d));
+    });
+    Omb_PrattProver_each_edge(n, Omb_PrattProver_signed_domain, [s](prover_node_t v, int d) {
       Omb_fprintf(Omb_stderr, Omb_lit("  %s - %s S<= %d\n "), Omb_String_pa(s),
-                  Omb_String_pa(Omb_AssnDef_term2string(e->target->term)), Omb_Int_pa(e->dist));
+                  Omb_String_pa(Omb_AssnDef_term2string(v->term)), Omb_Int_pa(d));
+    });
   }
   Omb_fprintf(Omb_stderr, Omb_lit("}\n"));
 }
@@ -385,13 +527,4 @@ void Omb_PrattProver_print_graphs(prover_graph_t gs) {
     Omb_PrattProver_print_graph(gs);
   }
   Omb_fprintf(Omb_stderr, Omb_lit("------------------\n"));
-}
-
-void Omb_PrattProver_print_shortestpathinfo(dist_set_t d) {
-  if (d.tag == Omb_PrattProver_Infinity_tag)
-    Omb_fprintf(Omb_stderr, Omb_lit("not reachable from s\n"));
-  else if (d.tag == Omb_PrattProver_Shortest_tag)
-    Omb_fprintf(Omb_stderr, Omb_lit("shortest distance from s is %d\n"), Omb_Int_pa(d.d));
-  else
-    Omb_fprintf(Omb_stderr, Omb_lit("current distance from s is %d\n"), Omb_Int_pa(d.d));
 }

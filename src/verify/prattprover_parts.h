@@ -1,18 +1,12 @@
 // Difference-constraint prover, private: the graphs and the steps of a proof, shared by the prattprover*.cpp files.
 #pragma once
 
+#include <cstddef>
+
 #include "prattprover.h"
 
 // ---------------------------------------------------------------------------
 // Types
-
-// The state of one node during one shortest-path run from a source.
-enum Omb_PrattProver_DistTag : int {
-  Omb_PrattProver_Infinity_tag = 1,
-  Omb_PrattProver_Shortest_tag = 2,
-  Omb_PrattProver_Current_tag = 3,
-};
-extern const dist_set_t Omb_PrattProver_infinity;
 
 extern const Omb_PrattProver_Inconsistent Omb_PrattProver_inconsistent;
 
@@ -21,8 +15,59 @@ OMB_EXN_NOPAYLOAD(Omb_PrattProver_Too_large, "Too_large");
 // ---------------------------------------------------------------------------
 // Graphs, nodes and edges
 
-hashtable_t<term_t, prover_node_t> Omb_PrattProver_empty_map(int buckets);
-prover_edge_t Omb_PrattProver_new_distance(prover_node_t i, prover_node_t j, int domain, int dist);
+// The edge tables of a graph of cap rows, for domain d (0 or 1), each an
+// array of 2 * cap * cap or 2 * cap entries: the distance of i to j at
+// i * cap + j; the place of that edge in i's list plus one, 0 for none; i's
+// list of targets from i * cap on, oldest first (it is visited newest first);
+// and the length of i's list. Places and targets fit in a byte, since a graph
+// has at most max_nodes nodes and an edge never joins a node to itself.
+inline std::size_t Omb_PrattProver_edges_bytes(unsigned cap) {
+  return (2 * sizeof(int) + 4) * static_cast<std::size_t>(cap) * cap + 2 * cap;
+}
+inline int *Omb_PrattProver_dists(prover_graph_t g, int d) {
+  return reinterpret_cast<int *>(g->edges) + static_cast<std::size_t>(d) * g->cap * g->cap;
+}
+inline unsigned char *Omb_PrattProver_places(prover_graph_t g, int d) {
+  return g->edges + (2 * sizeof(int) + d) * static_cast<std::size_t>(g->cap) * g->cap;
+}
+inline unsigned char *Omb_PrattProver_targets(prover_graph_t g, int d) {
+  return g->edges + (2 * sizeof(int) + 2 + d) * static_cast<std::size_t>(g->cap) * g->cap;
+}
+inline unsigned char *Omb_PrattProver_lengths(prover_graph_t g, int d) {
+  return g->edges + (2 * sizeof(int) + 4) * static_cast<std::size_t>(g->cap) * g->cap +
+         static_cast<std::size_t>(d) * g->cap;
+}
+
+// The distance of the node to itself; never written.
+inline int Omb_PrattProver_self_distance = 0;
+
+// lookup_dist, for the steps of a proof to inline.
+inline int *Omb_PrattProver_find_dist(prover_node_t i, prover_node_t j, int domain) {
+  if (i == j) return &Omb_PrattProver_self_distance;
+  prover_graph_t g = i->graph;
+  std::size_t at = static_cast<std::size_t>(i->index) * g->cap + j->index;
+  if (Omb_PrattProver_places(g, domain)[at] == 0) return nullptr;
+  return &Omb_PrattProver_dists(g, domain)[at];
+}
+
+// Calls f(target, distance) on every edge of n in the domain, newest first.
+// f may change the distance and add edges of the other domain, but not
+// nodes; the edges it adds in this domain are not visited.
+template <class F>
+void Omb_PrattProver_each_edge(prover_node_t n, int domain, F f) {
+  prover_graph_t g = n->graph;
+  std::size_t row = static_cast<std::size_t>(n->index) * g->cap;
+  const unsigned char *target = Omb_PrattProver_targets(g, domain) + row;
+  int *dist = Omb_PrattProver_dists(g, domain) + row;
+  prover_node_t *by_index = g->by_index;
+  for (unsigned k = Omb_PrattProver_lengths(g, domain)[n->index]; k-- > 0;) {
+    unsigned j = target[k];
+    f(by_index[j], dist[j]);
+  }
+}
+
+// Adds the edge i to j, which must not be there yet.
+void Omb_PrattProver_new_distance(prover_node_t i, prover_node_t j, int domain, int dist);
 // Records term(i) - term(j) <= dist; raises Inconsistent on a negative cycle of two edges.
 void Omb_PrattProver_set_dist(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain);
 // The same without the exception for the contradiction found by the edge
@@ -36,11 +81,6 @@ bool Omb_PrattProver_equal_nodes(prover_node_t i, prover_node_t j);
 prover_graph_t Omb_PrattProver_graph_append(prover_graph_t g1, prover_graph_t g2);
 
 void Omb_PrattProver_bellman_ford(prover_graph_t g);
-void Omb_PrattProver_initialize_dist_set(prover_node_t s, prover_graph_t g);
-prover_node_t Omb_PrattProver_extract_min(prover_graph_t g);
-void Omb_PrattProver_relaxation(prover_node_t u, int domain);
-void Omb_PrattProver_set_shortest_dist_from_s(prover_graph_t g, prover_node_t s, int domain);
-void Omb_PrattProver_dijkstra(prover_node_t s, prover_graph_t g);
 // bellman_ford and johnson answering false where they raise Inconsistent (a negative cycle).
 bool Omb_PrattProver_bellman_ford_consistent(prover_graph_t g);
 bool Omb_PrattProver_johnson_consistent(prover_graph_t g);
@@ -48,7 +88,6 @@ bool Omb_PrattProver_johnson_consistent(prover_graph_t g);
 // Debugging aids on standard error.
 void Omb_PrattProver_print_graph(prover_graph_t g);
 void Omb_PrattProver_print_graphs(prover_graph_t gs);
-void Omb_PrattProver_print_shortestpathinfo(dist_set_t d);
 
 // ---------------------------------------------------------------------------
 // The refutation search and the facts it records

@@ -147,6 +147,24 @@ TEST(PrattProverGraph, OversizedTermsCopiesAndDroppedGraphs) {
   EXPECT_EQ(Omb_PrattProver_num_graphs(left), 1);
 }
 
+// A graph outgrows the room its tables start with several times over; its
+// copies keep every edge, and closing the chain finds every sum along it.
+TEST(PrattProverGraph, ChainsOfManyNodesGrowCopyAndClose) {
+  const int len = 40;
+  prover_graph_t g = Omb_PrattProver_true_graph();
+  for (int i = 0; i + 1 < len; ++i) Omb_PrattProver_set_distance(g, var(100 + i), var(101 + i), 1, U);
+  EXPECT_EQ(Omb_PrattProver_num_of_nodes(g), len + 1) << "the chain and zero";
+  prover_graph_t c = Omb_PrattProver_copy_graphs(g);
+  for (int i = 0; i + 1 < len; ++i) EXPECT_EQ(dist(c, var(100 + i), var(101 + i), U), "1") << i;
+  Omb_PrattProver_johnson(c);
+  EXPECT_EQ(dist(c, var(100), var(100 + len - 1), U), std::to_string(len - 1));
+  EXPECT_EQ(dist(c, var(110), var(120), U), "10");
+  EXPECT_EQ(dist(c, var(120), var(110), U), "none") << "the chain goes one way";
+  EXPECT_EQ(dist(g, var(100), var(102), U), "none") << "the original stays open";
+  EXPECT_TRUE(raises([&] { Omb_PrattProver_set_distance(c, var(100 + len - 1), var(100), -len, U); }))
+      << "a closed chain sees the cycle its last edge makes";
+}
+
 // ---------------------------------------------------------------------------
 // Implications
 
