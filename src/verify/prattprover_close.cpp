@@ -310,7 +310,10 @@ bool Omb_PrattProver_occurs(term_t needle, term_t hay) {
 
 void Omb_PrattProver_subst_close_graph(int vars_only, prover_graph_t g) {
   prover_node_t z = zero_node(g);
-  hashtable_t<term_t, term_t> tbl = Omb_AssnDef_empty_term_table();
+  // The table of substitutions, which subst_table also fills with what it
+  // has computed; made at the first substitution, so a graph with none
+  // allocates nothing.
+  hashtable_t<term_t, term_t> tbl = nullptr;
   bool changed = false;
   for (prover_node_t r = g->nodes; r; r = r->next) {
     term_t t = r->term;
@@ -324,6 +327,7 @@ void Omb_PrattProver_subst_close_graph(int vars_only, prover_graph_t g) {
           !Omb_PrattProver_occurs(s, p->term))
         s = p->term;
     if (s == t) continue;
+    if (tbl == nullptr) tbl = Omb_AssnDef_empty_term_table();
     term_t v = Omb_AssnDef_subst_table(tbl, s);
     if (Omb_PrattProver_occurs(t, v)) continue;
     Omb_Hashtable_insert(tbl, t, v);
