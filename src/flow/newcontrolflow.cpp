@@ -1,6 +1,10 @@
 // Flow analysis: each checked function body interpreted over the flow lattice to a fixed point, reporting uninitialised uses, consumed alias-free pointers and missing returns.
 #include "newcontrolflow_parts.h"
 
+#include <array>
+#include <cstdint>
+#include <utility>
+
 #include "absynpp.h"
 #include "atts.h"
 #include "dict.h"
@@ -94,7 +98,10 @@ void Omb_NewControlFlow_check_nested_fun(jump_tables_t tables, flow_env_t fenv, 
   }
   FlowInfo entry = Omb_CfFlowInfo_ReachableFL(d, flow.relns);
 
-  anal_env_t env = Omb_new<Omb_NewControlFlow_AnalEnv>();
+  // What only this body's analysis reads lives in a region of its own,
+  // released when the body has reached its fixed point.
+  Omb_Region_scope scope;
+  anal_env_t env = Omb_rnew<Omb_NewControlFlow_AnalEnv>(scope);
   env->tables = tables;
   env->succ_table = Omb_Hashtable_lookup(tables->succ_tables, fd);
   env->pat_pop_table = Omb_Hashtable_lookup(tables->pat_pop_tables, fd);
@@ -108,8 +115,8 @@ void Omb_NewControlFlow_check_nested_fun(jump_tables_t tables, flow_env_t fenv, 
   env->unique_pat_vars = nullptr;
   env->param_roots = param_roots;
   env->noconsume_params = noconsume;
-  env->flow_table = Omb_Hashtable_create<stmt_t, Omb_NewControlFlow_flow_ref_t>(33, &ptr_compare<stmt_t>,
-                                                                                &Omb_NewControlFlow_hash_ptr<stmt_t>);
+  env->flow_table = Omb_Hashtable_rcreate<stmt_t, Omb_NewControlFlow_flow_ref_t>(scope, 33, &ptr_compare<stmt_t>,
+                                                                                 &Omb_NewControlFlow_hash_ptr<stmt_t>);
   env->aquals_bounds = bnds;
 
   // Stored flows only grow, so the passes end once one of them merged no
@@ -140,32 +147,56 @@ void Omb_NewControlFlow_check_nested_fun(jump_tables_t tables, flow_env_t fenv, 
 // ---------------------------------------------------------------------------
 // Stored flows
 
-int *Omb_NewControlFlow_get_stmt_annot(stmt_t s) {
-  if (auto *a = dynamic_cast<const Omb_NewControlFlow_CFAnnot *>(s->annot))
-    return &const_cast<Omb_NewControlFlow_CFAnnot *>(a)->visited;
-  auto *a = new (Omb_Runtime_gc_malloc(sizeof(Omb_NewControlFlow_CFAnnot))) Omb_NewControlFlow_CFAnnot(0);
-  s->annot = a;
-  return &a->visited;
+namespace {
+
+// The annotations of passes 0 to 15, shared by every statement: statements
+// carry nothing else, so none is allocated (or kept after the analysis) for
+// each of them.
+constexpr int shared_passes = 16;
+template <std::size_t... I>
+std::array<Omb_NewControlFlow_CFAnnot, sizeof...(I)> make_shared_annots(std::index_sequence<I...>) {
+  return {Omb_NewControlFlow_CFAnnot(static_cast<int>(I))...};
+}
+const std::array<Omb_NewControlFlow_CFAnnot, shared_passes> shared_annots =
+    make_shared_annots(std::make_index_sequence<shared_passes>());
+
+bool is_shared_annot(const Omb_Exn *a) {
+  auto at = reinterpret_cast<std::uintptr_t>(a);
+  return at >= reinterpret_cast<std::uintptr_t>(&shared_annots.front()) &&
+         at <= reinterpret_cast<std::uintptr_t>(&shared_annots.back());
+}
+
+}  // namespace
+
+int Omb_NewControlFlow_stmt_visited(stmt_t s) {
+  if (is_shared_annot(s->annot)) return static_cast<const Omb_NewControlFlow_CFAnnot *>(s->annot)->visited;
+  if (auto *a = dynamic_cast<const Omb_NewControlFlow_CFAnnot *>(s->annot)) return a->visited;
+  return 0;
+}
+
+void Omb_NewControlFlow_set_stmt_visited(stmt_t s, int pass) {
+  if (pass >= 0 && pass < shared_passes) {
+    s->annot = &shared_annots[static_cast<std::size_t>(pass)];
+    return;
+  }
+  s->annot = new (Omb_Runtime_gc_malloc(sizeof(Omb_NewControlFlow_CFAnnot))) Omb_NewControlFlow_CFAnnot(pass);
 }
 
 Omb_NewControlFlow_flow_ref_t Omb_NewControlFlow_get_stmt_flow(anal_env_t env, stmt_t s) {
   if (auto *f = Omb_Hashtable_lookup_opt(env->flow_table, s)) return *f;
-  auto *r = Omb_new<FlowInfo>(Omb_CfFlowInfo_BottomFL());
+  auto *r = Omb_rnew<FlowInfo>(env->flow_table->region, Omb_CfFlowInfo_BottomFL());
   Omb_Hashtable_insert(env->flow_table, s, r);
   return r;
 }
 
-Omb_Core_pair<int *, Omb_NewControlFlow_flow_ref_t> *Omb_NewControlFlow_pre_stmt_check(anal_env_t env, FlowInfo inflow,
-                                                                                       stmt_t s) {
+Omb_NewControlFlow_flow_ref_t Omb_NewControlFlow_pre_stmt_check(anal_env_t env, FlowInfo inflow, stmt_t s) {
   Omb_NewControlFlow_flow_ref_t sflow = Omb_NewControlFlow_get_stmt_flow(env, s);
   *sflow = Omb_CfFlowInfo_join_flow(env->flow_env, inflow, *sflow);
-  int *visited = Omb_NewControlFlow_get_stmt_annot(s);
-  *visited = env->iteration_num;
-  return Omb_new<Omb_Core_pair<int *, Omb_NewControlFlow_flow_ref_t>>(visited, sflow);
+  Omb_NewControlFlow_set_stmt_visited(s, env->iteration_num);
+  return sflow;
 }
 
 void Omb_NewControlFlow_update_flow(anal_env_t env, stmt_t s, FlowInfo flow) {
-  int *visited = Omb_NewControlFlow_get_stmt_annot(s);
   Omb_NewControlFlow_flow_ref_t sflow = Omb_NewControlFlow_get_stmt_flow(env, s);
   FlowInfo joined = Omb_CfFlowInfo_join_flow(env->flow_env, flow, *sflow);
   if (Omb_Flags_warn_lose_unique && flow.tag == Omb_CfFlowInfo_ReachableFL_tag &&
@@ -174,7 +205,7 @@ void Omb_NewControlFlow_update_flow(anal_env_t env, stmt_t s, FlowInfo flow) {
                     Omb_new<Omb_NewControlFlow_unique_root_ctxt>(env, s, joined.d), flow.d);
   if (!Omb_CfFlowInfo_flow_lessthan_approx(joined, *sflow)) {
     *sflow = joined;
-    if (*visited == env->iteration_num) env->iterate_again = 1;
+    if (Omb_NewControlFlow_stmt_visited(s) == env->iteration_num) env->iterate_again = 1;
   }
 }
 

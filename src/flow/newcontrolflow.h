@@ -35,10 +35,10 @@ struct Omb_NewControlFlow_AnalEnv {
   FlowInfo tryflow;  // where an exception may leave the current try body
   int noreturn;
   type_t return_type;
-  list_t<unique_pat_vars_t> unique_pat_vars;  // innermost first
-  list_t<place_t> param_roots;                // pointees of initializes parameters
-  list_t<place_t> noconsume_params;           // alias-free parameters that must be given back
-  hashtable_t<stmt_t, Omb_NewControlFlow_flow_ref_t> flow_table;
+  list_t<unique_pat_vars_t> unique_pat_vars;                      // innermost first
+  list_t<place_t> param_roots;                                    // pointees of initializes parameters
+  list_t<place_t> noconsume_params;                               // alias-free parameters that must be given back
+  hashtable_t<stmt_t, Omb_NewControlFlow_flow_ref_t> flow_table;  // its flow records live in its region
   Omb_Tcutil_aqual_bnds_t aquals_bounds;
 };
 using anal_env_t = Omb_NewControlFlow_AnalEnv *;
@@ -62,13 +62,15 @@ template <class K>
 int Omb_NewControlFlow_hash_ptr(K p) {
   return static_cast<int>(reinterpret_cast<std::uintptr_t>(p));
 }
-// The statement's visited counter, its annotation installed when missing.
-int *Omb_NewControlFlow_get_stmt_annot(stmt_t s);
+// The number of the pass that last analysed the statement, 0 before any;
+// its annotation holds it.
+int Omb_NewControlFlow_stmt_visited(stmt_t s);
+void Omb_NewControlFlow_set_stmt_visited(stmt_t s, int pass);
 // The statement's stored flow, a BottomFL one entered when missing.
 Omb_NewControlFlow_flow_ref_t Omb_NewControlFlow_get_stmt_flow(anal_env_t env, stmt_t s);
-// Joins the incoming flow into the statement's and marks it visited in this pass.
-Omb_Core_pair<int *, Omb_NewControlFlow_flow_ref_t> *Omb_NewControlFlow_pre_stmt_check(anal_env_t env, FlowInfo inflow,
-                                                                                       stmt_t s);
+// Joins the incoming flow into the statement's and marks it visited in this
+// pass; answers the statement's stored flow.
+Omb_NewControlFlow_flow_ref_t Omb_NewControlFlow_pre_stmt_check(anal_env_t env, FlowInfo inflow, stmt_t s);
 // Merges the flow of a jump or back edge into its target.
 void Omb_NewControlFlow_update_flow(anal_env_t env, stmt_t s, FlowInfo flow);
 FlowInfo Omb_NewControlFlow_add_vars(flow_env_t fenv, FlowInfo inflow, list_t<vardecl_t> vds, absRval_t leafval,

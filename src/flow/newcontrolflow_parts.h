@@ -7,7 +7,8 @@
 // Types
 
 // The annotation the analysis leaves on every statement it analyses: the
-// number of the pass that last analysed it. Matched by its type.
+// number of the pass that last analysed it. Matched by its type; those of the
+// first passes are shared by all statements.
 struct Omb_NewControlFlow_CFAnnot : Omb_Exn {
   int visited;
   explicit Omb_NewControlFlow_CFAnnot(int visited, std::source_location w = std::source_location::current())

@@ -152,7 +152,7 @@ FlowInfo anal_decl_stmt(anal_env_t env, FlowInfo f, stmt_t s, Omb_Absyn_Decl_s *
 }  // namespace
 
 FlowInfo Omb_NewControlFlow_anal_stmt(anal_env_t env, FlowInfo inflow, stmt_t s, rval_slot_t slot) {
-  FlowInfo f = *Omb_NewControlFlow_pre_stmt_check(env, inflow, s)->f1;
+  FlowInfo f = *Omb_NewControlFlow_pre_stmt_check(env, inflow, s);
   raw_stmt_t r = s->r;
   switch (r->tag) {
     case Omb_Absyn_Skip_s::tag_value: return f;
@@ -186,7 +186,7 @@ FlowInfo Omb_NewControlFlow_anal_stmt(anal_env_t env, FlowInfo inflow, stmt_t s,
     }
     case Omb_Absyn_While_s::tag_value: {
       auto *q = static_cast<Omb_Absyn_While_s *>(r);
-      FlowInfo ft = *Omb_NewControlFlow_pre_stmt_check(env, f, q->cond_stmt)->f1;
+      FlowInfo ft = *Omb_NewControlFlow_pre_stmt_check(env, f, q->cond_stmt);
       Omb_NewControlFlow_flow_pair_t te = Omb_NewControlFlow_anal_test(env, ft, q->cond);
       FlowInfo b = Omb_NewControlFlow_anal_stmt(env, te.f0, q->body, nullptr);
       Omb_NewControlFlow_update_flow(env, q->cond_stmt, b);
@@ -195,7 +195,7 @@ FlowInfo Omb_NewControlFlow_anal_stmt(anal_env_t env, FlowInfo inflow, stmt_t s,
     case Omb_Absyn_Do_s::tag_value: {
       auto *q = static_cast<Omb_Absyn_Do_s *>(r);
       FlowInfo b = Omb_NewControlFlow_anal_stmt(env, f, q->body, nullptr);
-      FlowInfo ft = *Omb_NewControlFlow_pre_stmt_check(env, b, q->cond_stmt)->f1;
+      FlowInfo ft = *Omb_NewControlFlow_pre_stmt_check(env, b, q->cond_stmt);
       Omb_NewControlFlow_flow_pair_t te = Omb_NewControlFlow_anal_test(env, ft, q->cond);
       Omb_NewControlFlow_update_flow(env, q->body, te.f0);
       return te.f1;
@@ -203,10 +203,10 @@ FlowInfo Omb_NewControlFlow_anal_stmt(anal_env_t env, FlowInfo inflow, stmt_t s,
     case Omb_Absyn_For_s::tag_value: {
       auto *q = static_cast<Omb_Absyn_For_s *>(r);
       FlowInfo f1 = Omb_NewControlFlow_anal_Rexp(env, 0, f, q->init, 0).f0;
-      FlowInfo f2 = *Omb_NewControlFlow_pre_stmt_check(env, f1, q->cond_stmt)->f1;
+      FlowInfo f2 = *Omb_NewControlFlow_pre_stmt_check(env, f1, q->cond_stmt);
       Omb_NewControlFlow_flow_pair_t te = Omb_NewControlFlow_anal_test(env, f2, q->cond);
       FlowInfo b = Omb_NewControlFlow_anal_stmt(env, te.f0, q->body, nullptr);
-      FlowInfo f3 = *Omb_NewControlFlow_pre_stmt_check(env, b, q->incr_stmt)->f1;
+      FlowInfo f3 = *Omb_NewControlFlow_pre_stmt_check(env, b, q->incr_stmt);
       FlowInfo f4 = Omb_NewControlFlow_anal_Rexp(env, 0, f3, q->incr, 0).f0;
       Omb_NewControlFlow_update_flow(env, q->cond_stmt, f4);
       return te.f1;

@@ -119,11 +119,24 @@ TEST(NewControlFlow, StatementsCarryThePassThatLastAnalysedThem) {
   stmt_t l = label("L", Omb_Absyn_decl_stmt(Omb_Absyn_letv_decl(L({v}), 0), go("L"), 0));
   fndecl_t looping = fn(Omb_Absyn_void_type, Omb_Absyn_decl_stmt(Omb_Absyn_region_decl(nullptr, v, nullptr, 0), l, 0));
   analyse(looping);
-  EXPECT_EQ(*Omb_NewControlFlow_get_stmt_annot(l), 2) << "the grown flow at the label needs a second pass";
+  EXPECT_EQ(Omb_NewControlFlow_stmt_visited(l), 2) << "the grown flow at the label needs a second pass";
 
   stmt_t straight = seq(go("M"), label("M", ret()));
   analyse(fn(Omb_Absyn_void_type, straight));
-  EXPECT_EQ(*Omb_NewControlFlow_get_stmt_annot(straight), 1) << "forward jumps need one pass";
+  EXPECT_EQ(Omb_NewControlFlow_stmt_visited(straight), 1) << "forward jumps need one pass";
+}
+
+TEST(NewControlFlow, AStatementKeepsItsLastPassNumberInEveryRange) {
+  // The first passes share their annotations, later ones get their own: a
+  // statement reads back the number last set whichever kind it holds.
+  stmt_t a = skip(), b = skip();
+  EXPECT_EQ(Omb_NewControlFlow_stmt_visited(a), 0) << "no pass has analysed a new statement";
+  for (int pass : {1, 15, 16, 40, 2, 0}) {
+    Omb_NewControlFlow_set_stmt_visited(a, pass);
+    Omb_NewControlFlow_set_stmt_visited(b, pass + 1);
+    EXPECT_EQ(Omb_NewControlFlow_stmt_visited(a), pass);
+    EXPECT_EQ(Omb_NewControlFlow_stmt_visited(b), pass + 1) << "statements do not share a counter";
+  }
 }
 
 // An environment of its own for the stored-flow operations.
