@@ -322,6 +322,47 @@ int Omb_Lex_trie_char(int c) {
 namespace {
 constexpr int many_slots = 65;
 
+// A node's slots cover a window of the 65 child indices, from the one in
+// the children's c on: names tend to share the next byte's class (digits,
+// small letters), so that most windows are far narrower than all 65. A
+// window grows to take in a child outside it.
+trie_t *window_slot(const Omb_Lex_TrieChildren &ch, int k) {
+  const int i = k - ch.c;
+  return i >= 0 && static_cast<std::size_t>(i) < ch.slots.size() ? ch.slots.curr + i : nullptr;
+}
+
+// The child index of byte b; one outside the 65 is no name's, as indexing
+// all 65 slots by it would find.
+int child_index(char b) {
+  const int k = Omb_Lex_trie_char(static_cast<unsigned char>(b));
+  if (k < 0 || k >= many_slots) throw Omb_Array_bounds();
+  return k;
+}
+
+// Slots in region r for indices lo to hi, widened to whole classes (digits
+// 0-9, capitals 10-35, the signs 36-38, small letters 39-64) so that a node
+// whose children share a class never grows; zeroed as region memory comes.
+Omb_Lex_TrieChildren new_window(region_t r, int lo, int hi) {
+  lo = lo < 10 ? 0 : lo < 36 ? 10 : lo < 39 ? 36 : 39;
+  hi = hi < 10 ? 9 : hi < 36 ? 35 : hi < 39 ? 38 : many_slots - 1;
+  const std::size_t n = static_cast<std::size_t>(hi - lo + 1);
+  auto *mem = static_cast<trie_t *>(Omb_Region_malloc(r, n * sizeof(trie_t)));
+  Omb_Lex_TrieChildren ch = Omb_Lex_Many(Omb_bounded<trie_t>::of(mem, n));
+  ch.c = static_cast<char>(lo);
+  return ch;
+}
+
+// The slot of index k in t's window, the window grown in region r to take it in.
+trie_t &grown_slot(region_t r, trie_t t, int k) {
+  Omb_Lex_TrieChildren &ch = t->children;
+  if (trie_t *slot = window_slot(ch, k)) return *slot;
+  const int lo = ch.c, hi = lo + static_cast<int>(ch.slots.size()) - 1;
+  Omb_Lex_TrieChildren wider = new_window(r, k < lo ? k : lo, k > hi ? k : hi);
+  for (int i = lo; i <= hi; ++i) *window_slot(wider, i) = ch.slots.curr[i - lo];
+  ch = wider;
+  return *window_slot(ch, k);
+}
+
 // The node for n bytes at p, made in region r where missing.
 trie_t trie_walk_make(region_t r, trie_t t, const char *p, int n) {
   for (int i = 0; i < n; ++i) {
@@ -342,17 +383,17 @@ trie_t trie_walk_make(region_t r, trie_t t, const char *p, int n) {
           t = ch.child;
         } else {
           // Region memory comes zeroed: every slot starts empty.
-          auto *mem = static_cast<trie_t *>(Omb_Region_malloc(r, many_slots * sizeof(trie_t)));
-          Omb_bounded<trie_t> slots = Omb_bounded<trie_t>::of(mem, many_slots);
-          slots[Omb_Lex_trie_char(static_cast<unsigned char>(ch.c))] = ch.child;
+          const int old_k = child_index(ch.c), k = child_index(b);
+          const trie_t old_child = ch.child;
+          t->children = new_window(r, old_k < k ? old_k : k, old_k < k ? k : old_k);
+          *window_slot(t->children, old_k) = old_child;
           trie_t x = Omb_Lex_empty_trie(r);
-          slots[Omb_Lex_trie_char(static_cast<unsigned char>(b))] = x;
-          t->children = Omb_Lex_Many(slots);
+          *window_slot(t->children, k) = x;
           t = x;
         }
         break;
       default: {
-        trie_t &slot = ch.slots[Omb_Lex_trie_char(static_cast<unsigned char>(b))];
+        trie_t &slot = grown_slot(r, t, child_index(b));
         if (slot == nullptr) slot = Omb_Lex_empty_trie(r);
         t = slot;
         break;
@@ -370,8 +411,8 @@ trie_t trie_walk(trie_t t, const char *p, int n) {
       case Omb_Lex_Zero_tag: return nullptr;
       case Omb_Lex_One_tag: t = ch.c == p[i] ? ch.child : nullptr; break;
       default: {
-        int k = Omb_Lex_trie_char(static_cast<unsigned char>(p[i]));
-        t = (k >= 0 && k < many_slots) ? ch.slots[k] : nullptr;
+        trie_t *slot = window_slot(ch, Omb_Lex_trie_char(static_cast<unsigned char>(p[i])));
+        t = slot ? *slot : nullptr;
         break;
       }
     }

@@ -157,9 +157,9 @@ using trie_t = Omb_Lex_Trie *;
 enum : int { Omb_Lex_Zero_tag = 0, Omb_Lex_One_tag = 1, Omb_Lex_Many_tag = 2 };
 struct Omb_Lex_TrieChildren {
   int tag;
-  char c;                     // One: the byte of the only child
+  char c;                     // One: the byte of the only child; Many: the index of the first slot
   trie_t child;               // One: the only child
-  Omb_bounded<trie_t> slots;  // Many: 65 slots, indexed by Omb_Lex_trie_char
+  Omb_bounded<trie_t> slots;  // Many: the slots of indices c on (of Omb_Lex_trie_char's 65)
 };
 struct Omb_Lex_Trie {
   Omb_Lex_TrieChildren children;
