@@ -317,42 +317,82 @@ bool marker_line(const char *p, std::size_t n) {
 
 }  // namespace
 
+class Omb_Lineno_Line_cursor::Reader : public Line_reader {
+ public:
+  using Line_reader::Line_reader;
+};
+
+void Omb_Lineno_Line_cursor::open() {
+  file_ = Omb_file_open(path_to_read(filename_), Omb_lit("r"));
+  try {
+    reader_ = new Reader(file_->stream);
+  } catch (...) {
+    Omb_fclose(file_);
+    file_ = nullptr;
+    throw;
+  }
+  source_ = filename_;
+  line_ = 1;
+  end_ = 0;
+  read_ = last_ = false;
+}
+
+void Omb_Lineno_Line_cursor::close(bool checked) {
+  delete reader_;
+  reader_ = nullptr;
+  file_t f = file_;
+  file_ = nullptr;
+  if (f == nullptr) return;
+  if (checked)
+    Omb_file_close(f);
+  else
+    Omb_fclose(f);
+}
+
+Omb_Lineno_Line Omb_Lineno_Line_cursor::line_of(int offset) {
+  if (read_ && offset < end_ - static_cast<long long>(at_len_)) {
+    // Before the line read last: read again from the start.
+    close(false);
+  }
+  if (file_ == nullptr) open();
+  while (!read_ || (!last_ && offset >= end_)) {
+    if (read_) {
+      // A marker applies after the line that holds it, whether or not a place lies in it.
+      number_after(marker_, source_, line_);
+    }
+    // The plain lines before the offset are counted, not split.
+    unsigned plain;
+    end_ += static_cast<long long>(reader_->skip_plain(offset - end_, &plain));
+    line_ = static_cast<int>(static_cast<unsigned>(line_) + plain);
+    const char *text;
+    std::size_t len;
+    last_ = !reader_->next(&text, &len);
+    at_len_ = len;
+    end_ += static_cast<long long>(len);
+    at_ = {source_, line_};
+    read_ = true;
+    marker_ = !last_ && marker_line(text, len)
+                  ? Omb_Lineno_parse_linedef(
+                        string_t{const_cast<char *>(text), const_cast<char *>(text), const_cast<char *>(text) + len})
+                  : nullptr;
+  }
+  return at_;
+}
+
 void Omb_Lineno_lines_of_abss(string_t filename, const int *offsets, std::size_t n, Omb_Lineno_Line *out) {
   // The offsets' indices in offset order, stable; usually already so.
   std::vector<std::size_t> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = i;
   if (!std::is_sorted(offsets, offsets + n))
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return offsets[a] < offsets[b]; });
-  std::size_t next = 0;
-  file_t f = Omb_file_open(path_to_read(filename), Omb_lit("r"));
-  try {
-    Line_reader lines(f->stream);
-    string_t source = filename;
-    int line = 1;
-    long long end = 0;
-    while (next < n) {
-      // The plain lines before the next offset are counted, not split.
-      unsigned plain;
-      end += static_cast<long long>(lines.skip_plain(offsets[order[next]] - end, &plain));
-      line = static_cast<int>(static_cast<unsigned>(line) + plain);
-      const char *text;
-      std::size_t len;
-      const bool last = !lines.next(&text, &len);
-      end += static_cast<long long>(len);
-      for (; next < n && (last || offsets[order[next]] < end); ++next) out[order[next]] = {source, line};
-      if (last) break;
-      // A marker applies after the line that holds it, whether or not a place lies in it.
-      Omb_Lineno_Linedef *d =
-          marker_line(text, len) ? Omb_Lineno_parse_linedef(string_t{const_cast<char *>(text), const_cast<char *>(text),
-                                                                     const_cast<char *>(text) + len})
-                                 : nullptr;
-      number_after(d, source, line);
-    }
-  } catch (...) {
-    Omb_fclose(f);
-    throw;
+  if (n == 0) {
+    // The file is opened all the same: one that cannot be read fails alike.
+    Omb_file_close(Omb_file_open(path_to_read(filename), Omb_lit("r")));
+    return;
   }
-  Omb_file_close(f);
+  Omb_Lineno_Line_cursor cursor(filename);
+  for (std::size_t i = 0; i < n; ++i) out[order[i]] = cursor.line_of(offsets[order[i]]);
+  cursor.finish();
 }
 
 lineno_pos_t Omb_Lineno_pos_of_abs(string_t filename, int abs) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core.h"
+#include "file.h"
 #include "lexing.h"
 #include "lineno_lex.h"
 
@@ -62,6 +63,41 @@ struct Omb_Lineno_Line {
 // Nothing is copied per offset and the lines are split without the scanner,
 // so that resolving every declaration of a large file costs little.
 void Omb_Lineno_lines_of_abss(string_t filename, const int *offsets, std::size_t n, Omb_Lineno_Line *out);
+
+// The logical file and line of offsets given one at a time, each as
+// Omb_Lineno_lines_of_abss gives it: offsets in rising order cost one pass
+// over the file, read from the first one on; a smaller offset than the one
+// before reads it again from its start. The cursor holds collected
+// pointers, so it lives where the collector looks (the stack, static data).
+class Omb_Lineno_Line_cursor {
+ public:
+  explicit Omb_Lineno_Line_cursor(string_t filename) : filename_(filename) {}
+  ~Omb_Lineno_Line_cursor() { close(false); }
+  Omb_Lineno_Line_cursor(const Omb_Lineno_Line_cursor &) = delete;
+  Omb_Lineno_Line_cursor &operator=(const Omb_Lineno_Line_cursor &) = delete;
+
+  Omb_Lineno_Line line_of(int offset);
+  // Closes the file, raising Omb_FileCloseError when that fails; the next
+  // offset reads it again.
+  void finish() { close(true); }
+
+ private:
+  class Reader;
+  void open();
+  void close(bool checked);
+
+  string_t filename_;
+  file_t file_ = nullptr;
+  Reader *reader_ = nullptr;  // plain memory: it holds no collected pointers
+  string_t source_;           // the numbering of the line after the one read
+  int line_ = 1;
+  long long end_ = 0;                     // the offset past the line read last
+  bool read_ = false;                     // whether a line was read: at_ then numbers it
+  bool last_ = false;                     // whether that line is the last of the file
+  std::size_t at_len_ = 0;                // its length
+  Omb_Lineno_Linedef *marker_ = nullptr;  // its marker, or null
+  Omb_Lineno_Line at_{};                  // its numbering
+};
 
 // A file read under another name: while set, resolving offsets in the file
 // `name` reads `path` instead, and the offsets before its first marker still

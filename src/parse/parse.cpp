@@ -22,12 +22,15 @@ list_t<Omb_Core_pair<type_t, list_t<constraint_t>> *> Omb_Parse_constraint_graph
 int Omb_Parse_parsing_sarquel = 0;
 int Omb_Parse_inside_noinference_block = 0;
 int Omb_Parse_stack_limit = Omb_Parse_default_stack_limit;
+Omb_Parse_decl_taker_t Omb_Parse_decl_taker = nullptr;
+bool Omb_Parse_taken_lost = false;
 
 void Omb_Parse_reset_run_state() {
   Omb_Parse_parse_result = nullptr;
   Omb_Parse_constraint_graph = nullptr;
   Omb_Parse_parsing_sarquel = 0;
   Omb_Parse_inside_noinference_block = 0;
+  Omb_Parse_taken_lost = false;
 }
 
 const Omb_Yystack_overflow Omb_Yystack_overflow_val;
@@ -181,6 +184,52 @@ void grow(Stacks &s, int top) {
   }
 }
 
+// The rules of parse.y (by their numbers) that the taking of top-level
+// declarations watches: the program, and the first alternative of an
+// external declaration, whose left-hand side it compares.
+inline constexpr int program_rule = 3;
+inline constexpr int external_declaration_rule = 34;
+
+// The taking of top-level declarations for Omb_Parse_decl_taker. Entries 1
+// to through of the stacks hold the external declarations taken so far, the
+// file's first ones, their values emptied; each lies in a state with a shift
+// on the error token, so that no error recovery unwinds below it. The first
+// external declaration that does not lie just above them, or whose state
+// has no such shift, ends the taking. A program reduced after them keeps
+// their place in the result; a parse abandoned before loses them.
+struct Taking {
+  Omb_Parse_decl_taker_t taker = Omb_Parse_decl_taker;
+  int through = 0;
+  int external_declaration = Omb_yyr1[external_declaration_rule];
+  bool kept = false;
+
+  // After a reduction by rule, whose result is entry first, now in state.
+  void after(int rule, Stacks &st, int first, int state) {
+    if (rule == program_rule) kept = true;
+    if (taker == nullptr || Omb_yyr1[rule] != external_declaration) return;
+    bool has = false;
+    if (first != through + 1 || action_of(state, error_symbol, &has) <= 0 || !has) {
+      taker = nullptr;
+      return;
+    }
+    through = first;
+    list_t<decl_t> ds = Omb_yyget_YY16(st.values[first]);
+    // The whole entry is cleared, not just the list: the rest of the union
+    // may hold what the entry held before, which the collector would keep
+    // alive for as long as the entry stays on the stack.
+    const int tag = st.values[first].tag;
+    std::memset(static_cast<void *>(&st.values[first]), 0, sizeof(YYSTYPE));
+    st.values[first].tag = tag;
+    st.values[first].u.YY16 = nullptr;
+    if (ds != nullptr) taker(ds);
+  }
+  // At the end of the parse, accepted or not.
+  int end(int result) {
+    Omb_Parse_taken_lost = through > 0 && !kept;
+    return result;
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -189,6 +238,8 @@ void grow(Stacks &s, int top) {
 int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
   Omb_Region_scope region;
   Stacks st;
+  Taking taking;
+  Omb_Parse_taken_lost = false;
   st.allocate(initial_stack_size);
   for (int i = 0; i < st.size; ++i) {
     st.values[i] = YYSTYPE{};
@@ -248,7 +299,7 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
         const int action = Omb_yytable[n];
         if (action > 0) {
           // Shift.
-          if (action == final_state) return 0;
+          if (action == final_state) return taking.end(0);
           if (token != 0) token = no_token;
           st.values[top + 1] = lval;
           st.locs[top + 1] = lloc;
@@ -272,7 +323,7 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
       if (errstatus == 0)
         Omb_yyerror(has_table_message(state) ? string_t() : default_error_text(region, state), state, token);
       if (errstatus == 3) {
-        if (token == 0) return 1;
+        if (token == 0) return taking.end(1);
         token = no_token;
       }
       errstatus = 3;
@@ -285,13 +336,13 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
             rule = -a;  // reduce; the lookahead stays pending
             break;
           }
-          if (a == final_state) return 0;
+          if (a == final_state) return taking.end(0);
           st.values[top + 1] = lval;
           st.locs[top + 1] = lloc;
           state = a;
           break;
         }
-        if (top == 0) return 1;
+        if (top == 0) return taking.end(1);
         --top;
         state = st.states[top];
       }
@@ -308,6 +359,7 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
       yyval_slot = top;
       --top;
       state = goto_of(st.states[top], Omb_yyr1[rule], ntokens, last);
+      taking.after(rule, st, top + 1, state);
       continue;
     }
     const int first = top + 1 - len;
@@ -339,6 +391,7 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
     loc.last_column = end.last_column;
     top -= len;
     state = goto_of(st.states[top], Omb_yyr1[rule], ntokens, last);
+    taking.after(rule, st, first, state);
   }
 }
 
@@ -349,7 +402,10 @@ list_t<decl_t> Omb_Parse_parse_file(file_t f) {
   Omb_Parse_chain_reset();
   Omb_Region_scope yyr;
   lexbuf_t lb = Omb_Lexing_from_file(f);
-  Omb_yyparse(yyr, lb);
+  // With a taker, the actions' temporaries go to the collected heap instead
+  // of the region: the region would keep them, and the declarations they
+  // point to, until the end of the file.
+  Omb_yyparse(Omb_Parse_decl_taker != nullptr ? nullptr : static_cast<region_t>(yyr), lb);
   return Omb_Parse_parse_result;
 }
 

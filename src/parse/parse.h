@@ -16,7 +16,7 @@ extern list_t<Omb_Core_pair<type_t, list_t<constraint_t>> *> Omb_Parse_constrain
 extern int Omb_Parse_parsing_sarquel;
 // The number of open noinference blocks.
 extern int Omb_Parse_inside_noinference_block;
-// The run's reset of these four.
+// The run's reset of these four (and of Omb_Parse_taken_lost).
 void Omb_Parse_reset_run_state();
 
 // ---------------------------------------------------------------------------
@@ -41,6 +41,19 @@ using Omb_Parse_lexer_t = int (*)(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc)
 int Omb_yyparse(region_t yyr, lexbuf_t lb);
 // The same with the tokens taken from lex.
 int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex);
+
+// A taker of top-level declarations. While one is set, a parse hands it
+// the declarations of each external declaration of the file's top level as
+// soon as they are parsed, for as long as only such declarations precede
+// it there (the first block, marker or syntax-error recovery of the top
+// level ends the taking), and leaves them out of its result: the result
+// then holds the rest, all of which follow the taken ones. A caller that
+// handles declarations one at a time need not hold the whole file's.
+using Omb_Parse_decl_taker_t = void (*)(list_t<decl_t> ds);
+extern Omb_Parse_decl_taker_t Omb_Parse_decl_taker;
+// Set by a parse that was abandoned after its taker took declarations and
+// before a program held them: the parse's result does not include them.
+extern bool Omb_Parse_taken_lost;
 
 // Parses an open file as a program and returns its top-level declarations.
 list_t<decl_t> Omb_Parse_parse_file(file_t f);

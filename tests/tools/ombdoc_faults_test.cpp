@@ -631,8 +631,11 @@ const Row rows[] = {
      "at_limit.omb chain.omb past_limit.omb"},
     {"memory exhausted ended the whole run with \"Uncaught exception Bad_alloc\"",
      [](auto d) {
-       std::string big = doc_b;
-       for (int i = 0; i < 15000; ++i) big += "int v" + std::to_string(i) + " = " + repeat("1+", 20) + "1;\n/** v */\n";
+       // One declaration larger than the heap allows: the file's declarations
+       // are let go as they are printed, so it takes one this large.
+       std::string big = doc_b + "int v[] = {";
+       for (int i = 0; i < 400000; ++i) big += "1+1, ";
+       big += "1};\n/** v */\n";
        file(d, "big.omb", big);
        file(d, "a.omb", doc_a);
      },

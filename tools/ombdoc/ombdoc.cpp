@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "lineno.h"
 #include "list.h"
 #include "output.h"
+#include "parse.h"
 #include "parsefile.h"
 #include "pp.h"
 #include "preprocess.h"
@@ -174,48 +176,139 @@ namespace {
 using line_decl_t = Omb_Core_pair<int, decl_t> *;
 using line_comment_t = Omb_Core_pair<int, comment_t> *;
 
-void pair_and_print(list_t<line_decl_t> decls, list_t<line_comment_t> comments) {
-  while (decls && comments) {
-    int dline = decls->hd->f0, cline = comments->hd->f0;
-    comment_t c = comments->hd->f1;
-    if (c->kind == 1) {
-      Omb_pr_comment(Omb_stdout, c->text);
-      Omb_fputc('\n', Omb_stdout);
-      comments = comments->tl;
-    } else if (cline < dline) {
-      comments = comments->tl;
-    } else if (decls->tl && decls->tl->hd->f0 < cline) {
-      decls = decls->tl;
-    } else {
-      Omb_dumpdecl(decls->hd->f1, c->text);
-      decls = decls->tl;
-      comments = comments->tl;
+// Pairs declarations, given one at a time in file order with their lines,
+// with the comments in scan order, and prints each pair as it is found: a
+// declaration documented by the first attached comment on or after its line
+// and before the next declaration's, the free-standing comments met on the
+// way, for as long as both declarations and comments are left. It holds no
+// more than the declaration whose successor is still to come.
+class Pairing {
+ public:
+  explicit Pairing(list_t<line_comment_t> comments) : comments_(comments) {}
+
+  void add(int line, decl_t d) {
+    if (decl_ != nullptr) advance(true, line);
+    line_ = line;
+    decl_ = d;
+  }
+  // No declaration follows the last one added.
+  void finish() {
+    if (decl_ != nullptr) advance(false, 0);
+    decl_ = nullptr;
+  }
+
+ private:
+  // Runs the pairing until the declaration held is passed or printed: the
+  // next one (on line next_line, when has_next) then takes its place.
+  void advance(bool has_next, int next_line) {
+    while (comments_) {
+      const int cline = comments_->hd->f0;
+      comment_t c = comments_->hd->f1;
+      if (c->kind == 1) {
+        Omb_pr_comment(Omb_stdout, c->text);
+        Omb_fputc('\n', Omb_stdout);
+        comments_ = comments_->tl;
+      } else if (cline < line_) {
+        comments_ = comments_->tl;
+      } else if (has_next && next_line < cline) {
+        return;
+      } else {
+        // The declaration goes before the comment moves on: a failure to
+        // print it leaves the pairing where it was.
+        Omb_dumpdecl(decl_, c->text);
+        comments_ = comments_->tl;
+        return;
+      }
     }
+  }
+
+  list_t<line_comment_t> comments_;
+  int line_ = 0;
+  decl_t decl_ = nullptr;
+};
+
+// What stopped the documentation of a file while its declarations were
+// taken from the parse: nothing, the collector's memory, or an internal
+// error; reported once the parse is over, as when it was met after it.
+enum class Stop { none, out_of_memory, internal };
+
+// The input's own declarations located and paired as the parse gives them:
+// those whose logical file is the input, byte for byte, each with its line.
+// It holds collected pointers and lives on the stack of the file's documentation.
+class Locating {
+ public:
+  Locating(string_t out, string_t in, list_t<line_comment_t> comments)
+      : in_(in), out_(out), lines_(out), pairing_(comments) {}
+
+  // Locates the declarations of ds (their blocks flattened) and pairs them;
+  // once printing has stopped, they are still located, since a failure to
+  // locate one wins over a failure to print one before it.
+  void add(list_t<decl_t> ds) {
+    for (list_t<decl_t> l = Omb_flatten_decls(ds); l; l = l->tl) {
+      decl_t d = l->hd;
+      const Omb_Lineno_Line at = lines_.line_of(Omb_decl2start(d));
+      located_ = true;
+      // The offsets after one marker share its name: each name is compared once.
+      if (at.logical_file.curr != last_file_.curr || at.logical_file.last_plus_one != last_file_.last_plus_one) {
+        last_file_ = at.logical_file;
+        last_kept_ = Omb_strcmp(at.logical_file, in_) == 0;
+      }
+      if (!last_kept_ || print_stop != Stop::none) continue;
+      try {
+        pairing_.add(at.line_no, d);
+      } catch (const Omb_Bad_alloc &) {
+        print_stop = Stop::out_of_memory;
+      } catch (const std::bad_alloc &) {
+        print_stop = Stop::out_of_memory;
+      } catch (const Omb_Exn &) {
+        print_stop = Stop::internal;
+      }
+    }
+  }
+  // Ends the declarations: the file read for their lines is closed (opened
+  // first when none was located, as reading no line still opens it), and
+  // the last one is paired.
+  void finish_locating() {
+    if (!located_) Omb_Lineno_lines_of_abss(out_, nullptr, 0, nullptr);
+    lines_.finish();
+  }
+  void finish_pairing() {
+    if (print_stop == Stop::none) pairing_.finish();
+  }
+
+  Stop print_stop = Stop::none;  // the failure that stopped the printing
+
+ private:
+  string_t in_, out_;
+  Omb_Lineno_Line_cursor lines_;
+  Pairing pairing_;
+  string_t last_file_;
+  bool last_kept_ = false;
+  bool located_ = false;
+};
+
+// The file's locating while its parse hands declarations over, and what
+// stopped that locating (a failure of the parse's taker).
+Locating *taking_into = nullptr;
+Stop locate_stop = Stop::none;
+
+void take_decls(list_t<decl_t> ds) {
+  if (taking_into == nullptr || locate_stop != Stop::none) return;
+  try {
+    taking_into->add(ds);
+  } catch (const Omb_Bad_alloc &) {
+    locate_stop = Stop::out_of_memory;
+  } catch (const std::bad_alloc &) {
+    locate_stop = Stop::out_of_memory;
+  } catch (const Omb_Exn &) {
+    locate_stop = Stop::internal;
   }
 }
 
-// The (line, declaration) pairs of the input's own declarations, in order:
-// those whose logical file is the input, byte for byte.
-list_t<line_decl_t> locate_decls(string_t out, string_t in, list_t<decl_t> decls) {
-  std::vector<int> starts;
-  for (list_t<decl_t> l = decls; l; l = l->tl) starts.push_back(Omb_decl2start(l->hd));
-  auto *lines = static_cast<Omb_Lineno_Line *>(Omb_Runtime_gc_malloc(sizeof(Omb_Lineno_Line) * (starts.size() + 1)));
-  Omb_Lineno_lines_of_abss(out, starts.data(), starts.size(), lines);
-  list_t<line_decl_t> result = nullptr;
-  // The offsets after one marker share its name: each name is compared once.
-  string_t last_file;
-  bool last_kept = false;
-  std::size_t i = 0;
-  for (list_t<decl_t> l = decls; l; l = l->tl, ++i) {
-    const string_t file = lines[i].logical_file;
-    if (file.curr != last_file.curr || file.last_plus_one != last_file.last_plus_one) {
-      last_file = file;
-      last_kept = Omb_strcmp(file, in) == 0;
-    }
-    if (last_kept)
-      result = Omb_List_cons<line_decl_t>(Omb_new<Omb_Core_pair<int, decl_t>>(lines[i].line_no, l->hd), result);
-  }
-  return Omb_List_imp_rev(result);
+// Reports a stop as the handler of the file's documentation reports it.
+void report_stop(string_t filename, Stop stop) {
+  fail_file(filename,
+            stop == Stop::out_of_memory ? "out of memory" : "stopped by an internal error, file not documented");
 }
 
 // The input, opened once before it is preprocessed, and what it was then:
@@ -240,7 +333,8 @@ bool unchanged(string_t name, const Input &in) {
 }
 
 // The (line, comment) pairs of the input file, in scan order; false, with
-// the reason, when the file cannot be read or changed while it was read.
+// the reason, when the file cannot be read. Whether it changed while it was
+// read is asked once the parse is over too (unchanged).
 bool scan_comments(string_t in, const Input &input, list_t<line_comment_t> *result, std::string *why) {
   const int fd = lseek(input.fd, 0, SEEK_SET) == 0 ? dup(input.fd) : -1;
   FILE *stream = fd < 0 ? nullptr : fdopen(fd, "r");
@@ -261,10 +355,6 @@ bool scan_comments(string_t in, const Input &input, list_t<line_comment_t> *resu
   found = Omb_List_imp_rev(found);
   auto *lines = static_cast<Omb_Lineno_Line *>(Omb_Runtime_gc_malloc(sizeof(Omb_Lineno_Line) * (starts.size() + 1)));
   Omb_Lineno_lines_of_abss(in, starts.data(), starts.size(), lines);
-  if (!unchanged(in, input)) {
-    *why = "changed while it was read, file not documented";
-    return false;
-  }
   // The scanned pairs are made for this list: each offset gives way to its line.
   std::size_t i = 0;
   for (auto l = found; l; l = l->tl, ++i) l->hd->f0 = lines[i].line_no;
@@ -335,11 +425,13 @@ class Held_output {
     return ok;
   }
   const std::string &why_not() const { return why_; }
+  // Makes write_out write nothing of what was held, as if nothing had been.
+  void drop() { dropped_ = true; }
   // Writes what was held; false, with errno set, when standard output cannot take it.
   bool write_out() {
     release();
     errno = 0;
-    bool ok = fd_ >= 0 ? copy_file() : len_ == 0 || std::fwrite(buf_, 1, len_, stdout) == len_;
+    bool ok = dropped_ ? true : fd_ >= 0 ? copy_file() : len_ == 0 || std::fwrite(buf_, 1, len_, stdout) == len_;
     ok = ok && std::fflush(stdout) == 0;
     if (!ok && errno == 0) errno = EIO;
     return ok;
@@ -399,6 +491,7 @@ class Held_output {
   char *buf_ = nullptr;  // the memory stream's bytes
   std::size_t len_ = 0;
   std::string why_ = "out of memory";
+  bool dropped_ = false;
   std::vector<char> file_buf_;  // the held file's stream buffer, outliving the stream
 };
 
@@ -452,7 +545,15 @@ void make_room_for_parse(file_t f) {
 
 // Preprocesses, parses, locates, scans and prints one file into the held
 // output. False when the file is not documented (reported here).
-bool document(string_t filename, string_t shown, string_t scratch, const Input &input) {
+//
+// The comments are read before the parse when they can be, so that each
+// declaration is located, paired and printed as soon as the parse gives it
+// and the file's declarations are never held all at once. What is reported
+// stays what the steps in turn would report: parse, locate, read the
+// comments, check that the input is unchanged, print. When the comments
+// cannot be read first (or the parse keeps the declarations), the steps run
+// in turn.
+bool document(string_t filename, string_t shown, string_t scratch, const Input &input, Held_output &held) {
   // Preprocess into the private file.
   Omb_preprocess_result pre = Omb_preprocess(Omb_ombrane_file, Omb_ombargs, scratch, filename);
   if (!pre.ok) {
@@ -461,11 +562,21 @@ bool document(string_t filename, string_t shown, string_t scratch, const Input &
     return false;
   }
 
+  list_t<line_comment_t> comments = nullptr;
+  std::string why;
+  bool scanned = false;
+  try {
+    scanned = scan_comments(filename, input, &comments, &why);
+  } catch (const Omb_Exn &) {
+  } catch (const std::bad_alloc &) {
+  }
+  if (!scanned) comments = nullptr;
+
   // Parse the preprocessed text and locate its declarations. Its messages
   // name it as the input's own ".omp", which the line-number module reads
   // from the private file until the declarations are located (the input
   // itself may bear that name: its comments are read from the input).
-  list_t<line_decl_t> located = nullptr;
+  Stop print_stop = Stop::none;
   {
     Omb_Warn_reset(shown);
     Redirection redirected(shown, scratch);
@@ -474,8 +585,25 @@ bool document(string_t filename, string_t shown, string_t scratch, const Input &
       fail_file(filename, "cannot open the preprocessed file");
       return false;
     }
-    make_room_for_parse(f);
-    const Omb_ParseFile_result parsed = Omb_ParseFile_parse(f);
+    Locating locating(shown, filename, comments);
+    struct Taking {
+      explicit Taking(Locating *l) {
+        taking_into = l;
+        locate_stop = Stop::none;
+        Omb_Parse_decl_taker = take_decls;
+      }
+      ~Taking() {
+        Omb_Parse_decl_taker = nullptr;
+        taking_into = nullptr;
+      }
+    };
+    if (!scanned) make_room_for_parse(f);
+    Omb_ParseFile_result parsed{nullptr, Omb_ParseFile_parsed, ""};
+    {
+      std::optional<Taking> taking;
+      if (scanned) taking.emplace(&locating);
+      parsed = Omb_ParseFile_parse(f);
+    }
     switch (parsed.end) {
       case Omb_ParseFile_parsed: break;
       case Omb_ParseFile_exited: fail_file(filename, "parsing stopped, file not documented"); return false;
@@ -487,16 +615,63 @@ bool document(string_t filename, string_t shown, string_t scratch, const Input &
         fail_file(filename, std::string("parsing stopped") + parsed.why + ", file not documented");
         return false;
     }
-    located = locate_decls(shown, filename, Omb_flatten_decls(parsed.decls));
+    if (locate_stop != Stop::none) {
+      report_stop(filename, locate_stop);
+      return false;
+    }
+    // A parse abandoned before its program was complete gives no
+    // declarations: the ones taken from it are printed by no pairing.
+    const bool lost = scanned && Omb_Parse_taken_lost;
+    if (lost) held.drop();
+    if (!scanned) {
+      // The steps in turn: locate all, then read the comments.
+      list_t<decl_t> all = Omb_flatten_decls(parsed.decls);
+      std::vector<int> starts;
+      for (list_t<decl_t> l = all; l; l = l->tl) starts.push_back(Omb_decl2start(l->hd));
+      auto *lines =
+          static_cast<Omb_Lineno_Line *>(Omb_Runtime_gc_malloc(sizeof(Omb_Lineno_Line) * (starts.size() + 1)));
+      Omb_Lineno_lines_of_abss(shown, starts.data(), starts.size(), lines);
+      list_t<line_decl_t> located = nullptr;
+      string_t last_file;
+      bool last_kept = false;
+      std::size_t i = 0;
+      for (list_t<decl_t> l = all; l; l = l->tl, ++i) {
+        const string_t file = lines[i].logical_file;
+        if (file.curr != last_file.curr || file.last_plus_one != last_file.last_plus_one) {
+          last_file = file;
+          last_kept = Omb_strcmp(file, filename) == 0;
+        }
+        if (last_kept)
+          located = Omb_List_cons<line_decl_t>(Omb_new<Omb_Core_pair<int, decl_t>>(lines[i].line_no, l->hd), located);
+      }
+      located = Omb_List_imp_rev(located);
+      if (!scan_comments(filename, input, &comments, &why)) {
+        fail_file(filename, why);
+        return false;
+      }
+      if (!unchanged(filename, input)) {
+        fail_file(filename, "changed while it was read, file not documented");
+        return false;
+      }
+      Pairing pairing(comments);
+      for (list_t<line_decl_t> l = located; l; l = l->tl) pairing.add(l->hd->f0, l->hd->f1);
+      pairing.finish();
+      return true;
+    }
+    // The declarations the parse kept follow the ones it gave.
+    if (!lost) locating.add(parsed.decls);
+    locating.finish_locating();
+    if (!unchanged(filename, input)) {
+      fail_file(filename, "changed while it was read, file not documented");
+      return false;
+    }
+    if (!lost) locating.finish_pairing();
+    print_stop = locating.print_stop;
   }
-
-  list_t<line_comment_t> comments = nullptr;
-  std::string why;
-  if (!scan_comments(filename, input, &comments, &why)) {
-    fail_file(filename, why);
+  if (print_stop != Stop::none) {
+    report_stop(filename, print_stop);
     return false;
   }
-  pair_and_print(located, comments);
   return true;
 }
 
@@ -521,7 +696,7 @@ int document_here(string_t filename, string_t shown, const std::string &scratch,
   {
     Held_output held(scratch);
     try {
-      done = document(filename, shown, Omb_strdup(Omb_cstring(scratch.c_str())), input);
+      done = document(filename, shown, Omb_strdup(Omb_cstring(scratch.c_str())), input, held);
       if (done && !held.close()) {
         fail_file(filename, held.why_not());
         done = false;
