@@ -217,14 +217,25 @@ class Pairing {
         // print it leaves the pairing where it was.
         Omb_dumpdecl(decl_, c->text);
         comments_ = comments_->tl;
+        bound_memo();
         return;
       }
     }
   }
 
+  // The layout library keeps a document for every text it was given, for
+  // the rest of the run: on a file of many names, that is most of what a
+  // run holds. Its tables are emptied after each so many declarations; a
+  // text's document is made again the same from its content.
+  void bound_memo() {
+    if (++printed_ % memo_span == 0) Omb_PP_reset_memo_tables();
+  }
+  static constexpr int memo_span = 2048;
+
   list_t<line_comment_t> comments_;
   int line_ = 0;
   decl_t decl_ = nullptr;
+  int printed_ = 0;
 };
 
 // What stopped the documentation of a file while its declarations were
@@ -586,6 +597,8 @@ bool document(string_t filename, string_t shown, string_t scratch, const Input &
       return false;
     }
     Locating locating(shown, filename, comments);
+    // The pairing holds the comments from here on, and lets each go once passed.
+    if (scanned) comments = nullptr;
     struct Taking {
       explicit Taking(Locating *l) {
         taking_into = l;
