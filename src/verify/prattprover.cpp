@@ -170,7 +170,8 @@ namespace {
 // The terms of known nullable pointer types with a bound, through operators and casts.
 void get_pointer_terms(term_t t, set_t<term_t> *acc) {
   type_opt_t ty = Omb_AssnDef_get_term_type(t);
-  if (ty && Omb_Tcutil_is_nullable_pointer_type(ty, 0) && Omb_Tcutil_get_type_bound(ty)) *acc = Omb_Set_insert(*acc, t);
+  if (ty && Omb_Tcutil_is_nullable_pointer_type(ty, 0) && Omb_Tcutil_get_type_bound(ty))
+    *acc = Omb_Set_rinsert(Omb_PrattProver_arena, *acc, t);
   switch (t->tag) {
     case Omb_AssnDef_Unop::tag_value: get_pointer_terms(static_cast<Omb_AssnDef_Unop *>(t)->arg, acc); break;
     case Omb_AssnDef_Cast::tag_value: get_pointer_terms(static_cast<Omb_AssnDef_Cast *>(t)->arg, acc); break;
@@ -187,7 +188,7 @@ void get_pointer_terms(term_t t, set_t<term_t> *acc) {
 }  // namespace
 
 void Omb_PrattProver_add_type_assns(prover_graph_t g) {
-  set_t<term_t> ptrs = Omb_Set_empty<term_t>(Omb_AssnDef_termcmp);
+  set_t<term_t> ptrs = Omb_Set_rempty<term_t>(Omb_PrattProver_arena, Omb_AssnDef_termcmp);
   for (prover_node_t n = g->nodes; n; n = n->next) get_pointer_terms(n->term, &ptrs);
   prover_node_t z = Omb_PrattProver_term2node(g, Omb_AssnDef_zero());
   for (list_t<term_t> l = Omb_Set_to_list(ptrs); l; l = l->tl) {
@@ -303,7 +304,7 @@ bool search_inconsistency(assn_t a) {
           case Omb_AssnDef_False::tag_value: refuted = true; continue;
           case Omb_AssnDef_And::tag_value: {
             auto *c = static_cast<Omb_AssnDef_And *>(a);
-            pending = Omb_List_cons<assn_t>(c->a1, pending);
+            pending = Omb_List_rcons<assn_t>(Omb_PrattProver_arena, c->a1, pending);
             a = c->a2;
             continue;
           }
@@ -314,8 +315,9 @@ bool search_inconsistency(assn_t a) {
               a = Omb_AssnDef_widen(a);
               continue;
             }
-            auto *cp = Omb_new<ChoicePoint>(Omb_PrattProver_copy_graphs(graph), Omb_List_cons<assn_t>(o->a2, pending));
-            choices = Omb_List_cons<ChoicePoint *>(cp, choices);
+            auto *cp = Omb_rnew<ChoicePoint>(Omb_PrattProver_arena, Omb_PrattProver_copy_graphs(graph),
+                                             Omb_List_rcons<assn_t>(Omb_PrattProver_arena, o->a2, pending));
+            choices = Omb_List_rcons<ChoicePoint *>(Omb_PrattProver_arena, cp, choices);
             a = o->a1;
             continue;
           }
@@ -352,6 +354,15 @@ bool search_inconsistency(assn_t a) {
 }  // namespace
 
 bool Omb_PrattProver_inconsist(assn_t a) {
+  // The refutation allocates in a region of its own, freed when it ends. One
+  // may start inside another (through the type tests of a new node), so the
+  // outer one's region comes back after it.
+  Omb_Region_scope scope;
+  struct Restore {
+    region_t outer;
+    ~Restore() { Omb_PrattProver_arena = outer; }
+  } restore{Omb_PrattProver_arena};
+  Omb_PrattProver_arena = scope;
   try {
     return search_inconsistency(a);
   } catch (const Omb_PrattProver_Too_large &) {

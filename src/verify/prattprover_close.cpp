@@ -258,7 +258,7 @@ bool occurs_in(term_t needle, term_t hay, set_t<term_t> *visited) {
   // entered in visited either.
   if (is_leaf(hay)) return false;
   if (Omb_Set_member(*visited, hay)) return false;
-  *visited = Omb_Set_insert(*visited, hay);
+  *visited = Omb_Set_rinsert(Omb_PrattProver_arena, *visited, hay);
   auto in = [&](term_t t) { return occurs_in(needle, t, visited); };
   switch (hay->tag) {
     case Omb_AssnDef_Unop::tag_value: return in(static_cast<Omb_AssnDef_Unop *>(hay)->arg);
@@ -304,7 +304,7 @@ bool occurs_in(term_t needle, term_t hay, set_t<term_t> *visited) {
 bool Omb_PrattProver_occurs(term_t needle, term_t hay) {
   if (hay == needle) return true;
   if (is_leaf(hay)) return false;
-  set_t<term_t> visited = Omb_Set_empty<term_t>(Omb_AssnDef_termcmp);
+  set_t<term_t> visited = Omb_Set_rempty<term_t>(Omb_PrattProver_arena, Omb_AssnDef_termcmp);
   return occurs_in(needle, hay, &visited);
 }
 
@@ -327,7 +327,8 @@ void Omb_PrattProver_subst_close_graph(int vars_only, prover_graph_t g) {
           !Omb_PrattProver_occurs(s, p->term))
         s = p->term;
     if (s == t) continue;
-    if (tbl == nullptr) tbl = Omb_AssnDef_empty_term_table();
+    if (tbl == nullptr)
+      tbl = Omb_Hashtable_rcreate<term_t, term_t>(Omb_PrattProver_arena, 33, Omb_AssnDef_termcmp, Omb_AssnDef_termhash);
     term_t v = Omb_AssnDef_subst_table(tbl, s);
     if (Omb_PrattProver_occurs(t, v)) continue;
     Omb_Hashtable_insert(tbl, t, v);

@@ -10,6 +10,7 @@
 #include "warn.h"
 
 const Omb_PrattProver_Inconsistent Omb_PrattProver_inconsistent;
+region_t Omb_PrattProver_arena = nullptr;
 
 namespace {
 
@@ -23,11 +24,12 @@ constexpr unsigned initial_cap = 8;
 constexpr unsigned initial_map_cap = 32;
 
 unsigned char *new_edges(unsigned cap) {
-  return static_cast<unsigned char *>(Omb_Runtime_gc_malloc_atomic(Omb_PrattProver_edges_bytes(cap)));
+  return static_cast<unsigned char *>(
+      Omb_Region_malloc_atomic(Omb_PrattProver_arena, Omb_PrattProver_edges_bytes(cap)));
 }
 
 prover_node_t *new_by_index(unsigned cap) {
-  return static_cast<prover_node_t *>(Omb_Runtime_gc_malloc(cap * sizeof(prover_node_t)));
+  return static_cast<prover_node_t *>(Omb_Region_malloc(Omb_PrattProver_arena, cap * sizeof(prover_node_t)));
 }
 
 // The map finds a node by the very term it was asked for, so it hashes the
@@ -52,7 +54,8 @@ void map_put(Omb_PrattProver_Slot *map, unsigned map_cap, term_t t, prover_node_
 }
 
 Omb_PrattProver_Slot *new_map(unsigned map_cap) {
-  return static_cast<Omb_PrattProver_Slot *>(Omb_Runtime_gc_malloc(map_cap * sizeof(Omb_PrattProver_Slot)));
+  return static_cast<Omb_PrattProver_Slot *>(
+      Omb_Region_malloc(Omb_PrattProver_arena, map_cap * sizeof(Omb_PrattProver_Slot)));
 }
 
 void map_insert(prover_graph_t g, term_t t, prover_node_t n) {
@@ -110,7 +113,7 @@ void grow(prover_graph_t g) {
 }
 
 prover_graph_t new_graph(unsigned cap, unsigned map_cap) {
-  auto *g = Omb_new<Omb_PrattProver_Graph>();
+  auto *g = Omb_rnew<Omb_PrattProver_Graph>(Omb_PrattProver_arena);
   g->cap = cap;
   g->by_index = new_by_index(cap);
   g->edges = new_edges(cap);
@@ -147,7 +150,7 @@ prover_node_t Omb_PrattProver_term2node(prover_graph_t g, term_t t) {
   unsigned char broken = 3;
   if (auto *b = Omb_Absyn_dyn<Omb_AssnDef_Binop>(t))
     if (b->op == Omb_Absyn_Plus && b->right->tag == Omb_AssnDef_Uint::tag_value) broken = 0;
-  auto *n = Omb_new<Omb_PrattProver_Node>(*link, t, g, index, broken);
+  auto *n = Omb_rnew<Omb_PrattProver_Node>(Omb_PrattProver_arena, *link, t, g, index, broken);
   g->by_index[index] = n;
   map_insert(g, t, n);
   *link = n;
@@ -228,7 +231,7 @@ namespace {
 // always gone on from its copies so, and what it finds may depend on that
 // order, through the potentials and the edges they remove.
 prover_graph_t copy_graph(prover_graph_t g) {
-  prover_graph_t c = Omb_new<Omb_PrattProver_Graph>();
+  prover_graph_t c = Omb_rnew<Omb_PrattProver_Graph>(Omb_PrattProver_arena);
   c->changed = g->changed;
   c->size = g->size;
   c->cap = g->cap;
@@ -236,7 +239,7 @@ prover_graph_t copy_graph(prover_graph_t g) {
   c->edges = copy_edges(g, g->cap, true);
   prover_node_t *link = &c->nodes;
   for (prover_node_t n = g->nodes; n; n = n->next) {
-    auto *m = Omb_new<Omb_PrattProver_Node>(nullptr, n->term, c, n->index, n->broken);
+    auto *m = Omb_rnew<Omb_PrattProver_Node>(Omb_PrattProver_arena, nullptr, n->term, c, n->index, n->broken);
     c->by_index[n->index] = m;
     *link = m;
     link = &m->next;

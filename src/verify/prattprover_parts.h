@@ -13,6 +13,14 @@ extern const Omb_PrattProver_Inconsistent Omb_PrattProver_inconsistent;
 OMB_EXN_NOPAYLOAD(Omb_PrattProver_Too_large, "Too_large");
 
 // ---------------------------------------------------------------------------
+// Where a proof allocates
+
+// The region of the running refutation: its graphs, their nodes and tables,
+// its choices and the scratch of its steps, none of which outlives it, go
+// there; the collected heap outside a refutation.
+extern region_t Omb_PrattProver_arena;
+
+// ---------------------------------------------------------------------------
 // Graphs, nodes and edges
 
 // The edge tables of a graph of cap rows, for domain d (0 or 1), each an
