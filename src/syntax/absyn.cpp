@@ -596,7 +596,7 @@ bool is_uint_or_ulong(type_t t) {
 void fold_constant(exp_t e) { (void)Omb_Evexp_eval_const_uint_exp(e); }
 }  // namespace
 
-type_t Omb_Absyn_compress(type_t t) {
+type_t Omb_Absyn_compress_slow(type_t t) {
   switch (t->tag) {
     case Omb_Absyn_Evar::tag_value: {
       auto *ev = static_cast<Omb_Absyn_Evar *>(t);

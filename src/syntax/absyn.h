@@ -1502,8 +1502,28 @@ type_t Omb_Absyn_function_type(list_t<tvar_t> tvs, type_opt_t eff, tqual_t ret_t
                                exp_opt_t checks, exp_opt_t requires_c, exp_opt_t ensures_c, exp_opt_t throws_c);
 type_t Omb_Absyn_pointer_expand(type_t t, bool fresh_rgn);
 
-// Representatives and booleans.
-type_t Omb_Absyn_compress(type_t t);
+// Representatives and booleans. The forms that are their own representative
+// (the commonest) are answered inline; Omb_Absyn_compress_slow does the rest.
+type_t Omb_Absyn_compress_slow(type_t t);
+inline type_t Omb_Absyn_compress(type_t t) {
+  switch (t->tag) {
+    case Omb_Absyn_AppType::tag_value: {
+      int c = static_cast<Omb_Absyn_AppType *>(t)->con->tag;
+      if (c != Omb_Absyn_AqualsCon::tag_value && c != Omb_Absyn_AqualVarCon::tag_value) return t;
+      break;
+    }
+    case Omb_Absyn_Evar::tag_value:
+      if (static_cast<Omb_Absyn_Evar *>(t)->ref == nullptr) return t;
+      break;
+    case Omb_Absyn_VarType::tag_value:
+    case Omb_Absyn_PointerType::tag_value:
+    case Omb_Absyn_ArrayType::tag_value:
+    case Omb_Absyn_FnType::tag_value:
+    case Omb_Absyn_AnonAggrType::tag_value: return t;
+    default: break;
+  }
+  return Omb_Absyn_compress_slow(t);
+}
 bool Omb_Absyn_type2bool(bool def, type_t t);
 
 // ---------------------------------------------------------------------------
