@@ -34,13 +34,23 @@ class ListIndex {
     unsigned long rank;  // greater for a cell nearer the head
   };
 
-  // The first cell of l whose key is k.
+  // The first cell of l whose key is k. A short list (the common case) is
+  // searched cell by cell, which allocates nothing and leaves the index
+  // alone; its ranks count down from the head.
   Found find(list_t<T> l, const Key &k) {
+    int length = 0;
+    for (Cell *c = l; c != nullptr && length <= scan_up_to; c = c->tl) ++length;
+    if (length <= scan_up_to) {
+      unsigned long rank = ~0ul;
+      for (Cell *c = l; c != nullptr; c = c->tl, --rank)
+        if (Eq()(KeyOf()(c->hd), k)) return Found{c, rank};
+      return Found{nullptr, 0};
+    }
     sync(l);
     auto it = map_.find(k);
     return it == map_.end() ? Found{nullptr, 0} : it->second;
   }
-  // The cell c was just consed onto the list last asked about.
+  // The cell c was just consed onto the list last asked about (by the index).
   void pushed(Cell *c) {
     if (c->tl != head_) return;
     map_[KeyOf()(c->hd)] = Found{c, ++rank_};
@@ -52,6 +62,8 @@ class ListIndex {
   }
 
  private:
+  static constexpr int scan_up_to = 16;
+
   void sync(list_t<T> l) {
     if (l == head_) return;
     std::vector<Cell *, gc_allocator<Cell *>> front;

@@ -103,8 +103,18 @@ using StableTable = std::unordered_map<types_t, StableList, CellHash, std::equal
                                        gc_allocator<std::pair<const types_t, StableList>>>;
 StableTable stable_lists;
 
+// Only lists this long are remembered: a shorter one is normalized and
+// searched about as fast as it is looked up.
+constexpr int stable_min_length = 8;
+
+bool shorter_than_stable(types_t l) {
+  int n = 0;
+  for (; l != nullptr && n < stable_min_length; l = l->tl) ++n;
+  return n < stable_min_length;
+}
+
 const StableList *stable_list(types_t cell) {
-  if (cell == nullptr) return nullptr;
+  if (shorter_than_stable(cell)) return nullptr;
   auto it = stable_lists.find(cell);
   return it == stable_lists.end() ? nullptr : &it->second;
 }
@@ -114,7 +124,7 @@ void remember_stable(types_t cell, int max_id, bool has_heap) { stable_lists[cel
 // Remembers the facts of l, a list without duplicates, when its members are
 // all stable.
 void note_if_stable(types_t l) {
-  if (l == nullptr || stable_list(l) != nullptr) return;
+  if (shorter_than_stable(l) || stable_list(l) != nullptr) return;
   int max_id = INT_MIN;
   bool heap = false;
   for (types_t x = l; x != nullptr; x = x->tl) {

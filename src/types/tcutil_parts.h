@@ -152,10 +152,24 @@ void Omb_Tcutil_deconstruct_tycon(tycon_t c);
 
 // Every element is reported once for each later one equal to it, in list
 // order, as comparing each pair would; cmp must be a total order. Sorting
-// finds the equal ones, so a long list costs n log n.
+// finds the equal ones, so a long list costs n log n; a short one (the
+// common case) is compared pair by pair, with nothing allocated.
 template <class T>
 bool Omb_Tcutil_check_unique_unsorted(int (*cmp)(T, T), list_t<T> l, seg_t loc, string_t (*to_string)(T),
                                       string_t msg) {
+  constexpr int pairwise_up_to = 16;
+  int length = 0;
+  for (list_t<T> x = l; x && length <= pairwise_up_to; x = x->tl) ++length;
+  if (length <= pairwise_up_to) {
+    bool unique = true;
+    for (list_t<T> x = l; x; x = x->tl)
+      for (list_t<T> y = x->tl; y; y = y->tl)
+        if (cmp(x->hd, y->hd) == 0) {
+          Omb_Warn_err2(loc, msg, ": ", to_string(x->hd));
+          unique = false;
+        }
+    return unique;
+  }
   std::vector<std::pair<T, std::size_t>, gc_allocator<std::pair<T, std::size_t>>> items;
   for (list_t<T> x = l; x; x = x->tl) items.emplace_back(x->hd, items.size());
   if (items.size() < 2) return true;
