@@ -62,6 +62,7 @@ void Omb_Toc_reset_run_state() {
   Omb_Toc_fresh_label_counter = 0;
   Omb_Toc_gpop_tables = nullptr;
   Omb_Toc_fn_pop_table = nullptr;
+  Omb_Toc_typ_memo_end();
 }
 
 namespace {

@@ -1,6 +1,9 @@
 // Translation to C, private: the run time's member names, the state's helpers and the passes' parts, shared by the toc*.cpp files.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "toc.h"
 
 // ---------------------------------------------------------------------------
@@ -22,6 +25,69 @@ extern var_t Omb_Toc__RegionHandle_sp;
 
 // The signed constant 0, shared wherever translation puts a literal zero.
 extern Omb_Absyn_Const_e Omb_Toc_zero_exp;
+
+// ---------------------------------------------------------------------------
+// Memos of one translation
+
+// A map from nodes (keyed by address) to values, open addressed in collected
+// memory so that the collector sees both; off until started, and empty (no
+// memory) until the first entry.
+template <class K, class V>
+struct Omb_Toc_NodeMap {
+  struct Slot {
+    K key;  // null: free
+    V value;
+  };
+  bool active = false;
+  Slot *slots = nullptr;
+  std::size_t mask = 0, count = 0;
+
+  bool on() const { return active; }
+  void start() { active = true; }
+  void stop() {
+    active = false;
+    slots = nullptr;
+    mask = count = 0;
+  }
+  V *find(K k) const {
+    if (slots == nullptr) return nullptr;
+    for (std::size_t j = slot_of(k, mask);; j = (j + 1) & mask) {
+      if (slots[j].key == k) return &slots[j].value;
+      if (slots[j].key == nullptr) return nullptr;
+    }
+  }
+  void put(K k, V v) {  // k absent
+    if (slots == nullptr) {
+      slots = fresh(64);
+      mask = 63;
+    } else if (2 * (count + 1) > mask + 1) {
+      grow();
+    }
+    std::size_t j = slot_of(k, mask);
+    while (slots[j].key != nullptr) j = (j + 1) & mask;
+    slots[j] = {k, v};
+    count++;
+  }
+
+ private:
+  static Slot *fresh(std::size_t n) { return static_cast<Slot *>(Omb_Runtime_gc_malloc(n * sizeof(Slot))); }
+  static std::size_t slot_of(K k, std::size_t m) {
+    auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(k) >> 4) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 32) & m;
+  }
+  void grow() {
+    std::size_t n = 2 * (mask + 1);
+    Slot *t = fresh(n);
+    for (std::size_t i = 0; i <= mask; ++i) {
+      if (slots[i].key == nullptr) continue;
+      std::size_t j = slot_of(slots[i].key, n - 1);
+      while (t[j].key != nullptr) j = (j + 1) & (n - 1);
+      t[j] = slots[i];
+    }
+    slots = t;
+    mask = n - 1;
+  }
+};
 
 // ---------------------------------------------------------------------------
 // Translation state
@@ -66,6 +132,11 @@ type_t Omb_Toc_aggrdecl_type(qvar_t name, type_t (*make)(qvar_t));
 
 // ---------------------------------------------------------------------------
 // Type translation
+
+// typ_to_c keeps its result for each type node from begin to end (the
+// translation of one program); outside, each call translates afresh.
+void Omb_Toc_typ_memo_begin();
+void Omb_Toc_typ_memo_end();
 
 // The enum that a type declaring one declares, named without its body; any
 // other type as it is.

@@ -280,6 +280,10 @@ void agree_global_types(list_t<decl_t> ds) {
 list_t<decl_t> Omb_Toc_toc(hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> pop_tables, list_t<decl_t> ds) {
   Omb_Toc_gpop_tables = Omb_new<Omb_Core_Opt<hashtable_t<fndecl_t, hashtable_t<stmt_t, int>>>>(pop_tables);
   Omb_Toc_init();
+  struct TypMemoScope {
+    TypMemoScope() { Omb_Toc_typ_memo_begin(); }
+    ~TypMemoScope() { Omb_Toc_typ_memo_end(); }
+  } memo;
   Omb_Region_scope start;
   Omb_Toc_env_t env = Omb_Toc_empty_env(start);
   Omb_Toc_decls_to_c(env, ds, false);

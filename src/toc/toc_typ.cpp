@@ -72,9 +72,54 @@ type_t fn_to_c(Omb_Absyn_FnType *f) {
   return r;
 }
 
+// ---------------------------------------------------------------------------
+// The memo of typ_to_c while a program is translated
+//
+// A tuple type is translated once: a nested tuple's type is met again at
+// each level of a pattern and of its value, and translating its members
+// afresh each time cost time quadratic in the nesting. Every later
+// translation of the node gives what the first gave, since what the first
+// did (declare a struct, settle an evar or a bound) it did for good. A
+// translation that queued a diagnostic, or met a function type (whose
+// parameter types a function's translation rewrites in place), a declaration
+// or an expression inside the type, is not kept, so that doing it again
+// says and does it again. The memo is on only in Omb_Toc_toc: checking
+// merges C declarations through typ_to_c and rewrites the types it gets back.
+
+Omb_Toc_NodeMap<type_t, type_t> memo;
+// Counts the translations that must not be replayed from the memo.
+unsigned long unrepeatable = 0;
+
+// Only tuple and anonymous struct types are kept: their translation
+// translates every member type and looks the struct up among those made so
+// far, and its result is that struct's type. Other types translate fast or
+// to a new type each time, and are mostly met once: keeping them cost more
+// memory than it saved.
+bool worth_memo(type_t t) { return t->tag == Omb_Absyn_AnonAggrType::tag_value; }
+
+type_t typ_to_c_once(type_t t);
+
 }  // namespace
 
+void Omb_Toc_typ_memo_begin() { memo.start(); }
+
+void Omb_Toc_typ_memo_end() { memo.stop(); }
+
 type_t Omb_Toc_typ_to_c(type_t t) {
+  if (!memo.on() || !worth_memo(t)) return typ_to_c_once(t);
+  if (type_t *c = memo.find(t)) return *c;
+  list_t<string_t *> warnings = Omb_Warn_warning_msgs;
+  int errors = Omb_Warn_num_errors;
+  unsigned long marks = unrepeatable;
+  type_t c = typ_to_c_once(t);
+  if (warnings == Omb_Warn_warning_msgs && errors == Omb_Warn_num_errors && marks == unrepeatable && memo.on())
+    memo.put(t, c);
+  return c;
+}
+
+namespace {
+
+type_t typ_to_c_once(type_t t) {
   switch (t->tag) {
     case Omb_Absyn_AppType::tag_value: {
       auto *a = static_cast<Omb_Absyn_AppType *>(t);
@@ -137,7 +182,9 @@ type_t Omb_Toc_typ_to_c(type_t t) {
       auto *a = static_cast<Omb_Absyn_ArrayType *>(t);
       return Omb_Absyn_array_type(Omb_Toc_typ_to_c(a->elt_type), a->tq, a->num_elts, Omb_Absyn_false_type, a->zt_loc);
     }
-    case Omb_Absyn_FnType::tag_value: return fn_to_c(static_cast<Omb_Absyn_FnType *>(t));
+    case Omb_Absyn_FnType::tag_value:
+      unrepeatable++;  // see the memo
+      return fn_to_c(static_cast<Omb_Absyn_FnType *>(t));
     case Omb_Absyn_AnonAggrType::tag_value: {
       auto *a = static_cast<Omb_Absyn_AnonAggrType *>(t);
       list_t<aggrfield_t> fs = nullptr, *tail = &fs;
@@ -158,12 +205,14 @@ type_t Omb_Toc_typ_to_c(type_t t) {
     }
     case Omb_Absyn_ValueofType::tag_value: return t;
     case Omb_Absyn_TypeofType::tag_value: {
+      unrepeatable++;
       exp_t e = static_cast<Omb_Absyn_TypeofType *>(t)->e;
       Omb_Toc_exptypes_to_c(e);
       if (e->topt != nullptr) return Omb_Toc_typ_to_c(e->topt);
       return t;
     }
     default: {  // declarations inside types
+      unrepeatable++;
       auto *tdt = static_cast<Omb_Absyn_TypeDeclType *>(t);
       raw_type_decl_t r = tdt->decl->r;
       if (auto *a = Omb_Absyn_dyn<Omb_Absyn_Aggr_td>(r)) {
@@ -182,6 +231,8 @@ type_t Omb_Toc_typ_to_c(type_t t) {
     }
   }
 }
+
+}  // namespace
 
 type_t Omb_Toc_enum_without_body(type_t t) {
   auto *tdt = Omb_Absyn_dyn<Omb_Absyn_TypeDeclType>(t);
