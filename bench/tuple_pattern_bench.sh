@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # ombfront through translation to C (-stop-after 14) on a tuple nested n
 # deep taken apart by one let pattern, and on one 10n deep: time and peak
-# memory at each, and their ratios as the last lines. The C itself grows as
-# n squared (the n-th variable is read through a path n members long), so
-# about 100 is the best these ratios can be.
+# memory at each, and their ratios as the last lines. The printed C grows as
+# n squared (the n-th variable is read through a path n members long), but
+# the translated tree shares each path with the next one and is not printed
+# here, so translation can cost time and memory linear in n.
 #
 #   bench/tuple_pattern_bench.sh [build dir] [n] [runs]
 set -euo pipefail

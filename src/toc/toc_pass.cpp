@@ -47,42 +47,80 @@ Omb_Absyn_dexps_t initializer_entries(exp_t init, bool *is_array) {
 
 stmt_t store_initial_value(exp_t p, type_t elt, exp_t init);
 
+// The entries of init's initializer list as hoisting reads them, or null.
+Omb_Absyn_dexps_t hoist_entries(exp_t init, bool *is_array) {
+  Omb_Absyn_dexps_t entries = initializer_entries(init, is_array);
+  if (auto *c = Omb_Absyn_dyn<Omb_Absyn_CompoundLit_e>(init->r)) {
+    entries = c->dles;
+    type_t t = c->info != nullptr ? Omb_Absyn_compress(c->info->f2) : nullptr;
+    *is_array = t != nullptr && Omb_Absyn_is<Omb_Absyn_ArrayType>(t);
+  }
+  return entries;
+}
+
+// The initializer lists (by their raw node) with a list inside that hold
+// nothing to hoist: no comprehension that hoisting reaches, and no array
+// designator, whose value hoisting evaluates again at each walk. Walking
+// such a list only built what it dropped, and a struct value nested n deep
+// was walked again from each of its levels, in time and memory quadratic in
+// n. Kept through lower_news; hoisting only takes comprehensions away.
+Omb_Toc_NodeMap<raw_exp_t, bool> nothing_to_hoist;
+
+bool may_hoist(exp_t init) {
+  if (nothing_to_hoist.find(init->r) != nullptr) return false;
+  bool is_array = false;
+  bool may = false, nested = false;
+  for (auto *l = hoist_entries(init, &is_array); l && !may; l = l->tl) {
+    list_t<designator_t> ds = l->hd->f0;
+    if (ds == nullptr ? !is_array : ds->tl != nullptr) continue;
+    if (ds != nullptr && Omb_Absyn_is<Omb_Absyn_ArrayElement>(ds->hd)) {
+      may = true;
+    } else if (ds == nullptr || Omb_Absyn_is<Omb_Absyn_FieldName>(ds->hd)) {
+      exp_t x = l->hd->f1;
+      bool dummy = false;
+      nested = nested || hoist_entries(x, &dummy) != nullptr;
+      may = Omb_Absyn_is<Omb_Absyn_Comprehension_e>(x->r) || may_hoist(x);
+    }
+  }
+  if (!may && nested && nothing_to_hoist.on()) nothing_to_hoist.put(init->r, true);
+  return may;
+}
+
 // C has no comprehension: one nested in the initializer list init of the
 // object obj names (an array of a struct value, a row of an array) is
 // replaced by an empty list, which zero-fills it, and the returned
 // statement (null when there is none) stores its elements into obj once the
 // object is declared, each in the order of the list.
 stmt_t hoist_nested_comprehensions(exp_t obj, exp_t init) {
+  if (!may_hoist(init)) return nullptr;
   bool is_array = false;
-  Omb_Absyn_dexps_t entries = initializer_entries(init, &is_array);
-  if (auto *c = Omb_Absyn_dyn<Omb_Absyn_CompoundLit_e>(init->r)) {
-    entries = c->dles;
-    type_t t = c->info != nullptr ? Omb_Absyn_compress(c->info->f2) : nullptr;
-    is_array = t != nullptr && Omb_Absyn_is<Omb_Absyn_ArrayType>(t);
-  }
+  Omb_Absyn_dexps_t entries = hoist_entries(init, &is_array);
   stmt_t stores = nullptr;
   unsigned position = 0;
   for (auto *l = entries; l; l = l->tl, position++) {
     exp_t x = l->hd->f1;
-    // The element or member this entry initializes.
+    bool comprehension = Omb_Absyn_is<Omb_Absyn_Comprehension_e>(x->r);
+    // The element or member this entry initializes, when something is hoisted from it.
     exp_t sub = nullptr;
     list_t<designator_t> ds = l->hd->f0;
     if (ds == nullptr) {
-      if (is_array) sub = Omb_Absyn_subscript_exp(Omb_Absyn_copy_exp(obj), Omb_Absyn_uint_exp(position, 0), 0);
+      if (is_array && (comprehension || may_hoist(x)))
+        sub = Omb_Absyn_subscript_exp(Omb_Absyn_copy_exp(obj), Omb_Absyn_uint_exp(position, 0), 0);
     } else if (ds->tl == nullptr) {
       if (auto *f = Omb_Absyn_dyn<Omb_Absyn_FieldName>(ds->hd)) {
-        sub = Omb_Toc_member_exp(Omb_Absyn_copy_exp(obj), f->name, 0);
+        if (comprehension || may_hoist(x)) sub = Omb_Toc_member_exp(Omb_Absyn_copy_exp(obj), f->name, 0);
       } else if (auto *a = Omb_Absyn_dyn<Omb_Absyn_ArrayElement>(ds->hd)) {
         uint_eval_t at = Omb_Evexp_eval_const_uint_exp(a->e);
         if (at.known) {
           position = at.value;
-          sub = Omb_Absyn_subscript_exp(Omb_Absyn_copy_exp(obj), Omb_Absyn_uint_exp(position, 0), 0);
+          if (comprehension || may_hoist(x))
+            sub = Omb_Absyn_subscript_exp(Omb_Absyn_copy_exp(obj), Omb_Absyn_uint_exp(position, 0), 0);
         }
       }
     }
     if (sub == nullptr) continue;
     stmt_t s = nullptr;
-    if (Omb_Absyn_is<Omb_Absyn_Comprehension_e>(x->r)) {
+    if (comprehension) {
       s = store_initial_value(sub, nullptr, x);
       l->hd->f1 = Omb_Absyn_unresolvedmem_exp(nullptr, nullptr, x->loc);
     } else {
@@ -171,6 +209,10 @@ void lower_aggregate(exp_t e) {
 void lower_nested_comprehensions(exp_t e) {
   auto *c = Omb_Absyn_dyn<Omb_Absyn_CompoundLit_e>(e->r);
   if (c == nullptr || c->info == nullptr) return;
+  if (!may_hoist(e)) {
+    Omb_Toc_temp_var_counter++;  // the name the local would have taken
+    return;
+  }
   exp_t value = Omb_Absyn_new_exp(e->r, e->loc);
   vardecl_t v = Omb_Absyn_new_vardecl(0, Omb_Toc_temp_var(), c->info->f2, value, nullptr);
   stmt_t stores = hoist_nested_comprehensions(local_ref(v), value);
@@ -206,6 +248,10 @@ bool lower_in_stmt(void *, stmt_t s) {
 // The C of every function body once translated holds no allocation and no
 // struct value that the printer cannot write as C.
 void lower_news(list_t<decl_t> ds) {
+  struct HoistMemoScope {
+    HoistMemoScope() { nothing_to_hoist.start(); }
+    ~HoistMemoScope() { nothing_to_hoist.stop(); }
+  } memo;
   for (; ds; ds = ds->tl)
     if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(ds->hd->r))
       Omb_Absyn_visit_stmt(lower_exp, lower_in_stmt, nullptr, f->fd->body);
