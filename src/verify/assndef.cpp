@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "assndef_table.h"
+
 #include "absynpp.h"
 #include "evexp.h"
 #include "printf.h"
@@ -12,7 +14,8 @@
 
 Omb_AssnDef_Uint Omb_AssnDef_zero_value = {{Omb_AssnDef_Uint::tag_value}, 0, nullptr};
 Omb_AssnDef_Uint Omb_AssnDef_one_value = {{Omb_AssnDef_Uint::tag_value}, 1, nullptr};
-hashtable_t<term_t, Omb_AssnDef_TermEntry *> Omb_AssnDef_term_hash_cons_table = nullptr;
+Omb_AssnDef_Table<Omb_AssnDef_Term> Omb_AssnDef_terms;
+Omb_AssnDef_VarSetNode Omb_AssnDef_no_vars = {nullptr, 0, 0, nullptr, nullptr};
 
 namespace {
 
@@ -65,8 +68,6 @@ V *as(term_t t) {
   return static_cast<V *>(t);
 }
 
-int cmp_terms_for_table(term_t a, term_t b) { return Omb_AssnDef_termcmp(a, b); }
-
 }  // namespace
 
 vardecl_t Omb_AssnDef_memory = &mem_vd;
@@ -92,56 +93,46 @@ set_t<term_t> Omb_AssnDef_empty_term_set() {
 }
 
 namespace {
-// Entries of the current term table; it grows when they pass twice its
-// buckets, as the assertion table does.
-unsigned term_entries = 0;
-}  // namespace
 
-hashtable_t<term_t, Omb_AssnDef_TermEntry *> Omb_AssnDef_get_term_hash_cons_table() {
-  if (Omb_AssnDef_term_hash_cons_table == nullptr) {
-    // Under 2 KB of buckets, a small object for the collector; the table grows with its chains.
-    auto t = Omb_Hashtable_create<term_t, Omb_AssnDef_TermEntry *>(127, cmp_terms_for_table, Omb_AssnDef_termhash);
-    Omb_AssnDef_term_hash_cons_table = t;
-    term_entries = 2;
-    varset_t e = nullptr;
-    Omb_Hashtable_insert(t, &Omb_AssnDef_zero_value,
-                         Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_zero_value, 1u, e, true,
-                                                        Omb_AssnDef_termhash(&Omb_AssnDef_zero_value)));
-    Omb_Hashtable_insert(t, &Omb_AssnDef_one_value,
-                         Omb_new<Omb_AssnDef_TermEntry>(&Omb_AssnDef_one_value, 1u, e, true,
-                                                        Omb_AssnDef_termhash(&Omb_AssnDef_one_value)));
-  }
-  return Omb_AssnDef_term_hash_cons_table;
-}
+varset_t const no_vars = &Omb_AssnDef_no_vars;
 
-namespace {
+int hash_of_entered(term_t t) { return t->hash; }
 
 template <class V>
 term_t copy_as(term_t c) {
   return Omb_new<V>(*static_cast<V *>(c));
 }
 
-// The table's entry of a term equal to t, or null. A stored term can equal t
-// only when its hash is t's: children are canonical, so the hash stands for
-// structure, and it is cheap to take. Testing it first keeps the search from
-// walking deep into terms that only share t's bucket, such as two long chains
-// of the same operator, which the order would descend to their ends.
-Omb_AssnDef_TermEntry **find_entry(hashtable_t<term_t, Omb_AssnDef_TermEntry *> tab, term_t t) {
-  int h = Omb_AssnDef_termhash(t);
-  return Omb_Hashtable_lookup_entry_matching_opt(tab, h, [&](term_t k, Omb_AssnDef_TermEntry *e) {
-    return e->hash == h && k->tag == t->tag && Omb_AssnDef_termcmp(t, k) == 0;
-  });
+// Seeds a new table with the constants 0 and 1, whose records keep their
+// identity for the whole run.
+void seed(term_t c) {
+  c->gen = Omb_AssnDef_terms.gen;
+  c->hash = Omb_AssnDef_termhash(c);
+  c->size = 1;
+  c->fr_logicvar = no_vars;
+  auto &t = Omb_AssnDef_terms;
+  Omb_AssnDef_detail::enter_at(t, Omb_AssnDef_detail::probe(t, c->hash, [](term_t) { return false; }), c,
+                               hash_of_entered);
 }
 
-// The entry of t, entering t first when it is missing.
-Omb_AssnDef_TermEntry *entry_of(term_t t) {
-  auto tab = Omb_AssnDef_get_term_hash_cons_table();
-  auto *e = find_entry(tab, t);
-  if (e == nullptr) {
-    term_t c = Omb_AssnDef_hash_cons_term(t);
-    e = find_entry(Omb_AssnDef_get_term_hash_cons_table(), c);
-  }
-  return *Omb_check_null(e);
+// The table with its seeds, made when first used after a reset.
+void ensure_table() {
+  if (Omb_AssnDef_terms.count != 0) return;
+  if (Omb_AssnDef_terms.slots == nullptr) Omb_AssnDef_detail::create(Omb_AssnDef_terms);
+  seed(&Omb_AssnDef_zero_value);
+  seed(&Omb_AssnDef_one_value);
+}
+
+// The slot of the table's record equal to t, of hash h, or the empty slot
+// where it would go. A stored term can equal t only when its hash is t's:
+// children are canonical, so the hash stands for structure, and it is cheap
+// to take. Testing it first keeps the search from walking deep into terms
+// that only share t's slots, such as two long chains of the same operator,
+// which the order would descend to their ends.
+term_t *find_slot(term_t t, int h) {
+  return Omb_AssnDef_detail::probe(Omb_AssnDef_terms, h, [&](term_t k) {
+    return k->hash == h && k->tag == t->tag && Omb_AssnDef_termcmp(t, k) == 0;
+  });
 }
 
 unsigned size_of_new(term_t t) {
@@ -189,9 +180,7 @@ unsigned size_of_new(term_t t) {
   Omb_Warn_impos(Omb_lit("different terms but same codes!"));
 }
 
-}  // namespace
-
-term_t Omb_AssnDef_copy_term(term_t c) {
+term_t copy_fields(term_t c) {
   switch (c->tag) {
     case Omb_AssnDef_Uint::tag_value: return copy_as<Omb_AssnDef_Uint>(c);
     case Omb_AssnDef_Const::tag_value: return copy_as<Omb_AssnDef_Const>(c);
@@ -213,18 +202,35 @@ term_t Omb_AssnDef_copy_term(term_t c) {
   Omb_Warn_impos(Omb_lit("different terms but same codes!"));
 }
 
-term_t Omb_AssnDef_hash_cons_term(term_t c) {
-  auto tab = Omb_AssnDef_get_term_hash_cons_table();
-  if (auto *e = find_entry(tab, c)) return (*e)->term;
-  term_t copy = Omb_AssnDef_copy_term(c);
-  unsigned size = size_of_new(copy);
-  // Sizing a child may have entered it, and so grown the table; look it up again.
-  tab = Omb_AssnDef_get_term_hash_cons_table();
-  int h = Omb_AssnDef_termhash(copy);
-  Omb_Hashtable_insert_hashed(tab, copy,
-                              Omb_new<Omb_AssnDef_TermEntry>(copy, size, static_cast<varset_t>(nullptr), false, h), h);
-  if (++term_entries > 2 * static_cast<unsigned>(Omb_Hashtable_num_buckets(tab))) Omb_Hashtable_resize(tab);
+}  // namespace
+
+term_t Omb_AssnDef_copy_term(term_t c) {
+  term_t copy = copy_fields(c);
+  copy->gen = 0;
+  copy->hash = 0;
+  copy->size = 0;
+  copy->fr_logicvar = nullptr;
   return copy;
+}
+
+term_t Omb_AssnDef_hash_cons_term(term_t c) {
+  ensure_table();
+  int h = Omb_AssnDef_termhash(c);
+  if (term_t k = *find_slot(c, h)) return k;
+  term_t copy = Omb_AssnDef_copy_term(c);
+  // Sizing a child may enter it, and so move the records; the slot is found again.
+  copy->size = size_of_new(copy);
+  copy->hash = h;
+  copy->gen = Omb_AssnDef_terms.gen;
+  Omb_AssnDef_detail::enter_at(Omb_AssnDef_terms, find_slot(copy, h), copy, hash_of_entered);
+  return copy;
+}
+
+term_t Omb_AssnDef_canonical_term(term_t t) {
+  ensure_table();
+  if (t->gen == Omb_AssnDef_terms.gen) return t;
+  if (term_t k = *find_slot(t, Omb_AssnDef_termhash(t))) return k;
+  return Omb_AssnDef_hash_cons_term(t);
 }
 
 // ---------------------------------------------------------------------------
@@ -386,9 +392,12 @@ int Omb_AssnDef_termhash(term_t t) {
       h = ((p(b->right) + p(b->left)) >> 4) + static_cast<unsigned>(b->op);
       break;
     }
-    case Omb_AssnDef_Cast::tag_value:
-      h = static_cast<unsigned>(Omb_AssnDef_termhash(as<Omb_AssnDef_Cast>(t)->arg)) + 1;
+    case Omb_AssnDef_Cast::tag_value: {
+      // A record that was ever entered keeps its hash.
+      term_t a = as<Omb_AssnDef_Cast>(t)->arg;
+      h = static_cast<unsigned>(a->gen != 0 ? a->hash : Omb_AssnDef_termhash(a)) + 1;
       break;
+    }
     case Omb_AssnDef_Select::tag_value: {
       auto *s = as<Omb_AssnDef_Select>(t);
       h = ((p(s->addr) + p(s->mem)) >> 4) + 2;
@@ -443,12 +452,12 @@ int Omb_AssnDef_termhash(term_t t) {
 // ---------------------------------------------------------------------------
 // Cached queries
 
-unsigned Omb_AssnDef_term_size(term_t t) { return entry_of(t)->size; }
+unsigned Omb_AssnDef_term_size(term_t t) { return Omb_AssnDef_canonical_term(t)->size; }
 
 varset_t Omb_AssnDef_term_fr_logicvar(term_t t) {
-  Omb_AssnDef_TermEntry *e = entry_of(t);
-  if (e->fr_known) return e->fr_logicvar;
-  t = e->term;
+  term_t e = Omb_AssnDef_canonical_term(t);
+  if (e->fr_logicvar != nullptr) return e->fr_logicvar == no_vars ? nullptr : e->fr_logicvar;
+  t = e;
   auto fr = [](term_t x) { return Omb_AssnDef_term_fr_logicvar(x); };
   auto u = [](varset_t a, varset_t b) { return Omb_AssnDef_varset_union(a, b); };
   varset_t s;
@@ -488,8 +497,7 @@ varset_t Omb_AssnDef_term_fr_logicvar(term_t t) {
       break;
     default: Omb_Warn_impos(Omb_lit("different terms but same codes!"));
   }
-  e->fr_logicvar = s;
-  e->fr_known = true;
+  e->fr_logicvar = s != nullptr ? s : no_vars;
   return s;
 }
 

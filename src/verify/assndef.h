@@ -10,11 +10,19 @@
 // ---------------------------------------------------------------------------
 // Terms
 
+struct Omb_AssnDef_VarSetNode;
+
 // A term: an immutable record whose first word is its variant number. Terms
 // come only from the constructors below, which return the canonical record of
-// the module's table, so that equal terms are the same record.
+// the module's table, so that equal terms are the same record. The table's
+// own facts about a record live in the record: zero in a candidate built to
+// be looked up, filled when the record is entered.
 struct Omb_AssnDef_Term {
   int tag;
+  unsigned gen = 0;                               // the table the record was entered in; 0 for a candidate
+  int hash = 0;                                   // Omb_AssnDef_termhash, which lookups test first
+  unsigned size = 0;                              // the size as a tree
+  Omb_AssnDef_VarSetNode *fr_logicvar = nullptr;  // the free logic variables once asked for, else null
 };
 using term_t = Omb_AssnDef_Term *;
 
@@ -145,19 +153,6 @@ int Omb_AssnDef_varset_cardinality(varset_t s);
 // The elements in ascending order.
 list_t<term_t> Omb_AssnDef_varset_elements(varset_t s);
 
-// An entry of the term table: the canonical term, its size as a tree, and its
-// free logic variables once asked for (fr_known clear before), and its hash.
-struct Omb_AssnDef_TermEntry {
-  term_t term;
-  unsigned size;
-  varset_t fr_logicvar;
-  bool fr_known;
-  int hash;  // Omb_AssnDef_termhash of term, which lookups test first
-};
-
-// The term table; null until first used and after each reset.
-extern hashtable_t<term_t, Omb_AssnDef_TermEntry *> Omb_AssnDef_term_hash_cons_table;
-
 // The pseudo-variables "#Mem" (the memory) and "#Pre_Mem" (the memory on entry).
 extern vardecl_t Omb_AssnDef_memory;
 extern vardecl_t Omb_AssnDef_pre_memory;
@@ -202,7 +197,9 @@ term_t Omb_AssnDef_offsetf(term_t base, unsigned field, type_opt_t t);
 // Steps of the term table shared by the module's files.
 term_t Omb_AssnDef_hash_cons_term(term_t candidate);
 term_t Omb_AssnDef_copy_term(term_t candidate);
-hashtable_t<term_t, Omb_AssnDef_TermEntry *> Omb_AssnDef_get_term_hash_cons_table();
+// The record of the current table equal to t: t itself when the table holds
+// it, else the one found by structure, else a copy of t entered now.
+term_t Omb_AssnDef_canonical_term(term_t t);
 set_t<term_t> Omb_AssnDef_empty_term_set();
 int Omb_AssnDef_hash_exp(exp_t e);
 int Omb_AssnDef_hash_const(cnst_t c);
@@ -258,8 +255,21 @@ bool Omb_AssnDef_only_bits(type_t t);
 // ---------------------------------------------------------------------------
 // Assertions
 
+struct Omb_AssnDef_AssnFacts;
+
+// An assertion: like a term, an immutable record that knows the table it was
+// entered in. What the table learns of it on request lives in a block beside
+// it, which the table's reset drops, so that a record kept past its table
+// (in a summary) costs only its own fields.
 struct Omb_AssnDef_Assn {
   int tag;
+  unsigned gen = 0;  // the table the record was entered in; 0 for a candidate
+  Omb_AssnDef_AssnFacts *facts = nullptr;
+};
+struct Omb_AssnDef_AssnFacts {
+  Omb_AssnDef_Assn *negation = nullptr;                    // null until asked for
+  Omb_Set_Set<Omb_AssnDef_Assn *> *widened_set = nullptr;  // null until asked for
+  Omb_AssnDef_VarSetNode *fr_logicvar = nullptr;           // null until asked for
 };
 using assn_t = Omb_AssnDef_Assn *;
 
@@ -300,22 +310,6 @@ struct Omb_AssnDef_Or : Omb_AssnDef_Assn {
 extern Omb_AssnDef_True Omb_AssnDef_true_assn;
 extern Omb_AssnDef_False Omb_AssnDef_false_assn;
 
-// An entry of the assertion table: the canonical assertion, its negation, and
-// two caches filled on request: the widened set (null inside the option for
-// an inconsistent assertion) and the free logic variables (fr_known clear
-// before).
-struct Omb_AssnDef_AssnEntry {
-  assn_t assn;
-  assn_t negation;
-  opt_t<set_t<assn_t>> widened_set;
-  varset_t fr_logicvar;
-  bool fr_known;
-  int hash;  // Omb_AssnDef_assnhash of assn, which lookups test first
-};
-
-// The assertion table; null until first used and after each reset.
-extern hashtable_t<assn_t, Omb_AssnDef_AssnEntry *> Omb_AssnDef_assn_hash_cons_table;
-
 // Constructors; all but prim simplify what they can decide on the spot.
 assn_t Omb_AssnDef_prim(term_t t1, prim_relation_t rel, term_t t2);
 assn_t Omb_AssnDef_eq(term_t t1, term_t t2);
@@ -346,10 +340,14 @@ assn_t Omb_AssnDef_subst_a(dict_t<term_t, term_t> d, assn_t a);
 assn_t Omb_AssnDef_hash_cons_assn(assn_t candidate);
 assn_t Omb_AssnDef_copy_assn(assn_t candidate);
 assn_t Omb_AssnDef_neg_assn(assn_t a);
-hashtable_t<assn_t, Omb_AssnDef_AssnEntry *> Omb_AssnDef_get_assn_hash_cons_table();
-assn_t Omb_AssnDef_reinsert(assn_t a);
-// a's entry, re-entering a first when it has none.
-Omb_AssnDef_AssnEntry *Omb_AssnDef_assn_entry(assn_t a);
+// The record of the current table equal to a, which holds a's facts: a itself
+// when the table holds it, else the one found, else a copy of a entered now.
+assn_t Omb_AssnDef_canonical_assn(assn_t a);
+// The facts block of a record the table holds, made on first use.
+inline Omb_AssnDef_AssnFacts *Omb_AssnDef_facts(assn_t canonical) {
+  if (canonical->facts == nullptr) canonical->facts = Omb_new<Omb_AssnDef_AssnFacts>();
+  return canonical->facts;
+}
 string_t Omb_AssnDef_a2string(assn_t a, int prec);
 int Omb_AssnDef_hash_ptr(const void *p);
 using Omb_AssnDef_term_memo_t = hashtable_t<term_t, term_t>;

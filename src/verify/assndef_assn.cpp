@@ -3,13 +3,14 @@
 
 #include <cstdint>
 
+#include "assndef_table.h"
 #include "printf.h"
 #include "string.h"
 #include "warn.h"
 
 Omb_AssnDef_True Omb_AssnDef_true_assn = {{Omb_AssnDef_True::tag_value}};
 Omb_AssnDef_False Omb_AssnDef_false_assn = {{Omb_AssnDef_False::tag_value}};
-hashtable_t<assn_t, Omb_AssnDef_AssnEntry *> Omb_AssnDef_assn_hash_cons_table = nullptr;
+Omb_AssnDef_Table<Omb_AssnDef_Assn> Omb_AssnDef_assns;
 
 namespace {
 
@@ -23,23 +24,37 @@ V *as(assn_t a) {
 
 unsigned addr_bits(const void *p) { return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p)); }
 
-// The table's entry of an assertion equal to a, or null. As with terms, the
-// children of a stored conjunction or disjunction are canonical, so it equals
-// a exactly when it has a's very children, and then a's hash, which the entry
-// keeps and which is tested first; only relations are compared in full. The
-// order would descend two long chains of conjunctions that merely share a's
-// bucket, or a's hash (a && b and b && a), to their ends.
-Omb_AssnDef_AssnEntry **find(assn_t a) {
-  int h = Omb_AssnDef_assnhash(a);
-  auto same = [&](assn_t k, Omb_AssnDef_AssnEntry *e) {
-    if (e->hash != h || k->tag != a->tag) return false;
-    if (a->tag == Omb_AssnDef_And::tag_value || a->tag == Omb_AssnDef_Or::tag_value) {
+// A term's hash: a record that was ever entered keeps it.
+int term_hash(term_t t) { return t->gen != 0 ? t->hash : Omb_AssnDef_termhash(t); }
+
+bool connective(assn_t a) { return a->tag == Omb_AssnDef_And::tag_value || a->tag == Omb_AssnDef_Or::tag_value; }
+
+// The slot of the table's assertion equal to a, of hash h, or the empty slot
+// where it would go. As with terms, the children of a stored conjunction or
+// disjunction are canonical, so it equals a exactly when it has a's very
+// children (and then a's hash); only relations are compared in full, their
+// hash first. The order would descend two long chains of conjunctions that
+// merely share a's slots, or a's hash (a && b and b && a), to their ends.
+assn_t *find_slot(assn_t a, int h) {
+  auto same = [&](assn_t k) {
+    if (k->tag != a->tag) return false;
+    if (connective(a)) {
       auto *x = as<Omb_AssnDef_And>(a), *y = as<Omb_AssnDef_And>(k);
       return x->a1 == y->a1 && x->a2 == y->a2;
     }
-    return Omb_AssnDef_assncmp(a, k) == 0;
+    return Omb_AssnDef_assnhash(k) == h && Omb_AssnDef_assncmp(a, k) == 0;
   };
-  return Omb_Hashtable_lookup_entry_matching_opt(Omb_AssnDef_get_assn_hash_cons_table(), h, same);
+  if (Omb_AssnDef_assns.slots == nullptr) Omb_AssnDef_detail::create(Omb_AssnDef_assns);
+  return Omb_AssnDef_detail::probe(Omb_AssnDef_assns, h, same);
+}
+
+bool held(assn_t a) { return a->gen == Omb_AssnDef_assns.gen; }
+
+// Enters r, a record of no table yet, into the empty slot s of its hash.
+assn_t enter(assn_t *s, assn_t r) {
+  r->gen = Omb_AssnDef_assns.gen;
+  Omb_AssnDef_detail::enter_at(Omb_AssnDef_assns, s, r, Omb_AssnDef_assnhash);
+  return r;
 }
 
 assn_t mk_prim(term_t t1, prim_relation_t rel, term_t t2) {
@@ -55,43 +70,65 @@ assn_t ordered_prim(term_t t1, prim_relation_t rel, term_t t2) {
 
 Omb_AssnDef_Uint *as_uint(term_t t) { return Omb_Absyn_dyn<Omb_AssnDef_Uint>(t); }
 
+// A record of an older table, entered again with its negation: both are
+// placed without a search for an equal record, the negation in the place of
+// any equal one, which a later search then no longer finds. The children are
+// entered first, as their negations are needed.
+assn_t reenter(assn_t a);
+
+assn_t reenter_with_negation(assn_t a) {
+  assn_t copy = Omb_AssnDef_copy_assn(a);
+  assn_t n = Omb_AssnDef_neg_assn(copy);
+  int hc = Omb_AssnDef_assnhash(copy), hn = Omb_AssnDef_assnhash(n);
+  enter(find_slot(copy, hc), copy);
+  assn_t *s = find_slot(n, hn);
+  if (*s != nullptr) {
+    (*s)->gen = 0;  // no longer held
+    *s = n;
+    n->gen = Omb_AssnDef_assns.gen;
+  } else {
+    enter(s, n);
+  }
+  Omb_AssnDef_facts(copy)->negation = n;
+  Omb_AssnDef_facts(n)->negation = copy;
+  return copy;
+}
+
+assn_t reenter(assn_t a) {
+  switch (a->tag) {
+    case Omb_AssnDef_True::tag_value:
+    case Omb_AssnDef_False::tag_value: return a;
+    case Omb_AssnDef_Prim::tag_value: {
+      if (assn_t k = *find_slot(a, Omb_AssnDef_assnhash(a))) return k;
+      return reenter_with_negation(a);
+    }
+    default: {
+      auto *x = as<Omb_AssnDef_And>(a);
+      for (assn_t c : {x->a1, x->a2})
+        if (*find_slot(c, Omb_AssnDef_assnhash(c)) == nullptr) reenter(c);
+      if (assn_t k = *find_slot(a, Omb_AssnDef_assnhash(a))) return k;
+      return reenter_with_negation(a);
+    }
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // The table
 
-namespace {
-// Entries of the current assertion table; the table grows when they pass
-// twice its buckets. Its own rule grows it only by the longest chain, which
-// lets thousands of entries share a few hundred buckets when the hashes of
-// conjunctions, sums of addresses, bunch.
-unsigned assn_entries = 0;
-}  // namespace
-
-hashtable_t<assn_t, Omb_AssnDef_AssnEntry *> Omb_AssnDef_get_assn_hash_cons_table() {
-  if (Omb_AssnDef_assn_hash_cons_table == nullptr) {
-    // Under 2 KB of buckets, a small object for the collector; the table grows with its chains.
-    auto t = Omb_Hashtable_create<assn_t, Omb_AssnDef_AssnEntry *>(127, Omb_AssnDef_assncmp, Omb_AssnDef_assnhash);
-    Omb_AssnDef_assn_hash_cons_table = t;
-    assn_entries = 2;
-    varset_t e = nullptr;
-    auto none = Omb_new<Omb_Core_Opt<set_t<assn_t>>>(Omb_Set_empty<assn_t>(Omb_AssnDef_assncmp));
-    auto inconsistent = Omb_new<Omb_Core_Opt<set_t<assn_t>>>(static_cast<set_t<assn_t>>(nullptr));
-    Omb_Hashtable_insert(t, T(), Omb_new<Omb_AssnDef_AssnEntry>(T(), F(), none, e, true, Omb_AssnDef_assnhash(T())));
-    Omb_Hashtable_insert(t, F(),
-                         Omb_new<Omb_AssnDef_AssnEntry>(F(), T(), inconsistent, e, true, Omb_AssnDef_assnhash(F())));
-  }
-  return Omb_AssnDef_assn_hash_cons_table;
-}
-
 assn_t Omb_AssnDef_copy_assn(assn_t c) {
+  assn_t copy;
   switch (c->tag) {
     case Omb_AssnDef_True::tag_value: Omb_Warn_impos(Omb_lit("True assertion should be in the table"));
     case Omb_AssnDef_False::tag_value: Omb_Warn_impos(Omb_lit("False assertion should be in the table"));
-    case Omb_AssnDef_Prim::tag_value: return Omb_new<Omb_AssnDef_Prim>(*as<Omb_AssnDef_Prim>(c));
-    case Omb_AssnDef_And::tag_value: return Omb_new<Omb_AssnDef_And>(*as<Omb_AssnDef_And>(c));
-    default: return Omb_new<Omb_AssnDef_Or>(*as<Omb_AssnDef_Or>(c));
+    case Omb_AssnDef_Prim::tag_value: copy = Omb_new<Omb_AssnDef_Prim>(*as<Omb_AssnDef_Prim>(c)); break;
+    case Omb_AssnDef_And::tag_value: copy = Omb_new<Omb_AssnDef_And>(*as<Omb_AssnDef_And>(c)); break;
+    default: copy = Omb_new<Omb_AssnDef_Or>(*as<Omb_AssnDef_Or>(c)); break;
   }
+  copy->gen = 0;
+  copy->facts = nullptr;
+  return copy;
 }
 
 assn_t Omb_AssnDef_neg_assn(assn_t a) {
@@ -122,45 +159,19 @@ assn_t Omb_AssnDef_neg_assn(assn_t a) {
   }
 }
 
+// The negation is made only when asked for (Omb_AssnDef_not): the table then
+// holds one record per assertion built, instead of two.
 assn_t Omb_AssnDef_hash_cons_assn(assn_t c) {
-  if (auto *e = find(c)) return (*e)->assn;
-  assn_t copy = Omb_AssnDef_copy_assn(c);
-  assn_t n = Omb_AssnDef_neg_assn(copy);
-  // Negating the children may have entered records; the table is fetched again.
-  auto tab = Omb_AssnDef_get_assn_hash_cons_table();
-  varset_t none = nullptr;
-  int hc = Omb_AssnDef_assnhash(copy), hn = Omb_AssnDef_assnhash(n);
-  Omb_Hashtable_insert_hashed(tab, copy, Omb_new<Omb_AssnDef_AssnEntry>(copy, n, nullptr, none, false, hc), hc);
-  Omb_Hashtable_insert_hashed(tab, n, Omb_new<Omb_AssnDef_AssnEntry>(n, copy, nullptr, none, false, hn), hn);
-  assn_entries += 2;
-  if (assn_entries > 2 * static_cast<unsigned>(Omb_Hashtable_num_buckets(tab))) Omb_Hashtable_resize(tab);
-  return copy;
+  int h = Omb_AssnDef_assnhash(c);
+  assn_t *s = find_slot(c, h);
+  if (*s != nullptr) return *s;
+  return enter(s, Omb_AssnDef_copy_assn(c));
 }
 
-assn_t Omb_AssnDef_reinsert(assn_t a) {
-  switch (a->tag) {
-    case Omb_AssnDef_True::tag_value:
-    case Omb_AssnDef_False::tag_value: return a;
-    case Omb_AssnDef_Prim::tag_value: return Omb_AssnDef_hash_cons_assn(a);
-    default: {
-      // The children get entries first (their negations are needed), then
-      // the node itself is entered with the children it has, so that a later
-      // lookup of the very record finds it.
-      auto *x = as<Omb_AssnDef_And>(a);
-      if (find(x->a1) == nullptr) Omb_AssnDef_reinsert(x->a1);
-      if (find(x->a2) == nullptr) Omb_AssnDef_reinsert(x->a2);
-      return Omb_AssnDef_hash_cons_assn(a);
-    }
-  }
-}
-
-Omb_AssnDef_AssnEntry *Omb_AssnDef_assn_entry(assn_t a) {
-  auto *e = find(a);
-  if (e == nullptr) {
-    Omb_AssnDef_reinsert(a);
-    e = find(a);
-  }
-  return *Omb_check_null(e);
+assn_t Omb_AssnDef_canonical_assn(assn_t a) {
+  if (a == T() || a == F() || held(a)) return a;
+  if (assn_t k = *find_slot(a, Omb_AssnDef_assnhash(a))) return k;
+  return reenter(a);
 }
 
 // ---------------------------------------------------------------------------
@@ -196,7 +207,7 @@ int Omb_AssnDef_assnhash(assn_t a) {
     case Omb_AssnDef_False::tag_value: h = 0; break;
     case Omb_AssnDef_Prim::tag_value: {
       auto *p = as<Omb_AssnDef_Prim>(a);
-      h = unsigned(p->rel) + unsigned(Omb_AssnDef_termhash(p->t1)) + unsigned(Omb_AssnDef_termhash(p->t2));
+      h = unsigned(p->rel) + unsigned(term_hash(p->t1)) + unsigned(term_hash(p->t2));
       break;
     }
     case Omb_AssnDef_And::tag_value: {
@@ -278,14 +289,35 @@ assn_t Omb_AssnDef_or(assn_t a, assn_t b) {
   return Omb_AssnDef_hash_cons_assn(&c);
 }
 
-assn_t Omb_AssnDef_not(assn_t a) { return Omb_AssnDef_assn_entry(a)->negation; }
+assn_t Omb_AssnDef_not(assn_t a) {
+  if (a == T()) return F();
+  if (a == F()) return T();
+  assn_t c = Omb_AssnDef_canonical_assn(a);
+  Omb_AssnDef_AssnFacts *f = Omb_AssnDef_facts(c);
+  if (f->negation != nullptr) return f->negation;
+  // The negation's children are canonical, so an equal record found in the
+  // table is the one assertion of that form, whose own negation is c.
+  assn_t n = Omb_AssnDef_neg_assn(c);
+  int h = Omb_AssnDef_assnhash(n);
+  assn_t *s = find_slot(n, h);
+  if (*s != nullptr)
+    n = *s;
+  else
+    enter(s, n);
+  f->negation = n;
+  Omb_AssnDef_AssnFacts *g = Omb_AssnDef_facts(n);
+  if (g->negation == nullptr) g->negation = c;
+  return n;
+}
 
 // ---------------------------------------------------------------------------
 // Free logic variables
 
 varset_t Omb_AssnDef_assn_fr_logicvar(assn_t a) {
-  Omb_AssnDef_AssnEntry *e = Omb_AssnDef_assn_entry(a);
-  if (e->fr_known) return e->fr_logicvar;
+  if (a == T() || a == F()) return nullptr;
+  assn_t e = Omb_AssnDef_canonical_assn(a);
+  if (e->facts != nullptr && e->facts->fr_logicvar != nullptr)
+    return e->facts->fr_logicvar == &Omb_AssnDef_no_vars ? nullptr : e->facts->fr_logicvar;
   varset_t s;
   switch (a->tag) {
     case Omb_AssnDef_True::tag_value:
@@ -301,8 +333,7 @@ varset_t Omb_AssnDef_assn_fr_logicvar(assn_t a) {
       break;
     }
   }
-  e->fr_logicvar = s;
-  e->fr_known = true;
+  Omb_AssnDef_facts(e)->fr_logicvar = s != nullptr ? s : &Omb_AssnDef_no_vars;
   return s;
 }
 
@@ -503,15 +534,15 @@ term_t Omb_AssnDef_subst_term(dict_t<term_t, term_t> d, Omb_AssnDef_term_memo_t 
       break;
     }
     case Omb_AssnDef_Addr::tag_value: {
-      Omb_AssnDef_Addr c = *tm<Omb_AssnDef_Addr>(t);
-      c.frame = s(c.frame);
+      auto *x = tm<Omb_AssnDef_Addr>(t);
+      Omb_AssnDef_Addr c{{Omb_AssnDef_Addr::tag_value}, x->vd, s(x->frame), x->type};
       r = Omb_AssnDef_hash_cons_term(&c);
       break;
     }
     case Omb_AssnDef_Alloc::tag_value: {
-      Omb_AssnDef_Alloc c = *tm<Omb_AssnDef_Alloc>(t);
-      c.count = s(c.count);
-      c.frame = s(c.frame);
+      auto *x = tm<Omb_AssnDef_Alloc>(t);
+      term_t n = s(x->count);
+      Omb_AssnDef_Alloc c{{Omb_AssnDef_Alloc::tag_value}, x->site, x->id, n, s(x->frame), x->type};
       r = Omb_AssnDef_hash_cons_term(&c);
       break;
     }

@@ -1,6 +1,8 @@
 // Changed variables, substitution tables and table sizes: what a loop may assign, memoised rewriting, and the tables' lifetime.
 #include "assndef.h"
 
+#include "assndef_table.h"
+
 namespace {
 
 int vd_ptrcmp(vardecl_t a, vardecl_t b) { return Omb_Core_ptrcmp(a, b); }
@@ -157,20 +159,19 @@ term_t Omb_AssnDef_subst_table(hashtable_t<term_t, term_t> tbl, term_t t) {
       break;
     }
     case Omb_AssnDef_Addr::tag_value: {
-      Omb_AssnDef_Addr c = *static_cast<Omb_AssnDef_Addr *>(t);
-      term_t f = S(c.frame);
-      if (f != c.frame) {
-        c.frame = f;
+      auto *x = static_cast<Omb_AssnDef_Addr *>(t);
+      term_t f = S(x->frame);
+      if (f != x->frame) {
+        Omb_AssnDef_Addr c{{Omb_AssnDef_Addr::tag_value}, x->vd, f, x->type};
         r = Omb_AssnDef_hash_cons_term(&c);
       }
       break;
     }
     case Omb_AssnDef_Alloc::tag_value: {
-      Omb_AssnDef_Alloc c = *static_cast<Omb_AssnDef_Alloc *>(t);
-      term_t n = S(c.count), f = S(c.frame);
-      if (n != c.count || f != c.frame) {
-        c.count = n;
-        c.frame = f;
+      auto *x = static_cast<Omb_AssnDef_Alloc *>(t);
+      term_t n = S(x->count), f = S(x->frame);
+      if (n != x->count || f != x->frame) {
+        Omb_AssnDef_Alloc c{{Omb_AssnDef_Alloc::tag_value}, x->site, x->id, n, f, x->type};
         r = Omb_AssnDef_hash_cons_term(&c);
       }
       break;
@@ -203,14 +204,11 @@ term_t Omb_AssnDef_subst_table(hashtable_t<term_t, term_t> tbl, term_t t) {
 // The hash-consing tables
 
 void Omb_AssnDef_reset_hash_cons_table() {
-  Omb_AssnDef_term_hash_cons_table = nullptr;
-  Omb_AssnDef_assn_hash_cons_table = nullptr;
+  // What a record learnt in the table is dropped with it, so that a record
+  // kept on (in a summary) does not keep its negation, widened set and free
+  // variables alive; an old record asks the next table again.
+  Omb_AssnDef_detail::clear(Omb_AssnDef_terms, [](term_t t) { t->fr_logicvar = nullptr; });
+  Omb_AssnDef_detail::clear(Omb_AssnDef_assns, [](assn_t a) { a->facts = nullptr; });
 }
 
-int Omb_AssnDef_sizeof_hash_cons_table() {
-  int n = 0;
-  auto count = [](auto, auto, int *k) { ++*k; };
-  if (Omb_AssnDef_term_hash_cons_table) Omb_Hashtable_iter_c(count, Omb_AssnDef_term_hash_cons_table, &n);
-  if (Omb_AssnDef_assn_hash_cons_table) Omb_Hashtable_iter_c(count, Omb_AssnDef_assn_hash_cons_table, &n);
-  return n;
-}
+int Omb_AssnDef_sizeof_hash_cons_table() { return static_cast<int>(Omb_AssnDef_terms.count + Omb_AssnDef_assns.count); }

@@ -11,6 +11,18 @@ V *as(assn_t a) {
   return static_cast<V *>(a);
 }
 
+// The widened-set field of an inconsistent assertion; null in the field
+// means not asked for yet.
+Omb_Set_Set<assn_t> inconsistent = {nullptr, 0, nullptr};
+
+// The widened set of true: no facts. One set for the run, since none is
+// ever changed in place.
+set_t<assn_t> no_facts() {
+  static set_t<assn_t> none = nullptr;  // a static, so the collector sees it
+  if (none == nullptr) none = Omb_Set_empty<assn_t>(Omb_AssnDef_assncmp);
+  return none;
+}
+
 bool integral(type_opt_t t) { return t != nullptr && Omb_Tcutil_is_integral_type(t); }
 
 set_t<assn_t> widen_prim(assn_t a) {
@@ -37,13 +49,14 @@ set_t<assn_t> widen_prim(assn_t a) {
 }  // namespace
 
 set_t<assn_t> Omb_AssnDef_widen_it(assn_t a) {
-  Omb_AssnDef_AssnEntry *e = Omb_AssnDef_assn_entry(a);
-  if (e->widened_set) return e->widened_set->v;
-  a = e->assn;
+  if (a == &Omb_AssnDef_true_assn) return no_facts();
+  if (a == &Omb_AssnDef_false_assn) return nullptr;
+  assn_t e = Omb_AssnDef_canonical_assn(a);
+  if (e->facts != nullptr && e->facts->widened_set != nullptr)
+    return e->facts->widened_set == &inconsistent ? nullptr : e->facts->widened_set;
+  a = e;
   set_t<assn_t> s;
   switch (a->tag) {
-    case Omb_AssnDef_True::tag_value:
-    case Omb_AssnDef_False::tag_value: Omb_Warn_impos(Omb_lit("true and false should have widened_set"));
     case Omb_AssnDef_And::tag_value: {
       auto *x = as<Omb_AssnDef_And>(a);
       set_t<assn_t> w1 = Omb_AssnDef_widen_it(x->a1);
@@ -61,7 +74,7 @@ set_t<assn_t> Omb_AssnDef_widen_it(assn_t a) {
     }
     default: s = widen_prim(a); break;
   }
-  e->widened_set = Omb_new<Omb_Core_Opt<set_t<assn_t>>>(s);
+  Omb_AssnDef_facts(e)->widened_set = s != nullptr ? s : &inconsistent;
   return s;
 }
 

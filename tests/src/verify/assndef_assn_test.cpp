@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "assndef_support.h"
 
@@ -90,6 +91,28 @@ TEST(AssnDefAssn, ConnectivesAndNegation) {
   EXPECT_EQ(Omb_AssnDef_and(T(), ab), ab);
   EXPECT_EQ(Omb_AssnDef_not(T()), F());
   EXPECT_GE(Omb_AssnDef_sizeof_hash_cons_table(), 4);
+}
+
+TEST(AssnDefAssn, NegationsAreMadeOnDemandAndStayUnique) {
+  // A negation asked for after the relation it equals was built is that
+  // relation, in both directions and through connectives; a table grown
+  // past many thousands of records still finds each of them.
+  Vars v;
+  std::vector<assn_t> lts, ands;
+  for (unsigned i = 0; i < 5000; ++i) {
+    lts.push_back(Omb_AssnDef_slt(v.x, Omb_AssnDef_plus(v.y, u(i + 2), I())));
+    ands.push_back(Omb_AssnDef_and(lts.back(), Omb_AssnDef_eq(v.x, u(i + 2))));
+  }
+  for (unsigned i = 0; i < 5000; ++i) {
+    term_t yi = Omb_AssnDef_plus(v.y, u(i + 2), I());
+    assn_t gte = Omb_AssnDef_slte(yi, v.x);  // built before the negation is asked for
+    ASSERT_EQ(Omb_AssnDef_not(lts[i]), gte) << i;
+    ASSERT_EQ(Omb_AssnDef_not(gte), lts[i]) << i;
+    assn_t n = Omb_AssnDef_not(ands[i]);
+    ASSERT_EQ(n, Omb_AssnDef_or(gte, Omb_AssnDef_not(Omb_AssnDef_eq(v.x, u(i + 2))))) << i;
+    ASSERT_EQ(Omb_AssnDef_not(n), ands[i]) << i;
+    ASSERT_EQ(Omb_AssnDef_slt(v.x, yi), lts[i]) << i;
+  }
 }
 
 TEST(AssnDefAssn, PrintedForms) {

@@ -68,6 +68,30 @@ TEST(AssnDefTerms, ConstantsKeepTheirIdentityAfterAReset) {
   EXPECT_EQ(Omb_AssnDef_term_size(s), 3u);  // an old record is entered on request
 }
 
+TEST(AssnDefTerms, RecordsStayFoundAsTheTableGrowsAndAcrossResets) {
+  // Enough records to grow the table many times, and to outgrow the array a
+  // reset keeps; every one is found again, before and after a reset.
+  term_t x = Omb_AssnDef_fresh_var(var("x"), I());
+  for (unsigned n : {100u, 20000u}) {
+    std::vector<term_t> first;
+    for (unsigned i = 0; i < n; ++i) first.push_back(add(x, u(i + 2)));
+    for (unsigned i = 0; i < n; ++i) ASSERT_EQ(add(x, u(i + 2)), first[i]) << i;
+    Omb_AssnDef_reset_hash_cons_table();
+    EXPECT_EQ(Omb_AssnDef_sizeof_hash_cons_table(), 0);
+    std::vector<term_t> second;
+    for (unsigned i = 0; i < n; ++i) second.push_back(add(x, u(i + 2)));
+    for (unsigned i = 0; i < n; ++i) {
+      ASSERT_NE(second[i], first[i]) << i;
+      ASSERT_EQ(Omb_AssnDef_termcmp(second[i], first[i]), 0) << i;
+      ASSERT_EQ(add(x, u(i + 2)), second[i]) << i;
+    }
+    // An old record asks the new table, which finds the new one's facts.
+    EXPECT_EQ(Omb_AssnDef_term_size(first[n - 1]), 3u);
+    EXPECT_TRUE(Omb_AssnDef_logicvar_in_term(x, first[n - 1]));
+    Omb_AssnDef_reset_hash_cons_table();
+  }
+}
+
 TEST(AssnDefTerms, OrderIsTotalAtTheEdgesOfTheWord) {
   // Values whose difference wraps still compare by their order, so a sorted
   // set of them answers membership correctly.

@@ -1,0 +1,93 @@
+// Assertions, private: the open-addressed hash-consing tables of terms and assertions, shared by the assndef*.cpp files.
+#pragma once
+
+#include "assndef.h"
+
+// A table of records by hash: linear probing over a power-of-two array that
+// is at most half full. The records keep their own facts (hash, size, free
+// variables, negation, widened set), so that an entry costs one pointer and
+// the record itself; a table is dropped whole at a reset, when its generation
+// number moves on, and a record of an older generation is no longer held.
+template <class R>
+struct Omb_AssnDef_Table {
+  R **slots = nullptr;  // null until first used and after each reset
+  unsigned shift = 0;   // 32 less the log of the number of slots
+  unsigned count = 0;   // the records held
+  unsigned gen = 1;     // the generation of the records the table holds
+};
+
+extern Omb_AssnDef_Table<Omb_AssnDef_Term> Omb_AssnDef_terms;
+// The free-variable field of a record whose set is known to be empty; null in
+// the field means not asked for yet.
+extern Omb_AssnDef_VarSetNode Omb_AssnDef_no_vars;
+extern Omb_AssnDef_Table<Omb_AssnDef_Assn> Omb_AssnDef_assns;
+
+namespace Omb_AssnDef_detail {
+
+template <class R>
+unsigned capacity(const Omb_AssnDef_Table<R> &t) {
+  return 1u << (32 - t.shift);
+}
+
+// The hashes are sums of addresses, whose low bits vary little: the slot is
+// taken from the high bits of their product with an odd constant.
+inline unsigned slot_of(int h, unsigned shift) { return (static_cast<unsigned>(h) * 0x9e3779b1u) >> shift; }
+
+// An empty array of 2^bits slots, in collected memory that the collector scans.
+template <class R>
+void new_slots(Omb_AssnDef_Table<R> &t, unsigned bits) {
+  t.slots = static_cast<R **>(Omb_Runtime_gc_malloc(sizeof(R *) << bits));
+  t.shift = 32 - bits;
+}
+
+template <class R>
+void create(Omb_AssnDef_Table<R> &t) {
+  new_slots(t, 6);
+  t.count = 0;
+}
+
+// Empties the table: each record held is shown to forget, and the generation
+// moves on, which leaves every record outside the next table. An array of up
+// to 2^12 slots is cleared and kept for the next table, which a function's
+// records rarely outgrow; a larger one is dropped.
+template <class R, class F>
+void clear(Omb_AssnDef_Table<R> &t, F forget) {
+  if (t.slots != nullptr) {
+    unsigned n = capacity(t);
+    for (unsigned i = 0; i < n; ++i)
+      if (R *r = t.slots[i]) {
+        forget(r);
+        t.slots[i] = nullptr;
+      }
+    if (n > (1u << 12)) t.slots = nullptr;
+  }
+  t.count = 0;
+  ++t.gen;
+}
+
+// The slot of the first record on h's probe sequence that match accepts, or
+// of the empty slot that ends the sequence.
+template <class R, class M>
+R **probe(Omb_AssnDef_Table<R> &t, int h, M match) {
+  unsigned mask = capacity(t) - 1;
+  for (unsigned i = slot_of(h, t.shift);; i = (i + 1) & mask) {
+    R **s = &t.slots[i];
+    if (*s == nullptr || match(*s)) return s;
+  }
+}
+
+// Enters r, of hash h, into the empty slot s that a probe found; the array
+// doubles when it passes half full, every record placed again by hash_of.
+template <class R, class H>
+void enter_at(Omb_AssnDef_Table<R> &t, R **s, R *r, H hash_of) {
+  *s = r;
+  if (++t.count * 2 <= capacity(t)) return;
+  R **old = t.slots;
+  unsigned n = capacity(t);
+  new_slots(t, 33 - t.shift);
+  auto none = [](R *) { return false; };
+  for (unsigned i = 0; i < n; ++i)
+    if (old[i] != nullptr) *probe(t, hash_of(old[i]), none) = old[i];
+}
+
+}  // namespace Omb_AssnDef_detail
