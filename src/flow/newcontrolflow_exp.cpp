@@ -444,8 +444,9 @@ result_t Eval::eval(exp_t e, int copy, FlowInfo inflow) const {
         case Omb_Absyn_Pat_b::tag_value: vd = static_cast<Omb_Absyn_Pat_b *>(b)->vd; break;
         default: unexpected_form();
       }
-      root_t root = Omb_Absyn_mk<Omb_CfFlowInfo_VarRoot>(vd);
-      return {inflow, Omb_Dict_lookup_other(inflow.d, &Omb_CfFlowInfo_root_cmp, root)};
+      // A probe for the lookup only: the dictionary keeps no key it is asked for.
+      Omb_CfFlowInfo_VarRoot root{{Omb_CfFlowInfo_VarRoot::tag_value}, vd};
+      return {inflow, Omb_Dict_lookup_other(inflow.d, &Omb_CfFlowInfo_root_cmp, static_cast<root_t>(&root))};
     }
     case Omb_Absyn_Pragma_e::tag_value:
       if (Omb_NewControlFlow_strcmp(static_cast<Omb_Absyn_Pragma_e *>(r)->text, Omb_lit("print_flow")) == 0) {
