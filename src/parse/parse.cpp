@@ -197,20 +197,26 @@ inline constexpr int external_declaration_rule = 34;
 // external declaration that does not lie just above them, or whose state
 // has no such shift, ends the taking. A program reduced after them keeps
 // their place in the result; a parse abandoned before loses them.
+//
+// Once a declaration is taken, nothing on the stacks refers to what the
+// actions made in their region before: the actions go on in a fresh region
+// of the driver's own, and the one before is released, so that the
+// temporaries (and what they point to) do not stay to the end of the file.
 struct Taking {
   Omb_Parse_decl_taker_t taker = Omb_Parse_decl_taker;
   int through = 0;
   int external_declaration = Omb_yyr1[external_declaration_rule];
   bool kept = false;
 
-  // After a reduction by rule, whose result is entry first, now in state.
-  void after(int rule, Stacks &st, int first, int state) {
+  // After a reduction by rule, whose result is entry first, now in state:
+  // whether it was taken.
+  bool after(int rule, Stacks &st, int first, int state) {
     if (rule == program_rule) kept = true;
-    if (taker == nullptr || Omb_yyr1[rule] != external_declaration) return;
+    if (taker == nullptr || Omb_yyr1[rule] != external_declaration) return false;
     bool has = false;
     if (first != through + 1 || action_of(state, error_symbol, &has) <= 0 || !has) {
       taker = nullptr;
-      return;
+      return false;
     }
     through = first;
     list_t<decl_t> ds = Omb_yyget_YY16(st.values[first]);
@@ -222,7 +228,23 @@ struct Taking {
     st.values[first].tag = tag;
     st.values[first].u.YY16 = nullptr;
     if (ds != nullptr) taker(ds);
+    return true;
   }
+  // The region for the actions after a declaration was taken.
+  region_t renew() {
+    region_t fresh = Omb_Region_open();
+    if (own != nullptr) Omb_Region_release(own);
+    own = fresh;
+    return fresh;
+  }
+  region_t own = nullptr;
+  ~Taking() {
+    if (own != nullptr) Omb_Region_release(own);
+  }
+  Taking() = default;
+  Taking(const Taking &) = delete;
+  Taking &operator=(const Taking &) = delete;
+
   // At the end of the parse, accepted or not.
   int end(int result) {
     Omb_Parse_taken_lost = through > 0 && !kept;
@@ -237,8 +259,8 @@ struct Taking {
 
 int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
   Omb_Region_scope region;
-  Stacks st;
   Taking taking;
+  Stacks st;
   Omb_Parse_taken_lost = false;
   st.allocate(initial_stack_size);
   for (int i = 0; i < st.size; ++i) {
@@ -359,7 +381,7 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
       yyval_slot = top;
       --top;
       state = goto_of(st.states[top], Omb_yyr1[rule], ntokens, last);
-      taking.after(rule, st, top + 1, state);
+      if (taking.after(rule, st, top + 1, state)) yyr = taking.renew();
       continue;
     }
     const int first = top + 1 - len;
@@ -391,7 +413,7 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
     loc.last_column = end.last_column;
     top -= len;
     state = goto_of(st.states[top], Omb_yyr1[rule], ntokens, last);
-    taking.after(rule, st, first, state);
+    if (taking.after(rule, st, first, state)) yyr = taking.renew();
   }
 }
 
@@ -402,10 +424,7 @@ list_t<decl_t> Omb_Parse_parse_file(file_t f) {
   Omb_Parse_chain_reset();
   Omb_Region_scope yyr;
   lexbuf_t lb = Omb_Lexing_from_file(f);
-  // With a taker, the actions' temporaries go to the collected heap instead
-  // of the region: the region would keep them, and the declarations they
-  // point to, until the end of the file.
-  Omb_yyparse(Omb_Parse_decl_taker != nullptr ? nullptr : static_cast<region_t>(yyr), lb);
+  Omb_yyparse(yyr, lb);
   return Omb_Parse_parse_result;
 }
 

@@ -610,6 +610,11 @@ bool document(string_t filename, string_t shown, string_t scratch, const Input &
         taking_into = nullptr;
       }
     };
+    // Declarations let go as they are printed leave the lexer's tables and
+    // little else to keep: collections are cheap, and one after each third
+    // of the heap keeps it near what is kept. A parse that keeps every
+    // declaration has its heap grown ahead instead, and collects rarely.
+    GC_set_free_space_divisor(scanned ? 3 : 1);
     if (!scanned) make_room_for_parse(f);
     Omb_ParseFile_result parsed{nullptr, Omb_ParseFile_parsed, ""};
     {
