@@ -33,10 +33,15 @@ Tenv *change_fenv(Tenv *te, string_t name, F f) {
 }
 
 // The same for the flags that are harmless outside a function: there the
-// result is an unchanged copy of te.
+// result is an unchanged copy of te. Inside one, a flag that already has the
+// value asked for gives back te itself: nothing changes an environment in
+// place for good (a nested function's check swaps its own in and back), so
+// sharing the record is as good as a copy, and expressions set and clear
+// these flags at nearly every step.
 template <class F>
-Tenv *change_fenv_flag(Tenv *te, F f) {
+Tenv *change_fenv_flag(Tenv *te, bool unchanged, F f) {
   if (te->fenv == nullptr) return copy_tenv(te);
+  if (unchanged) return te;
   return change_fenv(te, Omb_lit("flag"), f);
 }
 
@@ -205,36 +210,41 @@ FallthruTarget *Omb_Tcenv_process_fallthru(Tenv *te, stmt_t, opt_t<switch_clause
 // Context flags
 
 Tenv *Omb_Tcenv_set_new_status(int status, Tenv *te) {
-  return change_fenv_flag(te, [&](Fenv *fe) { fe->new_status = status; });
+  return change_fenv_flag(te, te->fenv != nullptr && te->fenv->new_status == status,
+                          [&](Fenv *fe) { fe->new_status = status; });
 }
 int Omb_Tcenv_new_status(Tenv *te) { return te->fenv == nullptr ? 0 : te->fenv->new_status; }
 
 Tenv *Omb_Tcenv_enter_abstract_val_ok(Tenv *te) {
-  return change_fenv_flag(te, [](Fenv *fe) { fe->abstract_val_ok = true; });
+  return change_fenv_flag(te, te->fenv != nullptr && te->fenv->abstract_val_ok,
+                          [](Fenv *fe) { fe->abstract_val_ok = true; });
 }
 Tenv *Omb_Tcenv_clear_abstract_val_ok(Tenv *te) {
-  return change_fenv_flag(te, [](Fenv *fe) { fe->abstract_val_ok = false; });
+  return change_fenv_flag(te, te->fenv != nullptr && !te->fenv->abstract_val_ok,
+                          [](Fenv *fe) { fe->abstract_val_ok = false; });
 }
 bool Omb_Tcenv_abstract_val_ok(Tenv *te) { return te->fenv != nullptr && te->fenv->abstract_val_ok; }
 
 Tenv *Omb_Tcenv_enter_notreadctxt(Tenv *te) {
-  return change_fenv_flag(te, [](Fenv *fe) { fe->in_notreadctxt = true; });
+  return change_fenv_flag(te, te->fenv != nullptr && te->fenv->in_notreadctxt,
+                          [](Fenv *fe) { fe->in_notreadctxt = true; });
 }
 Tenv *Omb_Tcenv_clear_notreadctxt(Tenv *te) {
-  return change_fenv_flag(te, [](Fenv *fe) { fe->in_notreadctxt = false; });
+  return change_fenv_flag(te, te->fenv != nullptr && !te->fenv->in_notreadctxt,
+                          [](Fenv *fe) { fe->in_notreadctxt = false; });
 }
 bool Omb_Tcenv_in_notreadctxt(Tenv *te) { return te->fenv != nullptr && te->fenv->in_notreadctxt; }
 
 Tenv *Omb_Tcenv_enter_lhs(Tenv *te) {
-  return change_fenv_flag(te, [](Fenv *fe) { fe->in_lhs = true; });
+  return change_fenv_flag(te, te->fenv != nullptr && te->fenv->in_lhs, [](Fenv *fe) { fe->in_lhs = true; });
 }
 Tenv *Omb_Tcenv_clear_lhs(Tenv *te) {
-  return change_fenv_flag(te, [](Fenv *fe) { fe->in_lhs = false; });
+  return change_fenv_flag(te, te->fenv != nullptr && !te->fenv->in_lhs, [](Fenv *fe) { fe->in_lhs = false; });
 }
 bool Omb_Tcenv_in_lhs(Tenv *te) { return te->fenv != nullptr && te->fenv->in_lhs; }
 
 Tenv *Omb_Tcenv_enter_stmt_exp(Tenv *te) {
-  return change_fenv_flag(te, [](Fenv *fe) { fe->in_stmt_exp = true; });
+  return change_fenv_flag(te, te->fenv != nullptr && te->fenv->in_stmt_exp, [](Fenv *fe) { fe->in_stmt_exp = true; });
 }
 bool Omb_Tcenv_in_stmt_exp(Tenv *te) { return te->fenv != nullptr && te->fenv->in_stmt_exp; }
 

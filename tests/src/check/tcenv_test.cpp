@@ -167,16 +167,19 @@ TEST(Tcenv, FunctionFlagsAreCopiedOnWrite) {
     EXPECT_NE(te2->fenv, te1->fenv) << c.flag;
     EXPECT_EQ(te2->fenv->shared, te1->fenv->shared) << c.flag;
     EXPECT_EQ(te2->fenv->init_store_constraint, te1->fenv->init_store_constraint) << c.flag;
+    EXPECT_EQ(c.enter(te2), te2) << c.flag << ": already set, the very same environment";
     if (c.clear != nullptr) {
       Tenv *te3 = c.clear(te2);
       EXPECT_FALSE(c.test(te3)) << c.flag;
       EXPECT_TRUE(c.test(te2)) << c.flag;
+      EXPECT_EQ(c.clear(te1), te1) << c.flag << ": already clear, the very same environment";
     }
   }
   Tenv *te = in_bogus();
   Tenv *nw = Omb_Tcenv_set_new_status(1, te);
   EXPECT_EQ(Omb_Tcenv_new_status(nw), 1);
   EXPECT_EQ(Omb_Tcenv_new_status(te), 0);
+  EXPECT_EQ(Omb_Tcenv_set_new_status(1, nw), nw) << "the status it has: the very same environment";
 }
 
 TEST(Tcenv, TenvFlagsWithAndWithoutAFunction) {
