@@ -29,6 +29,7 @@ extern region_t Omb_PrattProver_arena;
 // list of targets from i * cap on, oldest first (it is visited newest first);
 // and the length of i's list. Places and targets fit in a byte, since a graph
 // has at most max_nodes nodes and an edge never joins a node to itself.
+static_assert(Omb_PrattProver_max_nodes <= 255, "node indices and list places are bytes");
 inline std::size_t Omb_PrattProver_edges_bytes(unsigned cap) {
   return (2 * sizeof(int) + 4) * static_cast<std::size_t>(cap) * cap + 2 * cap;
 }
