@@ -461,13 +461,14 @@ V *tm(term_t t) {
 }  // namespace
 
 // The memo tables are only looked up and entered, never walked, so their size
-// is only a matter of speed: 127 buckets still make an object the collector
-// counts as small (up to 2 KB), a much cheaper allocation than a large one.
+// is only a matter of speed. Most substitutions touch a few dozen records: 13
+// buckets (about 200 bytes) come from the thread's free lists, and a table
+// that needs more grows with its chains.
 Omb_AssnDef_term_memo_t Omb_AssnDef_new_term_memo() {
-  return Omb_Hashtable_create<term_t, term_t>(127, term_ptrcmp, term_ptrhash);
+  return Omb_Hashtable_create<term_t, term_t>(13, term_ptrcmp, term_ptrhash);
 }
 Omb_AssnDef_assn_memo_t Omb_AssnDef_new_assn_memo() {
-  return Omb_Hashtable_create<assn_t, assn_t>(107, assn_ptrcmp, assn_ptrhash);
+  return Omb_Hashtable_create<assn_t, assn_t>(13, assn_ptrcmp, assn_ptrhash);
 }
 
 term_t Omb_AssnDef_subst_term(dict_t<term_t, term_t> d, Omb_AssnDef_term_memo_t memo, term_t t) {

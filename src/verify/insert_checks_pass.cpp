@@ -18,10 +18,10 @@ using called_table_t = hashtable_t<exp_t, exp_t>;
 int exp_ptrcmp(exp_t a, exp_t b) { return Omb_Core_ptrcmp(a, b); }
 
 void mark_escaped_decls(list_t<decl_t> ds) {
-  // The table of called expressions is only entered and looked up: 127
-  // buckets keep it a small object for the collector, and a declaration
-  // without expressions gets none.
-  auto new_table = [] { return Omb_Hashtable_create<exp_t, exp_t>(127, exp_ptrcmp, Omb_InsertChecks_hash_ptr<exp_t>); };
+  // The table of called expressions is only entered and looked up: it starts
+  // at 13 buckets, from the thread's free lists, and grows with its chains;
+  // a declaration without expressions gets none.
+  auto new_table = [] { return Omb_Hashtable_create<exp_t, exp_t>(13, exp_ptrcmp, Omb_InsertChecks_hash_ptr<exp_t>); };
   for (; ds; ds = ds->tl) {
     raw_decl_t r = ds->hd->r;
     switch (r->tag) {
@@ -77,7 +77,7 @@ bool collect_nested_fn(void *env, stmt_t s) {
 void do_one_fndecl(check_env_t env, fndecl_t fd) {
   check_env_t fenv = Omb_InsertChecks_fn_body_env(env);
   fenv.checks_table = Omb_new<exp_checks_table_t>(
-      Omb_Hashtable_create<exp_t, exp_checks_t>(57, exp_ptrcmp, Omb_InsertChecks_hash_ptr<exp_t>));
+      Omb_Hashtable_create<exp_t, exp_checks_t>(13, exp_ptrcmp, Omb_InsertChecks_hash_ptr<exp_t>));
   if (fenv.flags & Omb_InsertChecks_run_vcgen)
     Omb_Vcgen_vcgen_fundecl(fd->body->loc, fenv.tables, fd, fenv.checks_table, fenv.precond_table);
   Omb_InsertChecks_do_stmt(fenv, fd->body);

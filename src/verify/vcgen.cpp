@@ -85,7 +85,7 @@ vcgen_env_t Omb_Vcgen_initial_env(jump_tables_t tables, fndecl_t fd, exp_checks_
                                   precond_table_t precond, Omb_Vcgen_assnmap_cell_t return_map,
                                   Omb_Vcgen_assnmap_cell_t handler_map, vardecl_t result_var) {
   auto *env = Omb_new<Omb_Vcgen_Env>();
-  env->assn_table = ptr_table<stmt_t, Omb_Vcgen_assnmap_cell_t>(57);
+  env->assn_table = ptr_table<stmt_t, Omb_Vcgen_assnmap_cell_t>(13);
   env->succ_table = Omb_Hashtable_lookup(tables->succ_tables, fd);
   env->checks_table = checks;
   env->precond_table = precond;
@@ -118,7 +118,7 @@ vcgen_env_t Omb_Vcgen_bogus_env() {
 }
 
 int Omb_Vcgen_is_const_exp(vcgen_env_t env, exp_t e) {
-  if (env->const_exps == nullptr) env->const_exps = ptr_table<exp_t, int>(57);
+  if (env->const_exps == nullptr) env->const_exps = ptr_table<exp_t, int>(13);
   return Omb_Tcutil_is_const_exp_in(env->const_exps, e);
 }
 
