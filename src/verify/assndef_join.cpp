@@ -25,6 +25,7 @@ bool free_on(term_t v, assn_t a, Omb_AssnDef_varmap_t m) {
 }
 
 int term_ptrcmp(term_t a, term_t b) { return Omb_Core_ptrcmp(a, b); }
+int term_ptrhash(term_t a) { return Omb_AssnDef_hash_ptr(a); }
 
 // A fresh logic variable that stands for t1 on side 1 and for t2 on side 2.
 term_t split(Omb_AssnDef_JoinState *st, term_t t1, term_t t2) {
@@ -36,9 +37,13 @@ term_t split(Omb_AssnDef_JoinState *st, term_t t1, term_t t2) {
   return v;
 }
 
+// The join's map starts as the first map, which binds every variable the fold
+// visits: only a variable whose shared term is another is bound again.
 void first_map_step(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t1) {
   term_t t2 = bound(st->m2, x);
-  auto share = [&](term_t t) { st->res = bind(st->res, x, t); };
+  auto share = [&](term_t t) {
+    if (t != t1) st->res = bind(st->res, x, t);
+  };
   if (t2 == nullptr) {
     if (is_logicvar(t1) && free_on(t1, st->a2, st->m2)) {
       st->m2 = bind(st->m2, x, t1);
@@ -182,7 +187,7 @@ Omb_AssnDef_Join Omb_AssnDef_unify_var_maps(assnmap_t am1, assnmap_t am2) {
   // An unreachable side contributes nothing.
   if (am1.assn == &Omb_AssnDef_false_assn) return {&Omb_AssnDef_false_assn, am2.assn, am2.map};
   if (am2.assn == &Omb_AssnDef_false_assn) return {am1.assn, &Omb_AssnDef_false_assn, am1.map};
-  Omb_AssnDef_JoinState st{am1.assn, am2.assn, am1.map, am2.map, Omb_AssnDef_empty_map()};
+  Omb_AssnDef_JoinState st{am1.assn, am2.assn, am1.map, am2.map, am1.map};
   Omb_Dict_fold(
       [](vardecl_t x, term_t t1, Omb_AssnDef_JoinState *s) {
         first_map_step(s, x, t1);
@@ -212,11 +217,13 @@ assnmap_t Omb_AssnDef_subst_am(dict_t<term_t, term_t> s, assnmap_t am) {
     dict_t<term_t, term_t> s;
     Omb_AssnDef_term_memo_t memo;
   } env{s, tmemo};
+  // The map keeps every binding that the substitution leaves as it is.
   Omb_AssnDef_varmap_t m = Omb_Dict_fold(
       [&env](vardecl_t x, term_t t, Omb_AssnDef_varmap_t acc) {
-        return bind(acc, x, Omb_AssnDef_subst_term(env.s, env.memo, t));
+        term_t r = Omb_AssnDef_subst_term(env.s, env.memo, t);
+        return r == t ? acc : bind(acc, x, r);
       },
-      am.map, Omb_AssnDef_empty_map());
+      am.map, am.map);
   return {a, m};
 }
 
@@ -236,20 +243,21 @@ Omb_AssnDef_Join Omb_AssnDef_unify_var_maps_subst(assnmap_t am1, assnmap_t am2) 
 }
 
 assnmap_t Omb_AssnDef_canonical_assnmap(assnmap_t am) {
+  // The map starts as am's: a variable bound to a logic variable met first
+  // keeps its binding. The fresh variables are never met again, so only the
+  // logic variables met are remembered.
   struct State {
     assn_t a;
     Omb_AssnDef_varmap_t map;
-    set_t<term_t> seen;
-  } st{am.assn, Omb_AssnDef_empty_map(), Omb_Set_empty<term_t>(term_ptrcmp)};
+    hashtable_t<term_t, term_t> seen;
+  } st{am.assn, am.map, Omb_Hashtable_create<term_t, term_t>(13, term_ptrcmp, term_ptrhash)};
   Omb_Dict_fold(
       [](vardecl_t x, term_t t, State *s) {
-        if (is_logicvar(t) && !Omb_Set_member(s->seen, t)) {
-          s->seen = Omb_Set_insert(s->seen, t);
-          s->map = bind(s->map, x, t);
+        if (is_logicvar(t) && Omb_Hashtable_lookup_opt(s->seen, t) == nullptr) {
+          Omb_Hashtable_insert(s->seen, t, t);
           return s;
         }
         term_t v = Omb_AssnDef_fresh_var(x, x->type);
-        s->seen = Omb_Set_insert(s->seen, v);
         s->map = bind(s->map, x, v);
         s->a = Omb_AssnDef_and(s->a, Omb_AssnDef_eq(v, t));
         return s;
@@ -264,13 +272,11 @@ assnmap_t Omb_AssnDef_force_canonical(set_t<vardecl_t> vars, assnmap_t am) {
     set_t<vardecl_t> vars;
     assn_t a;
     Omb_AssnDef_varmap_t map;
-  } st{vars, am.assn, Omb_AssnDef_empty_map()};
+  } st{vars, am.assn, am.map};
+  // The map starts as am's; only the variables of vars are bound again.
   Omb_Dict_fold(
       [](vardecl_t x, term_t t, State *s) {
-        if (!Omb_Set_member(s->vars, x)) {
-          s->map = bind(s->map, x, t);
-          return s;
-        }
+        if (!Omb_Set_member(s->vars, x)) return s;
         term_t v = Omb_AssnDef_fresh_var(x, x->type);
         s->a = Omb_AssnDef_and(s->a, Omb_AssnDef_eq(v, t));
         s->map = bind(s->map, x, v);
