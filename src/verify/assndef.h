@@ -266,10 +266,24 @@ struct Omb_AssnDef_Assn {
   unsigned gen = 0;  // the table the record was entered in; 0 for a candidate
   Omb_AssnDef_AssnFacts *facts = nullptr;
 };
+// A set of primitive facts: a persistent treap in the order of
+// Omb_AssnDef_assncmp, null for the empty set, whose priorities come from the
+// facts' records. A union or an intersection shares every subtree the two
+// operands have in common, and so costs the few facts by which they differ:
+// the widened sets of a chain of conjunctions thousands long take
+// near-linear room, where sorted lists took the square.
+struct Omb_AssnDef_FactNode {
+  Omb_AssnDef_Assn *fact;
+  unsigned prio;
+  int size;  // facts in this subtree
+  Omb_AssnDef_FactNode *left, *right;
+};
+using factset_t = Omb_AssnDef_FactNode *;
+
 struct Omb_AssnDef_AssnFacts {
-  Omb_AssnDef_Assn *negation = nullptr;                    // null until asked for
-  Omb_Set_Set<Omb_AssnDef_Assn *> *widened_set = nullptr;  // null until asked for
-  Omb_AssnDef_VarSetNode *fr_logicvar = nullptr;           // null until asked for
+  Omb_AssnDef_Assn *negation = nullptr;           // null until asked for
+  Omb_AssnDef_FactNode *widened_set = nullptr;    // null until asked for
+  Omb_AssnDef_VarSetNode *fr_logicvar = nullptr;  // null until asked for
 };
 using assn_t = Omb_AssnDef_Assn *;
 
@@ -361,13 +375,16 @@ assn_t Omb_AssnDef_subst_assn(dict_t<term_t, term_t> d, Omb_AssnDef_assn_memo_t 
 // ---------------------------------------------------------------------------
 // Widening and the simple prover
 
-// The primitive facts that hold whenever a does; null when a is inconsistent.
-set_t<assn_t> Omb_AssnDef_widen_it(assn_t a);
-// The conjunction of a's widened set (false when it is inconsistent).
+// The primitive facts that hold whenever a does, into *facts; false when a
+// is inconsistent.
+bool Omb_AssnDef_widen_it(assn_t a, factset_t *facts);
+bool Omb_AssnDef_factset_member(factset_t s, assn_t a);
+int Omb_AssnDef_factset_cardinality(factset_t s);
+// The conjunction of a's widened set, in ascending order (false when it is inconsistent).
 assn_t Omb_AssnDef_widen(assn_t a);
 // True when goal certainly follows from ctxt by a cheap test; false proves nothing.
 bool Omb_AssnDef_simple_prove(assn_t ctxt, assn_t goal);
-bool Omb_AssnDef_simple_prv(set_t<assn_t> facts, assn_t goal);
+bool Omb_AssnDef_simple_prv(factset_t facts, assn_t goal);
 
 // ---------------------------------------------------------------------------
 // Assertion maps and assertion functions

@@ -1,6 +1,8 @@
 // Widening and the simple prover: the primitive facts an assertion certainly implies, and cheap implications.
 #include "assndef.h"
 
+#include <cstdint>
+
 #include "tcutil.h"
 #include "warn.h"
 
@@ -11,81 +13,185 @@ V *as(assn_t a) {
   return static_cast<V *>(a);
 }
 
-// The widened-set field of an inconsistent assertion; null in the field
-// means not asked for yet.
-Omb_Set_Set<assn_t> inconsistent = {nullptr, 0, nullptr};
+using node_t = Omb_AssnDef_FactNode;
 
-// The widened set of true: no facts. One set for the run, since none is
-// ever changed in place.
-set_t<assn_t> no_facts() {
-  static set_t<assn_t> none = nullptr;  // a static, so the collector sees it
-  if (none == nullptr) none = Omb_Set_empty<assn_t>(Omb_AssnDef_assncmp);
-  return none;
+// The widened-set field of an inconsistent assertion and of one without
+// facts; null in the field means not asked for yet.
+node_t inconsistent = {nullptr, 0, 0, nullptr, nullptr};
+node_t no_facts = {nullptr, 0, 0, nullptr, nullptr};
+
+// A fact's priority, from its record: it fixes the fact's depth in every set.
+unsigned priority(assn_t a) {
+  auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(a) >> 4) * 0x9e3779b97f4a7c15ull;
+  return static_cast<unsigned>(h >> 32);
 }
+
+int size(factset_t s) { return s ? s->size : 0; }
+
+factset_t mk(assn_t a, unsigned prio, factset_t l, factset_t r) {
+  return Omb_new<node_t>(a, prio, 1 + size(l) + size(r), l, r);
+}
+
+// n itself when its children did not change, else a copy with the new ones.
+factset_t with_children(factset_t n, factset_t l, factset_t r) {
+  if (l == n->left && r == n->right) return n;
+  return mk(n->fact, n->prio, l, r);
+}
+
+// The facts of s below a and above it; *same gets the one equal to a, or null.
+void split(factset_t s, assn_t a, factset_t *lo, factset_t *same, factset_t *hi) {
+  if (s == nullptr) {
+    *lo = *same = *hi = nullptr;
+    return;
+  }
+  int c = Omb_AssnDef_assncmp(a, s->fact);
+  if (c == 0) {
+    *lo = s->left;
+    *same = s;
+    *hi = s->right;
+  } else if (c < 0) {
+    factset_t l;
+    split(s->left, a, lo, same, &l);
+    *hi = with_children(s, l, s->right);
+  } else {
+    factset_t r;
+    split(s->right, a, &r, same, hi);
+    *lo = with_children(s, s->left, r);
+  }
+}
+
+// Every fact of a and then of b, which are ordered below each other.
+factset_t join(factset_t a, factset_t b) {
+  if (a == nullptr) return b;
+  if (b == nullptr) return a;
+  if (a->prio >= b->prio) return with_children(a, a->left, join(a->right, b));
+  return with_children(b, join(a, b->left), b->right);
+}
+
+// The union; a fact in both is taken from a, as the sorted lists did. A
+// union shares every subtree the operands have in common, and so costs the
+// few facts by which they differ.
+factset_t unite(factset_t a, factset_t b) {
+  if (a == b || b == nullptr) return a;
+  if (a == nullptr) return b;
+  factset_t lo, same, hi;
+  if (a->prio >= b->prio) {
+    split(b, a->fact, &lo, &same, &hi);
+    return with_children(a, unite(a->left, lo), unite(a->right, hi));
+  }
+  split(a, b->fact, &lo, &same, &hi);
+  factset_t l = unite(lo, b->left), r = unite(hi, b->right);
+  if (same == nullptr) return with_children(b, l, r);
+  return mk(same->fact, b->prio, l, r);
+}
+
+// The facts in both, taken from a.
+factset_t intersect(factset_t a, factset_t b) {
+  if (a == b) return a;
+  if (a == nullptr || b == nullptr) return nullptr;
+  factset_t lo, same, hi;
+  if (a->prio >= b->prio) {
+    split(b, a->fact, &lo, &same, &hi);
+    factset_t l = intersect(a->left, lo), r = intersect(a->right, hi);
+    return same != nullptr ? with_children(a, l, r) : join(l, r);
+  }
+  split(a, b->fact, &lo, &same, &hi);
+  factset_t l = intersect(lo, b->left), r = intersect(hi, b->right);
+  return same != nullptr ? mk(same->fact, b->prio, l, r) : join(l, r);
+}
+
+// s with a, s itself when it holds a fact equal to a.
+factset_t insert(factset_t s, assn_t a) { return unite(s, mk(a, priority(a), nullptr, nullptr)); }
 
 bool integral(type_opt_t t) { return t != nullptr && Omb_Tcutil_is_integral_type(t); }
 
-set_t<assn_t> widen_prim(assn_t a) {
+factset_t widen_prim(assn_t a) {
   auto *p = as<Omb_AssnDef_Prim>(a);
   term_t t1 = p->t1, t2 = p->t2;
-  set_t<assn_t> s = Omb_Set_singleton<assn_t>(Omb_AssnDef_assncmp, a);
+  factset_t s = mk(a, priority(a), nullptr, nullptr);
   switch (p->rel) {
     case Omb_AssnDef_Eq:
       // Order facts follow from an equality only between integers.
       if (integral(Omb_AssnDef_get_term_type(t1)) || integral(Omb_AssnDef_get_term_type(t2))) {
-        s = Omb_Set_insert(s, Omb_AssnDef_slte(t1, t2));
-        s = Omb_Set_insert(s, Omb_AssnDef_slte(t2, t1));
-        s = Omb_Set_insert(s, Omb_AssnDef_ulte(t1, t2));
-        s = Omb_Set_insert(s, Omb_AssnDef_ulte(t2, t1));
+        s = insert(s, Omb_AssnDef_slte(t1, t2));
+        s = insert(s, Omb_AssnDef_slte(t2, t1));
+        s = insert(s, Omb_AssnDef_ulte(t1, t2));
+        s = insert(s, Omb_AssnDef_ulte(t2, t1));
       }
       break;
-    case Omb_AssnDef_SLt: s = Omb_Set_insert(s, Omb_AssnDef_slte(t1, t2)); break;
-    case Omb_AssnDef_ULt: s = Omb_Set_insert(s, Omb_AssnDef_ulte(t1, t2)); break;
+    case Omb_AssnDef_SLt: s = insert(s, Omb_AssnDef_slte(t1, t2)); break;
+    case Omb_AssnDef_ULt: s = insert(s, Omb_AssnDef_ulte(t1, t2)); break;
     default: break;
   }
   return s;
 }
 
+// The conjunction of the facts of s with acc, in ascending order.
+assn_t conjoin(factset_t s, assn_t acc) {
+  for (; s; s = s->right) acc = Omb_AssnDef_and(s->fact, conjoin(s->left, acc));
+  return acc;
+}
+
 }  // namespace
 
-set_t<assn_t> Omb_AssnDef_widen_it(assn_t a) {
-  if (a == &Omb_AssnDef_true_assn) return no_facts();
-  if (a == &Omb_AssnDef_false_assn) return nullptr;
+bool Omb_AssnDef_factset_member(factset_t s, assn_t a) {
+  while (s) {
+    int c = Omb_AssnDef_assncmp(a, s->fact);
+    if (c == 0) return true;
+    s = c < 0 ? s->left : s->right;
+  }
+  return false;
+}
+
+int Omb_AssnDef_factset_cardinality(factset_t s) { return size(s); }
+
+bool Omb_AssnDef_widen_it(assn_t a, factset_t *facts) {
+  *facts = nullptr;
+  if (a == &Omb_AssnDef_true_assn) return true;
+  if (a == &Omb_AssnDef_false_assn) return false;
   assn_t e = Omb_AssnDef_canonical_assn(a);
-  if (e->facts != nullptr && e->facts->widened_set != nullptr)
-    return e->facts->widened_set == &inconsistent ? nullptr : e->facts->widened_set;
+  if (e->facts != nullptr && e->facts->widened_set != nullptr) {
+    if (e->facts->widened_set == &inconsistent) return false;
+    if (e->facts->widened_set != &no_facts) *facts = e->facts->widened_set;
+    return true;
+  }
   a = e;
-  set_t<assn_t> s;
+  bool consistent = true;
+  factset_t s = nullptr;
   switch (a->tag) {
     case Omb_AssnDef_And::tag_value: {
       auto *x = as<Omb_AssnDef_And>(a);
-      set_t<assn_t> w1 = Omb_AssnDef_widen_it(x->a1);
-      set_t<assn_t> w2 = Omb_AssnDef_widen_it(x->a2);
-      s = w1 == nullptr || w2 == nullptr ? nullptr : Omb_Set_union_two(w1, w2);
+      factset_t w1, w2;
+      bool c1 = Omb_AssnDef_widen_it(x->a1, &w1);
+      bool c2 = Omb_AssnDef_widen_it(x->a2, &w2);
+      consistent = c1 && c2;
+      if (consistent) s = unite(w1, w2);
       break;
     }
     case Omb_AssnDef_Or::tag_value: {
       // A side that cannot hold adds no restriction.
       auto *x = as<Omb_AssnDef_Or>(a);
-      set_t<assn_t> w1 = Omb_AssnDef_widen_it(x->a1);
-      set_t<assn_t> w2 = Omb_AssnDef_widen_it(x->a2);
-      s = w1 == nullptr ? w2 : w2 == nullptr ? w1 : Omb_Set_intersect(w1, w2);
+      factset_t w1, w2;
+      bool c1 = Omb_AssnDef_widen_it(x->a1, &w1);
+      bool c2 = Omb_AssnDef_widen_it(x->a2, &w2);
+      consistent = c1 || c2;
+      s = !c1 ? w2 : !c2 ? w1 : intersect(w1, w2);
       break;
     }
     default: s = widen_prim(a); break;
   }
-  Omb_AssnDef_facts(e)->widened_set = s != nullptr ? s : &inconsistent;
-  return s;
+  Omb_AssnDef_facts(e)->widened_set = !consistent ? &inconsistent : s != nullptr ? s : &no_facts;
+  *facts = s;
+  return consistent;
 }
 
 assn_t Omb_AssnDef_widen(assn_t a) {
-  set_t<assn_t> w = Omb_AssnDef_widen_it(a);
-  if (w == nullptr) return &Omb_AssnDef_false_assn;
-  return Omb_Set_fold([](assn_t x, assn_t acc) { return Omb_AssnDef_and(x, acc); }, w,
-                      static_cast<assn_t>(&Omb_AssnDef_true_assn));
+  factset_t w;
+  if (!Omb_AssnDef_widen_it(a, &w)) return &Omb_AssnDef_false_assn;
+  return conjoin(w, &Omb_AssnDef_true_assn);
 }
 
-bool Omb_AssnDef_simple_prv(set_t<assn_t> w, assn_t goal) {
+bool Omb_AssnDef_simple_prv(factset_t w, assn_t goal) {
   switch (goal->tag) {
     case Omb_AssnDef_True::tag_value: return true;
     case Omb_AssnDef_False::tag_value: return false;
@@ -99,10 +205,10 @@ bool Omb_AssnDef_simple_prv(set_t<assn_t> w, assn_t goal) {
     }
     default: break;
   }
-  if (Omb_Set_member(w, goal)) return true;
+  if (Omb_AssnDef_factset_member(w, goal)) return true;
   auto *p = as<Omb_AssnDef_Prim>(goal);
   term_t t1 = p->t1, t2 = p->t2;
-  auto has = [w](assn_t x) { return Omb_Set_member(w, x); };
+  auto has = [w](assn_t x) { return Omb_AssnDef_factset_member(w, x); };
   switch (p->rel) {
     case Omb_AssnDef_Neq:
       return has(Omb_AssnDef_ult(t2, t1)) || has(Omb_AssnDef_ult(t1, t2)) || has(Omb_AssnDef_slt(t2, t1)) ||
@@ -115,7 +221,7 @@ bool Omb_AssnDef_simple_prv(set_t<assn_t> w, assn_t goal) {
 
 bool Omb_AssnDef_simple_prove(assn_t ctxt, assn_t goal) {
   if (ctxt == goal) return true;
-  set_t<assn_t> w = Omb_AssnDef_widen_it(ctxt);
-  if (w == nullptr) return true;
+  factset_t w;
+  if (!Omb_AssnDef_widen_it(ctxt, &w)) return true;
   return Omb_AssnDef_simple_prv(w, goal);
 }

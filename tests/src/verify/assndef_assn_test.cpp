@@ -1,6 +1,7 @@
 // Tests of assertions: smart constructors and negation, printing, substitution, widening and the simple prover.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -222,14 +223,22 @@ TEST(AssnDefWiden, WideningReachesAFixedPoint) {
   EXPECT_EQ(Omb_AssnDef_widen(Omb_AssnDef_or(lt, gt)), T());
   EXPECT_EQ(Omb_AssnDef_widen(F()), F());
   EXPECT_EQ(Omb_AssnDef_widen(T()), T());
-  EXPECT_EQ(Omb_AssnDef_widen_it(F()), nullptr);
-  EXPECT_EQ(Omb_AssnDef_widen_it(Omb_AssnDef_or(lt, F())), Omb_AssnDef_widen_it(lt));
-  EXPECT_EQ(Omb_AssnDef_widen_it(lt), Omb_AssnDef_widen_it(lt));  // cached
+  auto facts = [](assn_t a) {
+    factset_t w = nullptr;
+    EXPECT_TRUE(Omb_AssnDef_widen_it(a, &w)) << P(a);
+    return w;
+  };
+  factset_t none = nullptr;
+  EXPECT_FALSE(Omb_AssnDef_widen_it(F(), &none));
+  EXPECT_TRUE(Omb_AssnDef_widen_it(T(), &none));
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(facts(Omb_AssnDef_or(lt, F())), facts(lt));
+  EXPECT_EQ(facts(lt), facts(lt));  // cached
   // An equality adds order facts only between integers.
   assn_t untyped = Omb_AssnDef_eq(Omb_AssnDef_cnst(Omb_Absyn_var_exp(local("N"), 0)),
                                   Omb_AssnDef_cnst(Omb_Absyn_var_exp(local("M"), 0)));
   EXPECT_EQ(Omb_AssnDef_widen(untyped), untyped);
-  EXPECT_EQ(Omb_Set_cardinality(Omb_AssnDef_widen_it(Omb_AssnDef_eq(x, y))), 5);
+  EXPECT_EQ(Omb_AssnDef_factset_cardinality(facts(Omb_AssnDef_eq(x, y))), 5);
 
   // Widening again changes nothing, for every shape of assertion.
   assn_t eq = Omb_AssnDef_eq(x, u(3));
@@ -249,6 +258,38 @@ TEST(AssnDefWiden, WideningReachesAFixedPoint) {
   assn_t common = Omb_AssnDef_widen(Omb_AssnDef_or(Omb_AssnDef_and(lt, eq), Omb_AssnDef_and(eq, gt)));
   EXPECT_TRUE(Omb_AssnDef_simple_prove(common, eq));
   EXPECT_FALSE(Omb_AssnDef_simple_prove(common, lt));
+}
+
+TEST(AssnDefWiden, LongChainsWidenToTheirFactsInOrder) {
+  // A chain of conjunctions built in a scrambled order widens to all its
+  // facts, in the order of the assertions; the disjunction of two such
+  // chains keeps what they share.
+  Vars v;
+  const unsigned n = 3000;
+  std::vector<assn_t> expected;
+  assn_t chain = T(), other = T();
+  for (unsigned k = 0; k < n; ++k) {
+    unsigned i = (k * 7919u) % n;
+    term_t yi = Omb_AssnDef_plus(v.y, u(i + 2), I());
+    assn_t lt = Omb_AssnDef_slt(v.x, yi);
+    chain = Omb_AssnDef_and(chain, lt);
+    if (i % 2 == 0) other = Omb_AssnDef_and(lt, other);
+    expected.push_back(lt);
+    expected.push_back(Omb_AssnDef_slte(v.x, yi));
+  }
+  std::sort(expected.begin(), expected.end(), [](assn_t a, assn_t b) { return Omb_AssnDef_assncmp(a, b) < 0; });
+  assn_t want = T();
+  for (assn_t f : expected) want = Omb_AssnDef_and(f, want);
+  EXPECT_EQ(Omb_AssnDef_widen(chain), want);
+  factset_t facts = nullptr;
+  ASSERT_TRUE(Omb_AssnDef_widen_it(chain, &facts));
+  EXPECT_EQ(Omb_AssnDef_factset_cardinality(facts), static_cast<int>(2 * n));
+  for (assn_t f : expected) ASSERT_TRUE(Omb_AssnDef_factset_member(facts, f)) << P(f);
+  // Both sides hold the even facts; only one side holds the odd ones.
+  assn_t either = Omb_AssnDef_or(chain, Omb_AssnDef_and(other, Omb_AssnDef_eq(v.x, u(0))));
+  ASSERT_TRUE(Omb_AssnDef_widen_it(either, &facts));
+  EXPECT_EQ(Omb_AssnDef_factset_cardinality(facts), static_cast<int>(n));
+  EXPECT_EQ(Omb_AssnDef_widen(either), Omb_AssnDef_widen(other));
 }
 
 }  // namespace
