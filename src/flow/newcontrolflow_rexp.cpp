@@ -82,14 +82,20 @@ Omb_NewControlFlow_flow_pair_t Omb_NewControlFlow_splitzero(anal_env_t env, Flow
 // Dereferences
 
 void Omb_NewControlFlow_update_relns(exp_t e, int possibly_null, list_t<reln_t> relns) {
+  // Most dereferences carry no relations: those share one annotation of each
+  // kind, which nothing changes or tells apart from a new one.
+  static const Omb_CfFlowInfo_UnknownZ unknown_without(nullptr);
+  static const Omb_CfFlowInfo_NotZero notzero_without(nullptr);
   if (possibly_null) {
     auto *a = dynamic_cast<const Omb_CfFlowInfo_UnknownZ *>(e->annot);
     if (a && Omb_Relations_same_relns(a->relns, relns)) return;
-    e->annot = new (Omb_Runtime_gc_malloc(sizeof(Omb_CfFlowInfo_UnknownZ))) Omb_CfFlowInfo_UnknownZ(relns);
+    e->annot = relns ? new (Omb_Runtime_gc_malloc(sizeof(Omb_CfFlowInfo_UnknownZ))) Omb_CfFlowInfo_UnknownZ(relns)
+                     : &unknown_without;
   } else {
     auto *a = dynamic_cast<const Omb_CfFlowInfo_NotZero *>(e->annot);
     if (a && Omb_Relations_same_relns(a->relns, relns)) return;
-    e->annot = new (Omb_Runtime_gc_malloc(sizeof(Omb_CfFlowInfo_NotZero))) Omb_CfFlowInfo_NotZero(relns);
+    e->annot = relns ? new (Omb_Runtime_gc_malloc(sizeof(Omb_CfFlowInfo_NotZero))) Omb_CfFlowInfo_NotZero(relns)
+                     : &notzero_without;
   }
 }
 

@@ -31,6 +31,12 @@ Annot annot_of(exp_t e) {
   return None;
 }
 
+list_t<reln_t> relns_of(exp_t e) {
+  if (auto *a = dynamic_cast<const Omb_CfFlowInfo_NotZero *>(e->annot)) return a->relns;
+  if (auto *a = dynamic_cast<const Omb_CfFlowInfo_UnknownZ *>(e->annot)) return a->relns;
+  return nullptr;
+}
+
 TEST(NewControlFlowRexp, DereferenceAnnotatesThePointerAndReportsBadValues) {
   struct Case {
     const char *what;
@@ -94,6 +100,24 @@ TEST(NewControlFlowRexp, EqualRelationsKeepTheAnnotationRecord) {
   Omb_NewControlFlow_update_relns(p, 1, nullptr);
   EXPECT_NE(p->annot, first);
   EXPECT_EQ(annot_of(p), UnknownZ) << "the kind changed";
+}
+
+TEST(NewControlFlowRexp, AnnotationsWithAndWithoutRelationsStayApart) {
+  // Pointers annotated without relations may share their annotation; giving
+  // one of them relations changes only that one.
+  vardecl_t i = local_var("i", Omb_Absyn_sint_type);
+  list_t<reln_t> relns = Omb_Relations_add_relation(Omb_Core_heap_region, Omb_Relations_RVar(i), Omb_Relations_Rlt,
+                                                    Omb_Relations_RConst(3), nullptr);
+  for (int possibly_null : {0, 1}) {
+    exp_t p = use(local_var("p", ptr())), q = use(local_var("q", ptr()));
+    Omb_NewControlFlow_update_relns(p, possibly_null, nullptr);
+    Omb_NewControlFlow_update_relns(q, possibly_null, nullptr);
+    Omb_NewControlFlow_update_relns(q, possibly_null, relns);
+    EXPECT_EQ(annot_of(p), possibly_null ? UnknownZ : NotZero);
+    EXPECT_EQ(annot_of(q), possibly_null ? UnknownZ : NotZero);
+    EXPECT_EQ(relns_of(p), nullptr) << "p keeps no relations";
+    EXPECT_TRUE(Omb_Relations_same_relns(relns_of(q), relns)) << "q has its relations";
+  }
 }
 
 TEST(NewControlFlowRexp, LocalVariableRootedPaths) {
