@@ -532,7 +532,9 @@ sym_entry *intern_entry(const char *p, int n) {
     k = Omb_Xarray_add_ind(ids->symbols, text);
     t->shared_str = k;
   }
-  if (2 * (cache.count + 1) > cache.mask + 1) {
+  // At most three quarters full: a file's names make it the largest of the
+  // lexer's tables, and a probe run stays short at that load.
+  if (4 * (cache.count + 1) > 3 * (cache.mask + 1)) {
     cache_grow();
     for (i = h & cache.mask; cache.slots[i].sym != 0;) i = (i + 1) & cache.mask;
   }
