@@ -383,6 +383,22 @@ static int type_in_effect(int constrain, type_t r, type_t e, bool within_own_reg
       if (auto *v = Omb_Absyn_dyn<Omb_Absyn_VarType>(r); v != nullptr && v->tv->identity > s->max_id) return 0;
       if (is_heap(r)) return s->has_heap ? 1 : 0;
     }
+    // The same answer for a short list of such members, by one walk that
+    // compares them directly instead of asking of each in turn.
+    auto *rv = Omb_Absyn_dyn<Omb_Absyn_VarType>(r);
+    bool rheap = is_heap(r);
+    if (!constrain && (rv != nullptr || rheap)) {
+      bool stable = true, found = false;
+      for (auto l = j->args; l && stable; l = l->tl) {
+        if (auto *mv = Omb_Absyn_dyn<Omb_Absyn_VarType>(l->hd))
+          found = found || (rv != nullptr && mv->tv->identity == rv->tv->identity);
+        else if (is_heap(l->hd))
+          found = found || rheap;
+        else
+          stable = false;
+      }
+      if (stable) return found ? 1 : 0;
+    }
     for (auto l = j->args; l; l = l->tl)
       if (type_in_effect(constrain, r, l->hd, within_own_regions)) return 1;
     return 0;
