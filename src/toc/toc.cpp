@@ -125,11 +125,11 @@ Omb_Toc_TocState *Omb_Toc_empty_toc_state(region_t r) {
   s->known_aggrs =
       Omb_rnew<dict_t<qvar_t, Omb_Toc_KnownAggr *>>(r, Omb_Dict_rempty<qvar_t, Omb_Toc_KnownAggr *>(r, aggr_name_cmp));
   s->struct_instances = Omb_rnew<list_t<Omb_Toc_StructInstEntry *>>(r, nullptr);
-  s->declared_datatypes = Omb_rnew<set_t<qvar_t>>(r, Omb_Set_rempty<qvar_t>(r, Omb_Absyn_qvar_cmp));
-  s->declared_enums = Omb_rnew<set_t<qvar_t>>(r, Omb_Set_rempty<qvar_t>(r, Omb_Absyn_qvar_cmp));
+  s->declared_datatypes = Omb_Hashtable_rcreate<qvar_t, int>(r, 101, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+  s->declared_enums = Omb_Hashtable_rcreate<qvar_t, int>(r, 17, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
   s->declared_xdatatypes = Omb_rnew<dict_t<qvar_t, int>>(r, Omb_Dict_rempty<qvar_t, int>(r, Omb_Absyn_qvar_cmp));
-  s->field_struct_names = Omb_rnew<dict_t<Omb_Toc_qvar_pair_t, qvar_t>>(
-      r, Omb_Dict_rempty<Omb_Toc_qvar_pair_t, qvar_t>(r, Omb_Toc_qvar_tag_cmp));
+  s->field_struct_names =
+      Omb_Hashtable_rcreate<Omb_Toc_qvar_pair_t, qvar_t>(r, 101, Omb_Toc_qvar_tag_cmp, Omb_Toc_qvar_pair_hash);
   s->label_names = Omb_Xarray_rcreate_empty<var_t>(r);
   return s;
 }
@@ -187,6 +187,11 @@ int Omb_Toc_qvar_tag_cmp(Omb_Toc_qvar_pair_t a, Omb_Toc_qvar_pair_t b) {
   return Omb_Absyn_qvar_cmp(a->f1, b->f1);
 }
 
+int Omb_Toc_qvar_pair_hash(Omb_Toc_qvar_pair_t p) {
+  auto h = static_cast<unsigned>(Omb_Absyn_hash_qvar(p->f0));
+  return static_cast<int>(h * 31u + static_cast<unsigned>(Omb_Absyn_hash_qvar(p->f1)));
+}
+
 int Omb_Toc_get_npop(stmt_t s) {
   if (Omb_Toc_fn_pop_table == nullptr) throw Omb_Null_Exception();
   return Omb_Hashtable_lookup(Omb_Toc_fn_pop_table->v, s);
@@ -205,16 +210,14 @@ string_t Omb_Toc_collapse_qvar(var_t s, qvar_t x) {
 
 namespace {
 qvar_t collapse_body(region_t r, Omb_Toc_TocStateWrap<Omb_Toc_qvar_pair_t> *w) {
-  auto &names = *w->state->field_struct_names;
-  try {
-    return Omb_Dict_lookup(names, w->arg);
-  } catch (const Omb_Dict_Absent &) {
-    qvar_t f = w->arg->f0;
-    auto *name = Omb_new<string_t>(Omb_Toc_collapse_qvar(f->name, w->arg->f1));
-    qvar_t q = Omb_new<Omb_Absyn_Qvar>(f->ns, name);
-    names = Omb_Dict_insert(names, Omb_rnew<Omb_Core_pair<qvar_t, qvar_t>>(r, w->arg->f0, w->arg->f1), q);
-    return q;
-  }
+  hashtable_t<Omb_Toc_qvar_pair_t, qvar_t> names = w->state->field_struct_names;
+  int h = Omb_Toc_qvar_pair_hash(w->arg);
+  if (qvar_t *known = Omb_Hashtable_lookup_hashed_opt(names, w->arg, h)) return *known;
+  qvar_t f = w->arg->f0;
+  auto *name = Omb_new<string_t>(Omb_Toc_collapse_qvar(f->name, w->arg->f1));
+  qvar_t q = Omb_new<Omb_Absyn_Qvar>(f->ns, name);
+  Omb_Hashtable_insert_hashed(names, Omb_rnew<Omb_Core_pair<qvar_t, qvar_t>>(r, w->arg->f0, w->arg->f1), q, h);
+  return q;
 }
 }  // namespace
 

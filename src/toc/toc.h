@@ -4,7 +4,6 @@
 #include "absyn.h"
 #include "dict.h"
 #include "hashtable.h"
-#include "set.h"
 #include "tcpat.h"
 #include "warn.h"
 #include "xarray.h"
@@ -84,10 +83,10 @@ struct Omb_Toc_TocState {
   unsigned long anon_count;
   dict_t<qvar_t, Omb_Toc_KnownAggr *> *known_aggrs;
   list_t<Omb_Toc_StructInstEntry *> *struct_instances;
-  set_t<qvar_t> *declared_datatypes;
-  set_t<qvar_t> *declared_enums;  // enums whose enumerators have been emitted
+  hashtable_t<qvar_t, int> declared_datatypes;
+  hashtable_t<qvar_t, int> declared_enums;  // enums whose enumerators have been emitted
   dict_t<qvar_t, int> *declared_xdatatypes;
-  dict_t<Omb_Toc_qvar_pair_t, qvar_t> *field_struct_names;
+  hashtable_t<Omb_Toc_qvar_pair_t, qvar_t> field_struct_names;
   xarray_t<var_t> label_names;
 };
 

@@ -197,11 +197,11 @@ void Omb_Toc_aggrdecl_to_c(aggrdecl_t ad) { Omb_Toc_use_toc_state<aggrdecl_t, vo
 // ---------------------------------------------------------------------------
 // Datatypes
 
-void Omb_Toc_datatypedecl_to_c_body(region_t r, Omb_Toc_TocStateWrap<datatypedecl_t> *w) {
+void Omb_Toc_datatypedecl_to_c_body(region_t, Omb_Toc_TocStateWrap<datatypedecl_t> *w) {
   datatypedecl_t dd = w->arg;
-  auto &declared = *w->state->declared_datatypes;
-  if (dd->fields == nullptr || Omb_Set_member(declared, dd->name)) return;
-  declared = Omb_Set_rinsert(r, declared, dd->name);
+  hashtable_t<qvar_t, int> declared = w->state->declared_datatypes;
+  if (dd->fields == nullptr || Omb_Hashtable_lookup_opt(declared, dd->name) != nullptr) return;
+  Omb_Hashtable_insert(declared, dd->name, 1);
   for (auto *l = dd->fields->v; l; l = l->tl) push_field_struct(dd, l->hd, Omb_Absyn_sint_type);
 }
 

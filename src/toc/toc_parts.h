@@ -123,6 +123,7 @@ R Omb_Toc_use_toc_state(A arg, R (*body)(region_t, Omb_Toc_TocStateWrap<A> *)) {
 }
 
 int Omb_Toc_qvar_tag_cmp(Omb_Toc_qvar_pair_t a, Omb_Toc_qvar_pair_t b);
+int Omb_Toc_qvar_pair_hash(Omb_Toc_qvar_pair_t p);  // agrees with qvar_tag_cmp
 
 // Generated structs, each declared once.
 aggrdecl_t Omb_Toc_make_c_struct_defn(var_t name, list_t<aggrfield_t> fields);

@@ -345,12 +345,12 @@ void push_decl(decl_t d) { Omb_Toc_result_decls = Omb_List_cons(d, Omb_Toc_resul
 
 // An enum may be declared again alike; C takes its enumerators once, so only
 // the first declaration with enumerators of each name reaches the output.
-bool enum_first_defn_body(region_t r, Omb_Toc_TocStateWrap<enumdecl_t> *w) {
+bool enum_first_defn_body(region_t, Omb_Toc_TocStateWrap<enumdecl_t> *w) {
   enumdecl_t ed = w->arg;
   if (ed->fields == nullptr) return true;
-  auto &declared = *w->state->declared_enums;
-  if (Omb_Set_member(declared, ed->name)) return false;
-  declared = Omb_Set_rinsert(r, declared, ed->name);
+  hashtable_t<qvar_t, int> declared = w->state->declared_enums;
+  if (Omb_Hashtable_lookup_opt(declared, ed->name) != nullptr) return false;
+  Omb_Hashtable_insert(declared, ed->name, 1);
   return true;
 }
 
