@@ -234,6 +234,7 @@ bool lower_in_stmt(void *, stmt_t s) {
   auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(ds->d->r);
   if (v == nullptr || v->vd->initializer == nullptr) return true;
   if (!Omb_Absyn_is<Omb_Absyn_Comprehension_e>(v->vd->initializer->r)) {
+    if (!may_hoist(v->vd->initializer)) return true;
     if (stmt_t nested = hoist_nested_comprehensions(local_ref(v->vd), v->vd->initializer))
       ds->s = Omb_Absyn_seq_stmt(nested, ds->s, 0);
     return true;
