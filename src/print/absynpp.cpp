@@ -80,8 +80,11 @@ using namespace omb_absynpp;
 
 namespace {
 
-// The names of path followed by v, joined with sep.
+// The names of path followed by v, joined with sep. A name without a path
+// is the name itself: names are never changed, and the printer's text cache
+// knows a string it was handed before by its address.
 string_t join_path(list_t<var_t> path, var_t v, string_t sep) {
+  if (path == nullptr) return *v;
   list_t<var_t> names = Omb_List_cons<var_t>(v, nullptr);
   names = Omb_List_append(path, names);
   return Omb_str_sepstr(names, sep);
