@@ -204,7 +204,12 @@ string_t Omb_Absynpp_decllist2string(list_t<decl_t> tdl) {
 
 void Omb_Absynpp_decllist2file(list_t<decl_t> tdl, file_t f) {
   for (; tdl; tdl = tdl->tl) {
-    Omb_PP_file_of_doc(Omb_Absynpp_decl2doc(tdl->hd), 72, f);
+    {
+      // Each declaration's documents are dropped once it is laid out, so
+      // that printing a program does not feed the collector with them.
+      Omb_PP_Doc_arena arena;
+      Omb_PP_file_of_doc(Omb_Absynpp_decl2doc(tdl->hd), 72, f);
+    }
     Omb_fputs("\n", f);
   }
 }
