@@ -126,17 +126,24 @@ void Omb_Hashtable_insert_bucket(region_t r, Omb_bounded<Omb_Hashtable_Bucket<K,
   }
 }
 
-// Rebuilds into 2n + 1 buckets; the old chains are reversed first so that
-// entries that stay together keep their newest-first order. The length limit
-// becomes twice the longest new bucket.
+// Rebuilds into 2n + 1 buckets, moving the cells themselves; the old chains
+// are reversed first so that entries that stay together keep their
+// newest-first order. The length limit becomes twice the longest new bucket.
 template <class K, class V>
 void Omb_Hashtable_resize(hashtable_t<K, V> t) {
   std::size_t n = t->buckets.size();
   auto tab = Omb_Hashtable_detail::new_buckets<K, V>(t->region, 2 * n + 1);
   for (std::size_t i = 0; i < n; ++i) {
-    auto *oldest = Omb_Hashtable_rev_cells(t->buckets[i].cells);
-    t->buckets[i].cells = oldest;
-    Omb_Hashtable_insert_bucket(t->region, tab, t->hash, oldest);
+    auto *c = Omb_Hashtable_rev_cells(t->buckets[i].cells);
+    t->buckets[i].cells = nullptr;
+    while (c) {
+      auto *next = c->next;
+      auto &b = tab[Omb_Hashtable_detail::bucket_of(t->hash(c->key), tab.size())];
+      c->next = b.cells;
+      b.cells = c;
+      b.length++;
+      c = next;
+    }
   }
   unsigned longest = 0;
   for (std::size_t i = 0; i < tab.size(); ++i)

@@ -64,6 +64,19 @@ TEST(Hashtable, HigherOldBucketsLandAheadAfterGrowth) {
   EXPECT_EQ(t->max_len, 4u);
 }
 
+TEST(Hashtable, GrowthMovesTheEntriesSoTheirValueSlotsStayTheTables) {
+  IntTable t = Omb_Hashtable_create<int, int>(1, Omb_Core_intcmp, ident);
+  Omb_Hashtable_insert(t, 0, 0);
+  int *slot = Omb_Hashtable_lookup_opt(t, 0);
+  ASSERT_NE(slot, nullptr);
+  for (int k = 1; k < 100; ++k) Omb_Hashtable_insert(t, k, 10 * k);
+  ASSERT_GT(Omb_Hashtable_num_buckets(t), 1);
+  EXPECT_EQ(Omb_Hashtable_lookup_opt(t, 0), slot);
+  *slot = 7;
+  EXPECT_EQ(Omb_Hashtable_lookup(t, 0), 7);
+  for (int k = 1; k < 100; ++k) EXPECT_EQ(Omb_Hashtable_lookup(t, k), 10 * k);
+}
+
 TEST(Hashtable, KeysThatAllHashAlikeGrowOnlyWhenTheBucketDoubles) {
   IntTable t = Omb_Hashtable_create<int, int>(1, Omb_Core_intcmp, always0);
   struct Step {
