@@ -16,8 +16,8 @@
 // ---------------------------------------------------------------------------
 // Types
 
-// A tree node. Nodes are never changed once built, except that insertion
-// blackens the root it has just made.
+// A tree node. Nodes are never changed once built, except the ones an
+// insertion has just made, which it rebalances and blackens in place.
 template <class K, class V>
 struct Omb_Dict_T {
   int color;  // 0 red, 1 black
@@ -62,31 +62,47 @@ node<K, V> *mk(region_t r, int color, node<K, V> *l, node<K, V> *rt, K k, V v) {
 
 // Rebuilds a node, resolving a red child with a red child under a black node.
 // The four shapes are tried in a fixed order; the first that applies wins.
+// Only the path an insertion has just made can hold two reds in a row (a
+// tree this module built never does), so the red nodes of a shape are fresh
+// copies that nothing else points to: they are relinked and recoloured in
+// place, and a rotation makes one node instead of three.
 template <class K, class V>
 node<K, V> *balance(region_t r, int color, node<K, V> *l, K k, V v, node<K, V> *rt) {
   if (color == Omb_Dict_B) {
     if (l && l->color == Omb_Dict_R) {
       if (l->left && l->left->color == Omb_Dict_R) {
-        node<K, V> *x = l->left;
-        return mk(r, Omb_Dict_R, mk(r, Omb_Dict_B, x->left, x->right, x->key, x->value),
-                  mk(r, Omb_Dict_B, l->right, rt, k, v), l->key, l->value);
+        // l(x(a, b), c) k d  =>  l(x(a, b) black, (c k d) black)
+        l->left->color = Omb_Dict_B;
+        l->right = mk(r, Omb_Dict_B, l->right, rt, k, v);
+        return l;
       }
       if (l->right && l->right->color == Omb_Dict_R) {
+        // l(a, y(b, c)) k d  =>  y((a l b) black, (c k d) black)
         node<K, V> *y = l->right;
-        return mk(r, Omb_Dict_R, mk(r, Omb_Dict_B, l->left, y->left, l->key, l->value),
-                  mk(r, Omb_Dict_B, y->right, rt, k, v), y->key, y->value);
+        node<K, V> *n = mk(r, Omb_Dict_B, y->right, rt, k, v);
+        l->color = Omb_Dict_B;
+        l->right = y->left;
+        y->left = l;
+        y->right = n;
+        return y;
       }
     }
     if (rt && rt->color == Omb_Dict_R) {
       if (rt->left && rt->left->color == Omb_Dict_R) {
+        // a k rt(y(b, c), d)  =>  y((a k b) black, (c rt d) black)
         node<K, V> *y = rt->left;
-        return mk(r, Omb_Dict_R, mk(r, Omb_Dict_B, l, y->left, k, v),
-                  mk(r, Omb_Dict_B, y->right, rt->right, rt->key, rt->value), y->key, y->value);
+        node<K, V> *n = mk(r, Omb_Dict_B, l, y->left, k, v);
+        rt->color = Omb_Dict_B;
+        rt->left = y->right;
+        y->left = n;
+        y->right = rt;
+        return y;
       }
       if (rt->right && rt->right->color == Omb_Dict_R) {
-        node<K, V> *z = rt->right;
-        return mk(r, Omb_Dict_R, mk(r, Omb_Dict_B, l, rt->left, k, v),
-                  mk(r, Omb_Dict_B, z->left, z->right, z->key, z->value), rt->key, rt->value);
+        // a k rt(b, z(c, d))  =>  rt((a k b) black, z(c, d) black)
+        rt->right->color = Omb_Dict_B;
+        rt->left = mk(r, Omb_Dict_B, l, rt->left, k, v);
+        return rt;
       }
     }
   }

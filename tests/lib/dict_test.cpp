@@ -72,6 +72,39 @@ TEST(Dict, RandomInsertsKeepInvariantsAndAgreeWithAReference) {
   EXPECT_THROW(Omb_Dict_lookup(d, 5000), Omb_Dict_Absent);
 }
 
+TEST(Dict, EveryOlderVersionKeepsItsBindingsThroughLaterRebalancing) {
+  // Ascending, descending, zigzag and random keys reach each of the four
+  // rotations many times; every version along the way must still hold exactly
+  // the bindings it had, in a valid tree.
+  std::mt19937 rng(11);
+  std::vector<int> ascending, descending, zigzag, random;
+  for (int i = 0; i < 300; ++i) {
+    ascending.push_back(i);
+    descending.push_back(300 - i);
+    zigzag.push_back(i % 2 ? i : 1000 - i);
+    random.push_back(static_cast<int>(rng() % 500));
+  }
+  for (const auto *order : {&ascending, &descending, &zigzag, &random}) {
+    IntDict d = Omb_Dict_empty<int, int>(Omb_Core_intcmp);
+    std::vector<IntDict, gc_allocator<IntDict>> versions;
+    std::vector<std::map<int, int>> wanted;
+    std::map<int, int> ref;
+    int step = 0;
+    for (int k : *order) {
+      d = Omb_Dict_insert(d, k, k * 7 + step++);
+      ref[k] = k * 7 + step - 1;
+      versions.push_back(d);
+      wanted.push_back(ref);
+    }
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+      ASSERT_GT(check_rb(versions[i].tree, nullptr, nullptr), 0) << "version " << i << " is no longer a valid tree";
+      std::map<int, int> got;
+      Omb_Dict_iter([&](int k, int v) { got[k] = v; }, versions[i]);
+      ASSERT_EQ(got, wanted[i]) << "version " << i << " changed after later inserts";
+    }
+  }
+}
+
 // Keys that compare by number but are distinct objects.
 struct Key {
   int n;
