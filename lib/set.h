@@ -1,6 +1,7 @@
 // Sets: sorted lists without duplicates under a caller's compare; functional updates share the unchanged tail.
 #pragma once
 
+#include <cstring>
 #include <type_traits>
 
 #include "core.h"
@@ -205,12 +206,36 @@ T Omb_Set_imp_delete(set_t<T> s, Omb_Set_nd<T> x) {
 // argument is returned.
 
 // Merges the lists; an element in both is taken from s1, and the tail left
-// when one list runs out is shared.
+// when one list runs out is shared. When the merge would only rebuild one of
+// the lists (the other's elements all in it, and taken from s1 being the
+// very same words), the new record shares that list whole.
 template <class T>
 set_t<T> Omb_Set_union_two(set_t<T> s1, set_t<T> s2) {
   if (s1 == s2 || s1->cardinality == 0) return s2;
   if (s2->cardinality == 0) return s1;
   auto cmp = s1->compare;
+  {
+    bool b_in_a = true, a_in_b = true;  // a_in_b also asks for the same words
+    list_t<T> a = s1->elements, b = s2->elements;
+    while (a && b && (b_in_a || a_in_b)) {
+      int c = cmp(a->hd, b->hd);
+      if (c < 0) {
+        a_in_b = false;
+        a = a->tl;
+      } else if (c > 0) {
+        b_in_a = false;
+        b = b->tl;
+      } else {
+        if (std::memcmp(&a->hd, &b->hd, sizeof(T)) != 0) a_in_b = false;
+        a = a->tl;
+        b = b->tl;
+      }
+    }
+    if (a) a_in_b = false;
+    if (b) b_in_a = false;
+    if (b_in_a) return Omb_Set_detail::mk<T>(Omb_Core_heap_region, cmp, s1->cardinality, s1->elements);
+    if (a_in_b) return Omb_Set_detail::mk<T>(Omb_Core_heap_region, cmp, s2->cardinality, s2->elements);
+  }
   list_t<T> first = nullptr;
   list_t<T> *tail = &first;
   list_t<T> a = s1->elements, b = s2->elements;

@@ -135,6 +135,42 @@ TEST(Set, UnionIntersectionDifference) {
   EXPECT_EQ(Omb_Set_cardinality(d), 3);
 }
 
+TEST(Set, UnionOfASetWithOneItContainsSharesTheLargerList) {
+  struct Case {
+    std::initializer_list<int> s1, s2, want;
+    int shared;  // 1 or 2: whose list the union is; 0: a merge of both
+  };
+  const Case cases[] = {
+      {{1, 2, 3}, {2}, {1, 2, 3}, 1},          {{2}, {1, 2, 3}, {1, 2, 3}, 2},
+      {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, 1},    {{1, 3}, {1, 2, 3, 4}, {1, 2, 3, 4}, 2},
+      {{1, 2, 3, 4}, {4}, {1, 2, 3, 4}, 1},    {{1, 4}, {2, 3}, {1, 2, 3, 4}, 0},
+      {{1, 2, 5}, {2, 5, 6}, {1, 2, 5, 6}, 0},
+  };
+  for (const Case &c : cases) {
+    IntSet s1 = set_of(c.s1), s2 = set_of(c.s2);
+    std::vector<int> before1 = elems(s1), before2 = elems(s2);
+    IntSet u = Omb_Set_union_two(s1, s2);
+    EXPECT_EQ(elems(u), std::vector<int>(c.want)) << c.shared;
+    EXPECT_EQ(Omb_Set_cardinality(u), static_cast<int>(c.want.size()));
+    EXPECT_NE(u, s1);
+    EXPECT_NE(u, s2) << "a new record";
+    if (c.shared != 0) {
+      EXPECT_EQ(u->elements, c.shared == 1 ? s1->elements : s2->elements);
+    }
+    EXPECT_EQ(elems(s1), before1);
+    EXPECT_EQ(elems(s2), before2);
+  }
+  // Equal elements that are different words are taken from s1, so the list
+  // of a larger s2 is not shared.
+  static Item x1{1}, x2{1}, y{2};
+  set_t<Item *> p = Omb_Set_singleton(itemcmp, &x1);
+  set_t<Item *> q = Omb_Set_insert(Omb_Set_singleton(itemcmp, &x2), &y);
+  set_t<Item *> u = Omb_Set_union_two(p, q);
+  EXPECT_EQ(u->elements->hd, &x1);
+  EXPECT_EQ(u->elements->tl->hd, &y);
+  EXPECT_EQ(q->elements->hd, &x2) << "s2 unchanged";
+}
+
 TEST(Set, SubsetOrderAndChoose) {
   struct Case {
     std::initializer_list<int> s1, s2;
