@@ -100,30 +100,49 @@ factset_t intersect(factset_t a, factset_t b) {
   return same != nullptr ? mk(same->fact, b->prio, l, r) : join(l, r);
 }
 
-// s with a, s itself when it holds a fact equal to a.
-factset_t insert(factset_t s, assn_t a) { return unite(s, mk(a, priority(a), nullptr, nullptr)); }
-
 bool integral(type_opt_t t) { return t != nullptr && Omb_Tcutil_is_integral_type(t); }
 
+// The treap of the facts xs[0..n), which are in ascending order: the one of
+// highest priority at the root.
+factset_t from_sorted(const assn_t *xs, int n) {
+  if (n == 0) return nullptr;
+  int top = 0;
+  for (int i = 1; i < n; ++i)
+    if (priority(xs[i]) > priority(xs[top])) top = i;
+  return mk(xs[top], priority(xs[top]), from_sorted(xs, top), from_sorted(xs + top + 1, n - top - 1));
+}
+
+// A relation's facts: itself and the weaker relations it gives. They are
+// put in order with the first of two equal ones kept, as inserting them one
+// by one would, and the treap is built at once from the few of them.
 factset_t widen_prim(assn_t a) {
   auto *p = as<Omb_AssnDef_Prim>(a);
   term_t t1 = p->t1, t2 = p->t2;
-  factset_t s = mk(a, priority(a), nullptr, nullptr);
+  assn_t facts[5] = {a};
+  int n = 1;
+  auto add = [&](assn_t f) {
+    int i = 0;
+    while (i < n && Omb_AssnDef_assncmp(f, facts[i]) > 0) ++i;
+    if (i < n && Omb_AssnDef_assncmp(f, facts[i]) == 0) return;
+    for (int j = n; j > i; --j) facts[j] = facts[j - 1];
+    facts[i] = f;
+    ++n;
+  };
   switch (p->rel) {
     case Omb_AssnDef_Eq:
       // Order facts follow from an equality only between integers.
       if (integral(Omb_AssnDef_get_term_type(t1)) || integral(Omb_AssnDef_get_term_type(t2))) {
-        s = insert(s, Omb_AssnDef_slte(t1, t2));
-        s = insert(s, Omb_AssnDef_slte(t2, t1));
-        s = insert(s, Omb_AssnDef_ulte(t1, t2));
-        s = insert(s, Omb_AssnDef_ulte(t2, t1));
+        add(Omb_AssnDef_slte(t1, t2));
+        add(Omb_AssnDef_slte(t2, t1));
+        add(Omb_AssnDef_ulte(t1, t2));
+        add(Omb_AssnDef_ulte(t2, t1));
       }
       break;
-    case Omb_AssnDef_SLt: s = insert(s, Omb_AssnDef_slte(t1, t2)); break;
-    case Omb_AssnDef_ULt: s = insert(s, Omb_AssnDef_ulte(t1, t2)); break;
+    case Omb_AssnDef_SLt: add(Omb_AssnDef_slte(t1, t2)); break;
+    case Omb_AssnDef_ULt: add(Omb_AssnDef_ulte(t1, t2)); break;
     default: break;
   }
-  return s;
+  return from_sorted(facts, n);
 }
 
 // The conjunction of the facts of s with acc, in ascending order.
