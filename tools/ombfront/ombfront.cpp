@@ -150,8 +150,13 @@ bool note_annotation(void *, exp_t e) {
   return true;
 }
 
-// Translation to C: the program becomes the list of C declarations.
-void translate(list_t<decl_t> *decls) { *decls = Omb_Toc_toc(tables->pop_tables, *decls); }
+// Translation to C: the program becomes the list of C declarations. The
+// jump tables have served their last stage; dropping them lets the collector
+// take back what only they still reach before the C is printed.
+void translate(list_t<decl_t> *decls) {
+  *decls = Omb_Toc_toc(tables->pop_tables, *decls);
+  tables = nullptr;
+}
 
 struct Stage {
   int pass;
