@@ -2,6 +2,8 @@
 #pragma once
 
 #include <gc/gc.h>
+#include <gc/gc_inline.h>
+#include <gc/gc_mark.h>
 
 #include <concepts>
 #include <cstddef>
@@ -70,9 +72,9 @@ void Omb_Runtime_say_last_words(bool with_report);
 
 // Small objects come from free lists of this thread, one per size in
 // collector granules, refilled a block at a time from the collector; the
-// lists are roots, so the objects on them stay the thread's. A size has the
+// lists are roots, so the objects on them stay the thread's. A buffer has the
 // granules the collector itself would give it (one byte more than asked, so
-// that a pointer just past the end still belongs to the object).
+// that a pointer just past its end still belongs to it).
 namespace Omb_Runtime_detail {
 inline constexpr std::size_t granule_bytes = 16;
 inline constexpr std::size_t free_list_count = 33;  // objects smaller than 512 bytes
@@ -80,6 +82,44 @@ extern thread_local constinit void *free_lists[free_list_count];
 inline std::size_t granules_of(std::size_t n) { return (n + granule_bytes) / granule_bytes; }
 // The allocation when the list of n's size is empty, or n is not small.
 void *gc_malloc_refill(std::size_t n);
+
+// A single object of a type (Omb_new, Omb_rnew, the tree's variants) has only
+// the granules its bytes fill: nothing points past the end of a record, and a
+// list cell or a node of two words would otherwise take twice its size. The
+// records are of a kind of their own, scanned to their last word (the
+// collector's normal kind leaves the last word to the extra byte and never
+// scans it), with free lists of their own.
+inline constexpr std::size_t record_granules_of(std::size_t n) {
+  return n == 0 ? 1 : (n + granule_bytes - 1) / granule_bytes;
+}
+inline thread_local constinit void *record_lists[free_list_count] = {};
+// Makes this thread's record lists roots for as long as the thread lives.
+struct Record_list_roots {
+  bool added = false;
+  ~Record_list_roots() {
+    if (added) GC_remove_roots(record_lists, record_lists + free_list_count);
+  }
+};
+inline thread_local Record_list_roots record_roots;
+// The records' kind: cleared when allocated, scanned to the end.
+inline int record_kind() {
+  static const int kind = static_cast<int>(GC_new_kind(GC_new_free_list(), GC_DS_LENGTH, 1, 1));
+  return kind;
+}
+// A record of g small granules when the list of g is empty.
+[[gnu::noinline]] inline void *record_refill(std::size_t g) {
+  if (!record_roots.added) {
+    GC_add_roots(record_lists, record_lists + free_list_count);
+    record_roots.added = true;
+  }
+  // The objects come cleared but for the link word.
+  GC_generic_malloc_many(g * granule_bytes, record_kind(), &record_lists[g]);
+  void *p = record_lists[g];
+  if (p == nullptr) throw Omb_Bad_alloc();
+  record_lists[g] = *static_cast<void **>(p);
+  *static_cast<void **>(p) = nullptr;
+  return p;
+}
 }  // namespace Omb_Runtime_detail
 
 // n bytes of zeroed collected memory that may hold pointers.
@@ -96,6 +136,18 @@ inline void *Omb_Runtime_gc_malloc(std::size_t n) {
   }
   return d::gc_malloc_refill(n);
 }
+namespace Omb_Runtime_detail {
+// Zeroed collected memory for one object of n bytes that may hold pointers.
+inline void *gc_malloc_record(std::size_t n) {
+  const std::size_t g = record_granules_of(n);
+  if (g >= free_list_count) return Omb_Runtime_gc_malloc(n);
+  void *p = record_lists[g];
+  if (p == nullptr) return record_refill(g);
+  record_lists[g] = *static_cast<void **>(p);
+  *static_cast<void **>(p) = nullptr;
+  return p;
+}
+}  // namespace Omb_Runtime_detail
 // n bytes of zeroed collected memory that holds no pointers.
 void *Omb_Runtime_gc_malloc_atomic(std::size_t n);
 // Frees collected memory at once, for an object that its owner alone points to.
@@ -104,7 +156,7 @@ void Omb_Runtime_gc_free(void *p);
 // A new collected object of type T, constructed from args.
 template <class T, class... A>
 T *Omb_new(A &&...args) {
-  return new (Omb_Runtime_gc_malloc(sizeof(T))) T{std::forward<A>(args)...};
+  return new (Omb_Runtime_detail::gc_malloc_record(sizeof(T))) T{std::forward<A>(args)...};
 }
 
 // ---------------------------------------------------------------------------
@@ -265,7 +317,8 @@ void Omb_Region_release(region_t r);
 // A new object of type T in region r.
 template <class T, class... A>
 T *Omb_rnew(region_t r, A &&...args) {
-  return new (Omb_Region_malloc(r, sizeof(T))) T{std::forward<A>(args)...};
+  void *p = r == nullptr ? Omb_Runtime_detail::gc_malloc_record(sizeof(T)) : Omb_Region_malloc(r, sizeof(T));
+  return new (p) T{std::forward<A>(args)...};
 }
 
 // ---------------------------------------------------------------------------

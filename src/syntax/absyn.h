@@ -136,7 +136,7 @@ inline V *Omb_Absyn_as(B *p) {
 // A new collected variant V with its tag set and the given fields.
 template <class V, class... A>
 inline V *Omb_Absyn_mk(A &&...fields) {
-  return new (Omb_Runtime_gc_malloc(sizeof(V))) V{{V::tag_value}, std::forward<A>(fields)...};
+  return new (Omb_Runtime_detail::gc_malloc_record(sizeof(V))) V{{V::tag_value}, std::forward<A>(fields)...};
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Run-time base: bounded pointers, exceptions with their throw site, regions, the process entry.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include <gc/gc.h>
@@ -128,6 +129,54 @@ TEST(Collected, SmallObjectsComeZeroedAndStayTheirOwnersAcrossCollections) {
       const unsigned char *p = kept[r * sizes + n];
       for (int i = 0; i < n; ++i) ASSERT_EQ(p[i], (n + r) & 0xff) << "size " << n << " round " << r << " was reused";
     }
+}
+
+// A record of W words whose link to the record made before it is its last word.
+template <int W>
+struct Linked {
+  std::uintptr_t words[W - 1 > 0 ? W - 1 : 1];
+  Linked *older;
+};
+template <>
+struct Linked<1> {
+  Linked *older;
+};
+
+// Chains of records of W words, reachable only through their last words,
+// with garbage and collections between the records: every record is still
+// there and intact, and takes only the granules its words fill.
+template <int W>
+void check_chain_through_last_words() {
+  constexpr int length = 2000;
+  auto **head = static_cast<Linked<W> **>(Omb_Runtime_gc_malloc(sizeof(void *)));
+  for (int i = 0; i < length; ++i) {
+    auto *r = Omb_new<Linked<W>>();
+    if constexpr (W > 1) r->words[0] = static_cast<std::uintptr_t>(i) * 2 + 1;  // odd: no pointer
+    r->older = *head;
+    *head = r;
+    for (int k = 0; k < 4; ++k) Omb_new<Linked<W>>();
+    if (i % 500 == 0) GC_gcollect();
+  }
+  GC_gcollect();
+  for (int k = 0; k < 4 * length; ++k) Omb_new<Linked<W>>()->older = reinterpret_cast<Linked<W> *>(k);
+  int n = 0;
+  for (Linked<W> *r = *head; r != nullptr; r = r->older, ++n) {
+    ASSERT_LT(n, length) << W << " words: the chain runs into a reused record";
+    if constexpr (W > 1) {
+      ASSERT_EQ(r->words[0], static_cast<std::uintptr_t>(length - 1 - n) * 2 + 1) << W << " words";
+    }
+  }
+  EXPECT_EQ(n, length) << W << " words: records after the " << n << "th were collected";
+  EXPECT_EQ(GC_size(*head), (sizeof(Linked<W>) + 15) / 16 * 16) << W << " words";
+}
+
+TEST(Collected, RecordsAreScannedToTheirLastWordAndTakeOnlyTheirGranules) {
+  check_chain_through_last_words<1>();
+  check_chain_through_last_words<2>();
+  check_chain_through_last_words<3>();
+  check_chain_through_last_words<4>();
+  check_chain_through_last_words<6>();
+  check_chain_through_last_words<17>();
 }
 
 TEST(Regions, AllocateZeroedAndDieWithTheirScope) {
