@@ -306,17 +306,19 @@ bool same_c_type(type_t t1, type_t t2) {
 // first declaration, so that the C declares each global with one type.
 void agree_global_types(list_t<decl_t> ds) {
   Omb_Region_scope r;
-  dict_t<qvar_t, type_t> types = Omb_Dict_rempty<qvar_t, type_t>(r, Omb_Absyn_qvar_cmp);
+  hashtable_t<qvar_t, type_t> types =
+      Omb_Hashtable_rcreate<qvar_t, type_t>(r, 1021, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
   // The definitions first: their types stand.
   for (auto *l = ds; l; l = l->tl)
     if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(l->hd->r))
-      if (!Omb_Dict_member(types, f->fd->name)) types = Omb_Dict_insert(types, f->fd->name, f->fd->cached_type);
+      if (Omb_Hashtable_lookup_opt(types, f->fd->name) == nullptr)
+        Omb_Hashtable_insert(types, f->fd->name, f->fd->cached_type);
   for (auto *l = ds; l; l = l->tl) {
     auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(l->hd->r);
     if (v == nullptr) continue;
-    type_t *first = Omb_Dict_lookup_opt(types, v->vd->name);
+    type_t *first = Omb_Hashtable_lookup_opt(types, v->vd->name);
     if (first == nullptr)
-      types = Omb_Dict_insert(types, v->vd->name, v->vd->type);
+      Omb_Hashtable_insert(types, v->vd->name, v->vd->type);
     else if (!same_c_type(*first, v->vd->type))
       v->vd->type = *first;
   }
