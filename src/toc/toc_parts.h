@@ -30,8 +30,8 @@ extern Omb_Absyn_Const_e Omb_Toc_zero_exp;
 // Memos of one translation
 
 // A map from nodes (keyed by address) to values, open addressed in collected
-// memory so that the collector sees both; off until started, and empty (no
-// memory) until the first entry.
+// memory (or in a scoped region) so that the collector sees both; off until
+// started, and empty (no memory) until the first entry.
 template <class K, class V>
 struct Omb_Toc_NodeMap {
   struct Slot {
@@ -39,11 +39,15 @@ struct Omb_Toc_NodeMap {
     V value;
   };
   bool active = false;
+  region_t region = nullptr;  // where the slots live: null for the heap
   Slot *slots = nullptr;
   std::size_t mask = 0, count = 0;
 
   bool on() const { return active; }
-  void start() { active = true; }
+  void start(region_t r = nullptr) {
+    active = true;
+    region = r;
+  }
   void stop() {
     active = false;
     slots = nullptr;
@@ -70,7 +74,7 @@ struct Omb_Toc_NodeMap {
   }
 
  private:
-  static Slot *fresh(std::size_t n) { return static_cast<Slot *>(Omb_Runtime_gc_malloc(n * sizeof(Slot))); }
+  Slot *fresh(std::size_t n) const { return static_cast<Slot *>(Omb_Region_malloc(region, n * sizeof(Slot))); }
   static std::size_t slot_of(K k, std::size_t m) {
     auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(k) >> 4) * 0x9E3779B97F4A7C15ull;
     return static_cast<std::size_t>(h >> 32) & m;
@@ -207,18 +211,27 @@ struct Omb_Toc_CaseBody {
   var_t body_label;
   stmt_t body;
 };
+// The clauses of the switch being translated, and the bodies placed so far,
+// each found by its body statement (a switch of n clauses looked each up in
+// lists, in time quadratic in n).
+struct Omb_Toc_SwitchClauses {
+  list_t<Omb_Toc_ClauseLabels *> labels;                    // in clause order
+  Omb_Toc_NodeMap<stmt_t, Omb_Toc_ClauseLabels *> by_body;  // the first clause of each body
+  Omb_Toc_NodeMap<stmt_t, Omb_Toc_CaseBody *> placed;       // the last placed of each body
+};
 // Pattern variable -> the temporary that carries its value, newest first.
 using Omb_Toc_varmap_t = list_t<Omb_Core_pair<vardecl_t, vardecl_t> *>;
 
 void Omb_Toc_xlate_switch(Omb_Toc_env_t env, stmt_t s, exp_t e, list_t<switch_clause_t> scs, decision_t dopt);
 stmt_t Omb_Toc_letdecl_to_c(Omb_Toc_env_t env, pat_t p, decision_t dopt, type_t t, exp_t e, stmt_t body);
 stmt_t Omb_Toc_compile_decision_tree(region_t rgn, Omb_Toc_env_t env, Omb_Toc_varmap_t *map,
-                                     list_t<Omb_Toc_CaseBody *> *bodies, decision_t dopt,
-                                     list_t<Omb_Toc_ClauseLabels *> lscs, qvar_t v);
+                                     Omb_Toc_SwitchClauses *clauses, decision_t dopt, qvar_t v);
 exp_t Omb_Toc_compile_path(path_t path, exp_t e);  // path outermost step first
 exp_t Omb_Toc_compile_pat_test(exp_t e, pat_test_t test);
 Omb_Toc_ClauseLabels *Omb_Toc_gen_labels(region_t rgn, switch_clause_t sc);
-Omb_Toc_env_t *Omb_Toc_find_case_env(list_t<Omb_Toc_CaseBody *> bodies, stmt_t s);
+// Labels the clauses scs, their index in region rgn.
+void Omb_Toc_label_clauses(region_t rgn, list_t<switch_clause_t> scs, Omb_Toc_SwitchClauses *clauses);
+Omb_Toc_env_t *Omb_Toc_find_case_env(Omb_Toc_SwitchClauses *clauses, stmt_t s);
 decision_t Omb_Toc_rewrite_decision(decision_t d, stmt_t s);
 
 // ---------------------------------------------------------------------------

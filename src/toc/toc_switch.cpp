@@ -1,5 +1,6 @@
 // Translation to C of pattern matching: decision trees as if/else chains and C switches, switch statements and let with patterns.
 #include <limits>
+#include <unordered_set>
 #include <vector>
 
 #include "evexp.h"
@@ -11,8 +12,7 @@ Omb_Toc_DatatypeTagTest Omb_Toc_DatatypeTagTest_val = {{Omb_Toc_DatatypeTagTest:
 
 namespace {
 
-using bodies_t = list_t<Omb_Toc_CaseBody *>;
-using lscs_t = list_t<Omb_Toc_ClauseLabels *>;
+using clauses_t = Omb_Toc_SwitchClauses *;
 
 exp_t sint_exp(int i) { return Omb_Absyn_signed_int_exp(i, 0); }
 
@@ -45,9 +45,8 @@ exp_t anon_enum_exp(type_t t, enumfield_t ef) {
   return Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_AnonEnum_e>(t, ef), 0);
 }
 
-Omb_Toc_ClauseLabels *find_clause(lscs_t lscs, stmt_t body) {
-  for (; lscs; lscs = lscs->tl)
-    if (lscs->hd->clause->body == body) return lscs->hd;
+Omb_Toc_ClauseLabels *find_clause(clauses_t clauses, stmt_t body) {
+  if (Omb_Toc_ClauseLabels **c = clauses->by_body.find(body)) return *c;
   Omb_Toc_toc_impos("couldn't find rhs!");
 }
 
@@ -74,18 +73,22 @@ stmt_t bind_clause(region_t rgn, Omb_Toc_env_t env, Omb_Toc_varmap_t *map, Omb_T
   return r;
 }
 
-void add_case_body(region_t rgn, bodies_t *bodies, Omb_Toc_env_t env, Omb_Toc_ClauseLabels *c) {
-  *bodies = Omb_List_rcons(rgn, Omb_rnew<Omb_Toc_CaseBody>(rgn, env, c->body_label, c->clause->body), *bodies);
+void add_case_body(region_t rgn, clauses_t clauses, Omb_Toc_env_t env, Omb_Toc_ClauseLabels *c) {
+  auto *b = Omb_rnew<Omb_Toc_CaseBody>(rgn, env, c->body_label, c->clause->body);
+  if (Omb_Toc_CaseBody **old = clauses->placed.find(b->body))
+    *old = b;
+  else
+    clauses->placed.put(b->body, b);
 }
 
 stmt_t goto_stmt(var_t l) { return Omb_Absyn_goto_stmt(l, 0); }
 
-stmt_t where_node(region_t rgn, Omb_Toc_env_t env, Omb_Toc_varmap_t *map, bodies_t *bodies, list_t<dec_case_t> ss,
-                  exp_t w, stmt_t dflt, lscs_t lscs, qvar_t v) {
+stmt_t where_node(region_t rgn, Omb_Toc_env_t env, Omb_Toc_varmap_t *map, clauses_t clauses, list_t<dec_case_t> ss,
+                  exp_t w, stmt_t dflt, qvar_t v) {
   if (ss == nullptr || ss->tl != nullptr) Omb_Toc_toc_impos("bad where clause in match compiler");
   auto *leaf = Omb_Absyn_dyn<Omb_Tcpat_Success>(ss->hd->f1);
   if (leaf == nullptr) Omb_Toc_toc_impos("bad where clause in match compiler");
-  Omb_Toc_ClauseLabels *c = find_clause(lscs, leaf->rhs->rhs);
+  Omb_Toc_ClauseLabels *c = find_clause(clauses, leaf->rhs->rhs);
   if (c->used) return goto_stmt(c->entry_label);
   stmt_t init = nullptr;
   stmt_t r = bind_clause(rgn, env, map, c, v, &init);
@@ -97,7 +100,7 @@ stmt_t where_node(region_t rgn, Omb_Toc_env_t env, Omb_Toc_varmap_t *map, bodies
   r = Omb_Absyn_ifthenelse_stmt(w, r, dflt, 0);
   if (init != nullptr) r = Omb_Absyn_seq_stmt(init, r, 0);
   r = Omb_Absyn_label_stmt(c->entry_label, r, 0);
-  add_case_body(rgn, bodies, env, c);
+  add_case_body(rgn, clauses, env, c);
   return r;
 }
 
@@ -217,7 +220,10 @@ bool tests_long_long(list_t<dec_case_t> cases) {
 }  // namespace
 
 Omb_Core_pair<int, Omb_Toc_TestKind *> Omb_Toc_admits_switch(list_t<dec_case_t> cases) {
+  // The values seen: a list while short, a set once long, so that a switch
+  // of n cases costs time linear in n.
   std::vector<long long> values;
+  std::unordered_set<long long> many;
   int count = 0;
   Omb_Toc_TestKind *kind = &Omb_Toc_OtherTest_val;
   for (; cases; cases = cases->tl) {
@@ -240,9 +246,14 @@ Omb_Core_pair<int, Omb_Toc_TestKind *> Omb_Toc_admits_switch(list_t<dec_case_t> 
         // turn, the first one wins, as a match does.
         long long v = 0;
         if (case_value(t, &v)) {
-          for (long long seen : values)
-            if (seen == v) return {0, kind};
-          values.push_back(v);
+          if (values.size() < 32) {
+            for (long long seen : values)
+              if (seen == v) return {0, kind};
+            values.push_back(v);
+            if (values.size() == 32) many.insert(values.begin(), values.end());
+          } else if (!many.insert(v).second) {
+            return {0, kind};
+          }
         }
         ++count;
         break;
@@ -295,9 +306,19 @@ Omb_Toc_ClauseLabels *Omb_Toc_gen_labels(region_t rgn, switch_clause_t sc) {
   return Omb_rnew<Omb_Toc_ClauseLabels>(rgn, 0, entry, body, sc);
 }
 
-Omb_Toc_env_t *Omb_Toc_find_case_env(list_t<Omb_Toc_CaseBody *> bodies, stmt_t s) {
-  for (; bodies; bodies = bodies->tl)
-    if (bodies->hd->body == s) return &bodies->hd->env;
+void Omb_Toc_label_clauses(region_t rgn, list_t<switch_clause_t> scs, Omb_Toc_SwitchClauses *clauses) {
+  clauses->labels = nullptr;
+  clauses->by_body.start(rgn);
+  clauses->placed.start(rgn);
+  for (auto *l = scs; l; l = l->tl)
+    clauses->labels = Omb_List_rcons(rgn, Omb_Toc_gen_labels(rgn, l->hd), clauses->labels);
+  clauses->labels = Omb_List_imp_rev(clauses->labels);
+  for (auto *l = clauses->labels; l; l = l->tl)
+    if (clauses->by_body.find(l->hd->clause->body) == nullptr) clauses->by_body.put(l->hd->clause->body, l->hd);
+}
+
+Omb_Toc_env_t *Omb_Toc_find_case_env(Omb_Toc_SwitchClauses *clauses, stmt_t s) {
+  if (Omb_Toc_CaseBody **b = clauses->placed.find(s)) return &(*b)->env;
   return nullptr;
 }
 
@@ -316,27 +337,26 @@ decision_t Omb_Toc_rewrite_decision(decision_t d, stmt_t s) {
 }
 
 stmt_t Omb_Toc_compile_decision_tree(region_t rgn, Omb_Toc_env_t env, Omb_Toc_varmap_t *map,
-                                     list_t<Omb_Toc_CaseBody *> *bodies, decision_t dopt,
-                                     list_t<Omb_Toc_ClauseLabels *> lscs, qvar_t v) {
+                                     Omb_Toc_SwitchClauses *clauses, decision_t dopt, qvar_t v) {
   if (dopt == nullptr) return Omb_Absyn_skip_stmt(0);
   switch (dopt->tag) {
     case Omb_Tcpat_Failure::tag_value: return Omb_Toc_throw_match_stmt();
     case Omb_Tcpat_Success::tag_value: {
-      Omb_Toc_ClauseLabels *c = find_clause(lscs, static_cast<Omb_Tcpat_Success *>(dopt)->rhs->rhs);
+      Omb_Toc_ClauseLabels *c = find_clause(clauses, static_cast<Omb_Tcpat_Success *>(dopt)->rhs->rhs);
       if (c->used) return goto_stmt(c->entry_label);
       stmt_t init = nullptr;
       stmt_t r = bind_clause(rgn, env, map, c, v, &init);
       r = Omb_Absyn_label_stmt(c->body_label, r, 0);
       if (init != nullptr) r = Omb_Absyn_seq_stmt(init, r, 0);
       r = Omb_Absyn_label_stmt(c->entry_label, r, 0);
-      add_case_body(rgn, bodies, env, c);
+      add_case_body(rgn, clauses, env, c);
       return r;
     }
     case Omb_Tcpat_SwitchDec::tag_value: break;
     default: Omb_Toc_toc_impos("compile_decision_tree: unknown decision");
   }
   auto *sd = static_cast<Omb_Tcpat_SwitchDec *>(dopt);
-  stmt_t dflt = Omb_Toc_compile_decision_tree(rgn, env, map, bodies, sd->dflt, lscs, v);
+  stmt_t dflt = Omb_Toc_compile_decision_tree(rgn, env, map, clauses, sd->dflt, v);
   exp_t p = Omb_Toc_compile_path(Omb_List_rev(sd->path), Omb_Absyn_var_exp(v, 0));
   list_t<dec_case_t> ss = Omb_List_rev(sd->cases);
   // Tests of earlier clauses on the same path join the node that a where
@@ -345,7 +365,7 @@ stmt_t Omb_Toc_compile_decision_tree(region_t rgn, Omb_Toc_env_t env, Omb_Toc_va
   if (ss != nullptr && ss->tl != nullptr) {
     auto *w = Omb_Absyn_dyn<Omb_Tcpat_WhereClause>(ss->hd->f0);
     if (w != nullptr && w->e != nullptr) {
-      dflt = where_node(rgn, env, map, bodies, Omb_List_list(ss->hd), w->e, dflt, lscs, v);
+      dflt = where_node(rgn, env, map, clauses, Omb_List_list(ss->hd), w->e, dflt, v);
       ss = ss->tl;
     }
   }
@@ -354,14 +374,14 @@ stmt_t Omb_Toc_compile_decision_tree(region_t rgn, Omb_Toc_env_t env, Omb_Toc_va
     auto *def = Omb_new<Omb_Absyn_SwitchClause>(Omb_Absyn_new_pat(&Omb_Absyn_Wild_p_val, 0),
                                                 static_cast<Omb_Absyn_patvars_t>(nullptr),
                                                 static_cast<exp_opt_t>(nullptr), dflt, 0);
-    list_t<switch_clause_t> clauses = Omb_List_cons<switch_clause_t>(def, nullptr);
+    list_t<switch_clause_t> arms = Omb_List_cons<switch_clause_t>(def, nullptr);
     for (auto *l = ss; l; l = l->tl) {
       pat_t label = Omb_Toc_compile_pat_test_as_case(l->hd->f0);
-      stmt_t body = Omb_Toc_compile_decision_tree(rgn, env, map, bodies, l->hd->f1, lscs, v);
-      clauses = Omb_List_cons<switch_clause_t>(
+      stmt_t body = Omb_Toc_compile_decision_tree(rgn, env, map, clauses, l->hd->f1, v);
+      arms = Omb_List_cons<switch_clause_t>(
           Omb_new<Omb_Absyn_SwitchClause>(label, static_cast<Omb_Absyn_patvars_t>(nullptr),
                                           static_cast<exp_opt_t>(nullptr), body, 0),
-          clauses);
+          arms);
     }
     exp_t value;
     if (kind->tag == Omb_Toc_DatatypeTagTest::tag_value)
@@ -372,14 +392,13 @@ stmt_t Omb_Toc_compile_decision_tree(region_t rgn, Omb_Toc_env_t env, Omb_Toc_va
       value = p;
     else
       value = Omb_Toc_cast_it(Omb_Absyn_sint_type, p);
-    return Omb_Absyn_switch_stmt(value, clauses, 0);
+    return Omb_Absyn_switch_stmt(value, arms, 0);
   }
-  if (auto *w = Omb_Absyn_dyn<Omb_Toc_WhereTest>(kind))
-    return where_node(rgn, env, map, bodies, ss, w->e, dflt, lscs, v);
+  if (auto *w = Omb_Absyn_dyn<Omb_Toc_WhereTest>(kind)) return where_node(rgn, env, map, clauses, ss, w->e, dflt, v);
   stmt_t r = dflt;
   for (auto *l = ss; l; l = l->tl) {
     exp_t test = Omb_Toc_compile_pat_test(p, l->hd->f0);
-    stmt_t sub = Omb_Toc_compile_decision_tree(rgn, env, map, bodies, l->hd->f1, lscs, v);
+    stmt_t sub = Omb_Toc_compile_decision_tree(rgn, env, map, clauses, l->hd->f1, v);
     r = Omb_Absyn_ifthenelse_stmt(test, sub, r, 0);
   }
   return r;
@@ -415,20 +434,18 @@ void Omb_Toc_xlate_switch(Omb_Toc_env_t env, stmt_t s, exp_t e, list_t<switch_cl
   var_t end = Omb_Toc_fresh_label();
   Omb_Region_scope rgn;
   Omb_Toc_env_t env2 = Omb_Toc_share_env(rgn, env);
-  lscs_t lscs = nullptr;
-  for (auto *l = scs; l; l = l->tl) lscs = Omb_List_rcons(rgn, Omb_Toc_gen_labels(rgn, l->hd), lscs);
-  lscs = Omb_List_imp_rev(lscs);
+  Omb_Toc_SwitchClauses clauses;
+  Omb_Toc_label_clauses(rgn, scs, &clauses);
   Omb_Toc_varmap_t map = nullptr;
-  bodies_t bodies = nullptr;
-  stmt_t tree = Omb_Toc_compile_decision_tree(rgn, env2, &map, &bodies, dopt, lscs, v);
-  for (auto *l = lscs; l; l = l->tl) {
+  stmt_t tree = Omb_Toc_compile_decision_tree(rgn, env2, &map, &clauses, dopt, v);
+  for (auto *l = clauses.labels; l; l = l->tl) {
     Omb_Toc_ClauseLabels *c = l->hd;
-    Omb_Toc_env_t *cenv = Omb_Toc_find_case_env(bodies, c->clause->body);
+    Omb_Toc_env_t *cenv = Omb_Toc_find_case_env(&clauses, c->clause->body);
     if (cenv == nullptr) continue;  // no leaf reaches the clause
     Omb_Toc_ClauseLabels *next = l->tl ? l->tl->hd : nullptr;
     Omb_Toc_env_t body_env;
     var_t off_end = end;
-    if (next == nullptr || Omb_Toc_find_case_env(bodies, next->clause->body) == nullptr) {
+    if (next == nullptr || Omb_Toc_find_case_env(&clauses, next->clause->body) == nullptr) {
       body_env = Omb_Toc_last_switchclause_env(rgn, *cenv, end);
     } else {
       list_t<vardecl_t> binders = nullptr;
@@ -473,11 +490,11 @@ stmt_t Omb_Toc_letdecl_to_c(Omb_Toc_env_t env, pat_t p, decision_t dopt, type_t,
   if (dopt != nullptr) Omb_Toc_rewrite_decision(dopt, body);
   auto *clause = Omb_new<Omb_Absyn_SwitchClause>(p, static_cast<Omb_Absyn_patvars_t>(nullptr),
                                                  static_cast<exp_opt_t>(nullptr), body, 0);
-  lscs_t lscs = Omb_List_rcons(rgn, Omb_Toc_gen_labels(rgn, clause), static_cast<lscs_t>(nullptr));
+  Omb_Toc_SwitchClauses clauses;
+  Omb_Toc_label_clauses(rgn, Omb_List_rcons<switch_clause_t>(rgn, clause, nullptr), &clauses);
   Omb_Toc_varmap_t map = nullptr;
-  bodies_t bodies = nullptr;
-  stmt_t r = Omb_Toc_compile_decision_tree(rgn, env2, &map, &bodies, dopt, lscs, v);
-  Omb_Toc_env_t *benv = Omb_Toc_find_case_env(bodies, body);
+  stmt_t r = Omb_Toc_compile_decision_tree(rgn, env2, &map, &clauses, dopt, v);
+  Omb_Toc_env_t *benv = Omb_Toc_find_case_env(&clauses, body);
   if (benv == nullptr) Omb_Toc_toc_impos("letdecl_to_c: couldn't find env!");
   Omb_Toc_stmt_to_c(*benv, body);
   for (auto *l = map; l; l = l->tl) r = decl_temp(l->hd->f1, r);
