@@ -91,6 +91,10 @@ void stage_failed(string_t name, const char *stage, const char *why) {
 // ---------------------------------------------------------------------------
 // Stages
 
+constexpr int flow_pass = 6;
+constexpr int check_pass = 9;
+constexpr int translation_pass = 14;
+
 // Binding; a using of a namespace that cannot be found (reported where it was
 // met) ends the pass, and the run stops there with that error.
 void bind(list_t<decl_t> *decls) {
@@ -126,7 +130,15 @@ void flow_analysis(list_t<decl_t> *decls) {
   Omb_NewControlFlow_cf_check(tables, *decls);
 }
 
-void insert_checks(list_t<decl_t> *decls) { Omb_InsertChecks_insert_checks(*decls, tables, checks_pass_flags); }
+// Check insertion, then a collection when translation or printing follows:
+// nearly all the stage allocated is garbage when it ends, and the collector
+// would otherwise not run again before the run ends, growing the heap for
+// what comes next instead of reusing it. A run that ends here has no use for
+// the collection.
+void insert_checks(list_t<decl_t> *decls) {
+  Omb_InsertChecks_insert_checks(*decls, tables, checks_pass_flags);
+  if (print_tree || Omb_Flags_stop_after_pass > check_pass) GC_gcollect();
+}
 
 // The null annotations flow analysis left on pointer uses, one comment line
 // per annotated expression in the order of the tree, for the -print dump.
@@ -163,10 +175,6 @@ struct Stage {
   const char *name;
   void (*run)(list_t<decl_t> *decls);
 };
-
-constexpr int flow_pass = 6;
-constexpr int check_pass = 9;
-constexpr int translation_pass = 14;
 
 const Stage stages[] = {
     {2, "binding", bind},
