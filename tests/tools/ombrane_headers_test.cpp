@@ -12,10 +12,8 @@
 #include "absynpp.h"
 #include "atts.h"
 #include "child.h"
-#include "file.h"
-#include "lex.h"
 #include "list.h"
-#include "parse.h"
+#include "program.h"
 #include "string.h"
 #include "tcutil.h"
 #include "warn.h"
@@ -61,17 +59,6 @@ std::string including(const std::vector<std::string> &headers) {
 // Runs the preprocessor stand-in on dir/STEM.omb, writing dir/STEM.omp.
 ChildResult preprocess(const std::string &dir, const std::string &stem) {
   return run_program({bin + "/ombrane", "-E", "-o", stem + ".omp", "-x", "omb", stem + ".omb"}, "", dir);
-}
-
-// The declarations of a preprocessed file, parsed; called in a child, since the parse changes the run's state.
-list_t<decl_t> parse_preprocessed(const std::string &omp_path) {
-  string_t name = Omb_strdup(Omb_cstring(omp_path.c_str()));
-  Omb_Warn_reset(name);
-  Omb_Lex_lex_init(1);
-  file_t f = Omb_fopen(name, Omb_lit("r"));
-  list_t<decl_t> ds = Omb_Parse_parse_file(f);
-  Omb_fclose(f);
-  return ds;
 }
 
 TEST(OmbraneHeaders, TheRequiredOnesExist) {
