@@ -12,6 +12,8 @@
 #   cond    x ? x ? ... 1 : 0 : 0, n deep
 #   and     x && x && ... && x, n operands
 #   switch  a switch of n integer cases, each returning
+#   dswitch a switch of n datatype cases, each binding a variable (still
+#           quadratic: each join at the clauses walks every case's variable)
 #
 #   bench/verify_shapes_bench.sh [build dir] [scale] [runs]
 # scale multiplies every shape's n (default 1).
@@ -60,6 +62,15 @@ generate_shape() {
       echo '  default: return 0;'
       echo '  }'
       echo '}' ;;
+    dswitch)
+      echo 'datatype D {'
+      for ((i = 0; i < $2; i++)); do echo "  K$i(int);"; done
+      echo '};'
+      echo 'int f(datatype D @x) {'
+      echo '  switch (x) {'
+      for ((i = 0; i < $2; i++)); do echo "  case &K$i(a): return a + $i;"; done
+      echo '  }'
+      echo '}' ;;
   esac
 }
 
@@ -81,7 +92,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 col() { cut -d' ' -f"$2" "$1" | median; }
 
 ratios=$(mktemp)
-for spec in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000; do
+for spec in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100; do
   shape=${spec%%:*}
   n=$(( ${spec#*:} * scale ))
   generate_shape "$shape" "$n" > small.omb

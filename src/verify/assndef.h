@@ -482,6 +482,10 @@ struct Omb_AssnDef_JoinState {
   Omb_AssnDef_varmap_t m1;
   Omb_AssnDef_varmap_t m2;
   Omb_AssnDef_varmap_t res;
+  // The logic variables the terms of m1 and m2 hold, once asked for; a side's
+  // set is dropped when one of its variables is bound again.
+  Omb_AssnDef_VarSetNode *vars1 = nullptr, *vars2 = nullptr;
+  bool vars1_known = false, vars2_known = false;
 };
 term_t Omb_AssnDef_unify_term(Omb_AssnDef_JoinState *st, term_t t1, term_t t2);
 assnmap_t Omb_AssnDef_subst_am(dict_t<term_t, term_t> s, assnmap_t am);

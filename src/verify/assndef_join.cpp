@@ -19,9 +19,40 @@ term_t bound(Omb_AssnDef_varmap_t m, vardecl_t vd) {
 
 Omb_AssnDef_varmap_t bind(Omb_AssnDef_varmap_t m, vardecl_t vd, term_t t) { return Omb_Dict_insert(m, vd, t); }
 
-// v occurs neither in a side's assertion nor in its map.
-bool free_on(term_t v, assn_t a, Omb_AssnDef_varmap_t m) {
-  return !Omb_AssnDef_logicvar_in_assn(v, a) && !Omb_AssnDef_logicvar_in_map(v, m);
+// The logic variables of a side's map, from the terms it binds, made when first asked for.
+varset_t map_vars(Omb_AssnDef_varmap_t m, varset_t *vars, bool *known) {
+  if (!*known) {
+    *vars = Omb_Dict_fold([](vardecl_t, term_t t,
+                             varset_t acc) { return Omb_AssnDef_varset_union(acc, Omb_AssnDef_term_fr_logicvar(t)); },
+                          m, static_cast<varset_t>(nullptr));
+    *known = true;
+  }
+  return *vars;
+}
+
+// v occurs neither in side 1's (or side 2's) assertion nor in its map.
+bool free_on1(Omb_AssnDef_JoinState *st, term_t v) {
+  return !Omb_AssnDef_logicvar_in_assn(v, st->a1) &&
+         !Omb_AssnDef_varset_member(map_vars(st->m1, &st->vars1, &st->vars1_known), v);
+}
+bool free_on2(Omb_AssnDef_JoinState *st, term_t v) {
+  return !Omb_AssnDef_logicvar_in_assn(v, st->a2) &&
+         !Omb_AssnDef_varset_member(map_vars(st->m2, &st->vars2, &st->vars2_known), v);
+}
+
+// Binds x, which side 2's map does not bind yet, to t there: its variables join the side's set.
+void add2(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t) {
+  st->m2 = bind(st->m2, x, t);
+  if (st->vars2_known) st->vars2 = Omb_AssnDef_varset_union(st->vars2, Omb_AssnDef_term_fr_logicvar(t));
+}
+// Binds x again on a side: the term it replaces may have held the only use of a variable.
+void rebind1(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t) {
+  st->m1 = bind(st->m1, x, t);
+  st->vars1_known = false;
+}
+void rebind2(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t) {
+  st->m2 = bind(st->m2, x, t);
+  st->vars2_known = false;
 }
 
 int term_ptrcmp(term_t a, term_t b) { return Omb_Core_ptrcmp(a, b); }
@@ -45,15 +76,15 @@ void first_map_step(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t1) {
     if (t != t1) st->res = bind(st->res, x, t);
   };
   if (t2 == nullptr) {
-    if (is_logicvar(t1) && free_on(t1, st->a2, st->m2)) {
-      st->m2 = bind(st->m2, x, t1);
+    if (is_logicvar(t1) && free_on2(st, t1)) {
+      add2(st, x, t1);
       share(t1);
       return;
     }
     term_t v = Omb_AssnDef_fresh_var(x, x->type);
     st->a1 = Omb_AssnDef_and(st->a1, Omb_AssnDef_eq(v, t1));
-    st->m1 = bind(st->m1, x, v);
-    st->m2 = bind(st->m2, x, v);
+    rebind1(st, x, v);
+    add2(st, x, v);
     share(v);
     return;
   }
@@ -63,21 +94,21 @@ void first_map_step(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t1) {
   }
   bool lv1 = is_logicvar(t1), lv2 = is_logicvar(t2);
   // Side 2 may take side 1's variable when it does not use it yet, and the other way round.
-  if (lv1 && free_on(t1, st->a2, st->m2)) {
+  if (lv1 && free_on2(st, t1)) {
     st->a2 = Omb_AssnDef_and(st->a2, Omb_AssnDef_eq(t1, t2));
-    st->m2 = bind(st->m2, x, t1);
+    rebind2(st, x, t1);
     share(t1);
     return;
   }
-  if (lv2 && free_on(t2, st->a1, st->m1)) {
+  if (lv2 && free_on1(st, t2)) {
     st->a1 = Omb_AssnDef_and(st->a1, Omb_AssnDef_eq(t1, t2));
-    st->m1 = bind(st->m1, x, t2);
+    rebind1(st, x, t2);
     share(t2);
     return;
   }
   term_t t = Omb_AssnDef_unify_term(st, t1, t2);
-  st->m1 = bind(st->m1, x, t);
-  st->m2 = bind(st->m2, x, t);
+  rebind1(st, x, t);
+  rebind2(st, x, t);
   share(t);
 }
 
