@@ -25,20 +25,6 @@ struct Token {
   bool operator==(const Token &) const = default;
 };
 
-bool has_text(int code) {
-  switch (code) {
-    case IDENTIFIER:
-    case STRING:
-    case WSTRING:
-    case WCHARACTER_CONSTANT:
-    case FLOATING_CONSTANT:
-    case TYPE_VAR:
-    case TYPEDEF_NAME:
-    case AQUAL_SHORT_CONST: return true;
-    default: return false;
-  }
-}
-
 std::string text_of(string_t s) {
   std::size_t n = s.size();
   const char *p = s.curr;
@@ -61,7 +47,7 @@ std::vector<Token> scan(const std::uint8_t *data, std::size_t size, std::size_t 
       if (i > size + 2) omb_fuzz_finding("the scanner goes on returning tokens past the end of its input");
       int code = Omb_yylex(lb, &value, &loc);
       Token t{code, loc.first_line, loc.last_line, {}};
-      if (has_text(code)) t.text = text_of(Omb_Lex_token_string);
+      if (Omb_Lex_has_string_value(code)) t.text = text_of(Omb_Lex_token_string);
       if (t.start < 0 || t.end < t.start || static_cast<std::size_t>(t.end) > size)
         omb_fuzz_finding("a token lies outside the input: code " + std::to_string(code) + " from " +
                          std::to_string(t.start) + " to " + std::to_string(t.end));

@@ -1281,6 +1281,20 @@ void Omb_Lex_lex_init(int include_ombrane_keywords) {
   Omb_Lex_comment_depth = 0;
 }
 
+bool Omb_Lex_has_string_value(int code) {
+  switch (code) {
+    case IDENTIFIER:
+    case STRING:
+    case WSTRING:
+    case WCHARACTER_CONSTANT:
+    case FLOATING_CONSTANT:
+    case TYPE_VAR:
+    case TYPEDEF_NAME:
+    case AQUAL_SHORT_CONST: return true;
+    default: return false;
+  }
+}
+
 int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc) {
   const int tok = Omb_Lex_token(lb);
   const int start = lb->lex_abs_pos + lb->lex_start_pos, end = lb->lex_abs_pos + lb->lex_curr_pos;
@@ -1296,15 +1310,9 @@ int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc) {
     case CHARACTER_CONSTANT: *yylval = Omb_Char_tok(Omb_Lex_token_char); break;
     case QUAL_IDENTIFIER:
     case QUAL_TYPEDEF_NAME: *yylval = Omb_QualId_tok(Omb_Lex_token_qvar); break;
-    case IDENTIFIER:
-    case STRING:
-    case WSTRING:
-    case WCHARACTER_CONSTANT:
-    case FLOATING_CONSTANT:
-    case TYPE_VAR:
-    case TYPEDEF_NAME:
-    case AQUAL_SHORT_CONST: *yylval = Omb_String_tok(Omb_Lex_token_string); break;
-    default: break;
+    default:
+      if (Omb_Lex_has_string_value(tok)) *yylval = Omb_String_tok(Omb_Lex_token_string);
+      break;
   }
   return tok;
 }

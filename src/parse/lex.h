@@ -25,6 +25,10 @@ extern YYLTYPE Omb_yylloc;
 // name or string) in *yylval; other tokens leave *yylval as it was. A null
 // yylval takes no value, for callers that read the token globals below.
 int Omb_yylex(lexbuf_t lb, YYSTYPE *yylval, YYLTYPE *yylloc);
+// Whether a token of this code carries its text as its value, in
+// Omb_Lex_token_string: names, type variables, string and wide literals,
+// wide character and floating constants.
+bool Omb_Lex_has_string_value(int code);
 
 // Resets the lexer for a new input: the symbol table, the keywords (all of
 // them with a nonzero flag, else only the C keywords), the typedef names and

@@ -108,18 +108,12 @@ void give_value(const Tok &t, YYSTYPE *yylval) {
       Omb_Lex_token_qvar = qvar_of(t.text);
       *yylval = Omb_QualId_tok(Omb_Lex_token_qvar);
       break;
-    case IDENTIFIER:
-    case STRING:
-    case WSTRING:
-    case WCHARACTER_CONSTANT:
-    case FLOATING_CONSTANT:
-    case TYPE_VAR:
-    case TYPEDEF_NAME:
-    case AQUAL_SHORT_CONST:
-      Omb_Lex_token_string = heap_string(t.text);
-      *yylval = Omb_String_tok(Omb_Lex_token_string);
+    default:
+      if (Omb_Lex_has_string_value(t.code)) {
+        Omb_Lex_token_string = heap_string(t.text);
+        *yylval = Omb_String_tok(Omb_Lex_token_string);
+      }
       break;
-    default: break;
   }
 }
 
