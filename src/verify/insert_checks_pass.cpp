@@ -6,6 +6,7 @@
 #include "graph.h"
 #include "insert_checks_parts.h"
 #include "printf.h"
+#include "vcgen.h"
 
 namespace {
 
@@ -273,6 +274,30 @@ void Omb_InsertChecks_insert_checks(list_t<decl_t> ds, jump_tables_t tables, int
   for (list_t<decl_t> l = ds; l; l = l->tl) Omb_InsertChecks_do_decl(env, l->hd);
   // tsort lists callers before their callees; reversed, every callee's
   // summary is ready when its callers are generated.
-  for (list_t<fndecl_t> fs = Omb_List_rev(Omb_Graph_tsort(g)); fs; fs = fs->tl) Omb_InsertChecks_do_fndecl(env, fs->hd);
+  list_t<fndecl_t> order = Omb_List_rev(Omb_Graph_tsort(g));
+  // A function's summary is looked up only from the bodies that name it:
+  // counting, per function, itself and those bodies, the summary goes when
+  // the last of them has been generated.
+  hashtable_t<qvar_t, int> pending = Omb_Hashtable_create<qvar_t, int>(101, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+  auto count = [&](fndecl_t f) {
+    if (int *n = Omb_Hashtable_lookup_opt(pending, f->name))
+      ++*n;
+    else
+      Omb_Hashtable_insert(pending, f->name, 1);
+  };
+  auto done = [&](fndecl_t f) {
+    int *n = Omb_Hashtable_lookup_opt(pending, f->name);
+    if (n != nullptr && --*n == 0) Omb_Vcgen_drop_fn_summary(f->name);
+  };
+  for (list_t<fndecl_t> fs = order; fs; fs = fs->tl) {
+    count(fs->hd);
+    for (list_t<fndecl_t> t = Omb_Set_to_list(Omb_Graph_get_targets(g, fs->hd)); t; t = t->tl) count(t->hd);
+  }
+  for (list_t<fndecl_t> fs = order; fs; fs = fs->tl) {
+    Omb_InsertChecks_do_fndecl(env, fs->hd);
+    done(fs->hd);
+    for (list_t<fndecl_t> t = Omb_Set_to_list(Omb_Graph_get_targets(g, fs->hd)); t; t = t->tl) done(t->hd);
+  }
+  Omb_Vcgen_keep_clause_summaries();
   if (Omb_Flags_verbose) print_statistics();
 }

@@ -15,9 +15,27 @@
 hashtable_t<qvar_t, existassnfn_t> Omb_Vcgen_fn_ens_info_table = nullptr;
 hashtable_t<fndecl_t, existassnfn_t> Omb_Vcgen_local_fn_ens_info_table = nullptr;
 
+namespace {
+
+// The functions some clause names, by name and, for those declared inside
+// others, by declaration; null while none is known. A clause is compiled
+// when its type is checked and again whenever its function type is
+// instantiated, which may be after check insertion: the summaries of these
+// functions stay to the end of the run.
+hashtable_t<qvar_t, int> clause_names = nullptr;
+hashtable_t<fndecl_t, int> clause_local_fns = nullptr;
+// Set while a clause is compiled: every function whose summary it looks up is
+// one a clause names.
+bool in_clause = false;
+
+}  // namespace
+
 void Omb_Vcgen_reset_run_state() {
   Omb_Vcgen_fn_ens_info_table = nullptr;
   Omb_Vcgen_local_fn_ens_info_table = nullptr;
+  clause_names = nullptr;
+  clause_local_fns = nullptr;
+  in_clause = false;
 }
 
 namespace {
@@ -250,6 +268,7 @@ void Omb_Vcgen_insert_fn_info(fndecl_t fd, list_t<term_t> tail, term_t r, term_t
 existassnfn_t Omb_Vcgen_lookup_fn_summary_info(exp_t e) {
   qvar_t name = nullptr;
   if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r)) {
+    if (in_clause) Omb_Vcgen_note_clause_callee(v->b);
     if (auto *g = Omb_Absyn_dyn<Omb_Absyn_Global_b>(v->b)) name = g->vd->name;
     if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(v->b)) {
       if (is_local_fn(f->fd)) {
@@ -265,6 +284,80 @@ existassnfn_t Omb_Vcgen_lookup_fn_summary_info(exp_t e) {
   if (name == nullptr || name->ns.tag == Omb_Absyn_Loc_n_tag || Omb_Vcgen_fn_ens_info_table == nullptr) return nullptr;
   existassnfn_t *s = Omb_Hashtable_lookup_opt(Omb_Vcgen_fn_ens_info_table, name);
   return s ? *s : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The summaries a clause may look up
+
+namespace {
+
+bool named_in_clause(qvar_t name) {
+  return clause_names != nullptr && Omb_Hashtable_lookup_opt(clause_names, name) != nullptr;
+}
+
+bool local_named_in_clause(fndecl_t fd) {
+  return clause_local_fns != nullptr && Omb_Hashtable_lookup_opt(clause_local_fns, fd) != nullptr;
+}
+
+bool note_clause_var(void *, exp_t e) {
+  if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r)) Omb_Vcgen_note_clause_callee(v->b);
+  return true;
+}
+bool walk_clause_stmt(void *, stmt_t) { return true; }
+
+// The entries of t whose key keep says to keep, in a new table; null for none.
+// Of a key bound more than once only the newest binding, the one a lookup
+// finds, is kept.
+template <class K>
+hashtable_t<K, existassnfn_t> kept_entries(hashtable_t<K, existassnfn_t> t, bool (*keep)(K), int (*cmp)(K, K),
+                                           int (*hash)(K)) {
+  hashtable_t<K, existassnfn_t> kept = nullptr;
+  Omb_Hashtable_iter(
+      [&](K k, existassnfn_t s) {
+        if (!keep(k)) return;
+        if (kept == nullptr) kept = Omb_Hashtable_create<K, existassnfn_t>(13, cmp, hash);
+        if (Omb_Hashtable_lookup_opt(kept, k) == nullptr) Omb_Hashtable_insert(kept, k, s);
+      },
+      t);
+  return kept;
+}
+
+}  // namespace
+
+void Omb_Vcgen_note_clause_callee(binding_t b) {
+  if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(b); f != nullptr && is_local_fn(f->fd)) {
+    if (clause_local_fns == nullptr) clause_local_fns = ptr_table<fndecl_t, int>(13);
+    if (!local_named_in_clause(f->fd)) Omb_Hashtable_insert(clause_local_fns, f->fd, 1);
+    return;
+  }
+  qvar_t name = nullptr;
+  if (auto *g = Omb_Absyn_dyn<Omb_Absyn_Global_b>(b)) name = g->vd->name;
+  if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(b)) name = f->fd->name;
+  if (name == nullptr) return;
+  if (clause_names == nullptr)
+    clause_names = Omb_Hashtable_create<qvar_t, int>(13, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+  if (!named_in_clause(name)) Omb_Hashtable_insert(clause_names, name, 1);
+}
+
+Omb_Vcgen_ClauseScope::Omb_Vcgen_ClauseScope(exp_t clause) : outer(in_clause) {
+  in_clause = true;
+  Omb_Absyn_visit_exp(note_clause_var, walk_clause_stmt, nullptr, clause);
+}
+Omb_Vcgen_ClauseScope::~Omb_Vcgen_ClauseScope() { in_clause = outer; }
+
+void Omb_Vcgen_drop_fn_summary(qvar_t name) {
+  if (Omb_Vcgen_fn_ens_info_table == nullptr || named_in_clause(name)) return;
+  while (Omb_Hashtable_lookup_opt(Omb_Vcgen_fn_ens_info_table, name) != nullptr)
+    Omb_Hashtable_remove(Omb_Vcgen_fn_ens_info_table, name);
+}
+
+void Omb_Vcgen_keep_clause_summaries() {
+  if (Omb_Vcgen_fn_ens_info_table != nullptr)
+    Omb_Vcgen_fn_ens_info_table =
+        kept_entries<qvar_t>(Omb_Vcgen_fn_ens_info_table, named_in_clause, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+  if (Omb_Vcgen_local_fn_ens_info_table != nullptr)
+    Omb_Vcgen_local_fn_ens_info_table = kept_entries<fndecl_t>(Omb_Vcgen_local_fn_ens_info_table, local_named_in_clause,
+                                                               ptr_cmp<fndecl_t>, ptr_hash<fndecl_t>);
 }
 
 void Omb_Vcgen_insert_fn_precond_info(precond_table_t table, exp_t e, assn_t a, term_t m, list_t<term_t> args) {

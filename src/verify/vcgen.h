@@ -52,6 +52,12 @@ extern hashtable_t<qvar_t, existassnfn_t> Omb_Vcgen_fn_ens_info_table;
 extern hashtable_t<fndecl_t, existassnfn_t> Omb_Vcgen_local_fn_ens_info_table;
 // The run's reset of the generator: the summaries are dropped.
 void Omb_Vcgen_reset_run_state();
+// Drops the summary of the function of this name once no function left to
+// generate names it, unless a clause names it.
+void Omb_Vcgen_drop_fn_summary(qvar_t name);
+// At the end of check insertion: drops every summary but those of the
+// functions clauses name, which a clause compiled later may look up.
+void Omb_Vcgen_keep_clause_summaries();
 
 // The number of passes through a loop body (or a comprehension) after which
 // the loop head falls back to the weakest state, so that every loop ends.

@@ -68,6 +68,7 @@ void Omb_Vcgen_vcgen_fundecl(seg_t loc, jump_tables_t tables, fndecl_t fd, exp_c
 }
 
 assnmap_t Omb_Vcgen_clause2assn(exp_t e) {
+  Omb_Vcgen_ClauseScope clause(e);
   vcgen_env_t env = Omb_Vcgen_bogus_env();
   assnmap_t am = Omb_AssnDef_lookup_var_map(Omb_AssnDef_memory, Omb_AssnDef_true_assnmap()).f1;
   return Omb_Vcgen_vcgen_test(env, e, am).f0;

@@ -75,6 +75,17 @@ clause_info_t Omb_Vcgen_get_requires_and_ensures(type_opt_t t);
 
 void Omb_Vcgen_insert_fn_info(fndecl_t fd, list_t<term_t> tail, term_t r, term_t m, assn_t a);
 existassnfn_t Omb_Vcgen_lookup_fn_summary_info(exp_t e);
+// Records that a clause names the function or global bound by b.
+void Omb_Vcgen_note_clause_callee(binding_t b);
+// While one lives, a clause is compiled: the functions it names, and those
+// whose summaries it looks up, are recorded as named by a clause.
+struct Omb_Vcgen_ClauseScope {
+  explicit Omb_Vcgen_ClauseScope(exp_t clause);
+  ~Omb_Vcgen_ClauseScope();
+  Omb_Vcgen_ClauseScope(const Omb_Vcgen_ClauseScope &) = delete;
+  Omb_Vcgen_ClauseScope &operator=(const Omb_Vcgen_ClauseScope &) = delete;
+  bool outer;
+};
 void Omb_Vcgen_insert_fn_precond_info(precond_table_t table, exp_t e, assn_t a, term_t m, list_t<term_t> args);
 
 // Small queries of the tree.

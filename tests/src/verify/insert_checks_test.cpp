@@ -19,6 +19,7 @@
 #include "string.h"
 #include "tc.h"
 #include "tcenv.h"
+#include "vcgen.h"
 #include "warn.h"
 #include "helpers.h"
 #include "program.h"
@@ -439,6 +440,32 @@ TEST(InsertChecks, TheGeneratorRemovesWhatItProves) {
   EXPECT_EQ(on.out, "2:four[(int)i]=NoCheck;2:r[(int)i]=NoCheck;3:four[(int)i]=ThinBound 4U;");
   // The simple prover takes both; the fat pointer's null test is not even made.
   EXPECT_EQ(on.err, "3/0/2/0 2/2/0/0/0\n");
+}
+
+// A summary is kept while a function left to generate may call its function:
+// both callers of idx, generated one after the other, prove the access its
+// result bounds. After the pass only the summaries of functions a clause
+// names are left, for a clause compiled again later.
+TEST(InsertChecks, SummariesLastWhileACallerOrAClauseMayNeedThem) {
+  const char *program =
+      "int idx(int x) { return 2; }\n"
+      "int pos(int x) { return 1; }\n"
+      "int a(int *@notnull @numelts(4) p) { return p[idx(0)]; }\n"
+      "int b(int *@notnull @numelts(4) p) { return p[idx(1)] + a(p); }\n"
+      "int c(int y) @requires(pos(y)) { return y; }\n"
+      "int d(int y) { return idx(y); }\n";
+  ChildResult r = run_pass(program, [](list_t<decl_t> ds, jump_tables_t t) {
+    Omb_InsertChecks_insert_checks(ds, t, 1);
+    std::string kept;
+    if (Omb_Vcgen_fn_ens_info_table != nullptr)
+      Omb_Hashtable_iter([&](qvar_t q, existassnfn_t) { kept += S(Omb_Absynpp_qvar2string(q)) + ";"; },
+                         Omb_Vcgen_fn_ens_info_table);
+    Omb_fprintf(Omb_stderr, Omb_lit("kept: %s\n"), Omb_String_pa(kept.c_str()));
+  });
+  EXPECT_EQ(
+      r.out,
+      "3:p[idx(0)]=NoCheck;3:idx(0)=NoCheck;4:p[idx(1)]=NoCheck;4:idx(1)=NoCheck;4:a(p)=NoCheck;6:idx(y)=NoCheck;");
+  EXPECT_EQ(r.err, "kept: pos;\n");
 }
 
 }  // namespace
