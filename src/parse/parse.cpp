@@ -1,6 +1,7 @@
 // Parser: the LALR(1) driver over the grammar's tables, the entry points for programs and constraint files, and the parse-error reporter.
 #include "parse.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -170,12 +171,17 @@ struct Stacks {
   }
 };
 
-// The stacks at twice the size (at most the limit), keeping the elements up
-// to top; the elements above it are state 0 and copies of the bottom entry,
-// so that no value popped keeps what it points to alive.
+// The size the stacks take after size: twice it, at most the limit.
+int next_size(int size) {
+  const int limit = Omb_Parse_stack_limit;
+  return size > limit / 2 ? limit : size * 2;
+}
+
+// The stacks at their next size, keeping the elements up to top; the
+// elements above it are state 0 and copies of the bottom entry, so that no
+// value popped keeps what it points to alive.
 void grow(Stacks &s, int top) {
-  int limit = Omb_Parse_stack_limit;
-  int size = s.size > limit / 2 ? limit : s.size * 2;
+  int size = next_size(s.size);
   s.resize(size);
   for (int i = top + 1; i < size; ++i) {
     s.states[i] = 0;
@@ -191,12 +197,23 @@ inline constexpr int program_rule = 3;
 inline constexpr int external_declaration_rule = 34;
 
 // The taking of top-level declarations for Omb_Parse_decl_taker. Entries 1
-// to through of the stacks hold the external declarations taken so far, the
+// to through of the parse hold the external declarations taken so far, the
 // file's first ones, their values emptied; each lies in a state with a shift
 // on the error token, so that no error recovery unwinds below it. The first
 // external declaration that does not lie just above them, or whose state
 // has no such shift, ends the taking. A program reduced after them keeps
 // their place in the result; a parse abandoned before loses them.
+//
+// The taken entries differ only in their locations, which no action reads
+// (the top-level rules use no location of a translation unit or of an
+// external declaration), so the stacks hold them folded into one: stack
+// entry 1 stands for entries 1 to folded + 1 of the parse, all in its
+// state with its emptied value, and stack entry i above it for entry
+// i + folded. A reduction that reaches down into entry 1 first takes the
+// entry it pops out of the fold again, so that the state below it is the
+// fold's. The stacks then hold one entry for the whole run of taken
+// declarations instead of one each; how deep the parse is, and so where
+// "parser stack overflow" is reported, is reckoned on the parse's entries.
 //
 // Once a declaration is taken, nothing on the stacks refers to what the
 // actions made in their region before: the actions go on in a fresh region
@@ -205,20 +222,23 @@ inline constexpr int external_declaration_rule = 34;
 struct Taking {
   Omb_Parse_decl_taker_t taker = Omb_Parse_decl_taker;
   int through = 0;
+  int folded = 0;     // the parse's entries beyond the first that stack entry 1 stands for
+  bool folds = true;  // whether a declaration taken next may join the fold
   int external_declaration = Omb_yyr1[external_declaration_rule];
   bool kept = false;
 
-  // After a reduction by rule, whose result is entry first, now in state:
-  // whether it was taken.
+  // After a reduction by rule, whose result is stack entry first, now in
+  // state: whether it was taken.
   bool after(int rule, Stacks &st, int first, int state) {
     if (rule == program_rule) kept = true;
     if (taker == nullptr || Omb_yyr1[rule] != external_declaration) return false;
     bool has = false;
-    if (first != through + 1 || action_of(state, error_symbol, &has) <= 0 || !has) {
+    const int entry = first > 1 ? first + folded : first;
+    if (entry != through + 1 || action_of(state, error_symbol, &has) <= 0 || !has) {
       taker = nullptr;
       return false;
     }
-    through = first;
+    through = entry;
     list_t<decl_t> ds = Omb_yyget_YY16(st.values[first]);
     // The whole entry is cleared, not just the list: the rest of the union
     // may hold what the entry held before, which the collector would keep
@@ -229,6 +249,35 @@ struct Taking {
     st.values[first].u.YY16 = nullptr;
     if (ds != nullptr) taker(ds);
     return true;
+  }
+  // After a declaration was taken into stack entry first, whose state is
+  // pushed next: joins it to the fold when it lies just above entry 1 in
+  // entry 1's state, so that the push goes to entry 1 again. Once one does
+  // not, the fold stays as it is.
+  void fold(Stacks &st, int state, int first, int &top, int &yyval_slot) {
+    if (first == 1 || !folds) return;
+    if (first != 2 || st.states[1] != state) {
+      folds = false;
+      return;
+    }
+    st.values[1] = st.values[2];
+    st.locs[1] = st.locs[2];
+    if (yyval_slot == 2) yyval_slot = 1;
+    ++folded;
+    --top;
+  }
+  // Before a reduction whose right-hand side starts at stack entry 1 while
+  // it stands for more than one entry: the topmost of them is taken out of
+  // the fold into entry 2 (the rest move up by one), so that entry 1 is the
+  // one below the right-hand side.
+  void unfold(Stacks &st, int &top, int &yyval_slot) {
+    const auto n = static_cast<std::size_t>(top);
+    std::memmove(st.states + 2, st.states + 1, n * sizeof(short));
+    std::memmove(static_cast<void *>(st.values + 2), st.values + 1, n * sizeof(YYSTYPE));
+    std::memmove(static_cast<void *>(st.locs + 2), st.locs + 1, n * sizeof(YYLTYPE));
+    if (yyval_slot >= 1) ++yyval_slot;
+    --folded;
+    ++top;
   }
   // The region for the actions after a declaration was taken.
   region_t renew() {
@@ -287,7 +336,11 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
   int yyval_slot = -1;
   int errstatus = 0;  // tokens still to shift before errors are reported again
   int rule = 0;
-  int grow_at = st.size - stack_margin;  // the top index that makes the stacks grow
+  // The size the stacks would have if they held every entry of the parse
+  // (they hold fewer while taken declarations are folded), which decides
+  // when the parse overflows; and the top index at which either grows.
+  int depth_size = st.size;
+  int grow_at = st.size - stack_margin;
 
   // The automaton's sizes, held here rather than read again at every step.
   const int last = Omb_yylast, final_state = Omb_yyfinal, maxutok = Omb_yymaxutok, ntokens = Omb_yyntokens;
@@ -297,12 +350,15 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
     ++top;
     st.states[top] = static_cast<short>(state);
     if (top >= grow_at) [[unlikely]] {
-      if (st.size >= Omb_Parse_stack_limit) {
-        Omb_yyerror(Omb_lit("parser stack overflow"), state, token);
-        throw Omb_Yystack_overflow();
+      if (top + taking.folded >= depth_size - stack_margin) {
+        if (depth_size >= Omb_Parse_stack_limit) {
+          Omb_yyerror(Omb_lit("parser stack overflow"), state, token);
+          throw Omb_Yystack_overflow();
+        }
+        depth_size = next_size(depth_size);
       }
-      grow(st, top);
-      grow_at = st.size - stack_margin;
+      if (top >= st.size - stack_margin) grow(st, top);
+      grow_at = std::min(st.size, depth_size - taking.folded) - stack_margin;
     }
 
     // Choose the action. A state with only a default reduction reduces
@@ -375,13 +431,21 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
     // result goes to the entry of the first (top + 1 for an empty rule).
     const int len = Omb_yyr2[rule];
     const int kind = Omb_yyaction_kind[rule];
+    if (top == len && taking.folded > 0) [[unlikely]] {
+      taking.unfold(st, top, yyval_slot);
+      grow_at = std::min(st.size, depth_size - taking.folded) - stack_margin;
+    }
     if (len == 1 && kind == 0) {
       // A unit rule without an action (the chains of the expression grammar):
       // the entry keeps its value and its location, only the state changes.
       yyval_slot = top;
       --top;
       state = goto_of(st.states[top], Omb_yyr1[rule], ntokens, last);
-      if (taking.after(rule, st, top + 1, state)) yyr = taking.renew();
+      if (taking.after(rule, st, top + 1, state)) [[unlikely]] {
+        yyr = taking.renew();
+        taking.fold(st, state, top + 1, top, yyval_slot);
+        grow_at = std::min(st.size, depth_size - taking.folded) - stack_margin;
+      }
       continue;
     }
     const int first = top + 1 - len;
@@ -413,7 +477,11 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
     loc.last_column = end.last_column;
     top -= len;
     state = goto_of(st.states[top], Omb_yyr1[rule], ntokens, last);
-    if (taking.after(rule, st, first, state)) yyr = taking.renew();
+    if (taking.after(rule, st, first, state)) [[unlikely]] {
+      yyr = taking.renew();
+      taking.fold(st, state, first, top, yyval_slot);
+      grow_at = std::min(st.size, depth_size - taking.folded) - stack_margin;
+    }
   }
 }
 

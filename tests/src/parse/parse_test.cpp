@@ -1,10 +1,12 @@
 // Parser tests: the driver with the real tables over scripted token streams (messages, recovery, stack growth), token names, semantic values and the build-time automaton check.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "absynpp.h"
 #include "child.h"
 #include "flags.h"
 #include "lex.h"
@@ -676,6 +678,110 @@ TEST(ParseFile, ReadsAFileThroughTheLexerAndReportsWithTheScannedText) {
     });
     EXPECT_EQ(r.status, 0) << c.text;
     EXPECT_EQ(messages_of(r.err), c.messages) << c.text;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Taking top-level declarations
+
+list_t<decl_t> taken_decls = nullptr;
+list_t<decl_t> *taken_tail = &taken_decls;
+
+void take(list_t<decl_t> ds) {
+  for (; ds != nullptr; ds = ds->tl) {
+    *taken_tail = Omb_List_cons<decl_t>(ds->hd, nullptr);
+    taken_tail = &(*taken_tail)->tl;
+  }
+}
+
+// Parses the file at path in a child, with the stacks limited to limit
+// entries, through a taker or not. Writes "overflow" when the parse raised
+// it, "stopped" for another exception, "lost" when the taken declarations
+// were lost, and else the declarations taken followed by the result; its
+// status is whether an error was reported.
+ChildResult parse_file_apart(const std::string &path, bool taking, int limit) {
+  return run_in_child([&] {
+    string_t name = Omb_Core_new_string(static_cast<unsigned>(path.size() + 1));
+    path.copy(name.check(path.size()), path.size());
+    Omb_Warn_reset(name);
+    Omb_Lex_lex_init(1);
+    Omb_Parse_stack_limit = limit;
+    Omb_Parse_decl_taker = taking ? take : nullptr;
+    file_t f = Omb_fopen(name, Omb_lit("r"));
+    try {
+      Omb_Parse_parse_file(f);
+      if (Omb_Parse_taken_lost)
+        std::printf("lost\n");
+      else
+        std::printf("%s\n", Omb_Absynpp_decllist2string(Omb_List_append(taken_decls, Omb_Parse_parse_result)).curr);
+    } catch (const Omb_Yystack_overflow &) {
+      std::printf("overflow\n");
+    } catch (const Omb_Exn &e) {
+      std::printf("stopped: %s\n", e.name);
+    }
+    Omb_fclose(f);
+    return Omb_Warn_error_p() ? 1 : 0;
+  });
+}
+
+std::string repeated(const std::string &part, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    std::string p = part;
+    for (std::size_t at; (at = p.find('#')) != std::string::npos;) p.replace(at, 1, std::to_string(i));
+    s += p;
+  }
+  return s;
+}
+
+// A parse that hands its top-level declarations to a taker gives the same
+// declarations in the same order, the same messages and the same end as
+// one that keeps them, and overflows its stacks at the same depth: the
+// stacks hold the run of taken declarations as one entry, and a reduction
+// over them (at the end of the file, or when recovery from a stray brace
+// ends a program) takes them back one at a time.
+TEST(ParseTaking, TakenDeclarationsAreTheOnesAParseKeeps) {
+  const std::string decls = repeated("int v#;\nint f#(int a) { return a + #; }\n", 1500);
+  struct Case {
+    std::string text;
+    int limit;
+    const char *end;  // "lost": the parse is abandoned; "overflow"; "": it keeps the declarations
+  };
+  const Case cases[] = {
+      {"", 1000, ""},
+      {"int x;\n", 1000, ""},
+      {decls, Omb_Parse_default_stack_limit, ""},
+      // A stray brace ends a program during recovery, and another starts.
+      {decls + "}\n" + decls, Omb_Parse_default_stack_limit, ""},
+      // A syntax error, a block, a marker or a using ends the taking.
+      {decls + "int x y;\n" + decls, Omb_Parse_default_stack_limit, ""},
+      {"int x y;\n" + decls, Omb_Parse_default_stack_limit, ""},
+      {decls + "namespace N { int x; }\n" + decls, Omb_Parse_default_stack_limit, ""},
+      {decls + "namespace N { int x; }\nusing N;\n" + decls, Omb_Parse_default_stack_limit, ""},
+      {decls + "extern \"C\" { int c; }\n" + decls, Omb_Parse_default_stack_limit, ""},
+      // Recovery at the end of the file inside a block abandons the parse.
+      {decls + "namespace N { int x\n", Omb_Parse_default_stack_limit, "lost"},
+      // Beyond the limit at 3,000 declarations, or deep inside one.
+      {decls, 1000, "overflow"},
+      {repeated("int v#;\n", 400) + "int w = " + std::string(700, '(') + "1" + std::string(700, ')') + ";\n", 1000,
+       "overflow"},
+      {repeated("int v#;\n", 400) + "int w = " + std::string(500, '(') + "1" + std::string(500, ')') + ";\n", 1000, ""},
+  };
+  const std::string path = temp_dir() + "/in.omp";
+  for (const Case &c : cases) {
+    const std::string what = c.text.substr(0, 40) + "... (" + std::to_string(c.text.size()) + " bytes)";
+    write_file(path, c.text);
+    ChildResult kept = parse_file_apart(path, false, c.limit);
+    ChildResult taken = parse_file_apart(path, true, c.limit);
+    EXPECT_EQ(taken.status, kept.status) << what;
+    EXPECT_EQ(taken.err, kept.err) << what;
+    const std::string end = c.end;
+    if (!end.empty()) {
+      EXPECT_EQ(taken.out, end + "\n") << what;
+    }
+    if (end != "lost") {
+      EXPECT_EQ(taken.out, kept.out) << what;
+    }
   }
 }
 
