@@ -137,6 +137,32 @@ Chain_doc *alloc_chain(int kept) {
   return c;
 }
 
+// A chain of texts alone writes their characters one after another from
+// any state and ends at the column their widths add up to: it is laid out as
+// the one text of their joined characters, with the chain's widths, and a
+// parent chain of such texts joins again. That spares the layout a step per
+// part and per level; the printer's expressions and types are mostly such
+// chains. Only short texts are joined, so that a character is copied a
+// bounded number of times however deep the nesting.
+constexpr std::size_t joined_text_max = 96;
+
+// The n texts of ds, of bytes characters in all, as one text of widths (w1, w2).
+doc_t join_texts(const doc_t *ds, int n, std::size_t bytes, int w1, int w2) {
+  auto *t = static_cast<Text_doc *>(doc_malloc(sizeof(Text_doc) + bytes));
+  t->first_line_width = w1;
+  t->break_width = w2;
+  t->kind = Text_doc::tag_value;
+  t->nbytes = static_cast<int>(bytes);
+  char *p = reinterpret_cast<char *>(t + 1);
+  t->shown = p;
+  for (int i = 0; i < n; ++i) {
+    auto *part = static_cast<const Text_doc *>(ds[i]);
+    std::memcpy(p, part->shown, static_cast<std::size_t>(part->nbytes));
+    p += part->nbytes;
+  }
+  return t;
+}
+
 // The chain of the n documents of ds followed by last when last is not
 // null (at least two in all), its widths by the concatenation rule from the
 // right end; the empty texts after the first part are left out. Short
@@ -155,6 +181,20 @@ doc_t make_chain(const doc_t *ds, int n, doc_t last) {
     int top = on_stack - 1;
     kept_ds[top] = last;
     kept_w2[top] = w2;
+    // Whether the parts kept are all texts of nonnegative widths, and their
+    // bytes and widths in all.
+    bool texts = true;
+    std::size_t bytes = 0;
+    long long width = 0;
+    auto note_text = [&](doc_t d) {
+      if (d->kind != Text_doc::tag_value || d->first_line_width < 0) {
+        texts = false;
+        return;
+      }
+      bytes += static_cast<std::size_t>(static_cast<const Text_doc *>(d)->nbytes);
+      width += d->first_line_width;
+    };
+    note_text(last);
     for (int i = n - 2; i >= 0; --i) {
       doc_t d = ds[i];
       if (i >= 1 && d == nil && w1 <= inf && w2 <= inf) continue;
@@ -162,8 +202,10 @@ doc_t make_chain(const doc_t *ds, int n, doc_t last) {
       --top;
       kept_ds[top] = d;
       kept_w2[top] = w2;
+      if (texts) note_text(d);
     }
     const int kept = on_stack - top;
+    if (texts && bytes <= joined_text_max && width == w1) return join_texts(kept_ds + top, kept, bytes, w1, w2);
     Chain_doc *c = alloc_chain(kept);
     c->first_line_width = w1;
     c->break_width = w2;
@@ -720,7 +762,18 @@ doc_t Omb_PP_line_doc() {
 
 doc_t Omb_PP_oline_doc() { return Omb_PP_doc_union(Omb_PP_nil_doc(), Omb_PP_line_doc()); }
 
+namespace {
+// Indentation reaches only the line breaks inside a document, so a nesting
+// or a tab of a text is laid out as the text itself; the shared empty text
+// is still wrapped, since the printer tells it by its address.
+bool is_plain_text(doc_t d) {
+  return d->kind == Text_doc::tag_value && !(Omb_PP_nil_doc_opt && d == Omb_PP_nil_doc_opt->v) &&
+         !(Omb_PP_blank_doc_opt && d == Omb_PP_blank_doc_opt->v);
+}
+}  // namespace
+
 doc_t Omb_PP_nest(int k, doc_t d) {
+  if (is_plain_text(d)) return d;
   auto *n = new_doc<Nest_doc>(d->first_line_width, d->break_width);
   n->k = k;
   n->d = d;
@@ -728,6 +781,7 @@ doc_t Omb_PP_nest(int k, doc_t d) {
 }
 
 doc_t Omb_PP_tab(doc_t d) {
+  if (is_plain_text(d)) return d;
   auto *t = new_doc<Tab_doc>(d->first_line_width, d->break_width);
   t->d = d;
   return t;

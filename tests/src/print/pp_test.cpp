@@ -168,6 +168,38 @@ TEST(PP, TexFormsOfTexts) {
   EXPECT_EQ(render(Omb_PP_text_width(Omb_cstring("\\textbf{a\\_b}"), 3), 72), "\\textbf{a\\_b}");
 }
 
+// Concatenations of texts alone are laid out as one text: each case's
+// sequence breaks where the widths of the texts say, not their bytes (TeX
+// escapes, markup counted as fewer columns), and nesting a text changes
+// nothing but keeps the empty text, which the printer tells by its address,
+// apart from what it nests.
+TEST(PP, JoinedTextsKeepTheirWidths) {
+  TexRun tex;
+  auto call = [](doc_t arg) {
+    return Omb_PP_cat({T("f("), Omb_PP_seq(Omb_lit(","), docs({arg, Omb_PP_cat({T("b"), T("c")})})), T(")")});
+  };
+  struct Case {
+    doc_t arg;
+    int width;
+    const char *want;
+  };
+  const Case cases[] = {
+      {Omb_PP_cat({T("a_"), T("{x}")}), 8, "f(a\\_{\\lb}x{\\rb},bc)"},  // 5 columns, 14 bytes
+      {Omb_PP_cat({T("a_"), T("{x}")}), 7, "f(a\\_{\\lb}x{\\rb},\\\\\n~~bc)"},
+      {Omb_PP_cat({Omb_PP_text_width(Omb_cstring("\\textbf{k}"), 1), T("y")}), 5, "f(\\textbf{k}y,bc)"},
+      {Omb_PP_cat({Omb_PP_text_width(Omb_cstring("\\textbf{k}"), 1), T("y")}), 4, "f(\\textbf{k}y,\\\\\n~~bc)"},
+      {Omb_PP_nest(4, Omb_PP_cat({T("p"), Omb_PP_tab(T("q"))})), 5, "f(pq,bc)"},
+      {Omb_PP_nest(4, Omb_PP_cat({T("p"), Omb_PP_tab(T("q"))})), 4, "f(pq,\\\\\n~~bc)"},
+  };
+  for (auto &c : cases) EXPECT_EQ(render(call(c.arg), c.width), c.want) << c.want;
+  EXPECT_EQ(Omb_PP_cat({T("a_"), T("{x}")})->first_line_width, 5);
+  EXPECT_NE(Omb_PP_nest(2, Omb_PP_nil_doc()), Omb_PP_nil_doc());
+  EXPECT_NE(Omb_PP_tab(Omb_PP_nil_doc()), Omb_PP_nil_doc());
+  // A text far longer than any joined one is still written whole.
+  std::string longer(300, 'z');
+  EXPECT_EQ(render(Omb_PP_cat({T("<"), T(longer), T(">")}), 72), "<" + longer + ">");
+}
+
 TEST(PP, ColumnAfterBreakIsIndentation) {
   // Ten columns of indentation are a TAB and two blanks, yet the column
   // after the break is 10, where the link records its start.
