@@ -1,6 +1,7 @@
 // Tree printer: syntax-tree values as layout documents and strings, under the printing parameters; here the parameters, names, qualifiers, kinds and attributes.
 #include "absynpp_parts.h"
 
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 
@@ -85,9 +86,24 @@ namespace {
 // knows a string it was handed before by its address.
 string_t join_path(list_t<var_t> path, var_t v, string_t sep) {
   if (path == nullptr) return *v;
-  list_t<var_t> names = Omb_List_cons<var_t>(v, nullptr);
-  names = Omb_List_append(path, names);
-  return Omb_str_sepstr(names, sep);
+  // The names of path, then v, with sep between each two, in one new string
+  // of their length and a NUL, as Omb_str_sepstr joins a list of them.
+  const std::size_t seplen = Omb_strlen(sep);
+  std::size_t n = Omb_strlen(*Omb_check_null(v));
+  for (list_t<var_t> p = path; p; p = p->tl) n += Omb_strlen(*Omb_check_null(p->hd)) + seplen;
+  if (n >= UINT_MAX) throw Omb_Bad_alloc();
+  string_t r = Omb_Core_new_string(static_cast<unsigned>(n + 1));
+  char *at = r.curr;
+  auto put = [&at](string_t s, std::size_t k) {
+    if (k) std::memcpy(at, s.curr, k);
+    at += k;
+  };
+  for (list_t<var_t> p = path; p; p = p->tl) {
+    put(*p->hd, Omb_strlen(*p->hd));
+    put(sep, seplen);
+  }
+  put(*v, Omb_strlen(*v));
+  return r;
 }
 
 // Whether path is a prefix of the current namespace (the empty path always is).
@@ -256,6 +272,7 @@ doc_t Omb_Absynpp_dollar() {
 }
 void Omb_Absynpp_reset_run_state() {
   cache_question = cache_lb = cache_rb = cache_dollar = nullptr;
+  reset_int_texts();
   Omb_Absynpp_curr_namespace = nullptr;
 }
 

@@ -340,6 +340,37 @@ string_t float_for_c(string_t s) {
 }
 }  // namespace
 
+namespace {
+// The texts of the int constants printed so far, by value and form: the
+// translated C is full of the same few constants (tags, sizes, case labels),
+// each of which would otherwise be formatted into a new string only to be
+// found again in the text memo. An entry holds the memo table it was found
+// in and serves only while that table is the one in use.
+struct Int_text {
+  unsigned value;
+  bool is_unsigned;
+  doc_t doc;
+  hashtable_t<string_t *, doc_t> table;
+};
+constexpr std::size_t int_text_slots = 512;  // a power of two
+Int_text int_texts[int_text_slots];
+
+// The text of v as "%d" formats it, or as "%uU" when is_unsigned.
+doc_t int_text(unsigned v, bool is_unsigned) {
+  Int_text &e = int_texts[(v ^ (is_unsigned ? int_text_slots / 2 : 0)) & (int_text_slots - 1)];
+  if (e.doc && e.value == v && e.is_unsigned == is_unsigned && Omb_PP_str_hashtbl && e.table == Omb_PP_str_hashtbl->v)
+    return e.doc;
+  doc_t d = Omb_PP_text(is_unsigned ? Omb_aprintf(Omb_lit("%uU"), Omb_Int_pa(static_cast<int>(v)))
+                                    : Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(static_cast<int>(v))));
+  e = {v, is_unsigned, d, Omb_PP_str_hashtbl->v};
+  return d;
+}
+}  // namespace
+
+void omb_absynpp::reset_int_texts() {
+  for (Int_text &e : int_texts) e = Int_text{};
+}
+
 doc_t Omb_Absynpp_cnst2doc(cnst_t c) {
   switch (c.tag) {
     case Omb_Absyn_Null_c_tag: return Omb_PP_text("NULL");
@@ -354,14 +385,14 @@ doc_t Omb_Absynpp_cnst2doc(cnst_t c) {
           Omb_aprintf(Omb_lit("L'%s'"), Omb_String_pa(Omb_Absynpp_qvar_to_Cids ? wide_char_for_c(c.str) : c.str)));
     case Omb_Absyn_Short_c_tag:
       if (Omb_Absynpp_qvar_to_Cids && c.sign == Omb_Absyn_Unsigned)
-        return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(static_cast<unsigned short>(c.s))));
-      return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(static_cast<int>(c.s))));
+        return int_text(static_cast<unsigned short>(c.s), false);
+      return int_text(static_cast<unsigned>(static_cast<int>(c.s)), false);
     case Omb_Absyn_Int_c_tag:
-      if (c.sign == Omb_Absyn_Unsigned) return Omb_PP_text(Omb_aprintf(Omb_lit("%uU"), Omb_Int_pa(c.i)));
+      if (c.sign == Omb_Absyn_Unsigned) return int_text(static_cast<unsigned>(c.i), true);
       // C reads -2147483648 as the negation of a long long: the most
       // negative int has no literal and is made.
       if (Omb_Absynpp_qvar_to_Cids && c.i == std::numeric_limits<int>::min()) return Omb_PP_text("(-2147483647 - 1)");
-      return Omb_PP_text(Omb_aprintf(Omb_lit("%d"), Omb_Int_pa(c.i)));
+      return int_text(static_cast<unsigned>(c.i), false);
     case Omb_Absyn_LongLong_c_tag:
       // In C, a ULL suffix makes the arithmetic around a signed constant
       // unsigned (-5LL / 2 would be huge), so there a signed one keeps its

@@ -552,6 +552,36 @@ TEST_F(Printer, ConstantsInCHaveTheirTypeAndValue) {
   EXPECT_EQ(ex(num(INT_MIN)), "-2147483648") << "outside C, the value as written";
 }
 
+// Int constants print the same however often and in whatever order they
+// come: a value as signed and as unsigned, values 512 apart, and again once
+// the text memo has been emptied.
+TEST_F(Printer, IntConstantsRepeatInEveryForm) {
+  Omb_Absynpp_qvar_to_Cids = 1;
+  struct Case {
+    exp_t e;
+    const char *want;
+  };
+  const Case cases[] = {
+      {num(5), "5"},
+      {Omb_Absyn_uint_exp(5, 0), "5U"},
+      {num(517), "517"},
+      {num(-1), "-1"},
+      {Omb_Absyn_uint_exp(0xffffffffu, 0), "4294967295U"},
+      {Omb_Absyn_const_exp(Omb_Absyn_Short_c(Omb_Absyn_Signed, -1), 0), "-1"},
+      {Omb_Absyn_const_exp(Omb_Absyn_Short_c(Omb_Absyn_Unsigned, -1), 0), "65535"},
+      {num(65535), "65535"},
+      {num(INT_MAX), "2147483647"},
+  };
+  for (int round = 0; round < 3; ++round) {
+    if (round == 2) Omb_PP_reset_memo_tables();
+    for (auto &c : cases) EXPECT_EQ(ex(c.e), c.want) << "round " << round;
+    for (auto *c = std::end(cases); c != std::begin(cases);) {
+      --c;
+      EXPECT_EQ(ex(c->e), c->want) << "backwards, round " << round;
+    }
+  }
+}
+
 // The source's bytes as they stand, NUL bytes included.
 string_t bytes(std::string_view b) {
   string_t s = Omb_Core_new_string(static_cast<unsigned>(b.size() + 1));
