@@ -287,8 +287,11 @@ type_t Omb_Absyn_app_type(tycon_t con, std::initializer_list<type_t> args) {
   return Omb_Absyn_mk<Omb_Absyn_AppType>(con, l);
 }
 
+// Inference variables are among the commonest nodes of a checked program.
+static_assert(sizeof(Omb_Absyn_Evar) == 32, "an inference variable fills two granules");
+
 type_t Omb_Absyn_new_evar(opt_t<kind_t> k, opt_t<list_t<tvar_t>> tvs) {
-  return Omb_Absyn_mk<Omb_Absyn_Evar>(k, static_cast<type_opt_t>(nullptr), evar_counter++, tvs);
+  return Omb_Absyn_mk<Omb_Absyn_Evar>(evar_counter++, k, static_cast<type_opt_t>(nullptr), tvs);
 }
 
 type_t Omb_Absyn_wildtyp(opt_t<list_t<tvar_t>> tvs) { return Omb_Absyn_new_evar(Omb_Kinds_mko, tvs); }

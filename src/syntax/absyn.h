@@ -444,9 +444,9 @@ inline C *Omb_Absyn_app_con(type_t t) {
 }
 struct Omb_Absyn_Evar : Omb_Absyn_Type {  // an inference variable
   static constexpr int tag_value = 1;
+  int id;  // first, in the word beside the tag: the node fills two granules, not three
   opt_t<kind_t> kind;
-  type_opt_t ref;  // NULL until solved
-  int id;
+  type_opt_t ref;               // NULL until solved
   opt_t<list_t<tvar_t>> tvars;  // the type variables in scope, may be NULL
 };
 struct Omb_Absyn_VarType : Omb_Absyn_Type {
