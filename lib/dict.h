@@ -119,6 +119,69 @@ node<K, V> *ins(region_t r, int (*cmp)(K, K), K key, V val, node<K, V> *t) {
   return mk(r, t->color, t->left, t->right, key, val);
 }
 
+// The balance of a node whose child on the insertion's path has just been
+// replaced, for a tree that nothing else shares: the four shapes of balance,
+// in its order, with the node itself reused where balance makes a copy, so
+// that the tree comes out with the same shape and colours.
+template <class K, class V>
+node<K, V> *imp_balance(node<K, V> *t) {
+  if (t->color == Omb_Dict_B) {
+    node<K, V> *l = t->left, *rt = t->right;
+    if (l && l->color == Omb_Dict_R) {
+      if (l->left && l->left->color == Omb_Dict_R) {
+        l->left->color = Omb_Dict_B;
+        t->left = l->right;
+        l->right = t;
+        return l;
+      }
+      if (l->right && l->right->color == Omb_Dict_R) {
+        node<K, V> *y = l->right;
+        t->left = y->right;
+        l->color = Omb_Dict_B;
+        l->right = y->left;
+        y->left = l;
+        y->right = t;
+        return y;
+      }
+    }
+    if (rt && rt->color == Omb_Dict_R) {
+      if (rt->left && rt->left->color == Omb_Dict_R) {
+        node<K, V> *y = rt->left;
+        t->right = y->left;
+        rt->color = Omb_Dict_B;
+        rt->left = y->right;
+        y->left = t;
+        y->right = rt;
+        return y;
+      }
+      if (rt->right && rt->right->color == Omb_Dict_R) {
+        rt->right->color = Omb_Dict_B;
+        t->right = rt->left;
+        rt->left = t;
+        return rt;
+      }
+    }
+  }
+  return t;
+}
+
+template <class K, class V>
+node<K, V> *imp_ins(region_t r, int (*cmp)(K, K), K key, V val, node<K, V> *t) {
+  if (t == nullptr) return mk<K, V>(r, Omb_Dict_R, nullptr, nullptr, key, val);
+  int c = cmp(key, t->key);
+  if (c < 0) {
+    t->left = imp_ins(r, cmp, key, val, t->left);
+    return imp_balance(t);
+  }
+  if (c > 0) {
+    t->right = imp_ins(r, cmp, key, val, t->right);
+    return imp_balance(t);
+  }
+  t->key = key;
+  t->value = val;
+  return t;
+}
+
 template <class K, class V>
 node<K, V> *find(int (*cmp)(K, K), node<K, V> *t, K key) {
   while (t) {
@@ -295,7 +358,8 @@ Omb_Core_pair<K, V> *Omb_Dict_rchoose(region_t r, dict_t<K, V> d) {
 }
 
 // ---------------------------------------------------------------------------
-// Updates: each returns a new dictionary and leaves its argument as it was.
+// Updates: each returns a new dictionary and leaves its argument as it was
+// (but Omb_Dict_imp_insert, which changes its argument in place).
 
 template <class K, class V>
 dict_t<K, V> Omb_Dict_insert(dict_t<K, V> d, Omb_Dict_nd<K> key, Omb_Dict_nd<V> value) {
@@ -306,6 +370,17 @@ template <class K, class V>
 dict_t<K, V> Omb_Dict_insert_new(dict_t<K, V> d, Omb_Dict_nd<K> key, Omb_Dict_nd<V> value) {
   if (Omb_Dict_member(d, key)) throw Omb_Dict_Present();
   return Omb_Dict_detail::insert_at(d, key, value);
+}
+
+// Insert for a dictionary whose nodes nothing else shares (no older version
+// is kept): the tree is relinked in place, with the same shape and colours as
+// Omb_Dict_insert would give, and only the new node is allocated. Every
+// dictionary that shares nodes with d sees the change.
+template <class K, class V>
+dict_t<K, V> Omb_Dict_imp_insert(dict_t<K, V> d, Omb_Dict_nd<K> key, Omb_Dict_nd<V> value) {
+  Omb_Dict_detail::node<K, V> *t = Omb_Dict_detail::imp_ins(d.region, d.compare, key, value, d.tree);
+  t->color = Omb_Dict_B;
+  return {d.compare, d.region, t};
 }
 
 // The pairs inserted in list order: the last pair for a key wins.

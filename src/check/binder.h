@@ -20,8 +20,10 @@ struct Omb_Binding_Var_res : Resolved {  // variables, functions, parameters, lo
 // ---------------------------------------------------------------------------
 // The tables of one namespace and the environment of a run
 
-// Five persistent dictionaries keyed by unqualified name; each binding step
-// replaces a field by the dictionary with one more entry.
+// Five dictionaries keyed by unqualified name; each binding step replaces a
+// field by the dictionary with one more entry. No one else holds them, so
+// they grow in place, except the ordinary names inside an extern "C include"
+// block, which compares them before and after it.
 struct Renv {
   dict_t<var_t, aggrdecl_t> aggrdecls;                  // structs and unions
   dict_t<var_t, list_t<datatypedecl_t>> datatypedecls;  // most recent declaration first
@@ -40,6 +42,7 @@ struct BindingEnv {
   int in_override;  // binding the override declarations of extern "C include"
   NSCtxt<renv_t> *ns;
   Omb_Binding_local_cell_t local_vars;  // NULL at top level
+  int in_include_block;                 // inside extern "C include": ordinary names keep their older versions
 };
 using bindingenv_t = BindingEnv *;
 

@@ -12,7 +12,7 @@
 namespace {
 
 bindingenv_t new_env() {
-  return Omb_new<BindingEnv>(0, 0, Omb_Binding_mt_nsctxt<renv_t, int>(1, Omb_Binding_mt_renv), nullptr);
+  return Omb_new<BindingEnv>(0, 0, Omb_Binding_mt_nsctxt<renv_t, int>(1, Omb_Binding_mt_renv), nullptr, 0);
 }
 
 }  // namespace
@@ -116,7 +116,7 @@ void Omb_Binding_resolve_and_add_vardecl(seg_t loc, bindingenv_t env, vardecl_t 
   } else if (!env->in_override) {
     b = Omb_Absyn_mk<Omb_Absyn_Global_b>(vd);
     if (renv_t r = Omb_Binding_renv_of_decl(loc, env, vd->name))
-      r->ordinaries = Omb_Dict_insert(r->ordinaries, vd->name->name, Omb_Binding_var_res(b));
+      Omb_Binding_enter_ordinary(env, r, vd->name->name, Omb_Binding_var_res(b));
   }
 }
 
@@ -205,7 +205,7 @@ void bind_fndecl(seg_t loc, bindingenv_t env, fndecl_t fd) {
     outer->v = Omb_Dict_insert(outer->v, fd->name->name, self);
     Omb_Binding_enter_local(env, fd->name->name, self);
   } else if (renv_t r = Omb_Binding_renv_of_decl(loc, env, fd->name)) {
-    r->ordinaries = Omb_Dict_insert(r->ordinaries, fd->name->name, self);
+    Omb_Binding_enter_ordinary(env, r, fd->name->name, self);
   }
   if (!env->in_cinclude) Omb_Binding_resolve_stmt(env, fd->body);
   env->local_vars = outer;
@@ -226,9 +226,8 @@ void bind_aggrdecl(seg_t loc, bindingenv_t env, aggrdecl_t ad) {
     if (Omb_Dict_member(r->aggrdecls, ad->name->name) && ad->impl == nullptr) return;
     // Entered before the fields are bound, so that they can name the type itself.
     if (!env->in_override) {
-      r->aggrdecls = Omb_Dict_insert(r->aggrdecls, ad->name->name, ad);
-      r->ordinaries = Omb_Dict_insert(r->ordinaries, ad->name->name,
-                                      static_cast<resolved_t>(Omb_Absyn_mk<Omb_Binding_Struct_res>(ad)));
+      r->aggrdecls = Omb_Dict_imp_insert(r->aggrdecls, ad->name->name, ad);
+      Omb_Binding_enter_ordinary(env, r, ad->name->name, Omb_Absyn_mk<Omb_Binding_Struct_res>(ad));
     }
   }
   if (ad->impl != nullptr) {
@@ -244,7 +243,7 @@ void bind_enumdecl(seg_t loc, bindingenv_t env, enumdecl_t ed) {
   renv_t r = Omb_Binding_renv_of_decl(loc, env, ed->name);
   if (r != nullptr) {
     if (Omb_Dict_member(r->enumdecls, ed->name->name) && ed->fields == nullptr) return;
-    if (!env->in_override) r->enumdecls = Omb_Dict_insert(r->enumdecls, ed->name->name, ed);
+    if (!env->in_override) r->enumdecls = Omb_Dict_imp_insert(r->enumdecls, ed->name->name, ed);
   }
   if (ed->fields == nullptr) return;
   for (auto fs = ed->fields->v; fs; fs = fs->tl) {
@@ -252,8 +251,7 @@ void bind_enumdecl(seg_t loc, bindingenv_t env, enumdecl_t ed) {
     Omb_Binding_absolutize_decl(f->loc, env, f->name, ed->sc);
     if (f->tag != nullptr) Omb_Binding_resolve_exp(env, f->tag);
     if (r != nullptr && !env->in_override)
-      r->ordinaries = Omb_Dict_insert(r->ordinaries, f->name->name,
-                                      static_cast<resolved_t>(Omb_Absyn_mk<Omb_Binding_Enum_res>(ed, f)));
+      Omb_Binding_enter_ordinary(env, r, f->name->name, Omb_Absyn_mk<Omb_Binding_Enum_res>(ed, f));
   }
 }
 
@@ -263,7 +261,7 @@ void bind_typedefdecl(seg_t loc, bindingenv_t env, typedefdecl_t td) {
   renv_t r = Omb_Binding_renv_of_decl(loc, env, td->name);
   // The definition is bound first: a typedef cannot name itself.
   if (td->defn != nullptr) Omb_Binding_resolve_type(loc, env, td->defn);
-  if (r != nullptr && !env->in_override) r->typedefs = Omb_Dict_insert(r->typedefs, td->name->name, td);
+  if (r != nullptr && !env->in_override) r->typedefs = Omb_Dict_imp_insert(r->typedefs, td->name->name, td);
 }
 
 void bind_datatypedecl(seg_t loc, bindingenv_t env, datatypedecl_t tud) {
@@ -277,7 +275,8 @@ void bind_datatypedecl(seg_t loc, bindingenv_t env, datatypedecl_t tud) {
     tud->name = earlier->hd->name;
     tud->is_extensible = true;
     renv_t r = Omb_Binding_get_ns_data(env->ns, tud->name->ns);
-    r->datatypedecls = Omb_Dict_insert(r->datatypedecls, tud->name->name, Omb_List_cons<datatypedecl_t>(tud, earlier));
+    r->datatypedecls =
+        Omb_Dict_imp_insert(r->datatypedecls, tud->name->name, Omb_List_cons<datatypedecl_t>(tud, earlier));
   } else {
     Omb_Binding_absolutize_topdecl(loc, env, tud->name, tud->sc);
     renv_t r = Omb_Binding_renv_of_decl(loc, env, tud->name);
@@ -290,7 +289,7 @@ void bind_datatypedecl(seg_t loc, bindingenv_t env, datatypedecl_t tud) {
     }
     if (!(Omb_Dict_member(r->datatypedecls, tud->name->name) && tud->fields == nullptr))
       r->datatypedecls =
-          Omb_Dict_insert(r->datatypedecls, tud->name->name, Omb_List_cons<datatypedecl_t>(tud, nullptr));
+          Omb_Dict_imp_insert(r->datatypedecls, tud->name->name, Omb_List_cons<datatypedecl_t>(tud, nullptr));
   }
   if (tud->fields == nullptr) return;
   for (auto fs = tud->fields->v; fs; fs = fs->tl) {
@@ -308,8 +307,7 @@ void bind_datatypedecl(seg_t loc, bindingenv_t env, datatypedecl_t tud) {
       default: Omb_Warn_impos(Omb_lit("datatype field Loc_n or C_n"));
     }
     if (renv_t r = Omb_Binding_renv_of_decl(f->loc, env, f->name))
-      r->ordinaries = Omb_Dict_insert(r->ordinaries, f->name->name,
-                                      static_cast<resolved_t>(Omb_Absyn_mk<Omb_Binding_Datatype_res>(tud, f)));
+      Omb_Binding_enter_ordinary(env, r, f->name->name, Omb_Absyn_mk<Omb_Binding_Datatype_res>(tud, f));
   }
 }
 

@@ -343,8 +343,7 @@ void bind_app_type(seg_t loc, bindingenv_t env, type_t t, Omb_Absyn_AppType *a) 
       renv_t r = Omb_Binding_get_ns_data(env->ns, Omb_Absyn_Abs_n(env->ns->curr_ns, false));
       for (auto fs = static_cast<Omb_Absyn_AnonEnumCon *>(con)->fields; fs; fs = fs->tl) {
         if (fs->hd->tag != nullptr) Omb_Binding_resolve_exp(env, fs->hd->tag);
-        r->ordinaries = Omb_Dict_insert(r->ordinaries, fs->hd->name->name,
-                                        static_cast<resolved_t>(Omb_Absyn_mk<Omb_Binding_AnonEnum_res>(t, fs->hd)));
+        Omb_Binding_enter_ordinary(env, r, fs->hd->name->name, Omb_Absyn_mk<Omb_Binding_AnonEnum_res>(t, fs->hd));
       }
       return;
     }

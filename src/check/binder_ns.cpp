@@ -38,6 +38,7 @@ void bind_extern_c_include(bindingenv_t env, decl_t d, Omb_Absyn_ExternCinclude_
   Omb_Binding_local_dict_t old_ordinaries = renv->ordinaries;
   int saved_cinclude = env->in_cinclude;
   env->in_cinclude = 1;
+  ++env->in_include_block;
   Omb_Binding_resolve_decls(env, x->decls);
   env->in_override = 1;
   Omb_Binding_resolve_decls(env, x->overrides);
@@ -67,6 +68,7 @@ void bind_extern_c_include(bindingenv_t env, decl_t d, Omb_Absyn_ExternCinclude_
   }
   renv->ordinaries = result;
   env->in_cinclude = saved_cinclude;
+  --env->in_include_block;
 }
 
 }  // namespace

@@ -12,6 +12,13 @@ inline void Omb_Binding_enter_local(bindingenv_t env, var_t name, resolved_t r) 
   env->local_vars->v = Omb_Dict_insert(env->local_vars->v, name, r);
 }
 
+// Binds name to r among the ordinary names of the namespace tables t, in
+// place but where the older versions are kept.
+inline void Omb_Binding_enter_ordinary(bindingenv_t env, renv_t t, var_t name, resolved_t r) {
+  t->ordinaries = env->in_include_block ? Omb_Dict_insert(t->ordinaries, name, r)
+                                        : Omb_Dict_imp_insert(t->ordinaries, name, r);
+}
+
 // A new local dictionary, empty.
 inline Omb_Binding_local_dict_t Omb_Binding_empty_locals() { return Omb_Dict_empty<var_t, resolved_t>(Omb_strptrcmp); }
 

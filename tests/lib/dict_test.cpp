@@ -105,6 +105,43 @@ TEST(Dict, EveryOlderVersionKeepsItsBindingsThroughLaterRebalancing) {
   }
 }
 
+// Whether two trees have the same shape, colours, keys and values.
+bool same_tree(Node *a, Node *b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return a->color == b->color && a->key == b->key && a->value == b->value && same_tree(a->left, b->left) &&
+         same_tree(a->right, b->right);
+}
+
+TEST(Dict, InPlaceInsertBuildsTheTreeOfInsertAndKeepsTheNodeOfABoundKey) {
+  // The orders reach each of the four rotations many times, and the random
+  // one replaces bound keys too; after every step the tree relinked in place
+  // must be the one the persistent insertion builds.
+  std::mt19937 rng(5);
+  std::vector<int> ascending, descending, zigzag, random;
+  for (int i = 0; i < 400; ++i) {
+    ascending.push_back(i);
+    descending.push_back(400 - i);
+    zigzag.push_back(i % 2 ? i : 1000 - i);
+    random.push_back(static_cast<int>(rng() % 300));
+  }
+  for (const auto *order : {&ascending, &descending, &zigzag, &random}) {
+    IntDict persistent = Omb_Dict_empty<int, int>(Omb_Core_intcmp);
+    IntDict in_place = persistent;
+    int step = 0;
+    for (int k : *order) {
+      ++step;
+      Node *holder = Omb_Dict_detail::find(Omb_Core_intcmp, in_place.tree, k);
+      persistent = Omb_Dict_insert(persistent, k, k * 3 + step);
+      in_place = Omb_Dict_imp_insert(in_place, k, k * 3 + step);
+      ASSERT_TRUE(same_tree(persistent.tree, in_place.tree)) << "step " << step << ", key " << k;
+      if (holder != nullptr) {
+        EXPECT_EQ(Omb_Dict_detail::find(Omb_Core_intcmp, in_place.tree, k), holder) << "a bound key got a new node";
+      }
+    }
+    ASSERT_GT(check_rb(in_place.tree, nullptr, nullptr), 0) << "red-black invariant broken";
+  }
+}
+
 // Keys that compare by number but are distinct objects.
 struct Key {
   int n;

@@ -15,7 +15,7 @@
 namespace {
 
 bindingenv_t fresh_env() {
-  return Omb_new<BindingEnv>(0, 0, Omb_Binding_mt_nsctxt<renv_t, int>(1, Omb_Binding_mt_renv), nullptr);
+  return Omb_new<BindingEnv>(0, 0, Omb_Binding_mt_nsctxt<renv_t, int>(1, Omb_Binding_mt_renv), nullptr, 0);
 }
 
 var_t name(const char *s) { return Omb_new<string_t>(Omb_strdup(Omb_cstring(s))); }
