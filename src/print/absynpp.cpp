@@ -2,6 +2,7 @@
 #include "absynpp_parts.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -273,6 +274,7 @@ doc_t Omb_Absynpp_dollar() {
 void Omb_Absynpp_reset_run_state() {
   cache_question = cache_lb = cache_rb = cache_dollar = nullptr;
   reset_int_texts();
+  reset_name_texts();
   Omb_Absynpp_curr_namespace = nullptr;
 }
 
@@ -318,7 +320,53 @@ string_t Omb_Absynpp_qvar2string(qvar_t q) {
   return join_path(path, q->name, Omb_lit("::"));
 }
 
-doc_t Omb_Absynpp_qvar2doc(qvar_t q) { return Omb_PP_text(Omb_Absynpp_qvar2string(q)); }
+namespace {
+// The texts of names printed as C identifiers, by the name's record: the C
+// of a program names the same structs and functions over and over, and
+// each would otherwise be joined into a new string only to be found again
+// in the text memo. An entry serves while the record still holds the
+// namespace and name it was made from, the settings the joined name depends
+// on are the same, and the memo table it was found in is the one in use
+// (which it holds, so that a new table cannot take its address).
+struct Name_text {
+  qvar_t q;
+  nmspace_t ns;
+  var_t name;
+  int settings;
+  doc_t doc;
+  hashtable_t<string_t *, doc_t> table;
+};
+constexpr std::size_t name_text_slots = 2048;  // a power of two
+Name_text *name_texts = nullptr;
+
+// The settings a name joined as a C identifier depends on.
+int c_name_settings() { return (Omb_Absynpp_gen_clean_ombrane ? 1 : 0) | (Omb_Absynpp_add_omb_prefix ? 2 : 0); }
+
+// Omb_PP_text of q's string, when names are C identifiers and texts plain.
+doc_t c_name_doc(qvar_t q) {
+  if (name_texts == nullptr)
+    name_texts = static_cast<Name_text *>(Omb_Runtime_gc_malloc(name_text_slots * sizeof(Name_text)));
+  auto a = reinterpret_cast<std::uintptr_t>(q);
+  Name_text &e = name_texts[((a >> 4) ^ (a >> 15)) & (name_text_slots - 1)];
+  const int settings = c_name_settings();
+  if (e.q == q && e.ns.tag == q->ns.tag && e.ns.path == q->ns.path && e.name == q->name && e.settings == settings &&
+      Omb_PP_str_hashtbl && e.table == Omb_PP_str_hashtbl->v)
+    return e.doc;
+  doc_t d = Omb_PP_text(Omb_Absynpp_qvar2string(q));
+  e = {q, q->ns, q->name, settings, d, Omb_PP_str_hashtbl->v};
+  return d;
+}
+
+// Whether the four name printers below all come to c_name_doc.
+bool names_are_c_texts() { return Omb_Absynpp_qvar_to_Cids && !Omb_PP_tex_output; }
+}  // namespace
+
+void omb_absynpp::reset_name_texts() { name_texts = nullptr; }
+
+doc_t Omb_Absynpp_qvar2doc(qvar_t q) {
+  if (names_are_c_texts()) return c_name_doc(q);
+  return Omb_PP_text(Omb_Absynpp_qvar2string(q));
+}
 
 string_t Omb_Absynpp_fullqvar2string(qvar_t q) {
   list_t<var_t> path = nullptr;
@@ -344,7 +392,10 @@ string_t Omb_Absynpp_typedef_name2string(qvar_t q) {
   return Omb_aprintf(Omb_lit("/* bad namespace : */ %s"), Omb_String_pa(rest));
 }
 
-doc_t Omb_Absynpp_typedef_name2doc(qvar_t q) { return Omb_PP_text(Omb_Absynpp_typedef_name2string(q)); }
+doc_t Omb_Absynpp_typedef_name2doc(qvar_t q) {
+  if (names_are_c_texts()) return c_name_doc(q);
+  return Omb_PP_text(Omb_Absynpp_typedef_name2string(q));
+}
 
 namespace {
 doc_t bold(string_t s) {
@@ -354,8 +405,14 @@ doc_t bold(string_t s) {
 }
 }  // namespace
 
-doc_t Omb_Absynpp_qvar2bolddoc(qvar_t q) { return bold(Omb_Absynpp_qvar2string(q)); }
-doc_t Omb_Absynpp_typedef_name2bolddoc(qvar_t q) { return bold(Omb_Absynpp_typedef_name2string(q)); }
+doc_t Omb_Absynpp_qvar2bolddoc(qvar_t q) {
+  if (names_are_c_texts()) return c_name_doc(q);
+  return bold(Omb_Absynpp_qvar2string(q));
+}
+doc_t Omb_Absynpp_typedef_name2bolddoc(qvar_t q) {
+  if (names_are_c_texts()) return c_name_doc(q);
+  return bold(Omb_Absynpp_typedef_name2string(q));
+}
 
 // ---------------------------------------------------------------------------
 // Qualifiers, kinds, storage classes

@@ -49,8 +49,9 @@ struct Saved_int {
   ~Saved_int() { *slot = saved; }
 };
 
-// Forgets the texts of int constants kept between calls of the constant printer.
+// Forget the texts of int constants and of C names kept between calls of their printers.
 void reset_int_texts();
+void reset_name_texts();
 
 // Whether a is a calling-convention attribute (stdcall, cdecl, fastcall).
 bool is_callconv(attribute_t a);

@@ -155,10 +155,14 @@ doc_t join_texts(const doc_t *ds, int n, std::size_t bytes, int w1, int w2) {
   t->nbytes = static_cast<int>(bytes);
   char *p = reinterpret_cast<char *>(t + 1);
   t->shown = p;
+  // The parts are a few characters each, too short for a call of memcpy
+  // to pay: words are moved while a whole one is left, then bytes.
   for (int i = 0; i < n; ++i) {
     auto *part = static_cast<const Text_doc *>(ds[i]);
-    std::memcpy(p, part->shown, static_cast<std::size_t>(part->nbytes));
-    p += part->nbytes;
+    const char *from = part->shown;
+    int k = part->nbytes;
+    for (; k >= 8; k -= 8, from += 8, p += 8) std::memcpy(p, from, 8);
+    for (; k > 0; --k) *p++ = *from++;
   }
   return t;
 }

@@ -136,6 +136,35 @@ TEST_F(Printer, QualifiedNames) {
   EXPECT_EQ(S(Omb_Absynpp_fullqvar2string(cname)), "x");
 }
 
+// A name printed as a C identifier again and again follows what its record
+// and the settings say at each print: a new namespace or name in the same
+// record, the "Omb" prefix turned off, an emptied text memo.
+TEST_F(Printer, CNamesFollowTheirRecord) {
+  Omb_Absynpp_qvar_to_Cids = 1;
+  Omb_Absynpp_add_omb_prefix = 1;
+  qvar_t q = Q(Omb_Absyn_Abs_n_tag, {"A"}, "f");
+  auto name = [&] { return doc(Omb_Absynpp_qvar2doc(q)); };
+  auto all_four = [&] {
+    return doc(Omb_PP_cat({Omb_Absynpp_qvar2doc(q), Omb_PP_text(" "), Omb_Absynpp_typedef_name2doc(q), Omb_PP_text(" "),
+                           Omb_Absynpp_qvar2bolddoc(q), Omb_PP_text(" "), Omb_Absynpp_typedef_name2bolddoc(q)}));
+  };
+  EXPECT_EQ(all_four(), "Omb_A_f Omb_A_f Omb_A_f Omb_A_f");
+  EXPECT_EQ(name(), "Omb_A_f") << "printed again";
+  q->ns = Q(Omb_Absyn_Abs_n_tag, {"B", "C"}, "f")->ns;
+  EXPECT_EQ(name(), "Omb_B_C_f") << "a new namespace";
+  q->name = V("g");
+  EXPECT_EQ(name(), "Omb_B_C_g") << "a new name";
+  Omb_Absynpp_add_omb_prefix = 0;
+  EXPECT_EQ(name(), "B_C_g") << "without the prefix";
+  q->ns = Q(Omb_Absyn_Abs_n_tag, {"__NoOmbPrefix", "D"}, "g")->ns;
+  Omb_Absynpp_add_omb_prefix = 1;
+  EXPECT_EQ(name(), "D_g") << "a path that refuses the prefix";
+  Omb_PP_reset_memo_tables();
+  EXPECT_EQ(all_four(), "D_g D_g D_g D_g") << "after the text memo was emptied";
+  Omb_Absynpp_qvar_to_Cids = 0;
+  EXPECT_EQ(name(), "Omb::__NoOmbPrefix::D::g") << "no longer as a C identifier";
+}
+
 TEST_F(Printer, NamespaceDropOnEmptyPathFails) { EXPECT_THROW(Omb_Absynpp_curr_namespace_drop(), Omb_Null_Exception); }
 
 TEST_F(Printer, TypedefNames) {
