@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "flags.h"
@@ -457,8 +458,11 @@ struct sym_entry {
   std::uint32_t td;  // typedef answer: (generation << 1) | is-typedef, 0 for none
 };
 
-// The slots hold no pointers (texts are read from the symbol array), so the
-// collector need not scan them.
+// The slots hold no pointers (texts are read from the symbol array), so they
+// live outside the collected heap: on a file of many names they are the
+// lexer's largest block (4 MB for 135,000 names), and each doubling that
+// found no room in the heap made the collector grow it by more than the
+// block.
 struct sym_cache {
   sym_entry *slots;
   std::uint32_t mask;  // capacity - 1, a power of two less one
@@ -483,10 +487,12 @@ void typedefs_changed() {
 
 constexpr std::uint32_t cache_initial = 1024;
 
-// A cache's slots are its own: replaced ones are freed at once.
+// A cache's slots are its own: replaced ones are freed at once. They come
+// zeroed: every slot starts empty.
 void cache_reset(Omb_Lex_DynTrieSymbols *owner) {
-  auto *slots = static_cast<sym_entry *>(Omb_Runtime_gc_malloc_atomic(cache_initial * sizeof(sym_entry)));
-  if (cache.slots != nullptr) Omb_Runtime_gc_free(cache.slots);
+  auto *slots = static_cast<sym_entry *>(std::calloc(cache_initial, sizeof(sym_entry)));
+  if (slots == nullptr) throw Omb_Bad_alloc();
+  std::free(cache.slots);
   cache.slots = slots;
   cache.mask = cache_initial - 1;
   cache.count = 0;
@@ -496,8 +502,8 @@ void cache_reset(Omb_Lex_DynTrieSymbols *owner) {
 void cache_grow() {
   sym_entry *old = cache.slots;
   const std::uint32_t old_cap = cache.mask + 1, cap = 2 * old_cap;
-  auto *slots =
-      static_cast<sym_entry *>(Omb_Runtime_gc_malloc_atomic(static_cast<std::size_t>(cap) * sizeof(sym_entry)));
+  auto *slots = static_cast<sym_entry *>(std::calloc(cap, sizeof(sym_entry)));
+  if (slots == nullptr) throw Omb_Bad_alloc();
   for (std::uint32_t i = 0; i < old_cap; ++i) {
     if (old[i].sym == 0) continue;
     std::uint32_t j = old[i].hash & (cap - 1);
@@ -506,7 +512,7 @@ void cache_grow() {
   }
   cache.slots = slots;
   cache.mask = cap - 1;
-  Omb_Runtime_gc_free(old);
+  std::free(old);
 }
 
 // The cache entry of n bytes at p, interning them through the trie when the
