@@ -702,12 +702,18 @@ term_t Omb_AssnDef_alloc(exp_t site, term_t count, term_t frame, type_opt_t t) {
 }
 
 term_t Omb_AssnDef_addr(vardecl_t vd, term_t frame) {
+  // An address is found by its variable and frame alone, and a function asks
+  // for the address of each of its variables at every use: the type is made
+  // only for the term entered first.
+  Omb_AssnDef_Addr c{{Omb_AssnDef_Addr::tag_value}, vd, frame, nullptr};
+  ensure_table();
+  if (term_t k = *find_slot(&c, Omb_AssnDef_termhash(&c))) return k;
   type_t t = vd->type;
   // An array variable's address is the array itself; any other is a non-null pointer to it.
   if (!Omb_Absyn_is<Omb_Absyn_ArrayType>(Omb_Absyn_compress(t)))
     t = Omb_Absyn_at_type(vd->type, vd->rgn ? vd->rgn : Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type,
                           Omb_Absyn_empty_tqual(0), Omb_Absyn_false_type, Omb_Absyn_false_type);
-  Omb_AssnDef_Addr c{{Omb_AssnDef_Addr::tag_value}, vd, frame, t};
+  c.type = t;
   return Omb_AssnDef_hash_cons_term(&c);
 }
 
