@@ -357,9 +357,15 @@ assn_t Omb_AssnDef_neg_assn(assn_t a);
 // The record of the current table equal to a, which holds a's facts: a itself
 // when the table holds it, else the one found, else a copy of a entered now.
 assn_t Omb_AssnDef_canonical_assn(assn_t a);
+// What the table learns of its records (their facts blocks and the nodes of
+// their widened sets) lives in a region of the table's own, released whole
+// when the table is reset: the reset drops the facts of every record it
+// held, and only records the table holds are given facts, so nothing points
+// into the region any more.
+region_t Omb_AssnDef_learnt_region();
 // The facts block of a record the table holds, made on first use.
 inline Omb_AssnDef_AssnFacts *Omb_AssnDef_facts(assn_t canonical) {
-  if (canonical->facts == nullptr) canonical->facts = Omb_new<Omb_AssnDef_AssnFacts>();
+  if (canonical->facts == nullptr) canonical->facts = Omb_rnew<Omb_AssnDef_AssnFacts>(Omb_AssnDef_learnt_region());
   return canonical->facts;
 }
 string_t Omb_AssnDef_a2string(assn_t a, int prec);

@@ -50,6 +50,12 @@ assn_t *find_slot(assn_t a, int h) {
 
 bool held(assn_t a) { return a->gen == Omb_AssnDef_assns.gen; }
 
+// The region of what the table of generation learnt_gen has learnt; the
+// region of an older table is released when the current one first needs
+// its own.
+region_t learnt = nullptr;
+unsigned learnt_gen = 0;
+
 // Enters r, a record of no table yet, into the empty slot s of its hash.
 assn_t enter(assn_t *s, assn_t r) {
   r->gen = Omb_AssnDef_assns.gen;
@@ -116,6 +122,15 @@ assn_t reenter(assn_t a) {
 
 // ---------------------------------------------------------------------------
 // The table
+
+region_t Omb_AssnDef_learnt_region() {
+  if (learnt_gen != Omb_AssnDef_assns.gen) {
+    Omb_Region_release(learnt);
+    learnt = Omb_Region_open();
+    learnt_gen = Omb_AssnDef_assns.gen;
+  }
+  return learnt;
+}
 
 assn_t Omb_AssnDef_copy_assn(assn_t c) {
   assn_t copy;

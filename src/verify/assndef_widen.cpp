@@ -28,8 +28,10 @@ unsigned priority(assn_t a) {
 
 int size(factset_t s) { return s ? s->size : 0; }
 
+// The nodes live in the table's region of learnt facts: only the facts
+// blocks of the table's records hold a set, and the table drops them all.
 factset_t mk(assn_t a, unsigned prio, factset_t l, factset_t r) {
-  return Omb_new<node_t>(a, prio, 1 + size(l) + size(r), l, r);
+  return Omb_rnew<node_t>(Omb_AssnDef_learnt_region(), a, prio, 1 + size(l) + size(r), l, r);
 }
 
 // n itself when its children did not change, else a copy with the new ones.

@@ -260,6 +260,33 @@ TEST(AssnDefWiden, WideningReachesAFixedPoint) {
   EXPECT_FALSE(Omb_AssnDef_simple_prove(common, lt));
 }
 
+TEST(AssnDefWiden, RecordsKeptAcrossResetsLearnTheirFactsAgain) {
+  // Assertions kept past their table (as summaries are) widen, negate and
+  // name their variables as before in every later table, while each reset
+  // drops what the old table learnt of them; many tables in a row, each
+  // learning thousands of facts, reuse the room of the ones before.
+  Vars v;
+  assn_t kept = T();
+  for (unsigned i = 0; i < 200; ++i)
+    kept = Omb_AssnDef_and(kept, Omb_AssnDef_slt(v.x, Omb_AssnDef_plus(v.y, u(i + 2), I())));
+  assn_t wanted = Omb_AssnDef_widen(kept);
+  std::string wanted_text = P(wanted), negation_text = P(Omb_AssnDef_not(kept));
+  int vars = Omb_AssnDef_varset_cardinality(Omb_AssnDef_assn_fr_logicvar(kept));
+  for (unsigned round = 0; round < 20; ++round) {
+    Omb_AssnDef_reset_hash_cons_table();
+    assn_t other = T();
+    for (unsigned i = 0; i < 500; ++i)
+      other = Omb_AssnDef_and(other, Omb_AssnDef_eq(v.y, Omb_AssnDef_plus(v.x, u(round * 1000 + i), I())));
+    factset_t facts = nullptr;
+    ASSERT_TRUE(Omb_AssnDef_widen_it(other, &facts));
+    EXPECT_EQ(Omb_AssnDef_factset_cardinality(facts), 2500) << round;
+    EXPECT_EQ(P(Omb_AssnDef_widen(kept)), wanted_text) << round;
+    EXPECT_TRUE(Omb_AssnDef_simple_prove(kept, Omb_AssnDef_slte(v.x, Omb_AssnDef_plus(v.y, u(7), I())))) << round;
+    EXPECT_EQ(P(Omb_AssnDef_not(kept)), negation_text) << round;
+    EXPECT_EQ(Omb_AssnDef_varset_cardinality(Omb_AssnDef_assn_fr_logicvar(kept)), vars) << round;
+  }
+}
+
 TEST(AssnDefWiden, LongChainsWidenToTheirFactsInOrder) {
   // A chain of conjunctions built in a scrambled order widens to all its
   // facts, in the order of the assertions; the disjunction of two such
