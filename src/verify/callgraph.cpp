@@ -1,6 +1,11 @@
 // Call graph: the functions of a program, each with an edge to every function its body names.
 #include "callgraph.h"
 
+#include <gc/gc_allocator.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "absynpp.h"
 #include "printf.h"
 
@@ -68,6 +73,124 @@ graph_t<fndecl_t> Omb_Callgraph_compute_callgraph(list_t<decl_t> ds) {
   graph_t<fndecl_t> g = Omb_Graph_empty<fndecl_t>(Omb_Callgraph_fndecl_cmp);
   g = Omb_Callgraph_enter_fndecls(names, g, ds);
   return Omb_Callgraph_cg_topdecls(names, g, ds);
+}
+
+// ---------------------------------------------------------------------------
+// The order of check insertion
+
+namespace {
+
+using fndecls_t = std::vector<fndecl_t, gc_allocator<fndecl_t>>;
+
+// The functions defined in ds, in the order of the declarations, where the
+// graph finds them.
+void collect_defs(list_t<decl_t> ds, fndecls_t &defs) {
+  for (; ds; ds = ds->tl) {
+    raw_decl_t r = ds->hd->r;
+    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(r))
+      defs.push_back(f->fd);
+    else if (auto *n = Omb_Absyn_dyn<Omb_Absyn_Namespace_d>(r))
+      collect_defs(n->decls, defs);
+    else if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Using_d>(r))
+      collect_defs(u->decls, defs);
+  }
+}
+
+// The graph on node numbers: node k stands for the k-th name in ascending
+// order and for the last function defined with it, which is both the graph's
+// key for the name and the callee its name table gives.
+struct NodeGraph {
+  hashtable_t<qvar_t, int> index;  // a defined function's name to its node
+  fndecls_t fds;
+  std::vector<std::vector<int>> targets;  // ascending, without repeats
+};
+
+bool visit_callee(void *env, exp_t e) {
+  auto *g = static_cast<Omb_Core_pair<NodeGraph *, std::vector<int> *> *>(env);
+  auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
+  if (v == nullptr) return true;
+  qvar_t name;
+  if (auto *gb = Omb_Absyn_dyn<Omb_Absyn_Global_b>(v->b))
+    name = gb->vd->name;
+  else if (auto *fb = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(v->b))
+    name = fb->fd->name;
+  else
+    return true;
+  if (int *k = Omb_Hashtable_lookup_opt(g->f0->index, name)) g->f1->push_back(*k);
+  return false;
+}
+
+bool visit_callee_stmt(void *, stmt_t) { return true; }
+
+// The search of Omb_Graph_tsort on node numbers: depth 0 for a node not met
+// yet, -1 for one placed, and the components prepended to *result as they
+// close, each with its members in the order they leave the stack.
+void traverse(const NodeGraph &g, std::vector<int> &depth, std::vector<int> &stack, list_t<int> *result, int v, int d) {
+  stack.push_back(v);
+  depth[v] = d;
+  for (int w : g.targets[v]) {
+    if (depth[w] == 0) traverse(g, depth, stack, result, w, d + 1);
+    if (static_cast<unsigned>(depth[w]) < static_cast<unsigned>(depth[v])) depth[v] = depth[w];
+  }
+  if (depth[v] != d) return;
+  for (;;) {
+    int x = stack.back();
+    stack.pop_back();
+    depth[x] = -1;
+    *result = Omb_List_cons(x, *result);
+    if (x == v) break;
+  }
+}
+
+}  // namespace
+
+list_t<callgraph_visit_t> Omb_Callgraph_callees_first(list_t<decl_t> ds) {
+  fndecls_t defs;
+  collect_defs(ds, defs);
+  std::vector<int> by_name(defs.size());
+  for (std::size_t i = 0; i < defs.size(); ++i) by_name[i] = static_cast<int>(i);
+  std::stable_sort(by_name.begin(), by_name.end(),
+                   [&](int a, int b) { return Omb_Absyn_qvar_cmp(defs[a]->name, defs[b]->name) < 0; });
+  NodeGraph g{Omb_Hashtable_create<qvar_t, int>(51, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar), {}, {}};
+  std::vector<int> node_of(defs.size());
+  for (std::size_t i = 0; i < by_name.size();) {
+    // One node for the definitions of one name, the last of them standing for it.
+    std::size_t j = i + 1;
+    while (j < by_name.size() && Omb_Absyn_qvar_cmp(defs[by_name[i]]->name, defs[by_name[j]]->name) == 0) ++j;
+    int last = by_name[i];
+    for (std::size_t m = i; m < j; ++m) {
+      node_of[by_name[m]] = static_cast<int>(g.fds.size());
+      if (by_name[m] > last) last = by_name[m];
+    }
+    Omb_Hashtable_insert(g.index, defs[last]->name, static_cast<int>(g.fds.size()));
+    g.fds.push_back(defs[last]);
+    i = j;
+  }
+  g.targets.resize(g.fds.size());
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    std::vector<int> &ts = g.targets[node_of[i]];
+    Omb_Core_pair<NodeGraph *, std::vector<int> *> env{&g, &ts};
+    Omb_Absyn_visit_stmt(visit_callee, visit_callee_stmt, &env, defs[i]->body);
+  }
+  for (std::vector<int> &ts : g.targets) {
+    std::sort(ts.begin(), ts.end());
+    ts.erase(std::unique(ts.begin(), ts.end()), ts.end());
+  }
+  // The roots are taken as the graph lists its nodes, in descending order.
+  std::vector<int> depth(g.fds.size(), 0), stack;
+  list_t<int> placed = nullptr;
+  for (int v = static_cast<int>(g.fds.size()) - 1; v >= 0; --v)
+    if (depth[v] == 0) traverse(g, depth, stack, &placed, v, 1);
+  // placed lists the nodes in the sort's order, callers first: each is
+  // prepended in turn, callees first.
+  list_t<callgraph_visit_t> result = nullptr;
+  for (; placed; placed = placed->tl) {
+    int v = placed->hd;
+    list_t<fndecl_t> callees = nullptr;
+    for (auto t = g.targets[v].rbegin(); t != g.targets[v].rend(); ++t) callees = Omb_List_cons(g.fds[*t], callees);
+    result = Omb_List_cons(Omb_new<Omb_Callgraph_Visit>(g.fds[v], callees), result);
+  }
+  return result;
 }
 
 void Omb_Callgraph_print_fndecl(file_t f, fndecl_t fd) {

@@ -22,6 +22,18 @@ set_t<fndecl_t> Omb_Callgraph_cg_stmt(Omb_Callgraph_names_t names, stmt_t body, 
 bool Omb_Callgraph_visit_cg_f1(void *env, exp_t e);
 bool Omb_Callgraph_visit_cg_f2(void *env, stmt_t s);
 
+// The defined functions in the order check insertion visits them, each with
+// its targets in the call graph (ascending by name): the reverse of
+// Omb_Graph_tsort of the graph, so that every callee outside a caller's
+// cycle comes first. It is found on the functions' positions in the order of
+// their names, without building the graph keyed by names.
+struct Omb_Callgraph_Visit {
+  fndecl_t fd;
+  list_t<fndecl_t> callees;
+};
+using callgraph_visit_t = Omb_Callgraph_Visit *;
+list_t<callgraph_visit_t> Omb_Callgraph_callees_first(list_t<decl_t> ds);
+
 // Printing in Graphviz form.
 void Omb_Callgraph_print_callgraph(file_t f, graph_t<fndecl_t> g);
 void Omb_Callgraph_print_fndecl(file_t f, fndecl_t fd);

@@ -3,7 +3,6 @@
 #include "callgraph.h"
 #include "file.h"
 #include "flags.h"
-#include "graph.h"
 #include "insert_checks_parts.h"
 #include "printf.h"
 #include "vcgen.h"
@@ -269,12 +268,10 @@ double Omb_InsertChecks_percent(int a, int b) {
 void Omb_InsertChecks_insert_checks(list_t<decl_t> ds, jump_tables_t tables, int pass_flags) {
   Omb_InsertChecks_reset_counters();
   check_env_t env = Omb_InsertChecks_toplevel_env(tables, pass_flags);
-  graph_t<fndecl_t> g = Omb_Callgraph_compute_callgraph(ds);
+  // Callees first: every callee's summary is ready when its callers are generated.
+  list_t<callgraph_visit_t> order = Omb_Callgraph_callees_first(ds);
   Omb_InsertChecks_mark_escaped_fns(ds);
   for (list_t<decl_t> l = ds; l; l = l->tl) Omb_InsertChecks_do_decl(env, l->hd);
-  // tsort lists callers before their callees; reversed, every callee's
-  // summary is ready when its callers are generated.
-  list_t<fndecl_t> order = Omb_List_rev(Omb_Graph_tsort(g));
   // A function's summary is looked up only from the bodies that name it:
   // counting, per function, itself and those bodies, the summary goes when
   // the last of them has been generated.
@@ -289,14 +286,14 @@ void Omb_InsertChecks_insert_checks(list_t<decl_t> ds, jump_tables_t tables, int
     int *n = Omb_Hashtable_lookup_opt(pending, f->name);
     if (n != nullptr && --*n == 0) Omb_Vcgen_drop_fn_summary(f->name);
   };
-  for (list_t<fndecl_t> fs = order; fs; fs = fs->tl) {
-    count(fs->hd);
-    for (list_t<fndecl_t> t = Omb_Set_to_list(Omb_Graph_get_targets(g, fs->hd)); t; t = t->tl) count(t->hd);
+  for (list_t<callgraph_visit_t> vs = order; vs; vs = vs->tl) {
+    count(vs->hd->fd);
+    for (list_t<fndecl_t> t = vs->hd->callees; t; t = t->tl) count(t->hd);
   }
-  for (list_t<fndecl_t> fs = order; fs; fs = fs->tl) {
-    Omb_InsertChecks_do_fndecl(env, fs->hd);
-    done(fs->hd);
-    for (list_t<fndecl_t> t = Omb_Set_to_list(Omb_Graph_get_targets(g, fs->hd)); t; t = t->tl) done(t->hd);
+  for (list_t<callgraph_visit_t> vs = order; vs; vs = vs->tl) {
+    Omb_InsertChecks_do_fndecl(env, vs->hd->fd);
+    done(vs->hd->fd);
+    for (list_t<fndecl_t> t = vs->hd->callees; t; t = t->tl) done(t->hd);
   }
   Omb_Vcgen_keep_clause_summaries();
   if (Omb_Flags_verbose) print_statistics();

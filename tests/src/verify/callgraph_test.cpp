@@ -80,4 +80,38 @@ TEST(Callgraph, CheckInsertionVisitsCalleesFirstAndKeepsCyclesTogether) {
   EXPECT_TRUE(order == "leaf even odd main " || order == "leaf odd even main ") << order;
 }
 
+TEST(Callgraph, TheOrderOfCheckInsertionIsTheReversedSortOfTheGraph) {
+  // Callees first, found without the graph, in the very order the graph's
+  // sort gives: roots by descending name, callees by ascending name, cycles
+  // kept together.
+  const char *programs[] = {
+      "int c() { return 0; }\nint b() { return c(); }\nint a() { return b(); }\n",
+      "int even(int n);\nint odd(int n);\nint leaf() { return 0; }\n"
+      "int even(int n) { return n == 0 ? leaf() : odd(n - 1); }\n"
+      "int odd(int n) { return n == 0 ? 0 : even(n - 1); }\nint main() { return even(4); }\n",
+      "int z() { return 0; }\nint y() { return z() + x(); }\nint x() { return y(); }\n"
+      "int w() { return x() + z(); }\nint v() { return v() + w(); }\nint u() { return 1; }\n",
+      "namespace N { int g() { return 1; } int h() { return g(); } }\n"
+      "int f() { return N::h() + N::g(); }\nint g() { return f(); }\n",
+      "int p(int);\nint f() { int (*q)() = f; return p(1); }\nextern \"C\" { int c() { return 1; } }\n",
+      "",
+  };
+  for (const char *text : programs) {
+    list_t<decl_t> ds = parse_program(text);
+    Omb_Binding_resolve_all(ds);
+    graph_t<fndecl_t> g = Omb_Callgraph_compute_callgraph(ds);
+    std::string want = visit_order(g), got, want_callees, got_callees;
+    for (list_t<callgraph_visit_t> l = Omb_Callgraph_callees_first(ds); l; l = l->tl) {
+      got += name_of(l->hd->fd) + " ";
+      got_callees += name_of(l->hd->fd) + ":";
+      for (list_t<fndecl_t> t = l->hd->callees; t; t = t->tl) got_callees += name_of(t->hd) + ",";
+      want_callees += name_of(l->hd->fd) + ":";
+      for (list_t<fndecl_t> t = Omb_Set_to_list(Omb_Graph_get_targets(g, l->hd->fd)); t; t = t->tl)
+        want_callees += name_of(t->hd) + ",";
+    }
+    EXPECT_EQ(got, want) << text;
+    EXPECT_EQ(got_callees, want_callees) << text;
+  }
+}
+
 }  // namespace
