@@ -54,11 +54,20 @@ opt_t<hashtable_t<fndecl_t, hashtable_t<stmt_t, int>>> Omb_Toc_gpop_tables = nul
 opt_t<hashtable_t<stmt_t, int>> Omb_Toc_fn_pop_table = nullptr;
 tqual_t Omb_Toc_mt_tq = {false, false, false, false, 0};
 
+namespace {
+// Whether temporaries are made without a name for now, and their names,
+// newest first (null: a number passed over), given by Omb_Toc_name_deferred_temps.
+bool temp_names_deferred = false;
+list_t<var_t> deferred_temp_names = nullptr;
+}  // namespace
+
 void Omb_Toc_reset_run_state() {
   Omb_Toc_toc_state = nullptr;
   Omb_Toc_result_decls = nullptr;
   Omb_Toc_tuple_type_counter = 0;
   Omb_Toc_temp_var_counter = 0;
+  temp_names_deferred = false;
+  deferred_temp_names = nullptr;
   Omb_Toc_fresh_label_counter = 0;
   Omb_Toc_gpop_tables = nullptr;
   Omb_Toc_fn_pop_table = nullptr;
@@ -143,6 +152,8 @@ void Omb_Toc_init() {
   Omb_Toc_result_decls = nullptr;
   Omb_Toc_tuple_type_counter = 0;
   Omb_Toc_temp_var_counter = 0;
+  temp_names_deferred = false;
+  deferred_temp_names = nullptr;
   Omb_Toc_fresh_label_counter = 0;
   string_t *names[] = {
 #define OMB_TOC_NAME_ENTRY(id) &Omb_Toc_##id##_str,
@@ -413,9 +424,38 @@ type_t Omb_Toc_aggrdecl_type(qvar_t name, type_t (*make)(qvar_t)) {
 // ---------------------------------------------------------------------------
 // Fresh names
 
+namespace {
+// The temporary's name for number n.
+string_t temp_name(int n) { return Omb_aprintf(Omb_lit("_tmp%X"), Omb_Int_pa(n)); }
+}  // namespace
+
 qvar_t Omb_Toc_temp_var() {
-  auto *name = Omb_new<string_t>(Omb_aprintf(Omb_lit("_tmp%X"), Omb_Int_pa(Omb_Toc_temp_var_counter++)));
+  var_t name;
+  if (temp_names_deferred) {
+    name = Omb_new<string_t>();
+    deferred_temp_names = Omb_List_cons(name, deferred_temp_names);
+  } else {
+    name = Omb_new<string_t>(temp_name(Omb_Toc_temp_var_counter++));
+  }
   return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, name);
+}
+
+void Omb_Toc_defer_temp_names(bool on) { temp_names_deferred = on; }
+
+void Omb_Toc_skip_temp_name() {
+  if (temp_names_deferred)
+    deferred_temp_names = Omb_List_cons(static_cast<var_t>(nullptr), deferred_temp_names);
+  else
+    Omb_Toc_temp_var_counter++;
+}
+
+void Omb_Toc_name_deferred_temps() {
+  temp_names_deferred = false;
+  for (list_t<var_t> l = Omb_List_imp_rev(deferred_temp_names); l; l = l->tl) {
+    int n = Omb_Toc_temp_var_counter++;
+    if (l->hd != nullptr) *l->hd = temp_name(n);
+  }
+  deferred_temp_names = nullptr;
 }
 
 Omb_Core_pair<qvar_t, exp_t> Omb_Toc_temp_var_and_exp() {

@@ -106,6 +106,16 @@ struct Omb_Toc_TocStateWrap {
 extern int Omb_Toc_temp_var_counter;
 extern tqual_t Omb_Toc_mt_tq;
 
+// Temporaries made while deferred take their numbers only when they are
+// named, after every temporary made before then, in the order they were
+// made: lowering runs on each function as soon as it is translated, and its
+// temporaries are numbered as if it ran over the whole program afterwards.
+void Omb_Toc_defer_temp_names(bool on);
+// The number a temporary would take, passed over.
+void Omb_Toc_skip_temp_name();
+// Names the deferred temporaries, and defers no more.
+void Omb_Toc_name_deferred_temps();
+
 Omb_Toc_TocState *Omb_Toc_empty_toc_state(region_t r);
 
 // Runs body(region, {state, arg}) with the state; bodies may nest. Outside

@@ -210,7 +210,7 @@ void lower_nested_comprehensions(exp_t e) {
   auto *c = Omb_Absyn_dyn<Omb_Absyn_CompoundLit_e>(e->r);
   if (c == nullptr || c->info == nullptr) return;
   if (!may_hoist(e)) {
-    Omb_Toc_temp_var_counter++;  // the name the local would have taken
+    Omb_Toc_skip_temp_name();  // the name the local would have taken
     return;
   }
   exp_t value = Omb_Absyn_new_exp(e->r, e->loc);
@@ -246,16 +246,15 @@ bool lower_in_stmt(void *, stmt_t s) {
   return true;
 }
 
-// The C of every function body once translated holds no allocation and no
-// struct value that the printer cannot write as C.
-void lower_news(list_t<decl_t> ds) {
-  struct HoistMemoScope {
-    HoistMemoScope() { nothing_to_hoist.start(); }
-    ~HoistMemoScope() { nothing_to_hoist.stop(); }
-  } memo;
-  for (; ds; ds = ds->tl)
-    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(ds->hd->r))
-      Omb_Absyn_visit_stmt(lower_exp, lower_in_stmt, nullptr, f->fd->body);
+// The C of a function body once translated holds no allocation and no
+// struct value that the printer cannot write as C. Each body is lowered as
+// soon as it is translated, while it is still in the cache, with its
+// temporaries numbered after all of translation's (the order of the
+// output's names does not depend on when the lowering ran).
+void lower_news(fndecl_t fd) {
+  Omb_Toc_defer_temp_names(true);
+  Omb_Absyn_visit_stmt(lower_exp, lower_in_stmt, nullptr, fd->body);
+  Omb_Toc_defer_temp_names(false);
 }
 
 // Whether C takes two translated types as the same type. The type order
@@ -333,11 +332,20 @@ list_t<decl_t> Omb_Toc_toc(hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> pop_t
     TypMemoScope() { Omb_Toc_typ_memo_begin(); }
     ~TypMemoScope() { Omb_Toc_typ_memo_end(); }
   } memo;
+  // The lowering of the bodies shares one memo, and names its temporaries
+  // once translation is done, or stopped by what it raised.
+  struct LoweringScope {
+    LoweringScope() { nothing_to_hoist.start(); }
+    ~LoweringScope() {
+      Omb_Toc_name_deferred_temps();
+      nothing_to_hoist.stop();
+    }
+  } lowering;
   Omb_Region_scope start;
   Omb_Toc_env_t env = Omb_Toc_empty_env(start);
   Omb_Toc_decls_to_c(env, ds, false);
+  Omb_Toc_name_deferred_temps();
   list_t<decl_t> result = Omb_List_imp_rev(Omb_Toc_result_decls);
-  lower_news(result);
   agree_global_types(result);
   return result;
 }
@@ -428,6 +436,7 @@ void Omb_Toc_decls_to_c(Omb_Toc_env_t env, list_t<decl_t> ds, bool c_include) {
         }
         Omb_Toc_fndecl_to_c(env, fd, c_include);
         push_decl(d);
+        lower_news(fd);
         break;
       }
       case Omb_Absyn_Let_d::tag_value:

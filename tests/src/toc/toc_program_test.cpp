@@ -1,6 +1,8 @@
 // Translation to C of statements, switches, patterns and declarations: small programs checked by the front end, given check annotations by hand, translated, compiled as 32-bit x86 and run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -245,6 +247,49 @@ TEST(TocProgramTest, ClausesShareTemporariesOfOneCType) {
   std::size_t f = c.find("int Omb_f("), end = c.find("\n}", f), temps = 0;
   for (std::size_t at = c.find("int _tmp", f); at < end; at = c.find("int _tmp", at + 1)) ++temps;
   EXPECT_EQ(temps, 2u) << c.substr(f, end - f);
+}
+
+// The temporaries that lowering makes for a new are numbered after every
+// temporary translation makes, in the functions after it too; a struct
+// value holding a comprehension is filled by a loop after its declaration.
+TEST(TocProgramTest, LoweredTemporariesComeAfterTranslationsOwn) {
+  const char *text =
+      "datatype D { K(int); L(int, int); };\n"
+      "struct S { int n; int a[3]; };\n"
+      "int eval(datatype D @x);\n"
+      "int use(int n) {\n"
+      "  datatype D @x = new L(n, n + 1);\n"
+      "  struct S s = S{.n = n, .a = {for i < 3 : (int)i * n}};\n"
+      "  struct S t = S{.n = 1, .a = {1, 2, 3}};\n"
+      "  return eval(x) + s.a[2] + t.a[1];\n"
+      "}\n"
+      "int eval(datatype D @x) {\n"
+      "  switch (x) {\n"
+      "  case &K(a): return a;\n"
+      "  case &L(a, b): return a * b;\n"
+      "  }\n"
+      "}\n"
+      "int main(int argc, char ??argv) {\n"
+      "  printf(\"%d\\n\", use(3));\n"
+      "  return 0;\n"
+      "}\n";
+  std::string c;
+  ChildResult r = run_program_text(text, {}, &c);
+  EXPECT_EQ(r.out, "20\n");
+  // The greatest temporary number in the text of function name.
+  auto last_temp = [&](const char *name) {
+    std::size_t f = c.find(name), end = c.find("\n}", f);
+    long last = -1;
+    for (std::size_t at = c.find("_tmp", f); at < end; at = c.find("_tmp", at + 1))
+      last = std::max(last, std::strtol(c.c_str() + at + 4, nullptr, 16));
+    return last;
+  };
+  std::size_t alloc = c.find("_omballoc(", c.find("int Omb_use("));
+  ASSERT_NE(alloc, std::string::npos) << c;
+  std::size_t at = c.rfind("_tmp", alloc);
+  long lowered = std::strtol(c.c_str() + at + 4, nullptr, 16);
+  EXPECT_GT(lowered, last_temp("int Omb_eval(void * x)")) << c;
+  EXPECT_GE(last_temp("int Omb_eval(void * x)"), 1) << c;
 }
 
 // ---------------------------------------------------------------------------
