@@ -487,27 +487,28 @@ dict_t<K, V> Omb_Dict_union_two_c(F f, E env, dict_t<K, V> d1, dict_t<K, V> d2) 
   return acc;
 }
 
+namespace Omb_Dict_detail {
+// The intersection's walk of d2's subtree t: node, then right subtree, then
+// left. The result is built from empty, so nothing else shares its nodes and
+// each insertion is made in place.
+template <class K, class V, class F, class E>
+void intersect_into(F &f, E &env, int (*cmp1)(K, K), node<K, V> *d1, node<K, V> *t, dict_t<K, V> &res) {
+  while (t) {
+    auto *x = find(cmp1, d1, t->key);
+    if (x) res = Omb_Dict_imp_insert(res, t->key, static_cast<V>(f(env, t->key, x->value, t->value)));
+    intersect_into(f, env, cmp1, d1, t->right, res);
+    t = t->left;
+  }
+}
+}  // namespace Omb_Dict_detail
+
 // The keys bound in both, each to f(env, key, x, y). d2's tree is walked
-// without recursion, node, then right subtree, then left; the result has d2's
-// compare and region.
+// node, then right subtree, then left; the result has d2's compare and region.
 template <class K, class V, class F, class E>
 dict_t<K, V> Omb_Dict_intersect_c(F f, E env, dict_t<K, V> d1, dict_t<K, V> d2) {
-  using N = Omb_Dict_T<K, V> *;
   if (d2.tree == nullptr || d1.tree == d2.tree) return d2;
   dict_t<K, V> res{d2.compare, d2.region, nullptr};
-  // Scratch freed on return, also when f or compare throws.
-  std::vector<N, gc_allocator<N>> stack(16, d2.tree);
-  int top = 0;
-  while (top >= 0) {
-    std::size_t at = static_cast<std::size_t>(top);
-    N n = stack[at];
-    --top;
-    if (at == stack.size() - 1) stack.resize(2 * stack.size(), d2.tree);
-    if (n->left) stack[static_cast<std::size_t>(++top)] = n->left;
-    if (n->right) stack[static_cast<std::size_t>(++top)] = n->right;
-    auto *x = Omb_Dict_detail::find(d1.compare, d1.tree, n->key);
-    if (x) res = Omb_Dict_detail::insert_at(res, n->key, static_cast<V>(f(env, n->key, x->value, n->value)));
-  }
+  Omb_Dict_detail::intersect_into(f, env, d1.compare, d1.tree, d2.tree, res);
   return res;
 }
 
@@ -587,6 +588,40 @@ bool Omb_Dict_forall_intersect(F f, dict_t<K, V> d1, dict_t<K, V> d2) {
     return y == nullptr || static_cast<bool>(f(n->key, n->value, y->value));
   };
   return Omb_Dict_detail::walk_while(d1.tree, step);
+}
+
+namespace Omb_Dict_detail {
+// forall_shared over t1 and t2, subtrees of the two trees that hold the same
+// range of keys: where they are one subtree there is nothing to test, where
+// their roots have one key the test splits at it, and elsewhere each key of
+// t1 is looked up in t2.
+template <class K, class V, class F>
+bool forall_shared(int (*cmp)(K, K), node<K, V> *t1, node<K, V> *t2, F &f) {
+  while (t1 && t2 && t1 != t2) {
+    if (cmp(t1->key, t2->key) != 0) {
+      auto step = [&](node<K, V> *n) {
+        auto *y = find(cmp, t2, n->key);
+        return y == nullptr || static_cast<bool>(f(n->key, n->value, y->value));
+      };
+      return walk_while(t1, step);
+    }
+    if (std::memcmp(&t1->value, &t2->value, sizeof(V)) != 0 && !f(t1->key, t1->value, t2->value)) return false;
+    if (!forall_shared(cmp, t1->left, t2->left, f)) return false;
+    t1 = t1->right;
+    t2 = t2->right;
+  }
+  return true;
+}
+}  // namespace Omb_Dict_detail
+
+// The answer of Omb_Dict_forall_intersect for an f without effects that holds
+// for a value and itself: the subtrees the two trees share (one grew from the
+// other by insertions) are skipped, and so is a key bound to the same value
+// in both, so a test of a dictionary against one it was derived from costs
+// the changed paths only.
+template <class K, class V, class F>
+bool Omb_Dict_forall_intersect_shared(F f, dict_t<K, V> d1, dict_t<K, V> d2) {
+  return Omb_Dict_detail::forall_shared(d1.compare, d1.tree, d2.tree, f);
 }
 
 // New (key, value) pairs in DESCENDING key order.

@@ -765,7 +765,9 @@ int Omb_CfFlowInfo_flow_lessthan_approx(FlowInfo f1, FlowInfo f2) {
   if (f2.tag == Omb_CfFlowInfo_BottomFL_tag) return 0;
   if (f1.d.tree == f2.d.tree && f1.relns == f2.relns) return 1;
   auto below = [](root_t k, absRval_t x, absRval_t y) { return Omb_CfFlowInfo_absRval_lessthan_approx(k, x, y); };
-  return Omb_Dict_forall_intersect(below, f1.d, f2.d) && Omb_Relations_relns_approx(f1.relns, f2.relns);
+  // The order test holds for a value and itself and has no effects, so the
+  // subtrees the flows share are not walked.
+  return Omb_Dict_forall_intersect_shared(below, f1.d, f2.d) && Omb_Relations_relns_approx(f1.relns, f2.relns);
 }
 
 Omb_Core_pair<absRval_t, list_t<vardecl_t>> Omb_CfFlowInfo_unname_rval(absRval_t v) {

@@ -1,6 +1,7 @@
 // Dictionaries: red-black shape and invariants, walk orders, pairwise operations, iterators and marshalling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -309,7 +310,7 @@ TEST(Dict, UnionAndIntersect) {
   EXPECT_EQ(fromEmpty.compare, rev.compare) << "the result takes d2's compare";
 }
 
-TEST(Dict, IntersectOfLargeDictionariesGrowsItsStack) {
+TEST(Dict, IntersectOfLargeDictionariesKeepsInvariants) {
   IntDict a = Omb_Dict_empty<int, int>(Omb_Core_intcmp), b = a;
   for (int i = 0; i < 5000; ++i) a = Omb_Dict_insert(a, i, i);
   for (int i = 0; i < 5000; i += 3) b = Omb_Dict_insert(b, i, 1);
@@ -317,6 +318,105 @@ TEST(Dict, IntersectOfLargeDictionariesGrowsItsStack) {
   EXPECT_EQ(Omb_Dict_cardinality(i), Omb_Dict_cardinality(b));
   EXPECT_GT(check_rb(i.tree, nullptr, nullptr), 0);
   EXPECT_EQ(Omb_Dict_lookup(i, 2997), 2998);
+}
+
+// d2's keys in the order the intersection meets them: node, right subtree, left subtree.
+void node_right_left(Node *t, std::vector<int> &out) {
+  for (; t; t = t->left) {
+    out.push_back(t->key);
+    node_right_left(t->right, out);
+  }
+}
+
+TEST(Dict, IntersectBuildsTheTreeThatInsertionsInItsWalkOrderBuild) {
+  // Callers (the flow joins) depend on the result's shape, which fixes the
+  // order of the next intersection's calls: it must be the tree that
+  // persistent insertions of the shared keys, in d2's walk order, build.
+  std::mt19937 rng(3);
+  std::vector<int> shuffled(300);
+  for (int i = 0; i < 300; ++i) shuffled[static_cast<std::size_t>(i)] = i;
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  std::vector<int> up, down;
+  for (int i = 0; i < 300; ++i) up.push_back(i), down.push_back(299 - i);
+  struct Case {
+    const char *name;
+    std::vector<int> d2_order;
+    int d1_step;  // d1 binds the keys that are multiples of this
+  };
+  const Case cases[] = {{"ascending, all shared", up, 1},
+                        {"descending, every other", down, 2},
+                        {"shuffled, every third", shuffled, 3},
+                        {"shuffled, all shared", shuffled, 1},
+                        {"one key", {5}, 1},
+                        {"two keys", {8, 4}, 2}};
+  for (const Case &c : cases) {
+    IntDict d1 = Omb_Dict_empty<int, int>(Omb_Core_intcmp), d2 = d1;
+    for (int k = 0; k < 300; k += c.d1_step) d1 = Omb_Dict_insert(d1, k, k);
+    for (int k : c.d2_order) d2 = Omb_Dict_insert(d2, k, 1000 * k);
+    std::vector<int> calls;
+    IntDict got = Omb_Dict_intersect_c(
+        [](std::vector<int> *seen, int k, int x, int y) {
+          seen->push_back(k);
+          return x + y;
+        },
+        &calls, d1, d2);
+    std::vector<int> walk, expected_calls;
+    node_right_left(d2.tree, walk);
+    IntDict want = Omb_Dict_empty<int, int>(Omb_Core_intcmp);
+    for (int k : walk)
+      if (Omb_Dict_member(d1, k)) {
+        want = Omb_Dict_insert(want, k, k + 1000 * k);
+        expected_calls.push_back(k);
+      }
+    EXPECT_EQ(calls, expected_calls) << c.name;
+    EXPECT_TRUE(same_tree(got.tree, want.tree)) << c.name;
+    EXPECT_GT(check_rb(got.tree, nullptr, nullptr), 0) << c.name;
+  }
+}
+
+TEST(Dict, ForallIntersectSharedAgreesAndSkipsWhatTheTreesShare) {
+  IntDict base = Omb_Dict_empty<int, int>(Omb_Core_intcmp);
+  for (int k = 0; k < 200; ++k) base = Omb_Dict_insert(base, k, k);
+  IntDict fresh = Omb_Dict_empty<int, int>(Omb_Core_intcmp);
+  for (int k = 199; k >= 0; --k) fresh = Omb_Dict_insert(fresh, k, k);
+  struct Case {
+    const char *name;
+    IntDict d1, d2;
+  };
+  const Case cases[] = {
+      {"the same tree", base, base},
+      {"a value raised", base, Omb_Dict_insert(base, 50, 51)},
+      {"a value lowered", base, Omb_Dict_insert(base, 50, 49)},
+      {"lowered on the left side", Omb_Dict_insert(base, 120, 500), base},
+      {"new keys on either side", Omb_Dict_insert(base, 300, 0), Omb_Dict_insert(Omb_Dict_insert(base, -4, 0), 77, 1)},
+      {"deleted key", Omb_Dict_delete(base, 10), Omb_Dict_insert(base, 11, 0)},
+      {"trees built apart", fresh, Omb_Dict_insert(base, 3, 2)},
+      {"empty side", base, Omb_Dict_empty<int, int>(Omb_Core_intcmp)},
+  };
+  for (const Case &c : cases) {
+    int plain_calls = 0, shared_calls = 0;
+    bool plain = Omb_Dict_forall_intersect(
+        [&](int, int x, int y) {
+          ++plain_calls;
+          return x <= y;
+        },
+        c.d1, c.d2);
+    bool shared = Omb_Dict_forall_intersect_shared(
+        [&](int, int x, int y) {
+          ++shared_calls;
+          return x <= y;
+        },
+        c.d1, c.d2);
+    EXPECT_EQ(shared, plain) << c.name;
+    EXPECT_LE(shared_calls, plain_calls) << c.name;
+  }
+  int calls = 0;
+  auto counted = [&](int, int x, int y) {
+    ++calls;
+    return x <= y;
+  };
+  EXPECT_TRUE(Omb_Dict_forall_intersect_shared(counted, base, Omb_Dict_insert(base, 50, 51)));
+  EXPECT_EQ(calls, 1) << "only the changed binding is tested";
 }
 
 TEST(Dict, PairwiseWalksRaiseAbsentAfterSmallerKeys) {
