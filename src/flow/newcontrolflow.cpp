@@ -64,6 +64,13 @@ void Omb_NewControlFlow_check_fun(jump_tables_t tables, fndecl_t fd) {
 void Omb_NewControlFlow_check_nested_fun(jump_tables_t tables, flow_env_t fenv, FlowInfo inflow, fndecl_t fd) {
   // A function declared where no flow reaches cannot be called.
   if (inflow.tag == Omb_CfFlowInfo_BottomFL_tag) return;
+  // What only this body's analysis reads lives in a region of its own,
+  // released when the body has reached its fixed point: the flow table, its
+  // records, and the nodes of every flow dictionary the analysis builds (no
+  // flow outlives the body; what it leaves behind, the annotations, holds
+  // relations, never a flow).
+  Omb_Region_scope scope;
+  inflow.d.region = scope;
   list_t<vardecl_t> params = fd->param_vardecls ? fd->param_vardecls->v : nullptr;
   FlowInfo flow = Omb_NewControlFlow_add_vars(fenv, inflow, params, fenv->unknown_all, fd->body->loc, 1);
   Omb_Tcutil_aqual_bnds_t bnds = Omb_Tcutil_get_aquals_bounds(fd);
@@ -99,9 +106,6 @@ void Omb_NewControlFlow_check_nested_fun(jump_tables_t tables, flow_env_t fenv, 
   }
   FlowInfo entry = Omb_CfFlowInfo_ReachableFL(d, flow.relns);
 
-  // What only this body's analysis reads lives in a region of its own,
-  // released when the body has reached its fixed point.
-  Omb_Region_scope scope;
   anal_env_t env = Omb_rnew<Omb_NewControlFlow_AnalEnv>(scope);
   env->tables = tables;
   env->succ_table = Omb_Hashtable_lookup(tables->succ_tables, fd);
