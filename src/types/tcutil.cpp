@@ -1,7 +1,7 @@
 // Type utilities: type predicates, kinds of types, type variables, instantiation and substitution.
 #include "tcutil_parts.h"
 
-#include <cstdio>
+#include <charconv>
 #include <initializer_list>
 
 #include "assndef.h"
@@ -364,8 +364,12 @@ int Omb_Tcutil_new_tvar_id() { return Omb_Tcutil_tvar_id_counter++; }
 
 tvar_t Omb_Tcutil_new_tvar(kindbound_t kb) {
   int n = Omb_Tcutil_tvar_counter++;
+  // "#n", formatted without the C library's printf: flow analysis makes two
+  // fresh variables whenever a flow forgets a relation, and formatting was
+  // most of their cost.
   char buf[16];
-  int len = std::snprintf(buf, sizeof buf, "#%d", n);
+  buf[0] = '#';
+  int len = static_cast<int>(std::to_chars(buf + 1, buf + sizeof buf, n).ptr - buf);
   string_t s = Omb_Core_new_string(static_cast<unsigned>(len + 1));
   for (int i = 0; i < len; ++i) s[i] = buf[i];
   return Omb_new<Omb_Absyn_Tvar>(Omb_new<string_t>(s), -1, kb, nullptr);
