@@ -438,13 +438,46 @@ trie_t Omb_Lex_trie_lookup(region_t r, trie_t t, string_t s, int offset, int len
 // ---------------------------------------------------------------------------
 // The symbol table
 
-xarray_t<string_t> Omb_Lex_empty_xarray(region_t r, int n) {
-  xarray_t<string_t> x = Omb_Xarray_rcreate(r, n, Omb_Lex_bogus_string);
-  Omb_Xarray_add(x, Omb_Lex_bogus_string);
-  return x;
+namespace {
+// The text of symbol k, which the symbols hold.
+inline string_t &symbol_text(const Omb_Lex_Symbols &s, int k) {
+  return s.chunks.curr[k / Omb_Lex_symbol_chunk][k % Omb_Lex_symbol_chunk];
 }
 
-namespace {
+// Adds a text to the symbols and returns its number. The chunk directory
+// doubles; the chunks stay where they are.
+int add_symbol(Omb_Lex_Symbols &s, string_t text) {
+  const int k = s.count;
+  const auto chunk = static_cast<std::size_t>(k / Omb_Lex_symbol_chunk);
+  if (k % Omb_Lex_symbol_chunk == 0) {
+    if (chunk == s.chunks.size()) {
+      const std::size_t n = chunk == 0 ? 16 : 2 * chunk;
+      auto *dir = static_cast<string_t **>(Omb_Runtime_gc_malloc(n * sizeof(string_t *)));
+      for (std::size_t i = 0; i < chunk; ++i) dir[i] = s.chunks.curr[i];
+      if (s.chunks.curr != nullptr) Omb_Runtime_gc_free(s.chunks.curr);
+      s.chunks = Omb_bounded<string_t *>::of(dir, n);
+    }
+    s.chunks.curr[chunk] = static_cast<string_t *>(Omb_Runtime_gc_malloc(Omb_Lex_symbol_chunk * sizeof(string_t)));
+  }
+  symbol_text(s, k) = text;
+  s.count = k + 1;
+  return k;
+}
+
+// Symbols holding Omb_Lex_bogus_string alone, as symbol 0.
+Omb_Lex_Symbols new_symbols() {
+  Omb_Lex_Symbols s{Omb_bounded<string_t *>(), 0};
+  add_symbol(s, Omb_Lex_bogus_string);
+  return s;
+}
+
+// Frees the storage of the symbols (not their texts, which the tree may hold).
+void free_symbols(Omb_Lex_Symbols &s) {
+  for (std::size_t i = 0; i < s.chunks.size() && s.chunks.curr[i] != nullptr; ++i)
+    Omb_Runtime_gc_free(s.chunks.curr[i]);
+  if (s.chunks.curr != nullptr) Omb_Runtime_gc_free(s.chunks.curr);
+  s = Omb_Lex_Symbols{Omb_bounded<string_t *>(), 0};
+}
 // The symbol cache: a hash table in front of the identifier trie, so that a
 // name seen before costs one hash of its bytes and one comparison instead of
 // a walk of the trie node by node. The trie stays the table of record: a name
@@ -527,7 +560,7 @@ sym_entry *intern_entry(const char *p, int n) {
     sym_entry &e = cache.slots[i];
     if (e.sym == 0) break;
     if (e.hash == h && e.len == n &&
-        Omb_Hashtable_same_bytes(ids->symbols->elements.curr[e.sym].curr, p, static_cast<std::size_t>(n)))
+        Omb_Hashtable_same_bytes(symbol_text(ids->symbols, e.sym).curr, p, static_cast<std::size_t>(n)))
       return &e;
   }
   trie_t t = trie_walk_make(ids->region, ids->t, p, n);
@@ -535,7 +568,7 @@ sym_entry *intern_entry(const char *p, int n) {
   if (k == 0) {
     string_t text = Omb_Core_new_string(static_cast<unsigned>(n) + 1);
     if (n) std::memcpy(text.curr, p, static_cast<std::size_t>(n));
-    k = Omb_Xarray_add_ind(ids->symbols, text);
+    k = add_symbol(ids->symbols, text);
     t->shared_str = k;
   }
   // At most three quarters full: a file's names make it the largest of the
@@ -578,9 +611,10 @@ int Omb_Lex_str_index_lbuf(lexbuf_t lb) {
 }
 
 string_t Omb_Lex_get_symbol(int symbol_num) {
-  xarray_t<string_t> symbols = Omb_Lex_ids_trie->symbols;
-  if (symbol_num < 0 || symbol_num >= symbols->count) return Omb_Xarray_get(symbols, symbol_num);  // its failure
-  return symbols->elements[symbol_num];
+  const Omb_Lex_Symbols &symbols = Omb_Lex_ids_trie->symbols;
+  if (symbol_num < 0 || symbol_num >= symbols.count)  // an array's failure for a bad index
+    return Omb_Xarray_get(Omb_Xarray_create_empty<string_t>(), symbol_num);
+  return symbol_text(symbols, symbol_num);
 }
 
 // ---------------------------------------------------------------------------
@@ -1250,16 +1284,15 @@ void Omb_Lex_lex_init(int include_ombrane_keywords) {
 
   // New tables, each trie in an arena of its own, which the collector need
   // not scan: a trie's nodes point only to one another. The old tables'
-  // arenas and the symbol array's storage go at once; the symbols' texts are
+  // arenas and the symbols' chunks go at once; the symbols' texts are
   // heap strings and stay, since the tree may hold them.
   Omb_Lex_DynTrieSymbols *old_ids = Omb_Lex_ids_trie;
   Omb_Lex_DynTrie *old_typedefs = Omb_Lex_typedefs_trie;
   const region_t ids_region = Omb_Region_open_unscanned(), typedefs_region = Omb_Region_open_unscanned();
-  Omb_Lex_ids_trie = Omb_new<Omb_Lex_DynTrieSymbols>(ids_region, Omb_Lex_empty_trie(ids_region),
-                                                     Omb_Lex_empty_xarray(Omb_Core_heap_region, 101));
+  Omb_Lex_ids_trie = Omb_new<Omb_Lex_DynTrieSymbols>(ids_region, Omb_Lex_empty_trie(ids_region), new_symbols());
   Omb_Lex_typedefs_trie = Omb_new<Omb_Lex_DynTrie>(typedefs_region, Omb_Lex_empty_trie(typedefs_region));
   if (old_ids != nullptr) {
-    Omb_Xarray_reuse(old_ids->symbols);
+    free_symbols(old_ids->symbols);
     Omb_Region_release(old_ids->region);
     old_ids->region = nullptr;
     old_ids->t = nullptr;

@@ -182,11 +182,20 @@ int Omb_Lex_trie_char(int c);
 // The node for len bytes of s from offset, made in region r where missing.
 trie_t Omb_Lex_trie_lookup(region_t r, trie_t t, string_t s, int offset, int len);
 
-// The identifier table: its trie and its symbol array (entry k the text of symbol k).
+// The symbol texts, text k the symbol k's, in chunks of Omb_Lex_symbol_chunk
+// texts that never move: a file of many names asks the collected heap for no
+// large block, as a doubling array did (the collector grew its heap for each
+// doubling that found no room).
+inline constexpr int Omb_Lex_symbol_chunk = 1024;
+struct Omb_Lex_Symbols {
+  Omb_bounded<string_t *> chunks;  // the chunks in order, then null slots
+  int count;                       // the texts held
+};
+// The identifier table: its trie and its symbols.
 struct Omb_Lex_DynTrieSymbols {
   region_t region;  // where the trie's nodes lie
   trie_t t;
-  xarray_t<string_t> symbols;
+  Omb_Lex_Symbols symbols;
 };
 // The typedef-name trie: exactly the typedef names visible at this point.
 struct Omb_Lex_DynTrie {
@@ -196,8 +205,6 @@ struct Omb_Lex_DynTrie {
 extern Omb_Lex_DynTrieSymbols *Omb_Lex_ids_trie;
 extern Omb_Lex_DynTrie *Omb_Lex_typedefs_trie;
 
-// A new symbol array of n slots whose entry 0 is Omb_Lex_bogus_string.
-xarray_t<string_t> Omb_Lex_empty_xarray(region_t r, int n);
 // The symbol number of len bytes of s from offset, interned when new.
 int Omb_Lex_str_index(string_t s, int offset, int len);
 // The same for the current lexeme.

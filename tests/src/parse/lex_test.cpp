@@ -239,6 +239,37 @@ TEST(LexNames, SymbolNumbersFollowTheKeywords) {
   EXPECT_EQ(bytes_of(Omb_Lex_get_symbol(55)), "datatype");
 }
 
+// The texts are held in chunks: numbers and texts stay right across their
+// boundaries, a number beyond the last is refused as an array refuses a bad
+// index, and a new table starts again after the keywords.
+TEST(LexNames, ManySymbolsKeepTheirNumbersAndTexts) {
+  {
+    Lexer first("");
+    const int n = 17 * Omb_Lex_symbol_chunk + 7;  // past a growth of the chunk directory
+    std::vector<const char *> texts;              // the table holds the texts while it lasts
+    for (int i = 0; i < n; ++i) {
+      const std::string name = "n" + std::to_string(i);
+      ASSERT_EQ(Omb_Lex_str_index(Omb_cstring(name.c_str()), 0, static_cast<int>(name.size())), 100 + i) << name;
+      texts.push_back(Omb_Lex_get_symbol(100 + i).curr);
+    }
+    for (int i = 0; i < n; i += 97) {
+      const std::string name = "n" + std::to_string(i);
+      EXPECT_EQ(Omb_Lex_str_index(Omb_cstring(name.c_str()), 0, static_cast<int>(name.size())), 100 + i) << name;
+    }
+    for (int k : {100, Omb_Lex_symbol_chunk - 1, Omb_Lex_symbol_chunk, 16 * Omb_Lex_symbol_chunk, 99 + n}) {
+      EXPECT_EQ(bytes_of(Omb_Lex_get_symbol(k)), "n" + std::to_string(k - 100)) << k;
+      EXPECT_EQ(Omb_Lex_get_symbol(k).curr, texts[static_cast<std::size_t>(k - 100)]) << "the same text: " << k;
+    }
+    EXPECT_THROW(Omb_Lex_get_symbol(100 + n), Omb_Core_Invalid_argument);
+    EXPECT_THROW(Omb_Lex_get_symbol(-1), Omb_Core_Invalid_argument);
+  }
+  Lexer second("# 1 \"t.omb\"\nn9 foo");
+  second.all();
+  EXPECT_EQ(bytes_of(Omb_Lex_get_symbol(100)), "n9");
+  EXPECT_EQ(bytes_of(Omb_Lex_get_symbol(101)), "foo");
+  EXPECT_THROW(Omb_Lex_get_symbol(102), Omb_Core_Invalid_argument);
+}
+
 TEST(LexNames, TrieLookupRefusesBytesBeyondTheString) {
   Lexer l("");
   EXPECT_THROW(Omb_Lex_str_index(Omb_lit("abc"), 0, 4), Omb_Core_Impossible);
