@@ -29,9 +29,9 @@ void Omb_Tcstmt_simplify_unused_result_exp(exp_t e) {
   auto *inc = Omb_Absyn_dyn<Omb_Absyn_Increment_e>(e->r);
   if (inc == nullptr) return;
   if (inc->inc == Omb_Absyn_PostInc)
-    e->r = Omb_Absyn_mk<Omb_Absyn_Increment_e>(inc->e, Omb_Absyn_PreInc);
+    e->r = Omb_Absyn_mk<Omb_Absyn_Increment_e>(Omb_Absyn_PreInc, inc->e);
   else if (inc->inc == Omb_Absyn_PostDec)
-    e->r = Omb_Absyn_mk<Omb_Absyn_Increment_e>(inc->e, Omb_Absyn_PreDec);
+    e->r = Omb_Absyn_mk<Omb_Absyn_Increment_e>(Omb_Absyn_PreDec, inc->e);
 }
 
 int Omb_Tcstmt_make_var_exp(exp_t *e_ref, stmt_t s) {

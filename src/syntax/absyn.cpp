@@ -287,8 +287,10 @@ type_t Omb_Absyn_app_type(tycon_t con, std::initializer_list<type_t> args) {
   return Omb_Absyn_mk<Omb_Absyn_AppType>(con, l);
 }
 
-// Inference variables are among the commonest nodes of a checked program.
+// Nodes among the commonest of a checked program, at the granules their fields fill.
 static_assert(sizeof(Omb_Absyn_Evar) == 32, "an inference variable fills two granules");
+static_assert(sizeof(Omb_Absyn_FnCall_e) == 32, "a call fills two granules");
+static_assert(sizeof(Omb_Absyn_Increment_e) == 16, "an increment fills one granule");
 
 type_t Omb_Absyn_new_evar(opt_t<kind_t> k, opt_t<list_t<tvar_t>> tvs) {
   return Omb_Absyn_mk<Omb_Absyn_Evar>(evar_counter++, k, static_cast<type_opt_t>(nullptr), tvs);
@@ -816,7 +818,7 @@ exp_t Omb_Absyn_assignop_exp(exp_t e1, opt_t<primop_t> op, exp_t e2, seg_t loc) 
 exp_t Omb_Absyn_assign_exp(exp_t e1, exp_t e2, seg_t loc) { return Omb_Absyn_assignop_exp(e1, nullptr, e2, loc); }
 
 exp_t Omb_Absyn_increment_exp(exp_t e, incrementor_t i, seg_t loc) {
-  return mk_exp(Omb_Absyn_mk<Omb_Absyn_Increment_e>(e, i), loc);
+  return mk_exp(Omb_Absyn_mk<Omb_Absyn_Increment_e>(i, e), loc);
 }
 
 exp_t Omb_Absyn_conditional_exp(exp_t e1, exp_t e2, exp_t e3, seg_t loc) {
@@ -827,10 +829,10 @@ exp_t Omb_Absyn_or_exp(exp_t e1, exp_t e2, seg_t loc) { return mk_exp(Omb_Absyn_
 exp_t Omb_Absyn_seq_exp(exp_t e1, exp_t e2, seg_t loc) { return mk_exp(Omb_Absyn_mk<Omb_Absyn_SeqExp_e>(e1, e2), loc); }
 
 exp_t Omb_Absyn_unknowncall_exp(exp_t f, list_t<exp_t> args, seg_t loc) {
-  return mk_exp(Omb_Absyn_mk<Omb_Absyn_FnCall_e>(f, args, static_cast<vararg_call_info_t>(nullptr), false), loc);
+  return mk_exp(Omb_Absyn_mk<Omb_Absyn_FnCall_e>(false, f, args, static_cast<vararg_call_info_t>(nullptr)), loc);
 }
 exp_t Omb_Absyn_fncall_exp(exp_t f, list_t<exp_t> args, seg_t loc) {
-  return mk_exp(Omb_Absyn_mk<Omb_Absyn_FnCall_e>(f, args, static_cast<vararg_call_info_t>(nullptr), true), loc);
+  return mk_exp(Omb_Absyn_mk<Omb_Absyn_FnCall_e>(true, f, args, static_cast<vararg_call_info_t>(nullptr)), loc);
 }
 
 exp_t Omb_Absyn_noinstantiate_exp(exp_t e, seg_t loc) {

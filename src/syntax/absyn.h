@@ -21,7 +21,9 @@
 // "Cells" and options (a pointer to a one-word record, NULL when absent) are
 // the library's opt_t<T>, read through ->v.
 //
-// All nodes live in the collected heap and are shared by pointer.
+// All nodes live in the collected heap and are shared by pointer. A node takes
+// whole granules of 16 bytes, so a variant's one small field (a flag, a
+// number) comes first, in the word the tag leaves, where that saves a granule.
 
 // A source location: the character offset in the preprocessed file, 0 for none.
 using seg_t = int;
@@ -710,8 +712,8 @@ struct Omb_Absyn_AssignOp_e : Omb_Absyn_RawExp {
 };
 struct Omb_Absyn_Increment_e : Omb_Absyn_RawExp {
   static constexpr int tag_value = 5;
+  incrementor_t inc;  // beside the tag
   exp_t e;
-  incrementor_t inc;
 };
 struct Omb_Absyn_Conditional_e : Omb_Absyn_RawExp {
   static constexpr int tag_value = 6;
@@ -731,10 +733,10 @@ struct Omb_Absyn_SeqExp_e : Omb_Absyn_RawExp {
 };
 struct Omb_Absyn_FnCall_e : Omb_Absyn_RawExp {
   static constexpr int tag_value = 10;
+  bool resolved;  // false while the callee may still turn out not to be a function; beside the tag
   exp_t f;
   list_t<exp_t> args;
   vararg_call_info_t vai;  // NULL until type checking
-  bool resolved;           // false while the callee may still turn out not to be a function
 };
 struct Omb_Absyn_Throw_e : Omb_Absyn_RawExp {
   static constexpr int tag_value = 11;

@@ -14,7 +14,7 @@ void callee_to_c(Omb_Toc_env_t env, exp_t call, exp_t f) {
 }
 
 raw_exp_t call_r(exp_t f, list_t<exp_t> args) {
-  return Omb_Absyn_mk<Omb_Absyn_FnCall_e>(f, args, (vararg_call_info_t) nullptr, true);
+  return Omb_Absyn_mk<Omb_Absyn_FnCall_e>(true, f, args, (vararg_call_info_t) nullptr);
 }
 
 // An initializer entry without designators.

@@ -14,7 +14,7 @@ raw_exp_t Omb_Toc_subscript_exp_r(exp_t e1, exp_t e2) { return Omb_Absyn_mk<Omb_
 raw_exp_t Omb_Toc_stmt_exp_r(stmt_t s) { return Omb_Absyn_mk<Omb_Absyn_StmtExp_e>(s); }
 raw_exp_t Omb_Toc_sizeoftype_exp_r(type_t t) { return Omb_Absyn_mk<Omb_Absyn_Sizeoftype_e>(t); }
 raw_exp_t Omb_Toc_fncall_exp_r(exp_t f, Omb_bounded<exp_t> args) {
-  return Omb_Absyn_mk<Omb_Absyn_FnCall_e>(f, Omb_List_from_array(args), (vararg_call_info_t) nullptr, true);
+  return Omb_Absyn_mk<Omb_Absyn_FnCall_e>(true, f, Omb_List_from_array(args), (vararg_call_info_t) nullptr);
 }
 raw_exp_t Omb_Toc_conditional_exp_r(exp_t e1, exp_t e2, exp_t e3) {
   return Omb_Absyn_mk<Omb_Absyn_Conditional_e>(e1, e2, e3);

@@ -518,7 +518,7 @@ exp_t Omb_Tcutil_rsubsexp(region_t r, Omb_Tcutil_inst_t inst, exp_t e) {
       exp_t f = sub(c->f);
       list_t<exp_t> args = Omb_Tcutil_substs_exps(r, inst, c->args);
       if (f == c->f && args == c->args) return e;
-      return Omb_Tcutil_copye(e, Omb_Absyn_mk<Omb_Absyn_FnCall_e>(f, args, c->vai, c->resolved));
+      return Omb_Tcutil_copye(e, Omb_Absyn_mk<Omb_Absyn_FnCall_e>(c->resolved, f, args, c->vai));
     }
 #define OMB_TCUTIL_ONE(V)                           \
   case V::tag_value: {                              \

@@ -97,7 +97,7 @@ exp_t copy_call(const Copier &k, exp_t e, exp_t f) {
     vci = Omb_new<Omb_Absyn_VarargCallInfo>(*a->vai);
     vci->vararg_param = copy_vararg_info(a->vai->vararg_param);
   }
-  return rebuild<Omb_Absyn_FnCall_e>(e, f, args, vci, a->resolved);
+  return rebuild<Omb_Absyn_FnCall_e>(e, a->resolved, f, args, vci);
 }
 
 // A new node copying e, at e's location; nullptr for an enum constant, which is
@@ -120,7 +120,7 @@ exp_t copy_raw(const Copier &k, exp_t e) {
     }
     case Omb_Absyn_Increment_e::tag_value: {
       auto *a = static_cast<Omb_Absyn_Increment_e *>(r);
-      return rebuild<Omb_Absyn_Increment_e>(e, k.exp(a->e), a->inc);
+      return rebuild<Omb_Absyn_Increment_e>(e, a->inc, k.exp(a->e));
     }
     case Omb_Absyn_Conditional_e::tag_value: {
       auto *a = static_cast<Omb_Absyn_Conditional_e *>(r);
