@@ -135,7 +135,7 @@ void check_main(seg_t loc, fndecl_t fd) {
   if (args->tl == nullptr) return;
   if (args->tl->tl != nullptr) Omb_Warn_err2(loc, "main declared with too many arguments");
   type_t t2 = args->tl->hd->f2;
-  opt_t<list_t<tvar_t>> tvs = Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(fd->i.tvars);
+  opt_t<list_t<tvar_t>> tvs = Omb_Absyn_tvars_cell(fd->i.tvars);
   struct Candidate {
     type_t (*elt)(type_t, aqualtype_t);
     bool const_elt;

@@ -175,7 +175,7 @@ type_t Omb_Tcenv_return_typ(Tenv *te) { return Omb_Tcenv_get_fenv(te, Omb_lit("r
 list_t<tvar_t> Omb_Tcenv_lookup_type_vars(Tenv *te) { return te->fenv == nullptr ? nullptr : te->fenv->type_vars; }
 
 opt_t<list_t<tvar_t>> Omb_Tcenv_lookup_opt_type_vars(Tenv *te) {
-  return Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(Omb_Tcenv_lookup_type_vars(te));
+  return Omb_Absyn_tvars_cell(Omb_Tcenv_lookup_type_vars(te));
 }
 
 Tenv *Omb_Tcenv_add_type_vars(seg_t loc, Tenv *te, list_t<tvar_t> tvs) {

@@ -118,8 +118,8 @@ void Omb_Tcexp_check_consume(seg_t loc, list_t<Omb_Absyn_qualbnd_t> bnds, type_t
 PtrInfo Omb_Tcexp_fresh_pointer_type_with_aqual(Tenv *te, aqualtype_t aqual) {
   list_t<tvar_t> tvs = Omb_Tcenv_lookup_type_vars(te);
   // The variables are made in the order of the fields, which numbers them.
-  type_t elt = Omb_Absyn_new_evar(Omb_Kinds_ako, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(tvs));
-  type_t rgn = Omb_Absyn_new_evar(Omb_Kinds_eko, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(tvs));
+  type_t elt = Omb_Absyn_new_evar(Omb_Kinds_ako, Omb_Absyn_tvars_cell(tvs));
+  type_t rgn = Omb_Absyn_new_evar(Omb_Kinds_eko, Omb_Absyn_tvars_cell(tvs));
   type_t nullable = Omb_Tcutil_any_bool(tvs);
   type_t bounds = Omb_Tcutil_any_bounds(tvs);
   type_t zero_term = Omb_Tcutil_any_bool(tvs);

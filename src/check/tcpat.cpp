@@ -121,7 +121,7 @@ void Omb_Tcpat_set_vd(opt_t<vardecl_t> vd, exp_opt_t access, list_t<Omb_Absyn_pa
 
 type_t Omb_Tcpat_any_type(list_t<tvar_t> tvs, type_t *topt) {
   if (topt != nullptr) return *topt;
-  return Omb_Absyn_new_evar(Omb_Kinds_mko, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(tvs));
+  return Omb_Absyn_new_evar(Omb_Kinds_mko, Omb_Absyn_tvars_cell(tvs));
 }
 
 // An arithmetic expected type takes the constant. An enum constant does not

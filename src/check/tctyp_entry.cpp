@@ -50,7 +50,7 @@ TctypEnv Omb_Tctyp_check_valid_type(TctypEnv env, kind_t k, bool allow_abs_aggr,
     auto *ev = Omb_Absyn_dyn<Omb_Absyn_Evar>(Omb_Absyn_compress(es->hd->f0));
     if (ev == nullptr) continue;
     if (ev->tvars == nullptr) {
-      ev->tvars = Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(before);
+      ev->tvars = Omb_Absyn_tvars_cell(before);
       continue;
     }
     list_t<tvar_t> kept = nullptr;
@@ -59,7 +59,7 @@ TctypEnv Omb_Tctyp_check_valid_type(TctypEnv env, kind_t k, bool allow_abs_aggr,
       for (list_t<tvar_t> b = before; b && !in_scope; b = b->tl) in_scope = Omb_Tcutil_fast_tvar_cmp(s->hd, b->hd) == 0;
       if (in_scope) kept = Omb_List_cons(s->hd, kept);
     }
-    ev->tvars = Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(kept);
+    ev->tvars = Omb_Absyn_tvars_cell(kept);
   }
   return env;
 }

@@ -296,6 +296,11 @@ type_t Omb_Absyn_new_evar(opt_t<kind_t> k, opt_t<list_t<tvar_t>> tvs) {
   return Omb_Absyn_mk<Omb_Absyn_Evar>(evar_counter++, k, static_cast<type_opt_t>(nullptr), tvs);
 }
 
+opt_t<list_t<tvar_t>> Omb_Absyn_tvars_cell(list_t<tvar_t> tvs) {
+  static Omb_Core_Opt<list_t<tvar_t>> empty_scope{nullptr};
+  return tvs == nullptr ? &empty_scope : Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(tvs);
+}
+
 type_t Omb_Absyn_wildtyp(opt_t<list_t<tvar_t>> tvs) { return Omb_Absyn_new_evar(Omb_Kinds_mko, tvs); }
 
 type_t Omb_Absyn_var_type(tvar_t tv) { return Omb_Absyn_mk<Omb_Absyn_VarType>(tv); }

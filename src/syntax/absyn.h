@@ -1431,6 +1431,9 @@ aggr_info_t Omb_Absyn_KnownAggr(opt_t<aggrdecl_t> cell);
 type_t Omb_Absyn_app_type(tycon_t con, Omb_bounded<type_t> args);
 type_t Omb_Absyn_app_type(tycon_t con, std::initializer_list<type_t> args);
 type_t Omb_Absyn_new_evar(opt_t<kind_t> k, opt_t<list_t<tvar_t>> tvs);
+// A cell of the type variables in scope of an inference variable. Such cells
+// are replaced, never changed, so every empty scope shares one cell.
+opt_t<list_t<tvar_t>> Omb_Absyn_tvars_cell(list_t<tvar_t> tvs);
 type_t Omb_Absyn_wildtyp(opt_t<list_t<tvar_t>> tvs);
 type_t Omb_Absyn_var_type(tvar_t tv);
 type_t Omb_Absyn_valueof_type(exp_t e);

@@ -382,12 +382,12 @@ int Omb_Tcutil_is_temp_tvar(tvar_t tv) {
 
 Omb_Core_pair<tvar_t, type_t> *Omb_Tcutil_make_inst_var(list_t<tvar_t> tvs, tvar_t tv) {
   opt_t<kind_t> k = Omb_Kinds_kind_to_opt(Omb_Kinds_tvar_kind(tv, Omb_Kinds_bk));
-  return Omb_new<Omb_Core_pair<tvar_t, type_t>>(tv, Omb_Absyn_new_evar(k, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(tvs)));
+  return Omb_new<Omb_Core_pair<tvar_t, type_t>>(tv, Omb_Absyn_new_evar(k, Omb_Absyn_tvars_cell(tvs)));
 }
 
 Omb_Core_pair<tvar_t, type_t> *Omb_Tcutil_r_make_inst_var(Omb_Tcutil_InstEnv *env, tvar_t tv) {
   opt_t<kind_t> k = Omb_Kinds_kind_to_opt(Omb_Kinds_tvar_kind(tv, Omb_Kinds_bk));
-  type_t ev = Omb_Absyn_new_evar(k, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(env->tvs));
+  type_t ev = Omb_Absyn_new_evar(k, Omb_Absyn_tvars_cell(env->tvs));
   return Omb_rnew<Omb_Core_pair<tvar_t, type_t>>(env->r, tv, ev);
 }
 

@@ -188,11 +188,11 @@ type_t Omb_Tcutil_force_bounds_one(ptrbound_t b) {
 }
 
 type_t Omb_Tcutil_any_bool(list_t<tvar_t> tvs) {
-  return Omb_Absyn_new_evar(Omb_Kinds_boolko, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(tvs));
+  return Omb_Absyn_new_evar(Omb_Kinds_boolko, Omb_Absyn_tvars_cell(tvs));
 }
 
 type_t Omb_Tcutil_any_bounds(list_t<tvar_t> tvs) {
-  return Omb_Absyn_new_evar(Omb_Kinds_ptrbko, Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(tvs));
+  return Omb_Absyn_new_evar(Omb_Kinds_ptrbko, Omb_Absyn_tvars_cell(tvs));
 }
 
 type_t Omb_Tcutil_pointer_elt_type(type_t t) { return pointer_or_impos(t)->elt_type; }

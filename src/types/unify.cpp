@@ -176,7 +176,7 @@ void unify_two_evars(Omb_Absyn_Evar *e1, Omb_Absyn_Evar *e2) {
   list_t<tvar_t> both = nullptr;
   for (auto l = s1; l; l = l->tl)
     if (tvar_in(s2, l->hd)) both = Omb_List_cons(l->hd, both);
-  auto *scope = Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(both);
+  auto *scope = Omb_Absyn_tvars_cell(both);
   e1->tvars = scope;
   e2->tvars = scope;
 }
@@ -575,7 +575,7 @@ void Omb_Unify_occurs(type_t ev, region_t r, list_t<tvar_t> env, type_t t) {
         list_t<tvar_t> kept = nullptr;
         for (auto l = scope; l; l = l->tl)
           if (tvar_in(env, l->hd)) kept = Omb_List_cons(l->hd, kept);
-        c->tvars = Omb_new<Omb_Core_Opt<list_t<tvar_t>>>(kept);
+        c->tvars = Omb_Absyn_tvars_cell(kept);
       }
       return;
     }
