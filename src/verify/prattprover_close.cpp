@@ -56,14 +56,29 @@ void Omb_PrattProver_associate_ud_sd_in_graph(void *, prover_graph_t g) {
   // and the edges are set between the nodes themselves.
   if (g->nodes == nullptr) return;
   prover_node_t z = zero_node(g);
+  // The range of each node by its index. A range reads only the edges between
+  // z and the node, and the walk sets only edges from n, so after setting n to
+  // v only v's range (when n is z) or n's (when v is z) can change, and that
+  // one is read again: each range read is the one of the graph at that point.
+  // The nodes do not change during the walk (edges between nodes only).
+  unsigned char buf[Omb_PrattProver_max_nodes];
+  signed char *range = reinterpret_cast<signed char *>(buf);
+  for (prover_node_t n = g->nodes; n; n = n->next) range[n->index] = static_cast<signed char>(range_from_zero(z, n));
+  auto set = [&](prover_node_t n, prover_node_t v, int d, int domain) {
+    Omb_PrattProver_set_dist(g, n, v, d, domain);
+    if (n == z)
+      range[v->index] = static_cast<signed char>(range_from_zero(z, v));
+    else if (v == z)
+      range[n->index] = static_cast<signed char>(range_from_zero(z, n));
+  };
   for (prover_node_t n = g->nodes; n; n = n->next) {
-    int r = range_from_zero(z, n);
+    int r = range[n->index];
     if (r == 0) continue;
     Omb_PrattProver_each_edge(n, U, [&](prover_node_t v, int d) {
-      if (range_from_zero(z, v) == r) Omb_PrattProver_set_dist(g, n, v, d, S);
+      if (range[v->index] == r) set(n, v, d, S);
     });
     Omb_PrattProver_each_edge(n, S, [&](prover_node_t v, int d) {
-      if (range_from_zero(z, v) == r) Omb_PrattProver_set_dist(g, n, v, d, U);
+      if (range[v->index] == r) set(n, v, d, U);
     });
   }
 }
@@ -322,8 +337,9 @@ void Omb_PrattProver_subst_close_graph(int vars_only, prover_graph_t g) {
     Omb_PrattProver_NodeConst c = Omb_PrattProver_eq_node_const(r, z, U);
     if (!c.is_const) c = Omb_PrattProver_eq_node_const(r, z, S);
     if (c.is_const) s = Omb_AssnDef_uint(c.value);
+    // The tests are pure; the cheapest goes first.
     for (prover_node_t p = g->nodes; p; p = p->next)
-      if (Omb_PrattProver_better_term(p->term, s) && Omb_PrattProver_eq_nodes(r, p, U) &&
+      if (Omb_PrattProver_eq_nodes(r, p, U) && Omb_PrattProver_better_term(p->term, s) &&
           !Omb_PrattProver_occurs(s, p->term))
         s = p->term;
     if (s == t) continue;

@@ -129,8 +129,10 @@ prover_graph_t new_graph(unsigned cap, unsigned map_cap) {
 
 prover_graph_t Omb_PrattProver_true_graph() { return new_graph(initial_cap, initial_map_cap); }
 
-prover_node_t Omb_PrattProver_term2node(prover_graph_t g, term_t t) {
-  if (prover_node_t hit = map_find(g, t)) return hit;
+namespace {
+
+// The node of a term not in the map yet: an equal term's node, or a new one.
+[[gnu::noinline]] prover_node_t term2node_slow(prover_graph_t g, term_t t) {
   // An oversized term gets an unconstrained node of its own at every request.
   if (Omb_AssnDef_term_size(t) > static_cast<unsigned>(Omb_Flags_max_vc_term_size))
     t = Omb_AssnDef_fresh_var(nullptr, Omb_AssnDef_get_term_type(t));
@@ -156,6 +158,15 @@ prover_node_t Omb_PrattProver_term2node(prover_graph_t g, term_t t) {
   *link = n;
   Omb_PrattProver_add_type_info(g, t);
   return n;
+}
+
+}  // namespace
+
+// Most requests find the term in the map; the rest is kept out of line, so
+// that a lookup costs no more than the probe.
+prover_node_t Omb_PrattProver_term2node(prover_graph_t g, term_t t) {
+  if (prover_node_t hit = map_find(g, t)) return hit;
+  return term2node_slow(g, t);
 }
 
 int *Omb_PrattProver_lookup_dist(prover_node_t i, prover_node_t j, int domain) {
@@ -205,13 +216,6 @@ bool Omb_PrattProver_set_distance_consistent(prover_graph_t g, term_t a, term_t 
 
 void Omb_PrattProver_set_distance(prover_graph_t g, term_t a, term_t b, int dist, int domain) {
   if (!Omb_PrattProver_set_distance_consistent(g, a, b, dist, domain)) inconsistent();
-}
-
-bool Omb_PrattProver_eq_nodes(prover_node_t i, prover_node_t j, int domain) {
-  if (i == j) return true;
-  int *a = Omb_PrattProver_lookup_dist(i, j, domain);
-  int *b = Omb_PrattProver_lookup_dist(j, i, domain);
-  return a && b && *a == 0 && *b == 0;
 }
 
 bool Omb_PrattProver_equal_nodes(prover_node_t i, prover_node_t j) {
@@ -308,6 +312,16 @@ Row row_of(prover_graph_t g, unsigned i, int domain) {
 // INT_MIN stands for minus infinity. Plain memory: numbers only.
 std::vector<int> potentials[2];
 
+// The potential a path of potential p and an edge of distance d give, in 64
+// bits: the 32-bit sum when it does not wrap; INT_MIN, which stands for minus
+// infinity, when it wraps below; and above INT_MAX, above every potential,
+// when it wraps above. So it is below a potential exactly when the sum lowers
+// it, counted by its true sign.
+inline int64_t relaxed(int p, int d) {
+  int64_t s = static_cast<int64_t>(p) + d;
+  return s < INT_MIN ? INT_MIN : s;
+}
+
 }  // namespace
 
 bool Omb_PrattProver_bellman_ford_consistent(prover_graph_t g) {
@@ -341,12 +355,8 @@ bool Omb_PrattProver_bellman_ford_consistent(prover_graph_t g) {
           unsigned j = target[k];
           int &pv = pot[j];
           if (pv == INT_MIN) continue;
-          Omb_PrattProver_Sum s = Omb_PrattProver_is_signed_overflow(p, dist[j]);
-          if (!s.overflowed && s.value < pv) {
-            pv = s.value;
-            lowered = true;
-          } else if (s.overflowed && s.value < 0) {
-            pv = INT_MIN;
+          if (int64_t s = relaxed(p, dist[j]); s < pv) {
+            pv = static_cast<int>(s);
             lowered = true;
           }
         }
@@ -363,8 +373,7 @@ bool Omb_PrattProver_bellman_ford_consistent(prover_graph_t g) {
         unsigned j = target[k];
         int pv = pot[j];
         if (pv == INT_MIN) continue;
-        Omb_PrattProver_Sum s = Omb_PrattProver_is_signed_overflow(p, dist[j]);
-        if ((!s.overflowed && s.value < pv) || (s.overflowed && s.value < 0)) return false;
+        if (relaxed(p, dist[j]) < pv) return false;
       }
     }
   return true;

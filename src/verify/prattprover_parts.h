@@ -85,7 +85,14 @@ void Omb_PrattProver_set_dist(prover_graph_t g, prover_node_t i, prover_node_t j
 // through these, since most of its paths end by such a contradiction.
 bool Omb_PrattProver_set_dist_consistent(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain);
 bool Omb_PrattProver_set_distance_consistent(prover_graph_t g, term_t a, term_t b, int dist, int domain);
-bool Omb_PrattProver_eq_nodes(prover_node_t i, prover_node_t j, int domain);
+// Whether the edges of i and j in the domain say term(i) = term(j); inline for the closure's loops over node pairs.
+inline bool Omb_PrattProver_eq_nodes(prover_node_t i, prover_node_t j, int domain) {
+  if (i == j) return true;
+  int *a = Omb_PrattProver_find_dist(i, j, domain);
+  if (a == nullptr || *a != 0) return false;
+  int *b = Omb_PrattProver_find_dist(j, i, domain);
+  return b && *b == 0;
+}
 bool Omb_PrattProver_equal_nodes(prover_node_t i, prover_node_t j);
 prover_graph_t Omb_PrattProver_graph_append(prover_graph_t g1, prover_graph_t g2);
 
