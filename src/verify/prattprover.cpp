@@ -15,7 +15,9 @@ namespace {
 const int S = Omb_PrattProver_signed_domain;
 const int U = Omb_PrattProver_unsigned_domain;
 
-void set(prover_graph_t g, term_t a, term_t b, int d, int domain) { Omb_PrattProver_set_distance(g, a, b, d, domain); }
+void set(prover_graph_t g, term_t a, term_t b, int d, int domain) {
+  if (!Omb_PrattProver_set_distance_consistent(g, a, b, d, domain)) inconsistent();
+}
 bool set_ok(prover_graph_t g, term_t a, term_t b, int d, int domain) {
   return Omb_PrattProver_set_distance_consistent(g, a, b, d, domain);
 }
@@ -129,7 +131,7 @@ void Omb_PrattProver_add_type_info(prover_graph_t g, term_t t) {
       auto *u = static_cast<Omb_AssnDef_Unop *>(t);
       if (u->op == Omb_Absyn_Numelts) {
         set(g, t, z, 2147483646, U);
-        Omb_PrattProver_term2node(g, u->arg);
+        Omb_PrattProver_node_of(g, u->arg);
       }
       break;
     }
@@ -190,13 +192,13 @@ void get_pointer_terms(term_t t, set_t<term_t> *acc) {
 void Omb_PrattProver_add_type_assns(prover_graph_t g) {
   set_t<term_t> ptrs = Omb_Set_rempty<term_t>(Omb_PrattProver_arena, Omb_AssnDef_termcmp);
   for (prover_node_t n = g->nodes; n; n = n->next) get_pointer_terms(n->term, &ptrs);
-  prover_node_t z = Omb_PrattProver_term2node(g, Omb_AssnDef_zero());
+  prover_node_t z = Omb_PrattProver_node_of(g, Omb_AssnDef_zero());
   for (list_t<term_t> l = Omb_Set_to_list(ptrs); l; l = l->tl) {
     term_t t = l->hd;
     type_t ty = Omb_AssnDef_get_term_type(t);
     term_t bt = Omb_AssnDef_cnst(Omb_PrattProver_strip_cast(Omb_Tcutil_get_type_bound(ty)));
     term_t n = Omb_AssnDef_numelts_term(t);
-    int *d = Omb_PrattProver_lookup_dist(z, Omb_PrattProver_term2node(g, t), U);
+    int *d = Omb_PrattProver_lookup_dist(z, Omb_PrattProver_node_of(g, t), U);
     if (d && *d < 0) {
       Omb_PrattProver_add_constraint(g, bt, Omb_AssnDef_ULte, n);
       Omb_PrattProver_add_constraint(g, bt, Omb_AssnDef_SLte, n);
@@ -205,7 +207,7 @@ void Omb_PrattProver_add_type_assns(prover_graph_t g) {
 }
 
 void Omb_PrattProver_add_numelts_info(void *, prover_graph_t g) {
-  prover_node_t z = Omb_PrattProver_term2node(g, Omb_AssnDef_zero());
+  prover_node_t z = Omb_PrattProver_node_of(g, Omb_AssnDef_zero());
   for (prover_node_t n = g->nodes; n; n = n->next) {
     auto *u = Omb_Absyn_dyn<Omb_AssnDef_Unop>(n->term);
     if (u == nullptr || u->op != Omb_Absyn_Numelts) continue;
@@ -214,7 +216,7 @@ void Omb_PrattProver_add_numelts_info(void *, prover_graph_t g) {
     auto *ci = as_uint(oi->index);
     if (ci == nullptr || static_cast<int>(ci->value) <= 0) continue;
     long long c = static_cast<int>(ci->value);
-    int *d = Omb_PrattProver_lookup_dist(z, Omb_PrattProver_term2node(g, Omb_AssnDef_numelts_term(oi->base)), U);
+    int *d = Omb_PrattProver_lookup_dist(z, Omb_PrattProver_node_of(g, Omb_AssnDef_numelts_term(oi->base)), U);
     if (d == nullptr) continue;
     long long m = -static_cast<long long>(*d);
     if (m > 0 && c <= m - 1)

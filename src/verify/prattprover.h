@@ -77,7 +77,11 @@ struct Omb_PrattProver_Sum {
   bool overflowed;
   int value;  // -1 or +1 after an overflow
 };
-Omb_PrattProver_Sum Omb_PrattProver_is_signed_overflow(int a, int b);
+inline Omb_PrattProver_Sum Omb_PrattProver_is_signed_overflow(int a, int b) {
+  int s = static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
+  if ((a < 0) == (b < 0) && (s < 0) != (a < 0)) return {true, a < 0 ? -1 : 1};
+  return {false, s};
+}
 void Omb_PrattProver_johnson(prover_graph_t g);
 
 // A step on every graph of a list; the graphs on which it raises Inconsistent are dropped.

@@ -17,7 +17,7 @@ V *dyn(term_t t) {
   return Omb_Absyn_dyn<V>(t);
 }
 
-prover_node_t zero_node(prover_graph_t g) { return Omb_PrattProver_term2node(g, Omb_AssnDef_zero()); }
+prover_node_t zero_node(prover_graph_t g) { return Omb_PrattProver_node_of(g, Omb_AssnDef_zero()); }
 
 bool has_dist(prover_node_t i, prover_node_t j, int domain, int *d) {
   int *p = Omb_PrattProver_find_dist(i, j, domain);
@@ -92,7 +92,7 @@ Omb_PrattProver_Broken Omb_PrattProver_break_term(prover_graph_t g, term_t t, in
   if (cu == nullptr) return {false, t, 0};
   term_t x = b->left;
   int c = static_cast<int>(cu->value);
-  prover_node_t nx = Omb_PrattProver_term2node(g, x);
+  prover_node_t nx = Omb_PrattProver_node_of(g, x);
   prover_node_t z = zero_node(g);
   int d;
   bool ok;
@@ -226,7 +226,7 @@ Omb_PrattProver_ConstResult Omb_PrattProver_subst_term_with_const(prover_graph_t
     }
     default: break;
   }
-  Omb_PrattProver_NodeConst c = Omb_PrattProver_equal_node_const(Omb_PrattProver_term2node(g, t), zero_node(g));
+  Omb_PrattProver_NodeConst c = Omb_PrattProver_equal_node_const(Omb_PrattProver_node_of(g, t), zero_node(g));
   return {c.is_const, c.is_const ? c.value : 0xbad, rewritten == t ? nullptr : rewritten};
 }
 
@@ -266,14 +266,43 @@ bool is_leaf(term_t t) {
   }
 }
 
-bool occurs_in(term_t needle, term_t hay, set_t<term_t> *visited) {
+// The terms an occurrence test has entered, in ascending order of termcmp:
+// the sorted list of a set, in an array. A term is looked for and placed as
+// the set would (the first element not below it), so the test enters and
+// skips the same terms.
+struct Visited {
+  term_t *items;
+  unsigned size, cap;
+  term_t local[32];
+  Visited() : items(local), size(0), cap(32) {}
+  // Enters t; false when an equal term was there.
+  bool enter(term_t t) {
+    unsigned at = 0;
+    for (; at < size; ++at) {
+      int c = Omb_AssnDef_termcmp(t, items[at]);
+      if (c == 0) return false;
+      if (c < 0) break;
+    }
+    if (size == cap) {
+      auto *more = static_cast<term_t *>(Omb_Region_malloc(Omb_PrattProver_arena, 2 * cap * sizeof(term_t)));
+      for (unsigned i = 0; i < size; ++i) more[i] = items[i];
+      items = more;
+      cap *= 2;
+    }
+    for (unsigned i = size; i > at; --i) items[i] = items[i - 1];
+    items[at] = t;
+    ++size;
+    return true;
+  }
+};
+
+bool occurs_in(term_t needle, term_t hay, Visited *visited) {
   if (hay == needle) return true;
   // A term without subterms holds needle only by being it, whatever was
   // visited; and every term equal to it is such a term too, so it need not be
   // entered in visited either.
   if (is_leaf(hay)) return false;
-  if (Omb_Set_member(*visited, hay)) return false;
-  *visited = Omb_Set_rinsert(Omb_PrattProver_arena, *visited, hay);
+  if (!visited->enter(hay)) return false;
   auto in = [&](term_t t) { return occurs_in(needle, t, visited); };
   switch (hay->tag) {
     case Omb_AssnDef_Unop::tag_value: return in(static_cast<Omb_AssnDef_Unop *>(hay)->arg);
@@ -319,7 +348,7 @@ bool occurs_in(term_t needle, term_t hay, set_t<term_t> *visited) {
 bool Omb_PrattProver_occurs(term_t needle, term_t hay) {
   if (hay == needle) return true;
   if (is_leaf(hay)) return false;
-  set_t<term_t> visited = Omb_Set_rempty<term_t>(Omb_PrattProver_arena, Omb_AssnDef_termcmp);
+  Visited visited;
   return occurs_in(needle, hay, &visited);
 }
 
@@ -364,7 +393,7 @@ namespace {
 
 // The first aggregate term of the graph whose node is equal to x's node.
 term_t equal_aggregate(prover_graph_t g, term_t x) {
-  prover_node_t nx = Omb_PrattProver_term2node(g, x);
+  prover_node_t nx = Omb_PrattProver_node_of(g, x);
   for (prover_node_t n = g->nodes; n; n = n->next)
     if (n->term->tag == Omb_AssnDef_Aggr::tag_value && Omb_PrattProver_eq_nodes(n, nx, U)) return n->term;
   return nullptr;
@@ -428,7 +457,7 @@ bool Omb_PrattProver_equal_terms(prover_graph_t g, term_t t1, term_t t2) {
   Omb_PrattProver_ConstResult c1 = Omb_PrattProver_subst_term_with_const(g, t1);
   Omb_PrattProver_ConstResult c2 = Omb_PrattProver_subst_term_with_const(g, t2);
   if (c1.is_const && c2.is_const && c1.value == c2.value) return true;
-  if (Omb_PrattProver_equal_nodes(Omb_PrattProver_term2node(g, t1), Omb_PrattProver_term2node(g, t2))) return true;
+  if (Omb_PrattProver_equal_nodes(Omb_PrattProver_node_of(g, t1), Omb_PrattProver_node_of(g, t2))) return true;
   if (t1->tag != t2->tag) return false;
   auto eq = [g](term_t a, term_t b) { return Omb_PrattProver_equal_terms(g, a, b); };
   switch (t1->tag) {
@@ -496,11 +525,11 @@ bool Omb_PrattProver_neq_terms(prover_graph_t g, term_t t1, term_t t2) {
   if (u1 && u2) return u1->value != u2->value;
   if (u1 || u2) {
     unsigned c = u1 ? u1->value : u2->value;
-    prover_node_t x = Omb_PrattProver_term2node(g, u1 ? t2 : t1);
+    prover_node_t x = Omb_PrattProver_node_of(g, u1 ? t2 : t1);
     prover_node_t z = zero_node(g);
     return bound_excludes(x, z, c, U) || bound_excludes(x, z, c, S);
   }
-  prover_node_t n1 = Omb_PrattProver_term2node(g, t1), n2 = Omb_PrattProver_term2node(g, t2);
+  prover_node_t n1 = Omb_PrattProver_node_of(g, t1), n2 = Omb_PrattProver_node_of(g, t2);
   const int domains[2] = {U, S};
   for (int domain : domains) {
     int d;

@@ -32,23 +32,8 @@ prover_node_t *new_by_index(unsigned cap) {
   return static_cast<prover_node_t *>(Omb_Region_malloc(Omb_PrattProver_arena, cap * sizeof(prover_node_t)));
 }
 
-// The map finds a node by the very term it was asked for, so it hashes the
-// term's address, not its contents.
-unsigned slot_of(term_t t, unsigned map_cap) {
-  auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(t));
-  return static_cast<unsigned>((a * 0x9E3779B97F4A7C15ull) >> 40) & (map_cap - 1);
-}
-
-prover_node_t map_find(prover_graph_t g, term_t t) {
-  for (unsigned i = slot_of(t, g->map_cap);; i = (i + 1) & (g->map_cap - 1)) {
-    Omb_PrattProver_Slot &s = g->map[i];
-    if (s.term == t) return s.node;
-    if (s.term == nullptr) return nullptr;
-  }
-}
-
 void map_put(Omb_PrattProver_Slot *map, unsigned map_cap, term_t t, prover_node_t n) {
-  unsigned i = slot_of(t, map_cap);
+  unsigned i = Omb_PrattProver_slot_of(t, map_cap);
   while (map[i].term != nullptr && map[i].term != t) i = (i + 1) & (map_cap - 1);
   map[i] = {t, n};
 }
@@ -165,7 +150,7 @@ namespace {
 // Most requests find the term in the map; the rest is kept out of line, so
 // that a lookup costs no more than the probe.
 prover_node_t Omb_PrattProver_term2node(prover_graph_t g, term_t t) {
-  if (prover_node_t hit = map_find(g, t)) return hit;
+  if (prover_node_t hit = Omb_PrattProver_map_find(g, t)) return hit;
   return term2node_slow(g, t);
 }
 
@@ -173,45 +158,8 @@ int *Omb_PrattProver_lookup_dist(prover_node_t i, prover_node_t j, int domain) {
   return Omb_PrattProver_find_dist(i, j, domain);
 }
 
-void Omb_PrattProver_new_distance(prover_node_t i, prover_node_t j, int domain, int dist) {
-  prover_graph_t g = i->graph;
-  std::size_t row = static_cast<std::size_t>(i->index) * g->cap;
-  unsigned char &len = Omb_PrattProver_lengths(g, domain)[i->index];
-  Omb_PrattProver_targets(g, domain)[row + len] = static_cast<unsigned char>(j->index);
-  Omb_PrattProver_places(g, domain)[row + j->index] = static_cast<unsigned char>(len + 1);
-  Omb_PrattProver_dists(g, domain)[row + j->index] = dist;
-  ++len;
-}
-
-bool Omb_PrattProver_set_dist_consistent(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain) {
-  if (i == j) {
-    if (dist < 0) return false;
-    if (dist > 0) return true;
-  } else {
-    int *old = Omb_PrattProver_lookup_dist(i, j, domain);
-    if (old) {
-      if (*old == INT_MIN || (dist != INT_MIN && *old < dist)) return true;
-      *old = dist;
-    } else {
-      Omb_PrattProver_new_distance(i, j, domain, dist);
-    }
-  }
-  g->changed = 1;
-  if (int *rev = Omb_PrattProver_lookup_dist(j, i, domain)) {
-    Omb_PrattProver_Sum s = Omb_PrattProver_is_signed_overflow(*rev, dist);
-    if (s.value < 0) return false;
-  }
-  return true;
-}
-
 void Omb_PrattProver_set_dist(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain) {
   if (!Omb_PrattProver_set_dist_consistent(g, i, j, dist, domain)) inconsistent();
-}
-
-bool Omb_PrattProver_set_distance_consistent(prover_graph_t g, term_t a, term_t b, int dist, int domain) {
-  prover_node_t na = Omb_PrattProver_term2node(g, a);
-  prover_node_t nb = Omb_PrattProver_term2node(g, b);
-  return Omb_PrattProver_set_dist_consistent(g, na, nb, dist, domain);
 }
 
 void Omb_PrattProver_set_distance(prover_graph_t g, term_t a, term_t b, int dist, int domain) {
@@ -284,12 +232,6 @@ prover_graph_t Omb_PrattProver_graph_append(prover_graph_t g1, prover_graph_t g2
 
 // ---------------------------------------------------------------------------
 // Shortest paths
-
-Omb_PrattProver_Sum Omb_PrattProver_is_signed_overflow(int a, int b) {
-  int s = static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
-  if ((a < 0) == (b < 0) && (s < 0) != (a < 0)) return {true, a < 0 ? -1 : 1};
-  return {false, s};
-}
 
 namespace {
 
@@ -446,16 +388,22 @@ void close_reweighted(prover_graph_t g, int domain) {
   unsigned n = g->size;
   static std::vector<std::uint32_t> m;  // plain memory: distances only
   m.assign(static_cast<std::size_t>(n) * n, none);
+  // A node without edges out or without edges in stays so, and is on no
+  // shortest path between two others: the rounds for it change nothing.
+  unsigned char through[Omb_PrattProver_max_nodes] = {};
   for (unsigned i = 0; i < n; ++i) {
     std::uint32_t *mi = &m[static_cast<std::size_t>(i) * n];
     mi[i] = 0;
     Row r = row_of(g, i, domain);
+    if (*r.len != 0) through[i] |= 1;
     for (unsigned k = 0; k < *r.len; ++k) {
       unsigned j = r.target[k];
       mi[j] = static_cast<std::uint32_t>(r.dist[j]);
+      through[j] |= 2;
     }
   }
   for (unsigned k = 0; k < n; ++k) {
+    if (through[k] != 3) continue;
     const std::uint32_t *mk = &m[static_cast<std::size_t>(k) * n];
     for (unsigned i = 0; i < n; ++i) {
       std::uint32_t *mi = &m[static_cast<std::size_t>(i) * n];

@@ -1,7 +1,9 @@
 // Difference-constraint prover, private: the graphs and the steps of a proof, shared by the prattprover*.cpp files.
 #pragma once
 
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 
 #include "prattprover.h"
 
@@ -75,16 +77,74 @@ void Omb_PrattProver_each_edge(prover_node_t n, int domain, F f) {
   }
 }
 
+// The slot where the map of a graph of map_cap slots starts looking for t.
+// The map finds a node by the very term it was asked for, so it hashes the
+// term's address, not its contents.
+inline unsigned Omb_PrattProver_slot_of(term_t t, unsigned map_cap) {
+  auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(t));
+  return static_cast<unsigned>((a * 0x9E3779B97F4A7C15ull) >> 40) & (map_cap - 1);
+}
+
+// The node the map holds for t, or null.
+inline prover_node_t Omb_PrattProver_map_find(prover_graph_t g, term_t t) {
+  for (unsigned i = Omb_PrattProver_slot_of(t, g->map_cap);; i = (i + 1) & (g->map_cap - 1)) {
+    Omb_PrattProver_Slot &s = g->map[i];
+    if (s.term == t) return s.node;
+    if (s.term == nullptr) return nullptr;
+  }
+}
+
+// term2node, for the steps of a proof: most terms are in the map already.
+inline prover_node_t Omb_PrattProver_node_of(prover_graph_t g, term_t t) {
+  if (prover_node_t hit = Omb_PrattProver_map_find(g, t)) return hit;
+  return Omb_PrattProver_term2node(g, t);
+}
+
 // Adds the edge i to j, which must not be there yet.
-void Omb_PrattProver_new_distance(prover_node_t i, prover_node_t j, int domain, int dist);
+inline void Omb_PrattProver_new_distance(prover_node_t i, prover_node_t j, int domain, int dist) {
+  prover_graph_t g = i->graph;
+  std::size_t row = static_cast<std::size_t>(i->index) * g->cap;
+  unsigned char &len = Omb_PrattProver_lengths(g, domain)[i->index];
+  Omb_PrattProver_targets(g, domain)[row + len] = static_cast<unsigned char>(j->index);
+  Omb_PrattProver_places(g, domain)[row + j->index] = static_cast<unsigned char>(len + 1);
+  Omb_PrattProver_dists(g, domain)[row + j->index] = dist;
+  ++len;
+}
+
 // Records term(i) - term(j) <= dist; raises Inconsistent on a negative cycle of two edges.
 void Omb_PrattProver_set_dist(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain);
+
 // The same without the exception for the contradiction found by the edge
 // itself: false where those raise Inconsistent, after the same changes to the
 // graph. (Making a node may still raise.) The search records its facts
 // through these, since most of its paths end by such a contradiction.
-bool Omb_PrattProver_set_dist_consistent(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain);
-bool Omb_PrattProver_set_distance_consistent(prover_graph_t g, term_t a, term_t b, int dist, int domain);
+inline bool Omb_PrattProver_set_dist_consistent(prover_graph_t g, prover_node_t i, prover_node_t j, int dist,
+                                                int domain) {
+  if (i == j) {
+    if (dist < 0) return false;
+    if (dist > 0) return true;
+  } else {
+    int *old = Omb_PrattProver_find_dist(i, j, domain);
+    if (old) {
+      if (*old == INT_MIN || (dist != INT_MIN && *old < dist)) return true;
+      *old = dist;
+    } else {
+      Omb_PrattProver_new_distance(i, j, domain, dist);
+    }
+  }
+  g->changed = 1;
+  if (int *rev = Omb_PrattProver_find_dist(j, i, domain)) {
+    Omb_PrattProver_Sum s = Omb_PrattProver_is_signed_overflow(*rev, dist);
+    if (s.value < 0) return false;
+  }
+  return true;
+}
+
+inline bool Omb_PrattProver_set_distance_consistent(prover_graph_t g, term_t a, term_t b, int dist, int domain) {
+  prover_node_t na = Omb_PrattProver_node_of(g, a);
+  prover_node_t nb = Omb_PrattProver_node_of(g, b);
+  return Omb_PrattProver_set_dist_consistent(g, na, nb, dist, domain);
+}
 // Whether the edges of i and j in the domain say term(i) = term(j); inline for the closure's loops over node pairs.
 inline bool Omb_PrattProver_eq_nodes(prover_node_t i, prover_node_t j, int domain) {
   if (i == j) return true;
