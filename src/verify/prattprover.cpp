@@ -374,9 +374,15 @@ bool Omb_PrattProver_inconsist(assn_t a) {
 
 bool Omb_PrattProver_constraint_prove(assn_t ctxt, assn_t goal) {
   assn_t n = Omb_AssnDef_not(goal);
-  if (Omb_PrattProver_inconsist(Omb_AssnDef_and(Omb_AssnDef_widen(ctxt), n))) return true;
+  assn_t w = Omb_AssnDef_widen(ctxt);
+  unsigned long fresh = Omb_PrattProver_fresh_nodes;
+  if (Omb_PrattProver_inconsist(Omb_AssnDef_and(w, n))) return true;
   assn_t c = Omb_AssnDef_and(ctxt, n);
-  bool res = Omb_PrattProver_inconsist(c);
+  // A hypothesis that is its own widening (a single fact, say) would be
+  // refuted again exactly as it just was not: the search is the same and
+  // makes the same terms. Only a new logic variable, which the search makes
+  // for an oversized term, would differ, so then it runs again.
+  bool res = w == ctxt && Omb_PrattProver_fresh_nodes == fresh ? false : Omb_PrattProver_inconsist(c);
   if (!res && Omb_Flags_print_unprovable) {
     Omb_fprintf(Omb_stderr, Omb_lit("unable to prove inconsistency of \n"));
     Omb_fprintf(Omb_stderr, Omb_lit("%s"), Omb_String_pa(Omb_AssnDef_assn2dag(c)));

@@ -11,6 +11,7 @@
 
 const Omb_PrattProver_Inconsistent Omb_PrattProver_inconsistent;
 region_t Omb_PrattProver_arena = nullptr;
+unsigned long Omb_PrattProver_fresh_nodes = 0;
 
 namespace {
 
@@ -119,8 +120,10 @@ namespace {
 // The node of a term not in the map yet: an equal term's node, or a new one.
 [[gnu::noinline]] prover_node_t term2node_slow(prover_graph_t g, term_t t) {
   // An oversized term gets an unconstrained node of its own at every request.
-  if (Omb_AssnDef_term_size(t) > static_cast<unsigned>(Omb_Flags_max_vc_term_size))
+  if (Omb_AssnDef_term_size(t) > static_cast<unsigned>(Omb_Flags_max_vc_term_size)) {
     t = Omb_AssnDef_fresh_var(nullptr, Omb_AssnDef_get_term_type(t));
+    ++Omb_PrattProver_fresh_nodes;
+  }
   prover_node_t *link = &g->nodes;
   for (prover_node_t n = g->nodes; n; n = n->next) {
     int c = Omb_AssnDef_termcmp(t, n->term);
@@ -158,9 +161,7 @@ int *Omb_PrattProver_lookup_dist(prover_node_t i, prover_node_t j, int domain) {
   return Omb_PrattProver_find_dist(i, j, domain);
 }
 
-void Omb_PrattProver_set_dist(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain) {
-  if (!Omb_PrattProver_set_dist_consistent(g, i, j, dist, domain)) inconsistent();
-}
+void Omb_PrattProver_raise_inconsistent() { inconsistent(); }
 
 void Omb_PrattProver_set_distance(prover_graph_t g, term_t a, term_t b, int dist, int domain) {
   if (!Omb_PrattProver_set_distance_consistent(g, a, b, dist, domain)) inconsistent();
@@ -279,30 +280,83 @@ bool Omb_PrattProver_bellman_ford_consistent(prover_graph_t g) {
     lengths[domain] = Omb_PrattProver_lengths(g, domain);
     dists[domain] = Omb_PrattProver_dists(g, domain);
   }
-  // A round that lowers no potential leaves the next one nothing to do, so
-  // the rounds stop there.
-  bool lowered = true;
-  for (int round = 0; round < n && lowered; ++round) {
-    lowered = false;
+  // Whether a node's potential was lowered after its edges were last
+  // relaxed, by domain and index, and how many are.
+  unsigned char dirty[2][Omb_PrattProver_max_nodes];
+  unsigned dirty_count = 0;
+  // Relaxes the edges of node i in the domain.
+  auto relax = [&](unsigned i, int domain) {
+    bool lowered = false;
+    int *pot = pots[domain];
+    const unsigned char *target = targets[domain] + i * cap;
+    const int *dist = dists[domain] + i * cap;
+    int p = pot[i];
+    for (unsigned k = lengths[domain][i]; k-- > 0;) {
+      unsigned j = target[k];
+      int &pv = pot[j];
+      if (pv == INT_MIN) continue;
+      if (int64_t s = relaxed(p, dist[j]); s < pv) {
+        pv = static_cast<int>(s);
+        lowered = true;
+        if (!dirty[domain][j]) {
+          dirty[domain][j] = 1;
+          ++dirty_count;
+        }
+      }
+    }
+    return lowered;
+  };
+  // The first round, which also finds the shortest edge and counts them.
+  bool lowered = false;
+  int64_t least = 0;
+  int64_t edges = 0;
+  if (n > 0) {
+    for (prover_node_t u = g->nodes; u; u = u->next)
+      for (int domain : domains) dirty[domain][u->index] = 0;
     for (prover_node_t u = g->nodes; u; u = u->next)
       for (int domain : domains) {
         unsigned i = u->index;
         unsigned len = lengths[domain][i];
-        if (len == 0) continue;
-        int *pot = pots[domain];
+        edges += len;
         const unsigned char *target = targets[domain] + i * cap;
         const int *dist = dists[domain] + i * cap;
-        int p = pot[i];
-        for (unsigned k = len; k-- > 0;) {
-          unsigned j = target[k];
-          int &pv = pot[j];
-          if (pv == INT_MIN) continue;
-          if (int64_t s = relaxed(p, dist[j]); s < pv) {
-            pv = static_cast<int>(s);
-            lowered = true;
-          }
+        for (unsigned k = 0; k < len; ++k) least = std::min<int64_t>(least, dist[target[k]]);
+        if (dirty[domain][i]) {
+          dirty[domain][i] = 0;
+          --dirty_count;
         }
+        if (relax(i, domain)) lowered = true;
       }
+  }
+  // Every potential is the sum of the edges of a walk, one edge per lowering
+  // and at most one lowering per edge and round, so no sum of n rounds comes
+  // near INT_MIN when n times the edges (and one) times the shortest edge does
+  // not. Then the sums are exact: the rounds find the shortest distances, the
+  // same whatever their order, or never end on a negative cycle. The rounds
+  // after the first then relax only the edges of the nodes lowered since, and
+  // a negative cycle is what still lowers a potential after n rounds.
+  if ((static_cast<int64_t>(n) * edges + 1) * -least < (static_cast<int64_t>(1) << 31)) {
+    for (int rounds = 1; dirty_count > 0; ++rounds) {
+      if (rounds >= n) return false;
+      for (prover_node_t u = g->nodes; u; u = u->next)
+        for (int domain : domains) {
+          unsigned i = u->index;
+          if (!dirty[domain][i]) continue;
+          dirty[domain][i] = 0;
+          --dirty_count;
+          relax(i, domain);
+        }
+    }
+    return true;
+  }
+  // Otherwise a sum may wrap, where INT_MIN stands for minus infinity, and
+  // the rounds go on over every edge. A round that lowers no potential leaves
+  // the next one nothing to do, so the rounds stop there.
+  for (int round = 1; round < n && lowered; ++round) {
+    lowered = false;
+    for (prover_node_t u = g->nodes; u; u = u->next)
+      for (int domain : domains)
+        if (relax(u->index, domain)) lowered = true;
   }
   for (prover_node_t u = g->nodes; u; u = u->next)
     for (int domain : domains) {

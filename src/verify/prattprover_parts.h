@@ -22,6 +22,9 @@ OMB_EXN_NOPAYLOAD(Omb_PrattProver_Too_large, "Too_large");
 // there; the collected heap outside a refutation.
 extern region_t Omb_PrattProver_arena;
 
+// The nodes made so far for oversized terms, each with a new logic variable.
+extern unsigned long Omb_PrattProver_fresh_nodes;
+
 // ---------------------------------------------------------------------------
 // Graphs, nodes and edges
 
@@ -111,9 +114,6 @@ inline void Omb_PrattProver_new_distance(prover_node_t i, prover_node_t j, int d
   ++len;
 }
 
-// Records term(i) - term(j) <= dist; raises Inconsistent on a negative cycle of two edges.
-void Omb_PrattProver_set_dist(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain);
-
 // The same without the exception for the contradiction found by the edge
 // itself: false where those raise Inconsistent, after the same changes to the
 // graph. (Making a node may still raise.) The search records its facts
@@ -144,6 +144,14 @@ inline bool Omb_PrattProver_set_distance_consistent(prover_graph_t g, term_t a, 
   prover_node_t na = Omb_PrattProver_node_of(g, a);
   prover_node_t nb = Omb_PrattProver_node_of(g, b);
   return Omb_PrattProver_set_dist_consistent(g, na, nb, dist, domain);
+}
+
+// Raises Inconsistent; out of line, so that the steps that raise stay small.
+[[noreturn]] void Omb_PrattProver_raise_inconsistent();
+
+// Records term(i) - term(j) <= dist; raises Inconsistent on a negative cycle of two edges.
+inline void Omb_PrattProver_set_dist(prover_graph_t g, prover_node_t i, prover_node_t j, int dist, int domain) {
+  if (!Omb_PrattProver_set_dist_consistent(g, i, j, dist, domain)) Omb_PrattProver_raise_inconsistent();
 }
 // Whether the edges of i and j in the domain say term(i) = term(j); inline for the closure's loops over node pairs.
 inline bool Omb_PrattProver_eq_nodes(prover_node_t i, prover_node_t j, int domain) {

@@ -165,6 +165,29 @@ TEST(PrattProverGraph, ChainsOfManyNodesGrowCopyAndClose) {
       << "a closed chain sees the cycle its last edge makes";
 }
 
+// A chain of negative edges set from its far end, so that each round of the
+// shortest paths reaches one node further, closed by an edge back: the
+// potentials need nearly as many rounds as there are nodes, and a cycle is
+// negative only by its last unit.
+TEST(PrattProverGraph, LongChainsOfNegativeEdgesAndTheirCycles) {
+  const int len = 40;
+  struct Case {
+    int back;  // the edge from the chain's end to its start
+    bool negative;
+  };
+  const Case cases[] = {{INT_MAX, false}, {len - 1, false}, {len - 2, true}, {0, true}};
+  for (const Case &c : cases) {
+    prover_graph_t g = Omb_PrattProver_true_graph();
+    for (int i = len - 1; i > 0; --i) Omb_PrattProver_set_distance(g, var(200 + i - 1), var(200 + i), -1, S);
+    Omb_PrattProver_set_distance(g, var(200 + len - 1), var(200), c.back, S);
+    EXPECT_EQ(raises([&] { Omb_PrattProver_johnson(g); }), c.negative) << "back " << c.back;
+    if (!c.negative) {
+      EXPECT_EQ(dist(g, var(200), var(200 + len - 1), S), std::to_string(1 - len)) << "back " << c.back;
+      EXPECT_EQ(dist(g, var(210), var(220), S), "-10") << "back " << c.back;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Implications
 
