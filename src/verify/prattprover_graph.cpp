@@ -440,13 +440,16 @@ void unweight(prover_graph_t g, prover_node_t u, int domain) {
 void close_reweighted(prover_graph_t g, int domain) {
   const std::uint32_t none = 0x80000000u;
   unsigned n = g->size;
+  // Rows of w entries, w a multiple of 4: the relaxation of a row runs in
+  // whole vectors, and the entries past n stay none.
+  const std::size_t w = (n + 3) & ~3u;
   static std::vector<std::uint32_t> m;  // plain memory: distances only
-  m.assign(static_cast<std::size_t>(n) * n, none);
+  m.assign(n * w, none);
   // A node without edges out or without edges in stays so, and is on no
   // shortest path between two others: the rounds for it change nothing.
   unsigned char through[Omb_PrattProver_max_nodes] = {};
   for (unsigned i = 0; i < n; ++i) {
-    std::uint32_t *mi = &m[static_cast<std::size_t>(i) * n];
+    std::uint32_t *mi = &m[i * w];
     mi[i] = 0;
     Row r = row_of(g, i, domain);
     if (*r.len != 0) through[i] |= 1;
@@ -456,23 +459,30 @@ void close_reweighted(prover_graph_t g, int domain) {
       through[j] |= 2;
     }
   }
+  // The row of k itself never changes: its distance to k is 0, as no distance
+  // is below 0.
   for (unsigned k = 0; k < n; ++k) {
     if (through[k] != 3) continue;
-    const std::uint32_t *mk = &m[static_cast<std::size_t>(k) * n];
+    const std::uint32_t *__restrict mk = &m[k * w];
     for (unsigned i = 0; i < n; ++i) {
-      std::uint32_t *mi = &m[static_cast<std::size_t>(i) * n];
+      if (i == k) continue;
+      std::uint32_t *__restrict mi = &m[i * w];
       std::uint32_t ik = mi[k];
       if (ik == none) continue;
-      for (unsigned j = 0; j < n; ++j) mi[j] = std::min(mi[j], ik + mk[j]);
+      for (std::size_t j = 0; j < w; ++j) mi[j] = std::min(mi[j], ik + mk[j]);
     }
   }
-  for (prover_node_t s = g->nodes; s; s = s->next) {
-    const std::uint32_t *ms = &m[static_cast<std::size_t>(s->index) * n];
-    Row r = row_of(g, s->index, domain);
-    for (prover_node_t v = g->nodes; v; v = v->next) {
-      std::uint32_t d = ms[v->index];
-      if (d == none || v == s) continue;
-      unsigned j = v->index;
+  unsigned char order[Omb_PrattProver_max_nodes];
+  unsigned count = 0;
+  for (prover_node_t v = g->nodes; v; v = v->next) order[count++] = static_cast<unsigned char>(v->index);
+  for (unsigned a = 0; a < count; ++a) {
+    unsigned s = order[a];
+    const std::uint32_t *ms = &m[s * w];
+    Row r = row_of(g, s, domain);
+    for (unsigned b = 0; b < count; ++b) {
+      unsigned j = order[b];
+      std::uint32_t d = ms[j];
+      if (d == none || j == s) continue;
       if (r.place[j] == 0) {
         r.target[*r.len] = static_cast<unsigned char>(j);
         r.place[j] = ++*r.len;
