@@ -170,14 +170,6 @@ unsigned Omb_PrattProver_eval_unop(primop_t p, unsigned a) {
   }
 }
 
-Omb_PrattProver_NodeConst Omb_PrattProver_eq_node_const(prover_node_t n, prover_node_t z, int domain) {
-  int d1, d2;
-  if (has_dist(n, z, domain, &d1) && has_dist(z, n, domain, &d2) &&
-      static_cast<int64_t>(d2) == -static_cast<int64_t>(d1))
-    return {true, static_cast<unsigned>(d1)};
-  return {false, 0xbad};
-}
-
 Omb_PrattProver_NodeConst Omb_PrattProver_equal_node_const(prover_node_t n, prover_node_t z) {
   Omb_PrattProver_NodeConst r = Omb_PrattProver_eq_node_const(n, z, S);
   if (r.is_const) return r;

@@ -437,7 +437,7 @@ void unweight(prover_graph_t g, prover_node_t u, int domain) {
 // paths from each source in turn would set them. Each is at most the edge it
 // replaces and at least 0, so none is a contradiction, and setting it is
 // writing it.
-void close_reweighted(prover_graph_t g, int domain) {
+[[gnu::target_clones("avx2", "default")]] void close_reweighted(prover_graph_t g, int domain) {
   const std::uint32_t none = 0x80000000u;
   unsigned n = g->size;
   // Rows of w entries, w a multiple of 4: the relaxation of a row runs in

@@ -210,7 +210,14 @@ int Omb_PrattProver_range_of_term(prover_graph_t g, prover_node_t n);
 Omb_PrattProver_Broken Omb_PrattProver_break_term(prover_graph_t g, term_t t, int domain);
 Omb_PrattProver_ConstResult Omb_PrattProver_subst_term_with_const(prover_graph_t g, term_t t);
 unsigned Omb_PrattProver_eval_unop(primop_t p, unsigned a);
-Omb_PrattProver_NodeConst Omb_PrattProver_eq_node_const(prover_node_t n, prover_node_t z, int domain);
+// The constant n's term is, when its edges to and from z (zero) in the domain say so.
+inline Omb_PrattProver_NodeConst Omb_PrattProver_eq_node_const(prover_node_t n, prover_node_t z, int domain) {
+  int *d1 = Omb_PrattProver_find_dist(n, z, domain);
+  if (d1 == nullptr) return {false, 0xbad};
+  int *d2 = Omb_PrattProver_find_dist(z, n, domain);
+  if (d2 && static_cast<int64_t>(*d2) == -static_cast<int64_t>(*d1)) return {true, static_cast<unsigned>(*d1)};
+  return {false, 0xbad};
+}
 Omb_PrattProver_NodeConst Omb_PrattProver_equal_node_const(prover_node_t n, prover_node_t z);
 void Omb_PrattProver_subst_close_graph(int vars_only, prover_graph_t g);
 bool Omb_PrattProver_better_term(term_t a, term_t b);
