@@ -370,10 +370,22 @@ inline Omb_AssnDef_AssnFacts *Omb_AssnDef_facts(assn_t canonical) {
 }
 string_t Omb_AssnDef_a2string(assn_t a, int prec);
 int Omb_AssnDef_hash_ptr(const void *p);
-using Omb_AssnDef_term_memo_t = hashtable_t<term_t, term_t>;
-using Omb_AssnDef_assn_memo_t = hashtable_t<assn_t, assn_t>;
+// A substitution's memo: the records met, by address, with their images, in
+// an open-addressed array of collected memory. A memo released when its
+// substitution ends is emptied and handed to the next one; a memo never
+// released is collected like any other object.
+struct Omb_AssnDef_Memo {
+  void **slots;            // key, image, key, image ...: 2 * (mask + 1) words
+  unsigned mask;           // the number of keys the array has room for, less 1
+  unsigned count;          // the keys held
+  Omb_AssnDef_Memo *next;  // the next released memo
+};
+using Omb_AssnDef_term_memo_t = Omb_AssnDef_Memo *;
+using Omb_AssnDef_assn_memo_t = Omb_AssnDef_Memo *;
 Omb_AssnDef_term_memo_t Omb_AssnDef_new_term_memo();
 Omb_AssnDef_assn_memo_t Omb_AssnDef_new_assn_memo();
+// Hands memo back once the substitution that used it has ended.
+void Omb_AssnDef_release_memo(Omb_AssnDef_Memo *memo);
 term_t Omb_AssnDef_subst_term(dict_t<term_t, term_t> d, Omb_AssnDef_term_memo_t memo, term_t t);
 assn_t Omb_AssnDef_subst_assn(dict_t<term_t, term_t> d, Omb_AssnDef_assn_memo_t amemo, Omb_AssnDef_term_memo_t tmemo,
                               assn_t a);

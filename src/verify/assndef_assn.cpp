@@ -2,6 +2,7 @@
 #include "assndef.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "assndef_table.h"
 #include "printf.h"
@@ -464,30 +465,87 @@ string_t Omb_AssnDef_assn2dag(assn_t a) {
 int Omb_AssnDef_hash_ptr(const void *p) { return static_cast<int>(addr_bits(p)); }
 
 namespace {
-int term_ptrcmp(term_t a, term_t b) { return Omb_Core_ptrcmp(a, b); }
-int term_ptrhash(term_t a) { return Omb_AssnDef_hash_ptr(a); }
-int assn_ptrcmp(assn_t a, assn_t b) { return Omb_Core_ptrcmp(a, b); }
-int assn_ptrhash(assn_t a) { return Omb_AssnDef_hash_ptr(a); }
-
 template <class V>
 V *tm(term_t t) {
   return static_cast<V *>(t);
 }
 }  // namespace
 
-// The memo tables are only looked up and entered, never walked, so their size
-// is only a matter of speed. Most substitutions touch a few dozen records: 13
-// buckets (about 200 bytes) come from the thread's free lists, and a table
-// that needs more grows with its chains.
-Omb_AssnDef_term_memo_t Omb_AssnDef_new_term_memo() {
-  return Omb_Hashtable_create<term_t, term_t>(13, term_ptrcmp, term_ptrhash);
+namespace {
+
+// Released memos, for the next substitutions; a few are kept, each with at
+// most max_kept_keys keys of room, so that one large substitution does not
+// keep its array for good.
+constexpr unsigned memo_first_keys = 16;
+constexpr unsigned max_kept_keys = 1u << 12;
+constexpr int max_kept_memos = 8;
+Omb_AssnDef_Memo *released_memos = nullptr;  // a module static, so the collector sees them
+int released_count = 0;
+
+void **new_memo_slots(unsigned keys) { return static_cast<void **>(Omb_Runtime_gc_malloc(2 * keys * sizeof(void *))); }
+
+unsigned memo_slot(const void *key, unsigned mask) {
+  auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key) >> 4) * 0x9e3779b97f4a7c15ull;
+  return static_cast<unsigned>(h >> 32) & mask;
 }
-Omb_AssnDef_assn_memo_t Omb_AssnDef_new_assn_memo() {
-  return Omb_Hashtable_create<assn_t, assn_t>(13, assn_ptrcmp, assn_ptrhash);
+
+// The image of key, or null.
+void *memo_find(Omb_AssnDef_Memo *m, const void *key) {
+  for (unsigned i = memo_slot(key, m->mask);; i = (i + 1) & m->mask) {
+    void *k = m->slots[2 * i];
+    if (k == key) return m->slots[2 * i + 1];
+    if (k == nullptr) return nullptr;
+  }
+}
+
+void memo_put(Omb_AssnDef_Memo *m, void *key, void *image) {
+  unsigned i = memo_slot(key, m->mask);
+  while (m->slots[2 * i] != nullptr && m->slots[2 * i] != key) i = (i + 1) & m->mask;
+  if (m->slots[2 * i] == nullptr) ++m->count;
+  m->slots[2 * i] = key;
+  m->slots[2 * i + 1] = image;
+  if (m->count * 2 <= m->mask + 1) return;
+  // More than half full: the keys are placed again in twice the room.
+  void **old = m->slots;
+  unsigned n = m->mask + 1;
+  m->slots = new_memo_slots(2 * n);
+  m->mask = 2 * n - 1;
+  m->count = 0;
+  for (unsigned k = 0; k < n; ++k)
+    if (old[2 * k] != nullptr) memo_put(m, old[2 * k], old[2 * k + 1]);
+}
+
+Omb_AssnDef_Memo *take_memo() {
+  if (Omb_AssnDef_Memo *m = released_memos) {
+    released_memos = m->next;
+    --released_count;
+    m->next = nullptr;
+    return m;
+  }
+  return Omb_new<Omb_AssnDef_Memo>(new_memo_slots(memo_first_keys), memo_first_keys - 1, 0u, nullptr);
+}
+
+}  // namespace
+
+Omb_AssnDef_term_memo_t Omb_AssnDef_new_term_memo() { return take_memo(); }
+Omb_AssnDef_assn_memo_t Omb_AssnDef_new_assn_memo() { return take_memo(); }
+
+void Omb_AssnDef_release_memo(Omb_AssnDef_Memo *m) {
+  if (released_count >= max_kept_memos) return;
+  if (m->mask + 1 > max_kept_keys) {
+    m->slots = new_memo_slots(memo_first_keys);
+    m->mask = memo_first_keys - 1;
+  } else if (m->count != 0) {
+    std::memset(m->slots, 0, 2 * (m->mask + 1) * sizeof(void *));
+  }
+  m->count = 0;
+  m->next = released_memos;
+  released_memos = m;
+  ++released_count;
 }
 
 term_t Omb_AssnDef_subst_term(dict_t<term_t, term_t> d, Omb_AssnDef_term_memo_t memo, term_t t) {
-  if (auto *r = Omb_Hashtable_lookup_ptr_opt(memo, t)) return *r;
+  if (void *r = memo_find(memo, t)) return static_cast<term_t>(r);
   auto s = [&](term_t x) { return Omb_AssnDef_subst_term(d, memo, x); };
   term_t r;
   switch (t->tag) {
@@ -575,17 +633,20 @@ term_t Omb_AssnDef_subst_term(dict_t<term_t, term_t> d, Omb_AssnDef_term_memo_t 
     }
     default: r = Omb_AssnDef_tagof_tm(s(tm<Omb_AssnDef_Tagof>(t)->arg)); break;
   }
-  Omb_Hashtable_insert(memo, t, r);
+  memo_put(memo, t, r);
   return r;
 }
 
 term_t Omb_AssnDef_subst_t(dict_t<term_t, term_t> d, term_t t) {
-  return Omb_AssnDef_subst_term(d, Omb_AssnDef_new_term_memo(), t);
+  Omb_AssnDef_term_memo_t memo = Omb_AssnDef_new_term_memo();
+  term_t r = Omb_AssnDef_subst_term(d, memo, t);
+  Omb_AssnDef_release_memo(memo);
+  return r;
 }
 
 assn_t Omb_AssnDef_subst_assn(dict_t<term_t, term_t> d, Omb_AssnDef_assn_memo_t amemo, Omb_AssnDef_term_memo_t tmemo,
                               assn_t a) {
-  if (auto *r = Omb_Hashtable_lookup_ptr_opt(amemo, a)) return *r;
+  if (void *r = memo_find(amemo, a)) return static_cast<assn_t>(r);
   assn_t r;
   switch (a->tag) {
     case Omb_AssnDef_True::tag_value:
@@ -604,10 +665,15 @@ assn_t Omb_AssnDef_subst_assn(dict_t<term_t, term_t> d, Omb_AssnDef_assn_memo_t 
       break;
     }
   }
-  Omb_Hashtable_insert(amemo, a, r);
+  memo_put(amemo, a, r);
   return r;
 }
 
 assn_t Omb_AssnDef_subst_a(dict_t<term_t, term_t> d, assn_t a) {
-  return Omb_AssnDef_subst_assn(d, Omb_AssnDef_new_assn_memo(), Omb_AssnDef_new_term_memo(), a);
+  Omb_AssnDef_assn_memo_t amemo = Omb_AssnDef_new_assn_memo();
+  Omb_AssnDef_term_memo_t tmemo = Omb_AssnDef_new_term_memo();
+  assn_t r = Omb_AssnDef_subst_assn(d, amemo, tmemo, a);
+  Omb_AssnDef_release_memo(tmemo);
+  Omb_AssnDef_release_memo(amemo);
+  return r;
 }

@@ -243,7 +243,9 @@ assnmap_t Omb_AssnDef_or_assnmap_assnmap(assnmap_t am1, assnmap_t am2) {
 
 assnmap_t Omb_AssnDef_subst_am(dict_t<term_t, term_t> s, assnmap_t am) {
   Omb_AssnDef_term_memo_t tmemo = Omb_AssnDef_new_term_memo();
-  assn_t a = Omb_AssnDef_subst_assn(s, Omb_AssnDef_new_assn_memo(), tmemo, am.assn);
+  Omb_AssnDef_assn_memo_t amemo = Omb_AssnDef_new_assn_memo();
+  assn_t a = Omb_AssnDef_subst_assn(s, amemo, tmemo, am.assn);
+  Omb_AssnDef_release_memo(amemo);
   struct Env {
     dict_t<term_t, term_t> s;
     Omb_AssnDef_term_memo_t memo;
@@ -255,6 +257,7 @@ assnmap_t Omb_AssnDef_subst_am(dict_t<term_t, term_t> s, assnmap_t am) {
         return r == t ? acc : bind(acc, x, r);
       },
       am.map, am.map);
+  Omb_AssnDef_release_memo(tmemo);
   return {a, m};
 }
 

@@ -169,6 +169,26 @@ TEST(AssnDefAssn, SubstitutionRebuildsTermsButNotRelations) {
   EXPECT_EQ(Omb_AssnDef_varset_cardinality(Omb_AssnDef_assn_fr_logicvar(T())), 0);
 }
 
+TEST(AssnDefAssn, SubstitutionsOneAfterAnotherShareNothing) {
+  // Each substitution starts from an empty memo although the memos of the
+  // ones before are handed on: the same chain substituted with x taken to a
+  // different value each time gives that value everywhere, whether the chain
+  // is small or far larger than a memo kept for reuse.
+  Vars v;
+  for (unsigned n : {3u, 20000u}) {
+    assn_t chain = T();
+    for (unsigned i = 0; i < n; ++i)
+      chain = Omb_AssnDef_and(chain, Omb_AssnDef_slt(Omb_AssnDef_plus(v.x, u(i), I()), v.y));
+    for (unsigned k = 0; k < 3; ++k) {
+      dict_t<term_t, term_t> d = Omb_Dict_insert(Omb_AssnDef_empty_term_dict(), v.x, u(100 * k));
+      assn_t want = T();
+      for (unsigned i = 0; i < n; ++i) want = Omb_AssnDef_and(want, Omb_AssnDef_slt(u(100 * k + i), v.y));
+      ASSERT_EQ(Omb_AssnDef_subst_a(d, chain), want) << n << " " << k;
+      ASSERT_EQ(Omb_AssnDef_subst_t(d, Omb_AssnDef_plus(v.x, u(n), I())), u(100 * k + n)) << n << " " << k;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Widening and the simple prover
 
