@@ -30,8 +30,11 @@ using namespace omb_toc_exp;
 
 namespace {
 
+// Check insertion writes the shared NoCheck annotation, which is tried by
+// its address before the cast that finds any other.
 bool consumed_at_entry(const Omb_Exn *a) {
-  return a == &Omb_Absyn_EmptyAnnot_val || Omb_InsertChecks_annot_as<Omb_InsertChecks_NoCheck>(a) != nullptr;
+  return a == &Omb_Absyn_EmptyAnnot_val || a == &Omb_InsertChecks_NoCheck_val ||
+         Omb_InsertChecks_annot_as<Omb_InsertChecks_NoCheck>(a) != nullptr;
 }
 
 void const_to_c(Omb_Toc_env_t env, exp_t e, type_t old_type, Omb_Absyn_Const_e *c) {
