@@ -12,8 +12,9 @@
 #   cond    x ? x ? ... 1 : 0 : 0, n deep
 #   and     x && x && ... && x, n operands
 #   switch  a switch of n integer cases, each returning
-#   dswitch a switch of n datatype cases, each binding a variable (still
-#           quadratic: each join at the clauses walks every case's variable)
+#   dswitch a switch of n datatype cases, each binding a variable (the joins
+#           at the returns step only the variables they change; each case's
+#           constructor is still found by a walk of the datatype's fields)
 #
 #   bench/verify_shapes_bench.sh [build dir] [scale] [runs]
 # scale multiplies every shape's n (default 1).

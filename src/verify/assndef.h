@@ -504,7 +504,14 @@ struct Omb_AssnDef_JoinState {
   // set is dropped when one of its variables is bound again.
   Omb_AssnDef_VarSetNode *vars1 = nullptr, *vars2 = nullptr;
   bool vars1_known = false, vars2_known = false;
+  // The first map's index when the join steps only the variables it finds,
+  // and then the variables res binds to other terms than m1 does.
+  const void *index1 = nullptr;
+  list_t<vardecl_t> rebound = nullptr;
 };
+// The variables a first map must bind before the joins that take it again
+// keep an index of it (32; the tests lower it to compare both ways of joining).
+extern int Omb_AssnDef_join_index_min;
 term_t Omb_AssnDef_unify_term(Omb_AssnDef_JoinState *st, term_t t1, term_t t2);
 assnmap_t Omb_AssnDef_subst_am(dict_t<term_t, term_t> s, assnmap_t am);
 

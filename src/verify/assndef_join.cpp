@@ -3,6 +3,8 @@
 
 #include "unify.h"
 
+#include <cstdint>
+
 namespace {
 
 template <class V>
@@ -31,9 +33,11 @@ varset_t map_vars(Omb_AssnDef_varmap_t m, varset_t *vars, bool *known) {
 }
 
 // v occurs neither in side 1's (or side 2's) assertion nor in its map.
+bool indexed_map_holds(Omb_AssnDef_JoinState *st, term_t v);
 bool free_on1(Omb_AssnDef_JoinState *st, term_t v) {
-  return !Omb_AssnDef_logicvar_in_assn(v, st->a1) &&
-         !Omb_AssnDef_varset_member(map_vars(st->m1, &st->vars1, &st->vars1_known), v);
+  if (Omb_AssnDef_logicvar_in_assn(v, st->a1)) return false;
+  if (st->index1 != nullptr) return !indexed_map_holds(st, v);
+  return !Omb_AssnDef_varset_member(map_vars(st->m1, &st->vars1, &st->vars1_known), v);
 }
 bool free_on2(Omb_AssnDef_JoinState *st, term_t v) {
   return !Omb_AssnDef_logicvar_in_assn(v, st->a2) &&
@@ -58,6 +62,209 @@ void rebind2(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t) {
 int term_ptrcmp(term_t a, term_t b) { return Omb_Core_ptrcmp(a, b); }
 int term_ptrhash(term_t a) { return Omb_AssnDef_hash_ptr(a); }
 
+// ---------------------------------------------------------------------------
+// Indexes of accumulated maps
+//
+// A map that joins take again and again as their first side (the state at a
+// function's return, at a label, at a handler) grows by the variables of
+// every path that reaches it, most of them unknown to the path joined next: a
+// variable bound only on side 1 to a logic variable that side 2 does not
+// know stays as it is and changes nothing else. An index of the map finds the
+// variables that may do more without walking the others: those bound to
+// other terms than logic variables, those sharing their logic variable with
+// another, and, by their logic variable, those whose variable side 2 or a
+// rebuilt term of side 1 holds.
+
+// A persistent treap keyed by address, each key's priority a hash of it.
+struct PtrNode {
+  const void *key;
+  void *value;
+  unsigned prio;
+  int size;
+  PtrNode *left, *right;
+};
+
+unsigned ptr_prio(const void *p) {
+  std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) * 0x9e3779b97f4a7c15ull;
+  h ^= h >> 31;
+  h *= 0xbf58476d1ce4e5b9ull;
+  h ^= h >> 29;
+  return static_cast<unsigned>(h);
+}
+int ptr_size(PtrNode *t) { return t ? t->size : 0; }
+PtrNode *ptr_mk(const void *k, void *v, unsigned prio, PtrNode *l, PtrNode *r) {
+  return Omb_new<PtrNode>(k, v, prio, 1 + ptr_size(l) + ptr_size(r), l, r);
+}
+bool ptr_less(const void *a, const void *b) {
+  return reinterpret_cast<std::uintptr_t>(a) < reinterpret_cast<std::uintptr_t>(b);
+}
+PtrNode *ptr_find(PtrNode *t, const void *k) {
+  while (t && t->key != k) t = ptr_less(k, t->key) ? t->left : t->right;
+  return t;
+}
+// t's keys below k and above it; k is not in t.
+void ptr_split(PtrNode *t, const void *k, PtrNode **lo, PtrNode **hi) {
+  if (t == nullptr) {
+    *lo = *hi = nullptr;
+  } else if (ptr_less(k, t->key)) {
+    PtrNode *l;
+    ptr_split(t->left, k, lo, &l);
+    *hi = ptr_mk(t->key, t->value, t->prio, l, t->right);
+  } else {
+    PtrNode *r;
+    ptr_split(t->right, k, &r, hi);
+    *lo = ptr_mk(t->key, t->value, t->prio, t->left, r);
+  }
+}
+// k bound to v, replacing its value when bound. A key sits below every key of
+// higher priority, so a key above whose priority k's rises is not in the subtree.
+PtrNode *ptr_insert(PtrNode *t, const void *k, void *v, unsigned prio) {
+  if (t == nullptr) return ptr_mk(k, v, prio, nullptr, nullptr);
+  if (t->key == k) return ptr_mk(k, v, t->prio, t->left, t->right);
+  if (prio > t->prio) {
+    PtrNode *l, *r;
+    ptr_split(t, k, &l, &r);
+    return ptr_mk(k, v, prio, l, r);
+  }
+  if (ptr_less(k, t->key)) return ptr_mk(t->key, t->value, t->prio, ptr_insert(t->left, k, v, prio), t->right);
+  return ptr_mk(t->key, t->value, t->prio, t->left, ptr_insert(t->right, k, v, prio));
+}
+PtrNode *ptr_insert(PtrNode *t, const void *k, void *v) { return ptr_insert(t, k, v, ptr_prio(k)); }
+// Every key of a below every key of b.
+PtrNode *ptr_merge(PtrNode *a, PtrNode *b) {
+  if (a == nullptr) return b;
+  if (b == nullptr) return a;
+  if (a->prio >= b->prio) return ptr_mk(a->key, a->value, a->prio, a->left, ptr_merge(a->right, b));
+  return ptr_mk(b->key, b->value, b->prio, ptr_merge(a, b->left), b->right);
+}
+PtrNode *ptr_erase(PtrNode *t, const void *k) {
+  if (t == nullptr) return nullptr;
+  if (t->key == k) return ptr_merge(t->left, t->right);
+  if (ptr_less(k, t->key)) return ptr_mk(t->key, t->value, t->prio, ptr_erase(t->left, k), t->right);
+  return ptr_mk(t->key, t->value, t->prio, t->left, ptr_erase(t->right, k));
+}
+template <class F>
+void ptr_each(PtrNode *t, F &f) {
+  for (; t; t = t->right) {
+    ptr_each(t->left, f);
+    f(t);
+  }
+}
+
+// The variables of a map bound to one logic variable, and how many.
+struct KeysOf {
+  int count;
+  PtrNode *keys;
+};
+
+// What a join needs of its first map beside the map itself.
+struct MapIndex {
+  Omb_Dict_T<vardecl_t, term_t> *tree;  // the map's tree
+  PtrNode *others;                      // the variables bound to other terms than logic variables
+  PtrNode *by_var;                      // each logic variable bound to a variable -> KeysOf
+  PtrNode *shared;                      // the logic variables bound to two variables or more
+};
+
+void index_add(MapIndex *ix, vardecl_t x, term_t t) {
+  if (!is_logicvar(t)) {
+    ix->others = ptr_insert(ix->others, x, nullptr);
+    return;
+  }
+  PtrNode *n = ptr_find(ix->by_var, t);
+  KeysOf *old = n ? static_cast<KeysOf *>(n->value) : nullptr;
+  auto *k = Omb_new<KeysOf>(old ? old->count + 1 : 1, ptr_insert(old ? old->keys : nullptr, x, nullptr));
+  ix->by_var = ptr_insert(ix->by_var, t, k);
+  if (k->count == 2) ix->shared = ptr_insert(ix->shared, t, nullptr);
+}
+
+void index_remove(MapIndex *ix, vardecl_t x, term_t t) {
+  if (!is_logicvar(t)) {
+    ix->others = ptr_erase(ix->others, x);
+    return;
+  }
+  auto *old = static_cast<KeysOf *>(ptr_find(ix->by_var, t)->value);
+  if (old->count == 1) {
+    ix->by_var = ptr_erase(ix->by_var, t);
+    return;
+  }
+  ix->by_var = ptr_insert(ix->by_var, t, Omb_new<KeysOf>(old->count - 1, ptr_erase(old->keys, x)));
+  if (old->count == 2) ix->shared = ptr_erase(ix->shared, t);
+}
+
+MapIndex *index_of(Omb_AssnDef_varmap_t m) {
+  auto *ix = Omb_new<MapIndex>(m.tree, nullptr, nullptr, nullptr);
+  Omb_Dict_fold(
+      [](vardecl_t x, term_t t, MapIndex *acc) {
+        index_add(acc, x, t);
+        return acc;
+      },
+      m, ix);
+  return ix;
+}
+
+// The trees that joins made most recently, each with its index once one was
+// made: a join whose first map is one of them is taking an accumulated map.
+struct Recent {
+  Omb_Dict_T<vardecl_t, term_t> *tree;
+  MapIndex *index;
+};
+constexpr int recent_count = 8;
+Recent recent[recent_count];
+int recent_next = 0;
+
+Recent *recent_find(Omb_Dict_T<vardecl_t, term_t> *tree) {
+  if (tree == nullptr) return nullptr;
+  for (Recent &r : recent)
+    if (r.tree == tree) return &r;
+  return nullptr;
+}
+void recent_note(Omb_Dict_T<vardecl_t, term_t> *tree, MapIndex *ix) {
+  if (tree == nullptr) return;
+  if (Recent *r = recent_find(tree)) {
+    if (ix) r->index = ix;
+    return;
+  }
+  recent[recent_next] = {tree, ix};
+  recent_next = (recent_next + 1) % recent_count;
+}
+
+// m binds at least n variables.
+bool holds_at_least(Omb_AssnDef_varmap_t m, int n) {
+  int seen = 0;
+  auto step = [&](Omb_Dict_T<vardecl_t, term_t> *) { return ++seen < n; };
+  return n <= 0 || !Omb_Dict_detail::walk_while(m.tree, step);
+}
+
+// Whether a term of side 1's map holds v, when the map's index is known: a
+// variable bound to v itself and not bound again, or one bound to another
+// term than a logic variable, whose logic variables are gathered once per
+// change of the map. A variable that was bound to a logic variable and is
+// bound again holds only logic variables that side 1's assertion holds too
+// (the fresh ones and side 2's variable, each in an equality), which the
+// caller has already asked about.
+bool indexed_map_holds(Omb_AssnDef_JoinState *st, term_t v) {
+  auto *ix = static_cast<const MapIndex *>(st->index1);
+  if (PtrNode *n = ptr_find(ix->by_var, v)) {
+    bool held = false;
+    auto step = [&](PtrNode *k) {
+      if (!held && bound(st->m1, static_cast<vardecl_t>(const_cast<void *>(k->key))) == v) held = true;
+    };
+    ptr_each(static_cast<KeysOf *>(n->value)->keys, step);
+    if (held) return true;
+  }
+  if (!st->vars1_known) {
+    varset_t vars = nullptr;
+    auto other = [&](PtrNode *k) {
+      term_t t = bound(st->m1, static_cast<vardecl_t>(const_cast<void *>(k->key)));
+      vars = Omb_AssnDef_varset_union(vars, Omb_AssnDef_term_fr_logicvar(t));
+    };
+    ptr_each(ix->others, other);
+    st->vars1 = vars;
+    st->vars1_known = true;
+  }
+  return Omb_AssnDef_varset_member(st->vars1, v);
+}
+
 // A fresh logic variable that stands for t1 on side 1 and for t2 on side 2.
 term_t split(Omb_AssnDef_JoinState *st, term_t t1, term_t t2) {
   type_opt_t ty1 = Omb_AssnDef_get_term_type(t1), ty2 = Omb_AssnDef_get_term_type(t2);
@@ -73,7 +280,10 @@ term_t split(Omb_AssnDef_JoinState *st, term_t t1, term_t t2) {
 void first_map_step(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t1) {
   term_t t2 = bound(st->m2, x);
   auto share = [&](term_t t) {
-    if (t != t1) st->res = bind(st->res, x, t);
+    if (t != t1) {
+      st->res = bind(st->res, x, t);
+      if (st->index1 != nullptr) st->rebound = Omb_List_cons(x, st->rebound);
+    }
   };
   if (t2 == nullptr) {
     if (is_logicvar(t1) && free_on2(st, t1)) {
@@ -214,25 +424,127 @@ term_t Omb_AssnDef_unify_term(Omb_AssnDef_JoinState *st, term_t t1, term_t t2) {
   return split(st, t1, t2);
 }
 
-Omb_AssnDef_Join Omb_AssnDef_unify_var_maps(assnmap_t am1, assnmap_t am2) {
-  // An unreachable side contributes nothing.
-  if (am1.assn == &Omb_AssnDef_false_assn) return {&Omb_AssnDef_false_assn, am2.assn, am2.map};
-  if (am2.assn == &Omb_AssnDef_false_assn) return {am1.assn, &Omb_AssnDef_false_assn, am1.map};
-  Omb_AssnDef_JoinState st{am1.assn, am2.assn, am1.map, am2.map, am1.map};
-  Omb_Dict_fold(
-      [](vardecl_t x, term_t t1, Omb_AssnDef_JoinState *s) {
-        first_map_step(s, x, t1);
-        return s;
-      },
-      am1.map, &st);
+namespace {
+
+// The variables bound only on side 2 get fresh variables, each tied to side 2's term.
+void second_map_steps(Omb_AssnDef_JoinState *st, assnmap_t am1, assnmap_t am2) {
   Omb_Dict_fold(
       [](vardecl_t x, term_t t2, Omb_AssnDef_JoinState *s) {
         term_t v = Omb_AssnDef_fresh_var(x, x->type);
         s->a2 = Omb_AssnDef_and(Omb_AssnDef_eq(v, t2), s->a2);
         s->res = bind(s->res, x, v);
+        if (s->index1 != nullptr) s->rebound = Omb_List_cons(x, s->rebound);
         return s;
       },
-      Omb_Dict_difference(am2.map, am1.map), &st);
+      Omb_Dict_difference(am2.map, am1.map), st);
+}
+
+// The join step of every variable of the first map, in the map's order.
+void join_walk(Omb_AssnDef_JoinState *st, assnmap_t am1) {
+  Omb_Dict_fold(
+      [](vardecl_t x, term_t t1, Omb_AssnDef_JoinState *s) {
+        first_map_step(s, x, t1);
+        return s;
+      },
+      am1.map, st);
+}
+
+// The join step of the variables of the first map that may do more than keep
+// their term, found by the first map's index ix, in the map's order. The
+// others are bound only on side 1, each to a logic variable that no other
+// variable holds and that neither side 2 nor a term of the variables stepped
+// holds: their step would give side 2 the same variable, a variable that no
+// later step asks about, and leave the rest as it is.
+void join_indexed(Omb_AssnDef_JoinState *st, assnmap_t am1, assnmap_t am2, MapIndex *ix) {
+  Omb_AssnDef_varmap_t m1 = am1.map, m2 = am2.map;
+  Omb_AssnDef_varmap_t steps = Omb_Dict_empty<vardecl_t, term_t>(m1.compare);
+  // The logic variables some variable of m1 is bound to, and the set to meet them in.
+  auto only_on_side_1 = [&](PtrNode *keys) {
+    auto step = [&](PtrNode *n) {
+      auto *x = static_cast<vardecl_t>(const_cast<void *>(n->key));
+      if (!Omb_Dict_member(m2, x)) steps = bind(steps, x, bound(m1, x));
+    };
+    ptr_each(keys, step);
+  };
+  auto met = [&](varset_t s) {
+    if (s == nullptr) return;
+    if (s->size <= ptr_size(ix->by_var)) {
+      auto visit = [&](auto &self, varset_t n) -> void {
+        for (; n; n = n->right) {
+          self(self, n->left);
+          if (PtrNode *k = ptr_find(ix->by_var, n->var)) only_on_side_1(static_cast<KeysOf *>(k->value)->keys);
+        }
+      };
+      visit(visit, s);
+    } else {
+      auto step = [&](PtrNode *n) {
+        if (Omb_AssnDef_varset_member(s, static_cast<term_t>(const_cast<void *>(n->key))))
+          only_on_side_1(static_cast<KeysOf *>(n->value)->keys);
+      };
+      ptr_each(ix->by_var, step);
+    }
+  };
+  // Side 2's variables: those that differ, and the logic variables of side 2's
+  // terms and of the side 1 terms that a step may rebuild into side 2's.
+  varset_t vars2 = nullptr, rebuilt = nullptr;
+  Omb_Dict_iter(
+      [&](vardecl_t x, term_t t2) {
+        vars2 = Omb_AssnDef_varset_union(vars2, Omb_AssnDef_term_fr_logicvar(t2));
+        term_t t1 = bound(m1, x);
+        if (t1 != nullptr && t1 != t2) {
+          steps = bind(steps, x, t1);
+          rebuilt = Omb_AssnDef_varset_union(rebuilt, Omb_AssnDef_term_fr_logicvar(t1));
+        }
+      },
+      m2);
+  st->vars2 = vars2;
+  st->vars2_known = true;
+  met(vars2);
+  met(rebuilt);
+  met(Omb_AssnDef_assn_fr_logicvar(am2.assn));
+  only_on_side_1(ix->others);
+  auto shared = [&](PtrNode *n) { only_on_side_1(static_cast<KeysOf *>(ptr_find(ix->by_var, n->key)->value)->keys); };
+  ptr_each(ix->shared, shared);
+  Omb_Dict_fold(
+      [](vardecl_t x, term_t t1, Omb_AssnDef_JoinState *s) {
+        first_map_step(s, x, t1);
+        return s;
+      },
+      steps, st);
+}
+
+}  // namespace
+
+int Omb_AssnDef_join_index_min = 32;
+
+Omb_AssnDef_Join Omb_AssnDef_unify_var_maps(assnmap_t am1, assnmap_t am2) {
+  // An unreachable side contributes nothing.
+  if (am1.assn == &Omb_AssnDef_false_assn) return {&Omb_AssnDef_false_assn, am2.assn, am2.map};
+  if (am2.assn == &Omb_AssnDef_false_assn) return {am1.assn, &Omb_AssnDef_false_assn, am1.map};
+  Omb_AssnDef_JoinState st{am1.assn, am2.assn, am1.map, am2.map, am1.map};
+  // A first map that a join made, taken again, is indexed once it is large.
+  MapIndex *ix = nullptr;
+  if (Recent *r = recent_find(am1.map.tree)) {
+    if (r->index == nullptr && holds_at_least(am1.map, Omb_AssnDef_join_index_min)) r->index = index_of(am1.map);
+    ix = r->index;
+  }
+  st.index1 = ix;
+  if (ix != nullptr)
+    join_indexed(&st, am1, am2, ix);
+  else
+    join_walk(&st, am1);
+  second_map_steps(&st, am1, am2);
+  // The result's index follows from the first map's by the variables bound again.
+  MapIndex *rx = nullptr;
+  if (ix != nullptr) {
+    rx = Omb_new<MapIndex>(*ix);
+    rx->tree = st.res.tree;
+    for (auto l = st.rebound; l; l = l->tl) {
+      if (term_t old = bound(am1.map, l->hd)) index_remove(rx, l->hd, old);
+      index_add(rx, l->hd, bound(st.res, l->hd));
+    }
+  }
+  recent_note(st.res.tree, rx);
   return {st.a1, st.a2, st.res};
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "assndef_support.h"
 
@@ -399,6 +400,136 @@ TEST(AssnDefJoin, CanonicalFormsAndRenaming) {
 
   EXPECT_EQ(Omb_AssnDef_merge(x, v, v), v);
   EXPECT_EQ(as<Omb_AssnDef_LogicVar>(Omb_AssnDef_merge(x, v, u(1)))->vd, x);
+}
+
+// A map that joins take again and again as their first side is stepped
+// through its index once large: every join of such a chain must give what the
+// walk of the whole map gives, fresh variables in the same order. The chain
+// joins paths that bind variables of their own, share logic variables (those
+// of a path's entry, which changes now and then), bind sums of one shape,
+// hold the chain's variables in their terms and assertions, and write memory
+// at addresses made of the chain's terms.
+TEST(AssnDefJoin, AccumulatedMapsJoinAsAWalkWould) {
+  static std::string names[24];                          // the declarations keep the names' characters
+  std::vector<vardecl_t, gc_allocator<vardecl_t>> vars;  // scanned, so the declarations stay alive
+  for (int i = 0; i < 24; ++i) vars.push_back(var((names[i] = "v" + std::to_string(i)).c_str()));
+  vardecl_t mem = Omb_AssnDef_memory;
+  auto run = [&](int index_min, unsigned seed) {
+    Omb_AssnDef_reset_run_state();
+    int saved = Omb_AssnDef_join_index_min;
+    Omb_AssnDef_join_index_min = index_min;
+    auto next = [&seed](unsigned n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % n;
+    };
+    term_t entry_mem = Omb_AssnDef_fresh_var(mem, nullptr);
+    assnmap_t entry, acc = Omb_AssnDef_false_assnmap(), other = Omb_AssnDef_false_assnmap();
+    vardecl_t e0 = nullptr;
+    std::string out;
+    // A term of the chain's map, or a fresh variable while it is empty.
+    auto from_acc = [&]() {
+      list_t<Omb_Core_pair<vardecl_t, term_t> *> l = Omb_Dict_to_list(acc.map);
+      int n = Omb_List_length(l);
+      if (n == 0) return lv();
+      for (unsigned k = next(n); k > 0; --k) l = l->tl;
+      return l->hd->f1;
+    };
+    for (int step = 0; step < 120; ++step) {
+      if (step % 8 == 2 || step == 0) {
+        e0 = vars[(step / 8 + (step > 0)) % 6 * 2];
+        vardecl_t e1 = vars[(step / 8 + (step > 0)) % 6 * 2 + 1];
+        entry = with(T(), {{e0, lv(e0)}, {e1, lv(e1)}, {mem, entry_mem}});
+      }
+      assnmap_t side = entry;
+      assn_t a = Omb_AssnDef_slt(at(entry.map, e0), u(step));
+      if (step < 2) {
+        // The first two paths leave sums of one shape (v12 to v15), the
+        // entry's variable shared (v16, v17), and memory written at two
+        // addresses, one of them in a frame that v18 holds on the first path.
+        for (int i = 12; i < 16; ++i)
+          side = Omb_AssnDef_update_var_map(vars[i], Omb_AssnDef_plus(lv(), u(1), I()), side);
+        for (int i = 16; i < 18; ++i) side = Omb_AssnDef_update_var_map(vars[i], at(side.map, e0), side);
+        term_t frame = lv();
+        if (step == 0) side = Omb_AssnDef_update_var_map(vars[18], frame, side);
+        term_t addr = Omb_AssnDef_addr(vars[19 + step], frame);
+        side = Omb_AssnDef_update_var_map(mem, Omb_AssnDef_update(entry_mem, addr, lv()), side);
+      }
+      term_t last = nullptr;
+      for (int b = 0, nb = 1 + next(5); b < nb; ++b) {
+        unsigned pick = next(15);
+        vardecl_t x = vars[pick < 12 ? pick : pick + 9];  // v0 to v11, v21 to v23
+        term_t t;
+        switch (next(7)) {
+          case 0: t = lv(x); break;                              // a variable of its own
+          case 6: t = last != nullptr ? last : lv(x); break;     // the one bound before
+          case 1: t = at(side.map, e0); break;                   // the entry's
+          case 2: t = Omb_AssnDef_plus(lv(), u(1), I()); break;  // a sum, one shape on every path
+          case 3: t = from_acc(); break;                         // a term of the chain
+          case 4:
+            a = Omb_AssnDef_and(a, Omb_AssnDef_eq(lv(x), from_acc()));
+            t = lv(x);
+            break;
+          default: {  // memory written at an address made of a term of the chain
+            term_t addr = Omb_AssnDef_addr(vars[next(24)], from_acc());
+            side = Omb_AssnDef_update_var_map(mem, Omb_AssnDef_update(at(side.map, mem), addr, lv()), side);
+            t = lv(x);
+          }
+        }
+        side = Omb_AssnDef_update_var_map(x, t, side);
+        last = t;
+      }
+      side.assn = a;
+      Omb_AssnDef_Join j = Omb_AssnDef_unify_var_maps(acc, side);
+      out += P(j.assn1) + " | " + P(j.assn2) + " | " + S(Omb_AssnDef_map2string(j.map)) + "\n";
+      acc = {Omb_AssnDef_or(j.assn1, j.assn2), j.map};
+      // A join of other maps between the chain's.
+      if (step % 7 == 3) other = Omb_AssnDef_or_assnmap_assnmap(other, side);
+    }
+    out += S(Omb_AssnDef_assnmap2string(other));
+    Omb_AssnDef_join_index_min = saved;
+    return out;
+  };
+  for (unsigned seed : {12345u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u}) {
+    std::string walked = run(1 << 30, seed), indexed = run(0, seed);
+    EXPECT_EQ(walked, indexed) << "seed " << seed;
+    EXPECT_NE(walked.find("v23"), std::string::npos) << walked;  // the chain's map holds the paths' variables
+  }
+}
+
+// A memory joined from two paths that wrote it at different addresses is
+// written at both; when the chain joins it with a path that writes a third
+// address, side 2 takes the first path's address and with it the frame that
+// a later variable, bound only on side 1, holds: that variable needs a fresh
+// variable of its own, whichever way the join steps through the map.
+TEST(AssnDefJoin, AccumulatedMemoryGivesItsFramesToSide2) {
+  vardecl_t mem = Omb_AssnDef_memory;
+  std::vector<vardecl_t, gc_allocator<vardecl_t>> after_mem;  // scanned, so the declarations stay alive
+  while (after_mem.size() < 2) {
+    vardecl_t vd = var("k");
+    if (Omb_Core_ptrcmp(vd, mem) > 0) after_mem.push_back(vd);
+  }
+  vardecl_t k = after_mem[0], p = var("p"), q = var("q"), r = var("r");
+  auto run = [&](int index_min) {
+    Omb_AssnDef_reset_run_state();
+    int saved = Omb_AssnDef_join_index_min;
+    Omb_AssnDef_join_index_min = index_min;
+    term_t m = Omb_AssnDef_fresh_var(mem, nullptr), f = lv(), g = lv(), w = lv();
+    auto write = [&](vardecl_t at_vd, term_t frame) {
+      return Omb_AssnDef_update(m, Omb_AssnDef_addr(at_vd, frame), lv());
+    };
+    assnmap_t side0 = with(T(), {{mem, write(p, f)}, {k, f}});
+    assnmap_t side1 = with(T(), {{mem, write(q, g)}, {k, f}});
+    assnmap_t side2 = with(T(), {{mem, write(r, w)}});
+    assnmap_t acc = Omb_AssnDef_or_assnmap_assnmap(Omb_AssnDef_false_assnmap(), side0);
+    acc = Omb_AssnDef_or_assnmap_assnmap(acc, side1);
+    EXPECT_EQ(at(acc.map, k), f);
+    Omb_AssnDef_Join j = Omb_AssnDef_unify_var_maps(acc, side2);
+    EXPECT_NE(at(j.map, k), f) << "side 2's memory holds f";
+    std::string out = P(j.assn1) + " | " + P(j.assn2) + " | " + S(Omb_AssnDef_map2string(j.map));
+    Omb_AssnDef_join_index_min = saved;
+    return out;
+  };
+  EXPECT_EQ(run(1 << 30), run(0));
 }
 
 // ---------------------------------------------------------------------------
