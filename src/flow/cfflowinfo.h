@@ -109,6 +109,13 @@ struct Omb_CfFlowInfo_AbsLval {
 };
 using absLval_t = Omb_CfFlowInfo_AbsLval;
 
+// A new variant V of a root or value in region r (the heap when r is null).
+template <class V, class B, class... A>
+V *Omb_CfFlowInfo_rmk(region_t r, A &&...fields) {
+  void *p = r == nullptr ? Omb_Runtime_detail::gc_malloc_record(sizeof(V)) : Omb_Region_malloc(r, sizeof(V));
+  return new (p) V{B{V::tag_value}, std::forward<A>(fields)...};
+}
+
 // The value of every root the analysis follows.
 using flowdict_t = dict_t<root_t, absRval_t>;
 

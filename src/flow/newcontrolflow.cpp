@@ -123,6 +123,7 @@ void Omb_NewControlFlow_check_nested_fun(jump_tables_t tables, flow_env_t fenv, 
   env->flow_table = Omb_Hashtable_rcreate<stmt_t, Omb_NewControlFlow_flow_ref_t>(scope, 33, &ptr_compare<stmt_t>,
                                                                                  &Omb_NewControlFlow_hash_ptr<stmt_t>);
   env->aquals_bounds = bnds;
+  env->region = scope;
 
   // Stored flows only grow, so the passes end once one of them merged no
   // grown flow into a statement it had already analysed.
@@ -236,10 +237,14 @@ FlowInfo Omb_NewControlFlow_add_vars(flow_env_t fenv, FlowInfo inflow, list_t<va
                                      int nameit) {
   if (inflow.tag == Omb_CfFlowInfo_BottomFL_tag) return inflow;
   flowdict_t d = inflow.d;
+  // The roots and names go where the flow's nodes go: nothing but flows
+  // refers to them.
+  region_t r = d.region;
   for (; vds; vds = vds->tl) {
     absRval_t v = Omb_CfFlowInfo_typ_to_absrval(fenv, vds->hd->type, 0, leafval);
-    if (nameit) v = Omb_Absyn_mk<Omb_CfFlowInfo_NamedLocation>(vds->hd, v);
-    d = Omb_Dict_insert(d, static_cast<root_t>(Omb_Absyn_mk<Omb_CfFlowInfo_VarRoot>(vds->hd)), v);
+    if (nameit) v = Omb_CfFlowInfo_rmk<Omb_CfFlowInfo_NamedLocation, Omb_CfFlowInfo_AbsRval>(r, vds->hd, v);
+    d = Omb_Dict_insert(
+        d, static_cast<root_t>(Omb_CfFlowInfo_rmk<Omb_CfFlowInfo_VarRoot, Omb_CfFlowInfo_Root>(r, vds->hd)), v);
   }
   return Omb_CfFlowInfo_ReachableFL(d, inflow.relns);
 }

@@ -40,6 +40,7 @@ struct Omb_NewControlFlow_AnalEnv {
   list_t<place_t> noconsume_params;                               // alias-free parameters that must be given back
   hashtable_t<stmt_t, Omb_NewControlFlow_flow_ref_t> flow_table;  // its flow records live in its region
   Omb_Tcutil_aqual_bnds_t aquals_bounds;
+  region_t region;  // the body's region (null: the heap), for what only this analysis reads
 };
 using anal_env_t = Omb_NewControlFlow_AnalEnv *;
 

@@ -114,8 +114,9 @@ Omb_NewControlFlow_flow_lval_t Omb_NewControlFlow_anal_Lexp_rec(anal_env_t env, 
       } else {
         return unknown(Omb_CfFlowInfo_BottomFL());
       }
-      root_t root = Omb_Absyn_mk<Omb_CfFlowInfo_VarRoot>(vd);
-      return {inflow, Omb_CfFlowInfo_PlaceL(mk_place(root, path))};
+      // The l-value's place is only ever read by this body's analysis.
+      root_t root = Omb_CfFlowInfo_rmk<Omb_CfFlowInfo_VarRoot, Omb_CfFlowInfo_Root>(env->region, vd);
+      return {inflow, Omb_CfFlowInfo_PlaceL(Omb_rnew<Omb_CfFlowInfo_Place>(env->region, root, path))};
     }
     case Omb_Absyn_NoInstantiate_e::tag_value:
       return Omb_NewControlFlow_anal_Lexp_rec(env, inflow, expand_unique, passthrough_consumed,

@@ -147,7 +147,7 @@ Omb_NewControlFlow_flow_rvals_t Omb_NewControlFlow_anal_Rexps(anal_env_t env, Fl
   for (; es; es = es->tl) {
     Omb_NewControlFlow_flow_rval_t fv = Omb_NewControlFlow_anal_Rexp(env, copy, inflow, es->hd, 0);
     inflow = fv.f0;
-    vs = Omb_List_cons(fv.f1, vs);
+    vs = Omb_List_rcons(env->region, fv.f1, vs);  // read by the caller only
     copy = others_are_copy;
   }
   Omb_NewControlFlow_update_tryflow(env, inflow);
