@@ -86,13 +86,19 @@ void Omb_NewControlFlow_update_relns(exp_t e, int possibly_null, list_t<reln_t> 
   // kind, which nothing changes or tells apart from a new one.
   static const Omb_CfFlowInfo_UnknownZ unknown_without(nullptr);
   static const Omb_CfFlowInfo_NotZero notzero_without(nullptr);
+  // A later pass mostly finds the annotation it left, and a first one the
+  // empty annotation: neither needs the dynamic cast.
+  const Omb_Exn *annot = e->annot;
+  bool untouched = annot == &Omb_Absyn_EmptyAnnot_val;
   if (possibly_null) {
-    auto *a = dynamic_cast<const Omb_CfFlowInfo_UnknownZ *>(e->annot);
+    if (annot == &unknown_without && relns == nullptr) return;
+    auto *a = untouched ? nullptr : dynamic_cast<const Omb_CfFlowInfo_UnknownZ *>(annot);
     if (a && Omb_Relations_same_relns(a->relns, relns)) return;
     e->annot = relns ? new (Omb_Runtime_gc_malloc(sizeof(Omb_CfFlowInfo_UnknownZ))) Omb_CfFlowInfo_UnknownZ(relns)
                      : &unknown_without;
   } else {
-    auto *a = dynamic_cast<const Omb_CfFlowInfo_NotZero *>(e->annot);
+    if (annot == &notzero_without && relns == nullptr) return;
+    auto *a = untouched ? nullptr : dynamic_cast<const Omb_CfFlowInfo_NotZero *>(annot);
     if (a && Omb_Relations_same_relns(a->relns, relns)) return;
     e->annot = relns ? new (Omb_Runtime_gc_malloc(sizeof(Omb_CfFlowInfo_NotZero))) Omb_CfFlowInfo_NotZero(relns)
                      : &notzero_without;
