@@ -490,6 +490,7 @@ int Omb_yyparse(region_t yyr, lexbuf_t lb) { return Omb_Parse_yyparse_from(yyr, 
 list_t<decl_t> Omb_Parse_parse_file(file_t f) {
   Omb_Parse_parse_result = nullptr;
   Omb_Parse_chain_reset();
+  Omb_Parse_names_reset();
   Omb_Region_scope yyr;
   lexbuf_t lb = Omb_Lexing_from_file(f);
   Omb_yyparse(yyr, lb);

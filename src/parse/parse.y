@@ -83,11 +83,11 @@ translation_unit:
       { raw_decl_t r = Omb_Absyn_mk<Omb_Absyn_Using_d>(Omb_yyget_QualId_tok($1), Omb_yyget_YY16($3));
         $$ = Omb_YY16(Omb_Parse_decl_before(r, Omb_Parse_seg(@1), Omb_yyget_YY16($5))); }
   | namespace_action ';' translation_unit                           /* 7 */
-      { raw_decl_t r = Omb_Absyn_mk<Omb_Absyn_Namespace_d>(Omb_new<string_t>(Omb_yyget_String_tok($1)), Omb_yyget_YY16($3));
+      { raw_decl_t r = Omb_Absyn_mk<Omb_Absyn_Namespace_d>(Omb_Parse_name(Omb_yyget_String_tok($1)), Omb_yyget_YY16($3));
         $$ = Omb_YY16(Omb_Parse_decl_before(r, Omb_Parse_seg(@1), nullptr));
         Omb_Lex_leave_namespace(); }
   | namespace_action '{' translation_unit unnamespace_action translation_unit /* 8 */
-      { raw_decl_t r = Omb_Absyn_mk<Omb_Absyn_Namespace_d>(Omb_new<string_t>(Omb_yyget_String_tok($1)), Omb_yyget_YY16($3));
+      { raw_decl_t r = Omb_Absyn_mk<Omb_Absyn_Namespace_d>(Omb_Parse_name(Omb_yyget_String_tok($1)), Omb_yyget_YY16($3));
         $$ = Omb_YY16(Omb_Parse_decl_before(r, Omb_Parse_seg(@1), Omb_yyget_YY16($5))); }
   | noinference_action '{' translation_unit unnoinference_action translation_unit /* 9 */
       { $$ = Omb_YY16(Omb_List_append(Omb_yyget_YY16($3), Omb_yyget_YY16($5))); }
@@ -1005,9 +1005,9 @@ identifier_list:
 
 identifier_list0:
     IDENTIFIER                                                      /* 288 */
-      { $$ = Omb_YY37(Omb_List_list(Omb_new<string_t>(Omb_yyget_String_tok($1)))); }
+      { $$ = Omb_YY37(Omb_List_list(Omb_Parse_name(Omb_yyget_String_tok($1)))); }
   | identifier_list0 ',' IDENTIFIER                                 /* 289 */
-      { $$ = Omb_YY37(Omb_List_cons(Omb_new<string_t>(Omb_yyget_String_tok($3)), Omb_yyget_YY37($1))); }
+      { $$ = Omb_YY37(Omb_List_cons(Omb_Parse_name(Omb_yyget_String_tok($3)), Omb_yyget_YY37($1))); }
   ;
 
 /* ---- Initializers, type names and clauses ------------------------------ */
@@ -1026,7 +1026,7 @@ array_initializer:
     { $$ = Omb_Exp_tok(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_UnresolvedMem_e>(static_cast<opt_t<qvar_t>>(nullptr), Omb_List_imp_rev(Omb_yyget_YY5($2))), Omb_Parse_seg(@1))); }
   | '{' FOR IDENTIFIER '<' expression ':' expression '}'            /* 295 */
     {
-    vardecl_t vd = Omb_Absyn_new_vardecl(Omb_Parse_seg(@3), Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, Omb_new<string_t>(Omb_yyget_String_tok($3))), Omb_Absyn_uint_type, Omb_Absyn_uint_exp(0, Omb_Parse_seg(@3)), nullptr);
+    vardecl_t vd = Omb_Absyn_new_vardecl(Omb_Parse_seg(@3), Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, Omb_Parse_name(Omb_yyget_String_tok($3))), Omb_Absyn_uint_type, Omb_Absyn_uint_exp(0, Omb_Parse_seg(@3)), nullptr);
     vd->tq.real_const = true;  /* read-only, yet not printed as const */
     $$ = Omb_Exp_tok(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_Comprehension_e>(vd, Omb_yyget_Exp_tok($5), Omb_yyget_Exp_tok($7), false), Omb_Parse_seg(@1)));
     }
@@ -1173,7 +1173,7 @@ statement:
 
 labeled_statement:
     IDENTIFIER ':' statement                                        /* 345 */
-    { $$ = Omb_Stmt_tok(Omb_Absyn_new_stmt(Omb_Absyn_mk<Omb_Absyn_Label_s>(Omb_new<string_t>(Omb_yyget_String_tok($1)), Omb_yyget_Stmt_tok($3)), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Stmt_tok(Omb_Absyn_new_stmt(Omb_Absyn_mk<Omb_Absyn_Label_s>(Omb_Parse_name(Omb_yyget_String_tok($1)), Omb_yyget_Stmt_tok($3)), Omb_Parse_seg(@1))); }
   ;
 
 expression_statement:
@@ -1211,9 +1211,9 @@ block_item_list:
   | declaration block_item_list                                     /* 355 */
     { $$ = Omb_Stmt_tok(Omb_Parse_flatten_declarations(Omb_yyget_YY16($1), Omb_yyget_Stmt_tok($2))); }
   | IDENTIFIER ':' declaration                                      /* 356 */
-    { $$ = Omb_Stmt_tok(Omb_Absyn_new_stmt(Omb_Absyn_mk<Omb_Absyn_Label_s>(Omb_new<string_t>(Omb_yyget_String_tok($1)), Omb_Parse_flatten_declarations(Omb_yyget_YY16($3), Omb_Absyn_skip_stmt(0))), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Stmt_tok(Omb_Absyn_new_stmt(Omb_Absyn_mk<Omb_Absyn_Label_s>(Omb_Parse_name(Omb_yyget_String_tok($1)), Omb_Parse_flatten_declarations(Omb_yyget_YY16($3), Omb_Absyn_skip_stmt(0))), Omb_Parse_seg(@1))); }
   | IDENTIFIER ':' declaration block_item_list                      /* 357 */
-    { $$ = Omb_Stmt_tok(Omb_Absyn_new_stmt(Omb_Absyn_mk<Omb_Absyn_Label_s>(Omb_new<string_t>(Omb_yyget_String_tok($1)), Omb_Parse_flatten_declarations(Omb_yyget_YY16($3), Omb_yyget_Stmt_tok($4))), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Stmt_tok(Omb_Absyn_new_stmt(Omb_Absyn_mk<Omb_Absyn_Label_s>(Omb_Parse_name(Omb_yyget_String_tok($1)), Omb_Parse_flatten_declarations(Omb_yyget_YY16($3), Omb_yyget_Stmt_tok($4))), Omb_Parse_seg(@1))); }
   | statement                                                       /* 358 */
   | statement block_item_list                                       /* 359 */
     { $$ = Omb_Stmt_tok(Omb_Absyn_seq_stmt(Omb_yyget_Stmt_tok($1), Omb_yyget_Stmt_tok($2), Omb_Parse_seg(@1))); }
@@ -1275,7 +1275,7 @@ for_exp_opt:
 
 jump_statement:
     GOTO IDENTIFIER ';'                                             /* 380 */
-    { $$ = Omb_Stmt_tok(Omb_Absyn_goto_stmt(Omb_new<string_t>(Omb_yyget_String_tok($2)), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Stmt_tok(Omb_Absyn_goto_stmt(Omb_Parse_name(Omb_yyget_String_tok($2)), Omb_Parse_seg(@1))); }
   | CONTINUE ';'                                                    /* 381 */
     { $$ = Omb_Stmt_tok(Omb_Absyn_continue_stmt(Omb_Parse_seg(@1))); }
   | BREAK ';'                                                       /* 382 */
@@ -1710,9 +1710,9 @@ unary_expression:
   | TAGOF '(' assignment_expression ')'                             /* 528 */
     { $$ = Omb_Exp_tok(Omb_Absyn_tagof_exp(Omb_yyget_Exp_tok($3), Omb_Parse_seg(@1))); }
   | TAGCHECK '(' postfix_expression '.' field_name ')'              /* 529 */
-    { $$ = Omb_Exp_tok(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_TagCheck_e>(Omb_yyget_Exp_tok($3), Omb_new<string_t>(Omb_yyget_String_tok($5))), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Exp_tok(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_TagCheck_e>(Omb_yyget_Exp_tok($3), Omb_Parse_name(Omb_yyget_String_tok($5))), Omb_Parse_seg(@1))); }
   | TAGCHECK '(' postfix_expression PTR_OP field_name ')'           /* 530 */
-    { $$ = Omb_Exp_tok(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_TagCheck_e>(Omb_Absyn_deref_exp(Omb_yyget_Exp_tok($3), Omb_Parse_seg(@3)), Omb_new<string_t>(Omb_yyget_String_tok($5))), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Exp_tok(Omb_Absyn_new_exp(Omb_Absyn_mk<Omb_Absyn_TagCheck_e>(Omb_Absyn_deref_exp(Omb_yyget_Exp_tok($3), Omb_Parse_seg(@3)), Omb_Parse_name(Omb_yyget_String_tok($5))), Omb_Parse_seg(@1))); }
   | VALUEOF '(' type_name ')'                                       /* 531 */
     { $$ = Omb_Exp_tok(Omb_Absyn_valueof_exp(Omb_Parse_type_name_to_type(Omb_yyget_YY38($3), Omb_Parse_seg(@3)), Omb_Parse_seg(@1))); }
   | ASM_TOK asm_expr                                                /* 532 */
@@ -1821,9 +1821,9 @@ postfix_expression:
   | postfix_expression '(' argument_expression_list ')'             /* 563 */
     { $$ = Omb_Exp_tok(Omb_Absyn_unknowncall_exp(Omb_yyget_Exp_tok($1), Omb_yyget_YY4($3), Omb_Parse_seg(@1))); }
   | postfix_expression '.' field_name                               /* 564 */
-    { $$ = Omb_Exp_tok(Omb_Absyn_aggrmember_exp(Omb_yyget_Exp_tok($1), Omb_new<string_t>(Omb_yyget_String_tok($3)), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Exp_tok(Omb_Absyn_aggrmember_exp(Omb_yyget_Exp_tok($1), Omb_Parse_name(Omb_yyget_String_tok($3)), Omb_Parse_seg(@1))); }
   | postfix_expression PTR_OP field_name                            /* 565 */
-    { $$ = Omb_Exp_tok(Omb_Absyn_aggrarrow_exp(Omb_yyget_Exp_tok($1), Omb_new<string_t>(Omb_yyget_String_tok($3)), Omb_Parse_seg(@1))); }
+    { $$ = Omb_Exp_tok(Omb_Absyn_aggrarrow_exp(Omb_yyget_Exp_tok($1), Omb_Parse_name(Omb_yyget_String_tok($3)), Omb_Parse_seg(@1))); }
   | postfix_expression INC_OP                                       /* 566 */
     { $$ = Omb_Exp_tok(Omb_Absyn_increment_exp(Omb_yyget_Exp_tok($1), Omb_Absyn_PostInc, Omb_Parse_seg(@1))); }
   | postfix_expression DEC_OP                                       /* 567 */
@@ -1898,13 +1898,13 @@ constant:
 
 qual_opt_identifier:
     IDENTIFIER                                                      /* 594 */
-    { $$ = Omb_QualId_tok(Omb_Parse_rel_qvar(Omb_new<string_t>(Omb_yyget_String_tok($1)))); }
+    { $$ = Omb_QualId_tok(Omb_Parse_rel_qvar(Omb_Parse_name(Omb_yyget_String_tok($1)))); }
   | QUAL_IDENTIFIER                                                 /* 595 */
   ;
 
 qual_opt_typedef:
     TYPEDEF_NAME                                                    /* 596 */
-    { $$ = Omb_QualId_tok(Omb_Parse_rel_qvar(Omb_new<string_t>(Omb_yyget_String_tok($1)))); }
+    { $$ = Omb_QualId_tok(Omb_Parse_rel_qvar(Omb_Parse_name(Omb_yyget_String_tok($1)))); }
   | QUAL_TYPEDEF_NAME                                               /* 597 */
   ;
 

@@ -36,6 +36,26 @@ tvar_t new_region_tvar(string_t name, seg_t loc) {
 
 qvar_t Omb_Parse_rel_qvar(var_t v) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Rel_n(nullptr), v); }
 
+namespace {
+// Direct-mapped: a name whose slot another name took gets a box of its own,
+// which costs only the sharing. The table is static, so the collector sees it.
+constexpr int name_slot_bits = 12;
+var_t name_boxes[1 << name_slot_bits];
+}  // namespace
+
+var_t Omb_Parse_name(string_t s) {
+  const auto key = reinterpret_cast<std::uintptr_t>(s.curr);
+  var_t &slot = name_boxes[(key * 0x9E3779B97F4A7C15u) >> (64 - name_slot_bits)];
+  if (slot != nullptr && slot->curr == s.curr && slot->base == s.base && slot->last_plus_one == s.last_plus_one)
+    return slot;
+  slot = Omb_new<string_t>(s);
+  return slot;
+}
+
+void Omb_Parse_names_reset() {
+  for (var_t &b : name_boxes) b = nullptr;
+}
+
 declarator_t Omb_Parse_unnamed_declarator() {
   return declarator_t{Omb_Parse_rel_qvar(Omb_new<string_t>(Omb_strdup(Omb_lit("")))), 0, nullptr};
 }

@@ -23,6 +23,13 @@ inline seg_t Omb_Parse_seg(const YYLTYPE &l) { return Omb_Position_loc_to_seg(l.
 
 // A new name in the relative namespace with no path.
 qvar_t Omb_Parse_rel_qvar(var_t v);
+// The box of an identifier's text as the lexer gives it. No one changes a
+// name through its box, so the uses of one name met close together share a
+// box: a small table by the address of the text, of which the lexer keeps one
+// copy per name, remembers the last box made for it.
+var_t Omb_Parse_name(string_t s);
+// Forgets the boxes remembered, before each file.
+void Omb_Parse_names_reset();
 // The declarator of an unnamed struct field: the empty name, no location, no modifiers.
 declarator_t Omb_Parse_unnamed_declarator();
 // A declaration of raw declaration r at loc, put in front of rest.
@@ -167,9 +174,9 @@ constraint_t Omb_Parse_comparison_constraint(Omb_Parse_ConstraintOps op, type_t 
 // ---------------------------------------------------------------------------
 // Designators and function modifiers
 
-// A FieldName designator holding a new box of the name.
+// A FieldName designator holding the box of the name.
 inline designator_t Omb_Parse_field_designator(string_t s) {
-  return Omb_Absyn_mk<Omb_Absyn_FieldName>(Omb_new<string_t>(s));
+  return Omb_Absyn_mk<Omb_Absyn_FieldName>(Omb_Parse_name(s));
 }
 
 // A new FieldName designator naming tuple field i ("f" and the decimal i).

@@ -432,6 +432,33 @@ TEST_F(ParseExps, PostfixAndPrimaryForms) {
   EXPECT_EQ(q->ns.path, nullptr);
 }
 
+TEST_F(ParseExps, UsesOfANameShareItsBoxAndEachUseKeepsItsOwnName) {
+  auto use_names = [](stmt_t body) {
+    std::vector<var_t> names;
+    Omb_Absyn_visit_stmt(
+        [](void *env, exp_t e) {
+          if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r))
+            static_cast<std::vector<var_t> *>(env)->push_back(Omb_Absyn_as<Omb_Absyn_Unresolved_b>(v->b)->name->name);
+          return true;
+        },
+        [](void *, stmt_t) { return true; }, &names, body);
+    return names;
+  };
+  std::vector<var_t> n = use_names(body_of("int f(int a, int b) { return a + b + a; }"));
+  ASSERT_EQ(n.size(), 3u);
+  EXPECT_EQ(n[0], n[2]) << "the two uses of a share a box";
+  EXPECT_NE(n[0], n[1]);
+  EXPECT_EQ(S(*n[1]), "b");
+  // More names than the table has slots, each used twice: slots taken by
+  // other names never give a use the box of another name.
+  std::string text = "int f() { return 0";
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < 6000; ++i) text += " + v" + std::to_string(i);
+  n = use_names(body_of(text + "; }"));
+  ASSERT_EQ(n.size(), 12000u);
+  for (int i = 0; i < 12000; ++i) ASSERT_EQ(S(*n[i]), "v" + std::to_string(i % 6000)) << "use " << i;
+}
+
 // ---------------------------------------------------------------------------
 // Initializers, type names and clauses
 
