@@ -290,6 +290,15 @@ void Omb_Region_release(region_t r) {
   if (r != nullptr) free_region(r);
 }
 
+void Omb_Region_drop_kept_pages() {
+  while (kept_pages != nullptr) {
+    Page *next = kept_pages->next;
+    GC_FREE(kept_pages);
+    kept_pages = next;
+  }
+  kept_count = 0;
+}
+
 void Omb_Runtime_gc_free(void *p) { GC_FREE(p); }
 
 void Omb_Runtime_init() {

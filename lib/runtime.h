@@ -313,6 +313,10 @@ region_t Omb_Region_open();
 region_t Omb_Region_open_unscanned();
 // Frees everything in r (nothing for the heap); r is not used again.
 void Omb_Region_release(region_t r);
+// Frees the pages that ended regions left for later ones (up to 4 MB, scanned
+// at every collection while kept), for a program whose next regions are far
+// off or few.
+void Omb_Region_drop_kept_pages();
 
 // A new object of type T in region r.
 template <class T, class... A>

@@ -212,6 +212,22 @@ TEST(Regions, ALaterRegionGetsZeroedMemoryFromPagesOfEndedOnes) {
   }
 }
 
+// The pages ended regions leave for later ones go back to the collector when
+// dropped, and a region after the drop gets fresh zeroed pages.
+TEST(Regions, DroppedKeptPagesGoBackToTheCollector) {
+  {
+    Omb_Region_scope r;
+    for (int i = 0; i < 40; ++i) std::memset(Omb_Region_malloc(r, 3000), 0xab, 3000);
+  }
+  const std::size_t free_before = GC_get_free_bytes();
+  Omb_Region_drop_kept_pages();
+  EXPECT_GT(GC_get_free_bytes(), free_before + 60000) << "at least one page freed";
+  Omb_Region_drop_kept_pages();
+  Omb_Region_scope r;
+  auto *p = static_cast<unsigned char *>(Omb_Region_malloc(r, 3000));
+  for (int j = 0; j < 3000; ++j) ASSERT_EQ(p[j], 0);
+}
+
 TEST(Regions, EndWhenAnExceptionLeavesTheScope) {
   try {
     Omb_Region_scope r;

@@ -119,24 +119,29 @@ void current_region(list_t<decl_t> *decls) { Omb_CurRgn_adjust_all(*decls); }
 // Type checking, with global variables without initializer checked for a zero value.
 void type_check(list_t<decl_t> *decls) { Omb_Tc_tc(Omb_Tcenv_tc_init(), true, *decls); }
 
-// The tables of jump analysis, kept for check insertion and translation.
+// The tables of jump analysis, kept for check insertion and translation,
+// each dropped after the last stage that reads it.
 jump_tables_t tables = nullptr;
 
 // Jump analysis, then flow analysis over its tables; a misplaced jump has no
-// entry in them, so its error ends the pass.
+// entry in them, so its error ends the pass. The pattern scopes a jump
+// leaves serve flow analysis alone.
 void flow_analysis(list_t<decl_t> *decls) {
   tables = Omb_JumpAnalysis_jump_analysis(*decls);
   if (Omb_Warn_error_p()) return;
   Omb_NewControlFlow_cf_check(tables, *decls);
+  tables->pat_pop_tables = nullptr;
 }
 
 // Check insertion, then a collection when translation or printing follows:
 // nearly all the stage allocated is garbage when it ends, and the collector
 // would otherwise not run again before the run ends, growing the heap for
 // what comes next instead of reusing it. A run that ends here has no use for
-// the collection.
+// the collection. Translation reads only the handlers and regions a jump
+// leaves, not its target.
 void insert_checks(list_t<decl_t> *decls) {
   Omb_InsertChecks_insert_checks(*decls, tables, checks_pass_flags);
+  tables->succ_tables = nullptr;
   if (print_tree || Omb_Flags_stop_after_pass > check_pass) GC_gcollect();
 }
 
@@ -258,6 +263,9 @@ int check(string_t filename, string_t shown, string_t path) {
   }
   list_t<decl_t> decls = parsed.decls;
   Omb_Warn_flush_warnings();
+  // The parse's regions are over; the printer, the next to open any, needs
+  // few pages and only at the end.
+  Omb_Region_drop_kept_pages();
   int last_pass = 1;
   for (const Stage &s : stages) {
     if (Omb_Warn_error_p() || s.pass > Omb_Flags_stop_after_pass) break;
