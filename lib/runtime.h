@@ -331,3 +331,7 @@ T *Omb_rnew(region_t r, A &&...args) {
 // Starts the collector; every executable and test calls it once before any
 // allocation (the process entry does).
 void Omb_Runtime_init();
+// The collector's marker threads, the collecting one included, that the
+// process entry asks for when GC_MARKERS does not say; a program may define
+// its own count.
+unsigned Omb_collector_markers();

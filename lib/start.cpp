@@ -24,6 +24,9 @@
 
 int Omb_main(int argc, Omb_bounded<string_t> argv);
 
+// Two unless the program defines its own count.
+[[gnu::weak]] unsigned Omb_collector_markers() { return 2; }
+
 namespace {
 
 constexpr std::size_t main_stack_bytes = std::size_t{1} << 30;
@@ -129,14 +132,14 @@ void hold_closed_std_descriptors() {
 int main(int argc, char **argv) {
   hold_closed_std_descriptors();
   Omb_Runtime_set_last_words("ombdoc: input nested too deeply: out of stack\n", nullptr);
-  // The collecting thread marks with one helper unless GC_MARKERS says
-  // otherwise: a helper thread per processor, started when the entry's
+  // The collecting thread marks with one helper unless GC_MARKERS or the
+  // program says otherwise: a helper thread per processor, started when the entry's
   // thread is, cost more than it saved (about a third of a documentation run
   // on a 50,000-line file), while a single helper costs a documentation run
   // nothing measurable and takes about a sixth off a checking run, whose
   // collections mark 40 MB and more.
   const char *markers = std::getenv("GC_MARKERS");
-  if (markers == nullptr || *markers == '\0') GC_set_markers_count(2);
+  if (markers == nullptr || *markers == '\0') GC_set_markers_count(Omb_collector_markers());
   Omb_Runtime_init();
   Omb_File_bind_std_streams();
   MainCall call{argc, argv, 0};

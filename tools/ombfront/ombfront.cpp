@@ -318,9 +318,32 @@ int check(string_t filename, string_t shown, string_t path) {
   return Omb_Warn_error_p() ? 1 : 0;
 }
 
+// The collector's settings for a checking run. Its live data grows to the
+// tree and what the stages hang on it (about 38 bytes for each byte of input
+// on generated programs) and stays there while check insertion allocates
+// several times as much in short-lived assertions. The collector uses the
+// whole heap before it collects, and grows it by a quarter only when a
+// collection leaves too little free: the heap stays under twice the live
+// data, about 75 bytes for each byte of input, where the collector's own
+// rule (a collection after allocating twice the live data) made it three
+// times as large. The collections that costs, twice as many, are marked by
+// six threads.
+void set_up_collector() {
+  constexpr std::size_t start_heap = std::size_t{36} << 20;
+  if (GC_get_heap_size() < start_heap) GC_expand_hp(start_heap - GC_get_heap_size());
+  GC_set_free_space_divisor(4);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  GC_use_entire_heap = 1;
+#pragma GCC diagnostic pop
+}
+
 }  // namespace
 
+unsigned Omb_collector_markers() { return 6; }
+
 int Omb_main(int, Omb_bounded<string_t> argv) {
+  set_up_collector();
   list_t<argoption_t *> own = Omb_List_list<argoption_t *>(
       Omb_Arg_option(Omb_lit("-stop-after"), 0, Omb_lit(" <n>"), Omb_Arg_IntArg_spec(set_stop_after),
                      Omb_lit("Run the passes numbered at most <n> (default 16)")),
