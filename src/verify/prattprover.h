@@ -16,6 +16,7 @@ struct Omb_PrattProver_Node {
   Omb_PrattProver_Graph *graph;
   unsigned index;        // its row and column in the graph's edge tables; the order of creation
   unsigned char broken;  // bit 0: the signed form of x + c is recorded; bit 1: the unsigned one
+  unsigned row;          // index times the rows of the graph's tables: where its row starts
 };
 using prover_node_t = Omb_PrattProver_Node *;
 
@@ -40,6 +41,10 @@ struct Omb_PrattProver_Graph {
   unsigned cap;               // the rows of the edge tables
   prover_node_t *by_index;    // cap nodes by their index
   unsigned char *edges;       // the edge tables
+  int *dist[2];               // within edges, by domain: the distances,
+  unsigned char *place[2];    // the places in the lists,
+  unsigned char *target[2];   // the lists of targets
+  unsigned char *length[2];   // and their lengths
   Omb_PrattProver_Slot *map;  // open addressing by the term's address; at most half full
   unsigned map_cap;           // a power of two
   unsigned map_used;

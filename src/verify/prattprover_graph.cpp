@@ -62,8 +62,7 @@ void map_insert(prover_graph_t g, term_t t, prover_node_t n) {
 unsigned char *copy_edges(prover_graph_t g, unsigned cap, bool reverse) {
   unsigned char *e = new_edges(cap);
   Omb_PrattProver_Graph to{};
-  to.cap = cap;
-  to.edges = e;
+  Omb_PrattProver_set_edges(&to, e, cap);
   for (int d : domains) {
     const int *dist = Omb_PrattProver_dists(g, d);
     const unsigned char *target = Omb_PrattProver_targets(g, d);
@@ -93,16 +92,15 @@ void grow(prover_graph_t g) {
   unsigned char *e = copy_edges(g, cap, false);
   prover_node_t *b = new_by_index(cap);
   for (unsigned i = 0; i < g->size; ++i) b[i] = g->by_index[i];
-  g->edges = e;
+  Omb_PrattProver_set_edges(g, e, cap);
   g->by_index = b;
-  g->cap = cap;
+  for (unsigned i = 0; i < g->size; ++i) b[i]->row = i * cap;
 }
 
 prover_graph_t new_graph(unsigned cap, unsigned map_cap) {
   auto *g = Omb_rnew<Omb_PrattProver_Graph>(Omb_PrattProver_arena);
-  g->cap = cap;
   g->by_index = new_by_index(cap);
-  g->edges = new_edges(cap);
+  Omb_PrattProver_set_edges(g, new_edges(cap), cap);
   g->map = new_map(map_cap);
   g->map_cap = map_cap;
   return g;
@@ -140,7 +138,7 @@ namespace {
   unsigned char broken = 3;
   if (auto *b = Omb_Absyn_dyn<Omb_AssnDef_Binop>(t))
     if (b->op == Omb_Absyn_Plus && b->right->tag == Omb_AssnDef_Uint::tag_value) broken = 0;
-  auto *n = Omb_rnew<Omb_PrattProver_Node>(Omb_PrattProver_arena, *link, t, g, index, broken);
+  auto *n = Omb_rnew<Omb_PrattProver_Node>(Omb_PrattProver_arena, *link, t, g, index, broken, index * g->cap);
   g->by_index[index] = n;
   map_insert(g, t, n);
   *link = n;
@@ -187,12 +185,11 @@ prover_graph_t copy_graph(prover_graph_t g) {
   prover_graph_t c = Omb_rnew<Omb_PrattProver_Graph>(Omb_PrattProver_arena);
   c->changed = g->changed;
   c->size = g->size;
-  c->cap = g->cap;
   c->by_index = new_by_index(g->cap);
-  c->edges = copy_edges(g, g->cap, true);
+  Omb_PrattProver_set_edges(c, copy_edges(g, g->cap, true), g->cap);
   prover_node_t *link = &c->nodes;
   for (prover_node_t n = g->nodes; n; n = n->next) {
-    auto *m = Omb_rnew<Omb_PrattProver_Node>(Omb_PrattProver_arena, nullptr, n->term, c, n->index, n->broken);
+    auto *m = Omb_rnew<Omb_PrattProver_Node>(Omb_PrattProver_arena, nullptr, n->term, c, n->index, n->broken, n->row);
     c->by_index[n->index] = m;
     *link = m;
     link = &m->next;

@@ -38,19 +38,22 @@ static_assert(Omb_PrattProver_max_nodes <= 255, "node indices and list places ar
 inline std::size_t Omb_PrattProver_edges_bytes(unsigned cap) {
   return (2 * sizeof(int) + 4) * static_cast<std::size_t>(cap) * cap + 2 * cap;
 }
-inline int *Omb_PrattProver_dists(prover_graph_t g, int d) {
-  return reinterpret_cast<int *>(g->edges) + static_cast<std::size_t>(d) * g->cap * g->cap;
+// Makes e, of cap rows, the edge tables of g.
+inline void Omb_PrattProver_set_edges(prover_graph_t g, unsigned char *e, unsigned cap) {
+  const std::size_t cells = static_cast<std::size_t>(cap) * cap;
+  g->edges = e;
+  g->cap = cap;
+  for (int d = 0; d < 2; ++d) {
+    g->dist[d] = reinterpret_cast<int *>(e) + d * cells;
+    g->place[d] = e + (2 * sizeof(int) + d) * cells;
+    g->target[d] = e + (2 * sizeof(int) + 2 + d) * cells;
+    g->length[d] = e + (2 * sizeof(int) + 4) * cells + static_cast<std::size_t>(d) * cap;
+  }
 }
-inline unsigned char *Omb_PrattProver_places(prover_graph_t g, int d) {
-  return g->edges + (2 * sizeof(int) + d) * static_cast<std::size_t>(g->cap) * g->cap;
-}
-inline unsigned char *Omb_PrattProver_targets(prover_graph_t g, int d) {
-  return g->edges + (2 * sizeof(int) + 2 + d) * static_cast<std::size_t>(g->cap) * g->cap;
-}
-inline unsigned char *Omb_PrattProver_lengths(prover_graph_t g, int d) {
-  return g->edges + (2 * sizeof(int) + 4) * static_cast<std::size_t>(g->cap) * g->cap +
-         static_cast<std::size_t>(d) * g->cap;
-}
+inline int *Omb_PrattProver_dists(prover_graph_t g, int d) { return g->dist[d]; }
+inline unsigned char *Omb_PrattProver_places(prover_graph_t g, int d) { return g->place[d]; }
+inline unsigned char *Omb_PrattProver_targets(prover_graph_t g, int d) { return g->target[d]; }
+inline unsigned char *Omb_PrattProver_lengths(prover_graph_t g, int d) { return g->length[d]; }
 
 // The distance of the node to itself; never written.
 inline int Omb_PrattProver_self_distance = 0;
@@ -59,7 +62,7 @@ inline int Omb_PrattProver_self_distance = 0;
 inline int *Omb_PrattProver_find_dist(prover_node_t i, prover_node_t j, int domain) {
   if (i == j) return &Omb_PrattProver_self_distance;
   prover_graph_t g = i->graph;
-  std::size_t at = static_cast<std::size_t>(i->index) * g->cap + j->index;
+  std::size_t at = i->row + j->index;
   if (Omb_PrattProver_places(g, domain)[at] == 0) return nullptr;
   return &Omb_PrattProver_dists(g, domain)[at];
 }
@@ -70,7 +73,7 @@ inline int *Omb_PrattProver_find_dist(prover_node_t i, prover_node_t j, int doma
 template <class F>
 void Omb_PrattProver_each_edge(prover_node_t n, int domain, F f) {
   prover_graph_t g = n->graph;
-  std::size_t row = static_cast<std::size_t>(n->index) * g->cap;
+  std::size_t row = n->row;
   const unsigned char *target = Omb_PrattProver_targets(g, domain) + row;
   int *dist = Omb_PrattProver_dists(g, domain) + row;
   prover_node_t *by_index = g->by_index;
@@ -106,7 +109,7 @@ inline prover_node_t Omb_PrattProver_node_of(prover_graph_t g, term_t t) {
 // Adds the edge i to j, which must not be there yet.
 inline void Omb_PrattProver_new_distance(prover_node_t i, prover_node_t j, int domain, int dist) {
   prover_graph_t g = i->graph;
-  std::size_t row = static_cast<std::size_t>(i->index) * g->cap;
+  std::size_t row = i->row;
   unsigned char &len = Omb_PrattProver_lengths(g, domain)[i->index];
   Omb_PrattProver_targets(g, domain)[row + len] = static_cast<unsigned char>(j->index);
   Omb_PrattProver_places(g, domain)[row + j->index] = static_cast<unsigned char>(len + 1);
