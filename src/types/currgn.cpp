@@ -47,9 +47,76 @@ bool Omb_CurRgn_is_curr_rgn(tvar_t v) {
 
 bool Omb_CurRgn_is_not_curr_rgn(tvar_t v) { return !Omb_CurRgn_is_curr_rgn(v); }
 
+namespace {
+
+// Whether substituting for the special variable gives back t itself: t holds
+// neither the variable nor a form the substitution rebuilds whatever it holds
+// (a function type, an expression that is not a constant).
+// It compresses the types the substitution would compress, in the same way.
+bool kept_by_instantiation(type_t t0) {
+  type_t t = Omb_Absyn_compress(t0);
+  auto all = [](list_t<type_t> ts) {
+    for (; ts; ts = ts->tl)
+      if (!kept_by_instantiation(ts->hd)) return false;
+    return true;
+  };
+  switch (t->tag) {
+    case Omb_Absyn_AppType::tag_value: return all(static_cast<Omb_Absyn_AppType *>(t)->args);
+    case Omb_Absyn_Evar::tag_value: return static_cast<Omb_Absyn_Evar *>(t)->ref == nullptr;
+    case Omb_Absyn_Cvar::tag_value: return static_cast<Omb_Absyn_Cvar *>(t)->ref == nullptr;
+    case Omb_Absyn_VarType::tag_value: return !Omb_CurRgn_is_curr_rgn(static_cast<Omb_Absyn_VarType *>(t)->tv);
+    case Omb_Absyn_PointerType::tag_value: {
+      auto *p = static_cast<Omb_Absyn_PointerType *>(t);
+      return kept_by_instantiation(p->elt_type) && kept_by_instantiation(p->rgn) && kept_by_instantiation(p->bounds) &&
+             kept_by_instantiation(p->zero_term) && kept_by_instantiation(p->autoreleased) &&
+             kept_by_instantiation(p->aqual);
+    }
+    case Omb_Absyn_ArrayType::tag_value: {
+      auto *a = static_cast<Omb_Absyn_ArrayType *>(t);
+      if (!kept_by_instantiation(a->elt_type)) return false;
+      if (a->num_elts != nullptr && !Omb_Absyn_is<Omb_Absyn_Const_e>(a->num_elts->r)) return false;
+      return kept_by_instantiation(a->zero_term);
+    }
+    case Omb_Absyn_AnonAggrType::tag_value:
+      for (list_t<aggrfield_t> fs = static_cast<Omb_Absyn_AnonAggrType *>(t)->fields; fs; fs = fs->tl)
+        if (fs->hd->requires_clause != nullptr || !kept_by_instantiation(fs->hd->type)) return false;
+      return true;
+    case Omb_Absyn_TypedefType::tag_value: return all(static_cast<Omb_Absyn_TypedefType *>(t)->args);
+    case Omb_Absyn_ValueofType::tag_value:
+      return Omb_Absyn_is<Omb_Absyn_Const_e>(static_cast<Omb_Absyn_ValueofType *>(t)->e->r);
+    case Omb_Absyn_TypeofType::tag_value:
+      return Omb_Absyn_is<Omb_Absyn_Const_e>(static_cast<Omb_Absyn_TypeofType *>(t)->e->r);
+    default: return false;
+  }
+}
+
+// Whether the substitution of the special variable in f would make a copy
+// equal to f in every part the call uses: the copy's parameter declarations
+// are new, but without clauses nothing looks at them.
+bool fn_kept_by_instantiation(Omb_Absyn_FnType *f) {
+  const fn_info_t &i = f->i;
+  if (i.tvars != nullptr || i.effconstr != nullptr || i.checks_clause != nullptr || i.requires_clause != nullptr ||
+      i.ensures_clause != nullptr || i.throws_clause != nullptr)
+    return false;
+  for (auto a = i.args; a; a = a->tl)
+    if (!kept_by_instantiation(a->hd->f2)) return false;
+  if (i.effect != nullptr && !kept_by_instantiation(i.effect)) return false;
+  if (i.vararg_info != nullptr && !kept_by_instantiation(i.vararg_info->type)) return false;
+  for (auto q = i.qual_bnd; q; q = q->tl)
+    if (!kept_by_instantiation(q->hd->f0) || !kept_by_instantiation(q->hd->f1)) return false;
+  for (auto v = i.arg_vardecls; v; v = v->tl)
+    if (v->hd != nullptr && !kept_by_instantiation(v->hd->type)) return false;
+  if (i.return_value != nullptr && !kept_by_instantiation(i.return_value->type)) return false;
+  return kept_by_instantiation(i.ret_type);
+}
+
+}  // namespace
+
 type_t Omb_CurRgn_instantiate(type_t t, type_t r) {
   auto *f = Omb_Absyn_dyn<Omb_Absyn_FnType>(Omb_Absyn_compress(t));
   if (f == nullptr || Omb_CurRgn_curr_tvar == nullptr) return t;
+  // Most functions never name the special variable: their type serves as it is.
+  if (fn_kept_by_instantiation(f)) return t;
   Omb_Tcutil_inst_t inst =
       Omb_List_list<Omb_Core_pair<tvar_t, type_t> *>(Omb_new<Omb_Core_pair<tvar_t, type_t>>(Omb_CurRgn_curr_tvar, r));
   type_t s = Omb_Tcutil_substitute(inst, f);
