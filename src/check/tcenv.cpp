@@ -1,6 +1,8 @@
 // Type-checking environment: the global declarations, the namespace, the function environment with its regions, effects and delayed checks, and the context flags.
 #include "tcenv.h"
 
+#include <cstring>
+
 #include "absynpp.h"
 #include "currgn.h"
 #include "file.h"
@@ -53,8 +55,19 @@ tvar_t region_tvar(string_t name) {
                                  static_cast<type_opt_t>(nullptr));
 }
 
-// The name "`f" of a function f's own region variable.
-string_t fn_region_name(fndecl_t fd) { return Omb_aprintf(Omb_lit("`%s"), Omb_String_pa(*fd->name->name)); }
+// The name "`f" of a function f's own region variable, made directly (the
+// formatting was two fifths of making a function's environment). The text is
+// sized as the formatter sizes it: two bytes past the characters.
+string_t fn_region_name(fndecl_t fd) {
+  string_t name = *fd->name->name;
+  std::size_t n = Omb_strlen(name);
+  string_t s = Omb_Core_rnew_string(Omb_Core_heap_region, static_cast<unsigned>(n) + 3);
+  s.curr[0] = '`';
+  std::memcpy(s.curr + 1, name.curr, n);
+  s.curr[n + 1] = 0;
+  s.curr[n + 2] = 0;
+  return s;
+}
 
 // The parts of a function environment common to top-level and nested
 // functions: the region variable, the parameters' regions and the vararg type.
