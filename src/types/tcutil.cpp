@@ -814,7 +814,7 @@ type_t subst_fntype(region_t r, Omb_Tcutil_inst_t inst, Omb_Absyn_FnType *ft) {
   list_t<type_t> ts = nullptr;
   list_t<type_t> *tail = &ts;
   for (auto a = i.args; a; a = a->tl) {
-    *tail = Omb_List_rlist<type_t>(r, Omb_Tcutil_substitute_f1(r, a->hd)->f1);
+    *tail = Omb_List_rlist<type_t>(r, a->hd->f2);
     tail = &(*tail)->tl;
   }
   list_t<type_t> ts2 = Omb_Tcutil_substs(r, inst, r, ts);
@@ -842,6 +842,22 @@ type_t subst_fntype(region_t r, Omb_Tcutil_inst_t inst, Omb_Absyn_FnType *ft) {
   }
   vardecl_t rv = copy_vardecl_with_type(r, inst, i.return_value);
 
+  fn_info_t n = i;
+  n.effect = eff;
+  n.ret_type = Omb_Tcutil_rsubstitute(r, inst, i.ret_type);
+  n.args = args;
+  n.vararg_info = vai;
+  n.qual_bnd = qb;
+  n.checks_clause = chk;
+  n.requires_clause = req;
+  n.ensures_clause = ens;
+  n.throws_clause = thr;
+  n.return_value = rv;
+  n.arg_vardecls = vds;
+  n.effconstr = ec;
+  n.checks_assn = n.requires_assn = n.ensures_assn = n.throws_assn = nullptr;
+  if (chk == nullptr && req == nullptr && ens == nullptr && thr == nullptr) return Omb_Absyn_mk<Omb_Absyn_FnType>(n);
+
   // The compiled assertions of the clauses are rebuilt for the new parameter
   // declarations; the old ones are never reused.
   auto opt = [](vardecl_t v) { return v ? Omb_new<Omb_Core_Opt<vardecl_t>>(v) : nullptr; };
@@ -866,23 +882,10 @@ type_t subst_fntype(region_t r, Omb_Tcutil_inst_t inst, Omb_Absyn_FnType *ft) {
     return Omb_AssnDef_assnmap2existassnfn(*m, bound);
   };
 
-  fn_info_t n = i;
-  n.effect = eff;
-  n.ret_type = Omb_Tcutil_rsubstitute(r, inst, i.ret_type);
-  n.args = args;
-  n.vararg_info = vai;
-  n.qual_bnd = qb;
-  n.checks_clause = chk;
   n.checks_assn = rebuild(chk, Omb_List_cons(mem, new_params));
-  n.requires_clause = req;
   n.requires_assn = rebuild(req, Omb_List_cons(mem, new_params));
-  n.ensures_clause = ens;
   n.ensures_assn = rebuild(ens, Omb_List_cons(opt(rv), Omb_List_cons(mem, Omb_List_cons(pre, new_params))));
-  n.throws_clause = thr;
   n.throws_assn = rebuild(thr, Omb_List_cons(mem, Omb_List_cons(pre, new_params)));
-  n.return_value = rv;
-  n.arg_vardecls = vds;
-  n.effconstr = ec;
   return Omb_Absyn_mk<Omb_Absyn_FnType>(n);
 }
 }  // namespace
