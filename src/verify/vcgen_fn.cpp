@@ -21,6 +21,13 @@ void Omb_Vcgen_vcgen_fundecl(seg_t loc, jump_tables_t tables, fndecl_t fd, exp_c
         0, Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, Omb_new<string_t>(Omb_strdup(Omb_lit("return_value")))),
         fd->i.ret_type, nullptr, nullptr);
   vcgen_env_t env = Omb_Vcgen_initial_env(tables, fd, checks, precond, ret, handler, rv);
+  // The table of constant expressions is asked of every node of the body and
+  // read by nothing after it: it lives in a region of the function's own.
+  struct Scratch {
+    region_t r = Omb_Region_open();
+    ~Scratch() { Omb_Region_release(r); }
+  } scratch;
+  env->scratch = scratch.r;
   assnmap_t am = Omb_AssnDef_true_assnmap();
   list_t<term_t> actuals = nullptr;
   list_t<term_t> *tail = &actuals;

@@ -26,6 +26,7 @@ struct Omb_Vcgen_Env {
   int in_assertion;                    // no checks recorded, no exceptional paths added
   term_t frame;                        // names this activation in address and allocation terms
   hashtable_t<exp_t, int> const_exps;  // which expressions are constant, as found so far; null at first
+  region_t scratch;                    // tables that die with the function's generation; null: the heap
 };
 
 // The clauses of a function type.
