@@ -275,6 +275,7 @@ void Omb_Absynpp_reset_run_state() {
   cache_question = cache_lb = cache_rb = cache_dollar = nullptr;
   reset_int_texts();
   reset_name_texts();
+  reset_block_names();
   Omb_Absynpp_curr_namespace = nullptr;
 }
 

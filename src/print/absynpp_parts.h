@@ -52,6 +52,8 @@ struct Saved_int {
 // Forget the texts of int constants and of C names kept between calls of their printers.
 void reset_int_texts();
 void reset_name_texts();
+// Forgets the table of a block's names kept by Omb_Absynpp_shadows.
+void reset_block_names();
 
 // Whether a is a calling-convention attribute (stdcall, cdecl, fastcall).
 bool is_callconv(attribute_t a);

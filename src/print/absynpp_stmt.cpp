@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "hashtable.h"
 #include "list.h"
 #include "printf.h"
 #include "string.h"
@@ -29,6 +30,38 @@ doc_t Omb_Absynpp_block(int stmtexp, doc_t d) {
 bool Omb_Absynpp_is_declaration(stmt_t s) { return is_decl_s(s); }
 bool Omb_Absynpp_is_region_decl(decl_t d) { return Omb_Absyn_is<Omb_Absyn_Region_d>(d->r); }
 
+namespace {
+// The names of the last list of a block's names that Omb_Absynpp_shadows
+// answered, as a table once that list is long: each declaration of a block
+// extends the list of the names before it by one, and looking each up in the
+// list took a block of n declarations n * n / 2 comparisons.
+constexpr int block_names_indexed = 16;  // the length from which a list gets its table
+list_t<qvar_t> indexed_names = nullptr;
+hashtable_t<qvar_t, int> name_index = nullptr;
+
+// A hash of the name alone, which names equal under Omb_Absyn_qvar_cmp share.
+int name_hash(qvar_t q) { return static_cast<int>(Omb_Hashtable_hash_bytes(q->name->curr, Omb_strlen(*q->name))); }
+
+// Whether name is in the list names, by Omb_Absyn_qvar_cmp.
+bool names_hold(list_t<qvar_t> names, qvar_t name) {
+  if (names != nullptr && names == indexed_names) return Omb_Hashtable_lookup_opt(name_index, name) != nullptr;
+  int length = 0;
+  for (list_t<qvar_t> l = names; l; l = l->tl, ++length)
+    if (Omb_Absyn_qvar_cmp(l->hd, name) == 0) return true;
+  if (length >= block_names_indexed) {
+    name_index = Omb_Hashtable_create<qvar_t, int>(2 * length + 1, &Omb_Absyn_qvar_cmp, &name_hash);
+    for (list_t<qvar_t> l = names; l; l = l->tl) Omb_Hashtable_insert(name_index, l->hd, 1);
+    indexed_names = names;
+  }
+  return false;
+}
+}  // namespace
+
+void omb_absynpp::reset_block_names() {
+  indexed_names = nullptr;
+  name_index = nullptr;
+}
+
 // A nested function takes its name in the block like a variable: in C a
 // variable and a function of one name cannot share a block either way round.
 Omb_Core_pair<int, list_t<qvar_t>> Omb_Absynpp_shadows(decl_t d, list_t<qvar_t> varsinblock) {
@@ -38,9 +71,14 @@ Omb_Core_pair<int, list_t<qvar_t>> Omb_Absynpp_shadows(decl_t d, list_t<qvar_t> 
   else if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(d->r))
     name = f->fd->name;
   if (name == nullptr) return {0, varsinblock};
-  if (Omb_List_mem(&Omb_Absyn_qvar_cmp, varsinblock, name))
-    return {1, Omb_List_cons(name, static_cast<list_t<qvar_t>>(nullptr))};
-  return {0, Omb_List_cons(name, varsinblock)};
+  if (names_hold(varsinblock, name)) return {1, Omb_List_cons(name, static_cast<list_t<qvar_t>>(nullptr))};
+  list_t<qvar_t> extended = Omb_List_cons(name, varsinblock);
+  // The table follows the list along the block.
+  if (varsinblock != nullptr && varsinblock == indexed_names) {
+    Omb_Hashtable_insert(name_index, name, 1);
+    indexed_names = extended;
+  }
+  return {0, extended};
 }
 
 doc_t Omb_Absynpp_switchclause2doc(switch_clause_t c) {

@@ -1,6 +1,7 @@
 // Golden tests of the tree printer: names, escapes, types and declarators, expressions, statements, patterns and declarations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -608,6 +609,31 @@ TEST_F(Printer, IntConstantsRepeatInEveryForm) {
       --c;
       EXPECT_EQ(ex(c->e), c->want) << "backwards, round " << round;
     }
+  }
+}
+
+// A block's declarations each take a name of the block; one that takes a
+// name again opens a new block, however many names the block holds, and a
+// name of another block is free again.
+TEST_F(Printer, RedeclarationOpensABlockInBlocksOfAnySize) {
+  auto name = [](int i) { return "x" + std::to_string(i); };
+  for (int n : {4, 40, 300}) {
+    stmt_t s = es(var("x3"));
+    s = Omb_Absyn_declare_stmt(local("x3"), sint(), num(7), s, 0);  // x3 again: a new block
+    s = Omb_Absyn_declare_stmt(local("y"), sint(), num(6), s, 0);
+    for (int i = n - 1; i >= 0; --i) s = Omb_Absyn_declare_stmt(local(name(i).c_str()), sint(), num(i), s, 0);
+    std::string out = st(s);
+    std::size_t again = out.find("int x3 = 7;"), first = out.find("int x3 = 3;");
+    ASSERT_NE(again, std::string::npos) << n;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '{'), 1) << n;
+    EXPECT_NE(out.rfind('{', again), std::string::npos) << "the block opens before x3 again, n = " << n;
+    EXPECT_LT(out.rfind('{', again), again) << n;
+    EXPECT_GT(out.rfind('{', again), first) << n;
+    // The same declarations in a block of their own after it take no new block.
+    stmt_t t = es(var("x3"));
+    for (int i = n - 1; i >= 0; --i) t = Omb_Absyn_declare_stmt(local(name(i).c_str()), sint(), num(i), t, 0);
+    std::string alone = st(t);
+    EXPECT_EQ(std::count(alone.begin(), alone.end(), '{'), 0) << n;
   }
 }
 
