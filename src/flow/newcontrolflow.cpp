@@ -65,8 +65,8 @@ void Omb_NewControlFlow_check_nested_fun(jump_tables_t tables, flow_env_t fenv, 
   // A function declared where no flow reaches cannot be called.
   if (inflow.tag == Omb_CfFlowInfo_BottomFL_tag) return;
   // What only this body's analysis reads lives in a region of its own,
-  // released when the body has reached its fixed point: the flow table, its
-  // records, and the nodes of every flow dictionary the analysis builds (no
+  // released when the body has reached its fixed point: the flow table with
+  // the flows stored in it, and the nodes of every flow dictionary the analysis builds (no
   // flow outlives the body; what it leaves behind, the annotations, holds
   // relations, never a flow).
   Omb_Region_scope scope;
@@ -120,8 +120,8 @@ void Omb_NewControlFlow_check_nested_fun(jump_tables_t tables, flow_env_t fenv, 
   env->unique_pat_vars = nullptr;
   env->param_roots = param_roots;
   env->noconsume_params = noconsume;
-  env->flow_table = Omb_Hashtable_rcreate<stmt_t, Omb_NewControlFlow_flow_ref_t>(scope, 33, &ptr_compare<stmt_t>,
-                                                                                 &Omb_NewControlFlow_hash_ptr<stmt_t>);
+  env->flow_table =
+      Omb_Hashtable_rcreate<stmt_t, FlowInfo>(scope, 33, &ptr_compare<stmt_t>, &Omb_NewControlFlow_hash_ptr<stmt_t>);
   env->aquals_bounds = bnds;
   env->region = scope;
 
@@ -189,10 +189,13 @@ void Omb_NewControlFlow_set_stmt_visited(stmt_t s, int pass) {
 }
 
 Omb_NewControlFlow_flow_ref_t Omb_NewControlFlow_get_stmt_flow(anal_env_t env, stmt_t s) {
-  if (auto *f = Omb_Hashtable_lookup_opt(env->flow_table, s)) return *f;
-  auto *r = Omb_rnew<FlowInfo>(env->flow_table->region, Omb_CfFlowInfo_BottomFL());
-  Omb_Hashtable_insert(env->flow_table, s, r);
-  return r;
+  // The flow is kept in its entry, which the table's growth moves but never
+  // copies, so the slot stays where it is for the whole analysis.
+  auto same = [s](stmt_t k) { return k == s; };
+  int h = env->flow_table->hash(s);
+  if (auto *f = Omb_Hashtable_lookup_matching_opt(env->flow_table, h, same)) return f;
+  Omb_Hashtable_insert_hashed(env->flow_table, s, Omb_CfFlowInfo_BottomFL(), h);
+  return Omb_Hashtable_lookup_matching_opt(env->flow_table, h, same);
 }
 
 Omb_NewControlFlow_flow_ref_t Omb_NewControlFlow_pre_stmt_check(anal_env_t env, FlowInfo inflow, stmt_t s) {

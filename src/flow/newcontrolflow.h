@@ -20,7 +20,7 @@ struct Omb_NewControlFlow_unique_pat_vars {
 };
 using unique_pat_vars_t = Omb_NewControlFlow_unique_pat_vars *;
 
-// The shared record of the flow stored at a statement.
+// The flow stored at a statement: its slot in the flow table.
 using Omb_NewControlFlow_flow_ref_t = FlowInfo *;
 
 // The environment of the analysis of one function body.
@@ -35,10 +35,10 @@ struct Omb_NewControlFlow_AnalEnv {
   FlowInfo tryflow;  // where an exception may leave the current try body
   int noreturn;
   type_t return_type;
-  list_t<unique_pat_vars_t> unique_pat_vars;                      // innermost first
-  list_t<place_t> param_roots;                                    // pointees of initializes parameters
-  list_t<place_t> noconsume_params;                               // alias-free parameters that must be given back
-  hashtable_t<stmt_t, Omb_NewControlFlow_flow_ref_t> flow_table;  // its flow records live in its region
+  list_t<unique_pat_vars_t> unique_pat_vars;  // innermost first
+  list_t<place_t> param_roots;                // pointees of initializes parameters
+  list_t<place_t> noconsume_params;           // alias-free parameters that must be given back
+  hashtable_t<stmt_t, FlowInfo> flow_table;   // the flow stored at each statement, in its region
   Omb_Tcutil_aqual_bnds_t aquals_bounds;
   region_t region;  // the body's region (null: the heap), for what only this analysis reads
 };
