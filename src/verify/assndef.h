@@ -504,9 +504,10 @@ struct Omb_AssnDef_JoinState {
   // set is dropped when one of its variables is bound again.
   Omb_AssnDef_VarSetNode *vars1 = nullptr, *vars2 = nullptr;
   bool vars1_known = false, vars2_known = false;
-  // The first map's index when the join steps only the variables it finds,
-  // and then the variables res binds to other terms than m1 does.
-  const void *index1 = nullptr;
+  const void *index1 = nullptr;  // the first map's index when the join steps only the variables it finds
+  // Whether the first map has an index, which then follows the variables
+  // res binds to other terms than m1 does.
+  bool track_rebound = false;
   list_t<vardecl_t> rebound = nullptr;
 };
 // The variables a first map must bind before the joins that take it again

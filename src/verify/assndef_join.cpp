@@ -163,9 +163,11 @@ struct MapIndex {
   PtrNode *others;                      // the variables bound to other terms than logic variables
   PtrNode *by_var;                      // each logic variable bound to a variable -> KeysOf
   PtrNode *shared;                      // the logic variables bound to two variables or more
+  int keys;                             // the variables the map binds
 };
 
 void index_add(MapIndex *ix, vardecl_t x, term_t t) {
+  ++ix->keys;
   if (!is_logicvar(t)) {
     ix->others = ptr_insert(ix->others, x, nullptr);
     return;
@@ -178,6 +180,7 @@ void index_add(MapIndex *ix, vardecl_t x, term_t t) {
 }
 
 void index_remove(MapIndex *ix, vardecl_t x, term_t t) {
+  --ix->keys;
   if (!is_logicvar(t)) {
     ix->others = ptr_erase(ix->others, x);
     return;
@@ -192,7 +195,7 @@ void index_remove(MapIndex *ix, vardecl_t x, term_t t) {
 }
 
 MapIndex *index_of(Omb_AssnDef_varmap_t m) {
-  auto *ix = Omb_new<MapIndex>(m.tree, nullptr, nullptr, nullptr);
+  auto *ix = Omb_new<MapIndex>(m.tree, nullptr, nullptr, nullptr, 0);
   Omb_Dict_fold(
       [](vardecl_t x, term_t t, MapIndex *acc) {
         index_add(acc, x, t);
@@ -282,7 +285,7 @@ void first_map_step(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t1) {
   auto share = [&](term_t t) {
     if (t != t1) {
       st->res = bind(st->res, x, t);
-      if (st->index1 != nullptr) st->rebound = Omb_List_cons(x, st->rebound);
+      if (st->track_rebound) st->rebound = Omb_List_cons(x, st->rebound);
     }
   };
   if (t2 == nullptr) {
@@ -433,7 +436,7 @@ void second_map_steps(Omb_AssnDef_JoinState *st, assnmap_t am1, assnmap_t am2) {
         term_t v = Omb_AssnDef_fresh_var(x, x->type);
         s->a2 = Omb_AssnDef_and(Omb_AssnDef_eq(v, t2), s->a2);
         s->res = bind(s->res, x, v);
-        if (s->index1 != nullptr) s->rebound = Omb_List_cons(x, s->rebound);
+        if (s->track_rebound) s->rebound = Omb_List_cons(x, s->rebound);
         return s;
       },
       Omb_Dict_difference(am2.map, am1.map), st);
@@ -528,8 +531,13 @@ Omb_AssnDef_Join Omb_AssnDef_unify_var_maps(assnmap_t am1, assnmap_t am2) {
     if (r->index == nullptr && holds_at_least(am1.map, Omb_AssnDef_join_index_min)) r->index = index_of(am1.map);
     ix = r->index;
   }
-  st.index1 = ix;
-  if (ix != nullptr)
+  // The index pays when most of the first map is bound only there, to
+  // logic variables: the walk costs no more when side 2 binds half as many
+  // variables or half of them are bound to other terms.
+  bool indexed = ix != nullptr && ptr_size(ix->others) * 2 <= ix->keys && !holds_at_least(am2.map, ix->keys / 2);
+  st.index1 = indexed ? ix : nullptr;
+  st.track_rebound = ix != nullptr;
+  if (indexed)
     join_indexed(&st, am1, am2, ix);
   else
     join_walk(&st, am1);

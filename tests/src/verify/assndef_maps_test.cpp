@@ -517,8 +517,10 @@ TEST(AssnDefJoin, AccumulatedMemoryGivesItsFramesToSide2) {
     auto write = [&](vardecl_t at_vd, term_t frame) {
       return Omb_AssnDef_update(m, Omb_AssnDef_addr(at_vd, frame), lv());
     };
-    assnmap_t side0 = with(T(), {{mem, write(p, f)}, {k, f}});
-    assnmap_t side1 = with(T(), {{mem, write(q, g)}, {k, f}});
+    // Both paths also bind variables of their own, which side 2 does not know.
+    term_t o1 = lv(), o2 = lv(), o3 = lv();
+    assnmap_t side0 = with(T(), {{mem, write(p, f)}, {k, f}, {p, o1}, {q, o2}, {r, o3}});
+    assnmap_t side1 = with(T(), {{mem, write(q, g)}, {k, f}, {p, o1}, {q, o2}, {r, o3}});
     assnmap_t side2 = with(T(), {{mem, write(r, w)}});
     assnmap_t acc = Omb_AssnDef_or_assnmap_assnmap(Omb_AssnDef_false_assnmap(), side0);
     acc = Omb_AssnDef_or_assnmap_assnmap(acc, side1);
