@@ -1,7 +1,9 @@
 // Tests of the condition generator on small checked programs: the checks it proves and cannot prove, clauses, summaries, in-code assertions, loops, handlers, swaps, casts, fat pointers and comprehensions.
+#include <deque>
 #include <regex>
 
 #include "flags.h"
+#include "vcgen_parts.h"
 #include "vcgen_support.h"
 
 namespace {
@@ -700,3 +702,45 @@ TEST(VcgenComprehension, TheIndexLoopEndsAndPastTheLimitKnowsOnlyTheExitTest) {
 }
 
 }  // namespace
+
+// A datatype's field positions: the first field of the name asked, whether the
+// datatype is walked (few fields) or indexed (many), after fields are added at
+// the end of the list and after the list is started anew.
+TEST(VcgenQueries, DatatypeFieldPositionIsTheFirstOfItsName) {
+  for (int count : {3, 40}) {
+    SCOPED_TRACE(count);
+    Omb_Vcgen_reset_run_state();
+    std::vector<std::string> names;
+    std::deque<std::string> texts;  // the names' characters, which the records point into
+    list_t<datatypefield_t> fields = nullptr;
+    std::vector<datatypefield_t> made;
+    for (int i = count - 1; i >= 0; --i) {
+      // The last field repeats the name of the second.
+      std::string n = i == count - 1 ? "F1" : "F" + std::to_string(i);
+      names.insert(names.begin(), n);
+      datatypefield_t f =
+          Omb_new<Omb_Absyn_Datatypefield>(local(texts.emplace_back(n).c_str()), nullptr, 0, Omb_Absyn_Public);
+      made.insert(made.begin(), f);
+      fields = Omb_List_cons(f, fields);
+    }
+    auto *tud = Omb_new<Omb_Absyn_Datatypedecl>(Omb_Absyn_Public, local("D"), nullptr,
+                                                Omb_new<Omb_Core_Opt<list_t<datatypefield_t>>>(fields), true);
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(Omb_Vcgen_datatype_constructor_index(tud, made[i]), i == count - 1 ? 1 : i) << names[i];
+    // Another record of the same name finds the same position.
+    auto *namesake = Omb_new<Omb_Absyn_Datatypefield>(local("F0"), nullptr, 0, Omb_Absyn_Public);
+    EXPECT_EQ(Omb_Vcgen_datatype_constructor_index(tud, namesake), 0);
+    // A field added at the end is found there.
+    auto *added = Omb_new<Omb_Absyn_Datatypefield>(local("G"), nullptr, 0, Omb_Absyn_Public);
+    list_t<datatypefield_t> last = fields;
+    while (last->tl) last = last->tl;
+    last->tl = Omb_List_cons(added, static_cast<list_t<datatypefield_t>>(nullptr));
+    EXPECT_EQ(Omb_Vcgen_datatype_constructor_index(tud, added), count);
+    // A field put in front moves every position by one.
+    auto *first = Omb_new<Omb_Absyn_Datatypefield>(local("H"), nullptr, 0, Omb_Absyn_Public);
+    tud->fields->v = Omb_List_cons(first, tud->fields->v);
+    EXPECT_EQ(Omb_Vcgen_datatype_constructor_index(tud, first), 0);
+    EXPECT_EQ(Omb_Vcgen_datatype_constructor_index(tud, made[0]), 1);
+    EXPECT_EQ(Omb_Vcgen_datatype_constructor_index(tud, added), count + 1);
+  }
+}
