@@ -28,17 +28,24 @@ graph_t<fndecl_t> Omb_Callgraph_enter_fndecls(Omb_Callgraph_names_t names, graph
   return g;
 }
 
+namespace {
+
+// The name of the global or function a variable expression stands for, or
+// null for any other expression: the names a body's calls and uses can reach.
+qvar_t global_or_function_named(exp_t e) {
+  auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
+  if (v == nullptr) return nullptr;
+  if (auto *gb = Omb_Absyn_dyn<Omb_Absyn_Global_b>(v->b)) return gb->vd->name;
+  if (auto *fb = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(v->b)) return fb->fd->name;
+  return nullptr;
+}
+
+}  // namespace
+
 bool Omb_Callgraph_visit_cg_f1(void *env, exp_t e) {
   auto *st = static_cast<Omb_Callgraph_env_t *>(env);
-  auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
-  if (v == nullptr) return true;
-  qvar_t name;
-  if (auto *gb = Omb_Absyn_dyn<Omb_Absyn_Global_b>(v->b))
-    name = gb->vd->name;
-  else if (auto *fb = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(v->b))
-    name = fb->fd->name;
-  else
-    return true;
+  qvar_t name = global_or_function_named(e);
+  if (name == nullptr) return true;
   // A name that is not of a function defined in the program adds no edge.
   if (auto *callee = Omb_Hashtable_lookup_opt(st->f0, name)) st->f1 = Omb_Set_insert(st->f1, *callee);
   return false;
@@ -107,15 +114,8 @@ struct NodeGraph {
 
 bool visit_callee(void *env, exp_t e) {
   auto *g = static_cast<Omb_Core_pair<NodeGraph *, std::vector<int> *> *>(env);
-  auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
-  if (v == nullptr) return true;
-  qvar_t name;
-  if (auto *gb = Omb_Absyn_dyn<Omb_Absyn_Global_b>(v->b))
-    name = gb->vd->name;
-  else if (auto *fb = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(v->b))
-    name = fb->fd->name;
-  else
-    return true;
+  qvar_t name = global_or_function_named(e);
+  if (name == nullptr) return true;
   if (int *k = Omb_Hashtable_lookup_opt(g->f0->index, name)) g->f1->push_back(*k);
   return false;
 }
