@@ -225,10 +225,9 @@ Omb_Tcpat_EqNull Omb_Tcpat_EqNull_val{{Omb_Tcpat_EqNull::tag_value}};
 Omb_Tcpat_NeqNull Omb_Tcpat_NeqNull_val{{Omb_Tcpat_NeqNull::tag_value}};
 
 int Omb_Tcpat_datatype_tag_number(datatypedecl_t decl, qvar_t name) {
-  int i = 0;
-  for (list_t<datatypefield_t> f = decl->fields->v; f; f = f->tl, ++i)
-    if (Omb_Absyn_qvar_cmp(f->hd->name, name) == 0) return i;
-  Omb_Warn_impos2("datatype_tag_number: field not found");
+  int i = Omb_Absyn_datatype_field_position(decl, name);
+  if (i < 0) Omb_Warn_impos2("datatype_tag_number: field not found");
+  return i;
 }
 
 int Omb_Tcpat_get_member_offset(aggrdecl_t decl, var_t name) {

@@ -25,6 +25,7 @@
 void Omb_Run_reset() {
   // The syntax tree and the diagnostics.
   Omb_Absyn_reset_counters();
+  Omb_Absyn_reset_field_positions();
   Omb_Warn_reset_run_state();
   // The printers: texts are memoised by content and line breaks by
   // indentation in the output form of their first use.

@@ -1,6 +1,7 @@
 // Syntax tree: the shared records, the constructors, compression of types, queries and walkers.
 #include "absyn.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "hashtable.h"
@@ -129,6 +130,68 @@ void Omb_Absyn_reset_counters() {
   evar_counter = 0;
   Omb_Absyn_cvar_index = 3;
 }
+
+// ---------------------------------------------------------------------------
+// Positions of datatype fields
+
+namespace {
+
+// For each datatype with many fields whose positions were asked, the position
+// of the first field of each name, and the list it was found in.
+struct FieldPositions {
+  list_t<datatypefield_t> fields;
+  hashtable_t<qvar_t, int> first;
+};
+hashtable_t<datatypedecl_t, FieldPositions *> field_positions = nullptr;
+
+int decl_cmp(datatypedecl_t a, datatypedecl_t b) { return Omb_Core_ptrcmp(a, b); }
+int decl_hash(datatypedecl_t d) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(d) >> 4); }
+
+// Datatypes with fewer fields are walked: a table would cost more.
+constexpr int indexed_field_count = 16;
+
+bool has_many_fields(list_t<datatypefield_t> fs) {
+  for (int n = 0; fs; fs = fs->tl)
+    if (++n >= indexed_field_count) return true;
+  return false;
+}
+
+int position_by_walk(list_t<datatypefield_t> fields, qvar_t name) {
+  int i = 0;
+  for (list_t<datatypefield_t> fs = fields; fs; fs = fs->tl, ++i)
+    if (Omb_Absyn_qvar_cmp(fs->hd->name, name) == 0) return i;
+  return -1;
+}
+
+}  // namespace
+
+// Pattern checking and check insertion ask for the position of every case of
+// a switch, so a large datatype's positions are found by one walk and kept by
+// name. A list that has gained fields at its end since still gives the same
+// first positions; one that starts elsewhere is indexed again; a name the
+// table does not know is looked for by a walk.
+int Omb_Absyn_datatype_field_position(datatypedecl_t tud, qvar_t name) {
+  list_t<datatypefield_t> fields = Omb_check_null(tud->fields)->v;
+  if (!has_many_fields(fields)) return position_by_walk(fields, name);
+  if (field_positions == nullptr)
+    field_positions = Omb_Hashtable_create<datatypedecl_t, FieldPositions *>(13, decl_cmp, decl_hash);
+  FieldPositions **known = Omb_Hashtable_lookup_opt(field_positions, tud);
+  FieldPositions *p = known ? *known : nullptr;
+  if (p == nullptr || p->fields != fields) {
+    p = Omb_new<FieldPositions>(fields, Omb_Hashtable_create<qvar_t, int>(61, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar));
+    int i = 0;
+    for (list_t<datatypefield_t> fs = fields; fs; fs = fs->tl, ++i)
+      if (Omb_Hashtable_lookup_opt(p->first, fs->hd->name) == nullptr) Omb_Hashtable_insert(p->first, fs->hd->name, i);
+    if (known)
+      *known = p;
+    else
+      Omb_Hashtable_insert(field_positions, tud, p);
+  }
+  if (int *i = Omb_Hashtable_lookup_opt(p->first, name)) return *i;
+  return position_by_walk(fields, name);
+}
+
+void Omb_Absyn_reset_field_positions() { field_positions = nullptr; }
 
 // ---------------------------------------------------------------------------
 // Names and qualifiers

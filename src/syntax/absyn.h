@@ -1388,6 +1388,10 @@ extern int Wchar_t_unsigned;
 extern int Omb_Absyn_cvar_index;
 // Numbers fresh existential and constraint variables from the start again.
 void Omb_Absyn_reset_counters();
+// The position in tud's fields of the first field called name, or -1.
+int Omb_Absyn_datatype_field_position(datatypedecl_t tud, qvar_t name);
+// Forgets the positions Omb_Absyn_datatype_field_position has kept.
+void Omb_Absyn_reset_field_positions();
 
 // ---------------------------------------------------------------------------
 // Names and qualifiers

@@ -27,13 +27,6 @@ hashtable_t<fndecl_t, int> clause_local_fns = nullptr;
 // Set while a clause is compiled: every function whose summary it looks up is
 // one a clause names.
 bool in_clause = false;
-// For each datatype with many fields that a case has asked about, the position
-// of the first field of each name, and the list it was found in.
-struct FieldPositions {
-  list_t<datatypefield_t> fields;
-  hashtable_t<qvar_t, int> first;
-};
-hashtable_t<datatypedecl_t, FieldPositions *> field_positions = nullptr;
 
 }  // namespace
 
@@ -43,7 +36,6 @@ void Omb_Vcgen_reset_run_state() {
   clause_names = nullptr;
   clause_local_fns = nullptr;
   in_clause = false;
-  field_positions = nullptr;
 }
 
 namespace {
@@ -396,57 +388,11 @@ existassnfn_t Omb_Vcgen_call_site_precond(call_site_t c) {
 // ---------------------------------------------------------------------------
 // Small queries of the tree
 
-namespace {
-
-// The position of the first of fields whose name is tuf's, or -1. A field
-// found by identity has tuf's name, so the first match by name is the answer.
-int field_position_by_walk(list_t<datatypefield_t> fields, datatypefield_t tuf) {
-  int i = 0;
-  for (list_t<datatypefield_t> fs = fields; fs; fs = fs->tl, ++i)
-    if (fs->hd == tuf || Omb_Absyn_qvar_cmp(fs->hd->name, tuf->name) == 0) return i;
-  return -1;
-}
-
-// Datatypes with fewer fields are walked: a table would cost more.
-constexpr int indexed_field_count = 16;
-
-bool has_many_fields(list_t<datatypefield_t> fs) {
-  for (int n = 0; fs; fs = fs->tl)
-    if (++n >= indexed_field_count) return true;
-  return false;
-}
-
-}  // namespace
-
-// A switch with a case for each field of a large datatype asks for every
-// field's position: the positions of a datatype's fields are found by one walk
-// and kept by name. A list that has gained fields at its end since still gives
-// the same first positions; one that starts elsewhere is indexed again; a name
-// the table does not know is looked for by a walk.
+// A field found by identity has tuf's name, so the first field of that name is the answer.
 int Omb_Vcgen_datatype_constructor_index(datatypedecl_t tud, datatypefield_t tuf) {
-  list_t<datatypefield_t> fields = Omb_check_null(tud->fields)->v;
-  int found = -1;
-  if (has_many_fields(fields)) {
-    if (field_positions == nullptr) field_positions = ptr_table<datatypedecl_t, FieldPositions *>(13);
-    FieldPositions **known = Omb_Hashtable_lookup_opt(field_positions, tud);
-    FieldPositions *p = known ? *known : nullptr;
-    if (p == nullptr || p->fields != fields) {
-      p = Omb_new<FieldPositions>(fields,
-                                  Omb_Hashtable_create<qvar_t, int>(61, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar));
-      int i = 0;
-      for (list_t<datatypefield_t> fs = fields; fs; fs = fs->tl, ++i)
-        if (Omb_Hashtable_lookup_opt(p->first, fs->hd->name) == nullptr)
-          Omb_Hashtable_insert(p->first, fs->hd->name, i);
-      if (known)
-        *known = p;
-      else
-        Omb_Hashtable_insert(field_positions, tud, p);
-    }
-    if (int *i = Omb_Hashtable_lookup_opt(p->first, tuf->name)) found = *i;
-  }
-  if (found < 0) found = field_position_by_walk(fields, tuf);
-  if (found < 0) Omb_Warn_impos(Omb_lit("vcgen: datatype_constructor_index"));
-  return found;
+  int i = Omb_Absyn_datatype_field_position(tud, tuf->name);
+  if (i < 0) Omb_Warn_impos(Omb_lit("vcgen: datatype_constructor_index"));
+  return i;
 }
 
 Omb_Vcgen_AggrInfo Omb_Vcgen_get_aggr_info(type_t t) {

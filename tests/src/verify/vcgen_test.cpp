@@ -709,7 +709,7 @@ TEST(VcgenComprehension, TheIndexLoopEndsAndPastTheLimitKnowsOnlyTheExitTest) {
 TEST(VcgenQueries, DatatypeFieldPositionIsTheFirstOfItsName) {
   for (int count : {3, 40}) {
     SCOPED_TRACE(count);
-    Omb_Vcgen_reset_run_state();
+    Omb_Absyn_reset_field_positions();
     std::vector<std::string> names;
     std::deque<std::string> texts;  // the names' characters, which the records point into
     list_t<datatypefield_t> fields = nullptr;
