@@ -105,6 +105,12 @@ class Printer : public ::testing::Test {
 // ---------------------------------------------------------------------------
 // Names, escapes, qualifiers, kinds, attributes
 
+// An expression and the text it prints as.
+struct ExpText {
+  exp_t e;
+  const char *want;
+};
+
 TEST_F(Printer, QualifiedNames) {
   qvar_t core_failure = Q(Omb_Absyn_Abs_n_tag, {"Core"}, "Failure");
   EXPECT_EQ(S(Omb_Absynpp_qvar2string(core_failure)), "Core::Failure");
@@ -492,11 +498,7 @@ TEST_F(Printer, FieldsAndAggregates) {
 TEST_F(Printer, Precedence) {
   exp_t a = var("a"), b = var("b"), c = var("c");
   auto P2 = [](primop_t p, exp_t x, exp_t y) { return Omb_Absyn_prim2_exp(p, x, y, 0); };
-  struct Case {
-    exp_t e;
-    const char *want;
-  };
-  const Case cases[] = {
+  const ExpText cases[] = {
       {P2(Omb_Absyn_Times, P2(Omb_Absyn_Plus, a, b), c), "(a + b) * c"},
       {P2(Omb_Absyn_Plus, a, P2(Omb_Absyn_Times, b, c)), "a + b * c"},
       {P2(Omb_Absyn_Plus, P2(Omb_Absyn_Plus, a, b), c), "(a + b) + c"},
@@ -534,11 +536,7 @@ TEST_F(Printer, Precedence) {
 }
 
 TEST_F(Printer, Constants) {
-  struct Case {
-    exp_t e;
-    const char *want;
-  };
-  const Case cases[] = {
+  const ExpText cases[] = {
       {num(5), "5"},
       {Omb_Absyn_uint_exp(5, 0), "5U"},
       {Omb_Absyn_const_exp(Omb_Absyn_LongLong_c(Omb_Absyn_Signed, 5), 0), "5ULL"},
@@ -562,11 +560,7 @@ TEST_F(Printer, Constants) {
 TEST_F(Printer, ConstantsInCHaveTheirTypeAndValue) {
   // Each reads in C as a constant of the type and value it stands for.
   Omb_Absynpp_qvar_to_Cids = 1;
-  struct Case {
-    exp_t e;
-    const char *want;
-  };
-  const Case cases[] = {
+  const ExpText cases[] = {
       {num(INT_MIN), "(-2147483647 - 1)"},  // -2147483648 would be a long long
       {num(-5), "-5"},
       {Omb_Absyn_uint_exp(0x80000000u, 0), "2147483648U"},
@@ -587,11 +581,7 @@ TEST_F(Printer, ConstantsInCHaveTheirTypeAndValue) {
 // the text memo has been emptied.
 TEST_F(Printer, IntConstantsRepeatInEveryForm) {
   Omb_Absynpp_qvar_to_Cids = 1;
-  struct Case {
-    exp_t e;
-    const char *want;
-  };
-  const Case cases[] = {
+  const ExpText cases[] = {
       {num(5), "5"},
       {Omb_Absyn_uint_exp(5, 0), "5U"},
       {num(517), "517"},
@@ -647,11 +637,7 @@ string_t bytes(std::string_view b) {
 TEST_F(Printer, WideLiteralsInCEscapeControlAndNulBytes) {
   using namespace std::string_view_literals;
   Omb_Absynpp_qvar_to_Cids = 1;
-  struct Case {
-    exp_t e;
-    const char *want;
-  };
-  const Case cases[] = {
+  const ExpText cases[] = {
       // A carriage return would end the line of the literal for C.
       {Omb_Absyn_wstring_exp(bytes("a\rb\x7f\tc\\n"sv), 0), "L\"a\\015b\\177\\011c\\n\""},
       // A NUL byte first is no longer an empty constant.
@@ -981,11 +967,7 @@ TEST_F(Printer, TexDocumentationForms) {
   // string and character literals with their escapes, each special character
   // in a form TeX prints as itself and counted as one column.
   auto cnst = [](exp_t e) { return dl(vdecl("v_1", sint(), e), 72); };
-  struct Case {
-    exp_t e;
-    const char *want;
-  };
-  const Case cases[] = {
+  const ExpText cases[] = {
       {Omb_Absyn_string_exp(Omb_lit("a%b&c#d$e{f}g~h^i_j"), 0),
        "\"a\\%b\\&c\\#d\\$e{\\lb}f{\\rb}g\\textasciitilde{}h\\textasciicircum{}i\\_j\""},
       {Omb_Absyn_string_exp(Omb_lit("say \"x\"\\\n"), 0),
