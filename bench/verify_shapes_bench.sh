@@ -93,9 +93,9 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 col() { cut -d' ' -f"$2" "$1" | median; }
 
 ratios=$(mktemp)
-for spec in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100; do
-  shape=${spec%%:*}
-  n=$(( ${spec#*:} * scale ))
+for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100; do
+  shape=${entry%%:*}
+  n=$(( ${entry#*:} * scale ))
   generate_shape "$shape" "$n" > small.omb
   generate_shape "$shape" $(( 10 * n )) > large.omb
   : > small8.txt; : > small9.txt; : > large8.txt; : > large9.txt

@@ -255,9 +255,9 @@ std::string tags(list_t<Item *> l) {
   return s;
 }
 
-list_t<Item *> items(const char *spec) {  // "3a1b" -> (3,a) (1,b)
+list_t<Item *> items(const char *text) {  // "3a1b" -> (3,a) (1,b)
   list_t<Item *> l = nullptr;
-  for (const char *p = spec; *p; p += 2) l = Omb_List_cons<Item *>(Omb_new<Item>(*p - '0', p[1]), l);
+  for (const char *p = text; *p; p += 2) l = Omb_List_cons<Item *>(Omb_new<Item>(*p - '0', p[1]), l);
   return Omb_List_imp_rev(l);
 }
 

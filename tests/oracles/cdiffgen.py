@@ -1148,10 +1148,10 @@ def unit_format(g):
         else:
             cast = T["ulong"] if t.key in ("ulong", "long") else T["uint"]
             length = "l" if cast.key == "ulong" else ""
-        spec = "%" + flags + width + prec + length + conv
+        directive = "%" + flags + width + prec + length + conv
         arg = e if e.ty is cast else Cast(cast, e)
         pv = arg.value(g.env)
-        g.stmt('printf("%s.f%d = [%s]\\n", %s);' % (g.name, i, spec, arg.text))
+        g.stmt('printf("%s.f%d = [%s]\\n", %s);' % (g.name, i, directive, arg.text))
         g.expect.append("%s.f%d = [%s]" % (g.name, i, c_format(flags, width, prec, conv, pv)))
     if rng.random() < 0.5:
         e = g.expr(1)
