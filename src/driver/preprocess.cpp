@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "child_signal.h"
 #include "file.h"
 #include "list.h"
 #include "printf.h"
@@ -100,21 +101,7 @@ void Omb_pass_on_ending_signals() {
 
 void Omb_signal_child(int sig) {
   const pid_t child = Omb_child_to_signal;
-  if (child <= 0) return;
-  kill(child, sig);
-  // A child that outlives the signal for five seconds is killed outright.
-  const timespec tick{0, 10 * 1000 * 1000};
-  for (int waited = 0;; ++waited) {
-    siginfo_t info{};
-    if (waited == 500) kill(child, SIGKILL);
-    int options = WEXITED | WNOWAIT | (waited < 500 ? WNOHANG : 0);
-    if (waitid(P_PID, static_cast<id_t>(child), &info, options) != 0) {
-      if (errno == EINTR) continue;
-      return;  // collected already: it has ended
-    }
-    if (info.si_pid != 0) return;
-    nanosleep(&tick, nullptr);
-  }
+  if (child > 0) Omb_signal_and_await(child, child, sig);
 }
 
 namespace {

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "../../lib/child_signal.h"
+
 namespace {
 
 const char usage[] =
@@ -145,21 +147,7 @@ volatile sig_atomic_t cpp_pid = 0;
 
 void pass_on(int sig) {
   const pid_t child = cpp_pid;
-  if (child > 0) {
-    kill(-child, sig);
-    const timespec tick{0, 10 * 1000 * 1000};
-    for (int waited = 0;; ++waited) {
-      siginfo_t info{};
-      if (waited == 500) kill(-child, SIGKILL);
-      int options = WEXITED | WNOWAIT | (waited < 500 ? WNOHANG : 0);
-      if (waitid(P_PID, static_cast<id_t>(child), &info, options) != 0) {
-        if (errno == EINTR) continue;
-        break;
-      }
-      if (info.si_pid != 0) break;
-      nanosleep(&tick, nullptr);
-    }
-  }
+  if (child > 0) Omb_signal_and_await(-child, child, sig);
   signal(sig, SIG_DFL);
   raise(sig);
 }
