@@ -2,6 +2,7 @@
 #include "parse.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -190,11 +191,69 @@ void grow(Stacks &s, int top) {
   }
 }
 
+// A run of unit rules without actions (the chains of the expression
+// grammar) changes nothing but the state of the top entry: each reduction
+// pops it and pushes the goto of the same state below on the rule's
+// left-hand side, and which rule is reduced next depends only on that state
+// and the lookahead. The state such a run ends in (where the lookahead is
+// shifted, or a rule with an action or of another length is reduced, or an
+// error is found) is therefore a function of the state below, the state
+// the run starts in and the lookahead's terminal, which the driver looks up
+// here instead of stepping through the run; the runs that the taking of
+// top-level declarations watches are left to the driver.
+class UnitChains {
+ public:
+  // The state the run starting in state above the state below ends in,
+  // with the lookahead terminal sym (0 <= sym < Omb_yyntokens).
+  int end(int below, int state, int sym) {
+    const std::uint64_t key = (static_cast<std::uint64_t>(below) << 32 | static_cast<std::uint64_t>(state) << 16 |
+                               static_cast<std::uint64_t>(sym)) +
+                              1;
+    Entry &e = entries_[(key * 0x9E3779B97F4A7C15u) >> (64 - size_bits)];
+    if (e.key != key) {
+      e.key = key;
+      e.end = walk(below, state, sym);
+    }
+    return e.end;
+  }
+
+ private:
+  static constexpr int size_bits = 12;
+  struct Entry {
+    std::uint64_t key;  // 0: empty
+    int end;
+  };
+  Entry entries_[1 << size_bits] = {};
+
+  static int walk(int below, int state, int sym);
+};
+
 // The rules of parse.y (by their numbers) that the taking of top-level
 // declarations watches: the program, and the first alternative of an
 // external declaration, whose left-hand side it compares.
 inline constexpr int program_rule = 3;
 inline constexpr int external_declaration_rule = 34;
+
+int UnitChains::walk(int below, int state, int sym) {
+  const int last = Omb_yylast;
+  const int external_declaration = Omb_yyr1[external_declaration_rule];
+  for (;;) {
+    int rule = 0;
+    const int base = Omb_yypact[state];
+    const int n = base + sym;
+    if (base != Omb_yyflag && n >= 0 && n <= last && Omb_yycheck[n] == sym) {
+      const int action = Omb_yytable[n];
+      if (action >= 0 || action == Omb_yyflag) return state;  // a shift or an error
+      rule = -action;
+    } else {
+      rule = Omb_yydefact[state];
+    }
+    if (rule == 0 || Omb_yyr2[rule] != 1 || Omb_yyaction_kind[rule] != 0 || rule == program_rule ||
+        Omb_yyr1[rule] == external_declaration)
+      return state;
+    state = goto_of(below, Omb_yyr1[rule], Omb_yyntokens, last);
+  }
+}
 
 // The taking of top-level declarations for Omb_Parse_decl_taker. Entries 1
 // to through of the parse hold the external declarations taken so far, the
@@ -310,6 +369,7 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
   Omb_Region_scope region;
   Taking taking;
   Stacks st;
+  static thread_local UnitChains chains;
   Omb_Parse_taken_lost = false;
   st.allocate(initial_stack_size);
   for (int i = 0; i < st.size; ++i) {
@@ -445,6 +505,10 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
         yyr = taking.renew();
         taking.fold(st, state, top + 1, top, yyval_slot);
         grow_at = std::min(st.size, depth_size - taking.folded) - stack_margin;
+      } else if (token != no_token && sym >= 0 && top > 0) {
+        // With the lookahead read, the unit rules that follow are taken at
+        // once (not at the bottom entry, which may stand for folded ones).
+        state = chains.end(st.states[top], state, sym);
       }
       continue;
     }
@@ -481,6 +545,8 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
       yyr = taking.renew();
       taking.fold(st, state, first, top, yyval_slot);
       grow_at = std::min(st.size, depth_size - taking.folded) - stack_margin;
+    } else if (token != no_token && sym >= 0 && top > 0) {
+      state = chains.end(st.states[top], state, sym);
     }
   }
 }

@@ -145,6 +145,41 @@ TEST_F(ParseExps, OperatorLevelsNestAsTheGrammarLayersThem) {
   for (const Case &c : cases) EXPECT_EQ(print_exp(exp_of(c.in)), c.printed) << c.in;
 }
 
+// The reductions that lift an operand from a primary expression to the level
+// its context takes depend on the context below it and on the token after
+// it; one body meets the same operand in many contexts, and each of them
+// more than once, so that a run of reductions learnt in one context is never
+// taken for another one's.
+TEST_F(ParseExps, AnOperandRisesToTheLevelItsContextTakes) {
+  struct Case {
+    const char *in;
+    const char *printed;
+  };
+  const Case cases[] = {
+      {"x = a;", "x = a;"},
+      {"f(a, a);", "f(a,a);"},
+      {"x[a] = a;", "x[a] = a;"},
+      {"x = a ? a : a;", "x = a ? a : a;"},
+      {"if (a) return a;", "if (a) {return a; }"},
+      {"x = (int)a + a * a;", "x = (int)a + a * a;"},
+      {"x = a < a == a && a || a;", "x = a < a == a && a || a;"},
+      {"x = -a, a;", "(x = - a, a);"},
+      {"while (a) x += a;", "while (a) {x += a; 1U; }"},
+      {"switch (a) { case 1: return a; }", "switch (a) { case 1: return a; }"},
+      {"x = a << a & a | a ^ a;", "x = a << a & a | a ^ a;"},
+      {"return a->b[a](a).c;", "return (((a->b)[a])(a)).c;"},
+  };
+  std::string body, expected;
+  for (int round = 0; round < 2; ++round) {
+    for (const Case &c : cases) {
+      body += std::string(c.in) + " ";
+      expected += std::string(c.printed) + " ";
+    }
+  }
+  expected.pop_back();
+  EXPECT_EQ(print_stmt(body_of("void f() { " + body + "}")), expected);
+}
+
 TEST_F(ParseExps, OperatorNodesAndTheirLocations) {
   // A comparison goes through its constructor's primop.
   struct OpCase {
