@@ -1,6 +1,7 @@
 // Declaration checking of type declarations: typedefs, structs and unions, datatypes and enums, their members and type variables, each entered into the global environment.
 #include "atts.h"
 #include "evexp.h"
+#include "fieldnames.h"
 #include "flags.h"
 #include "kinds.h"
 #include "list.h"
@@ -269,12 +270,12 @@ void Omb_Tc_tcAggrImpl(Tenv *te, seg_t loc, aggr_kind_t kind, list_t<Omb_Core_pa
       check(u->t2);
     }
   }
-  list_t<var_t> names = nullptr;
+  Omb_Fieldnames_Set names = Omb_Fieldnames_empty(rgn);
   list_t<list_t<reln_t>> relations = nullptr;
   for (list_t<aggrfield_t> fs = fields; fs; fs = fs->tl) {
     aggrfield_t f = fs->hd;
-    if (Omb_List_mem(Omb_strptrcmp, names, f->name)) Omb_Warn_err2(loc, "duplicate member ", *f->name);
-    if (Omb_strlen(*f->name) != 0) names = Omb_List_rcons(rgn, f->name, names);
+    if (Omb_Fieldnames_member(names, f->name)) Omb_Warn_err2(loc, "duplicate member ", *f->name);
+    if (Omb_strlen(*f->name) != 0) Omb_Fieldnames_add(names, f->name);
     kind_t k = kind == Omb_Absyn_UnionA || fs->tl == nullptr ? Omb_Kinds_ak : Omb_Kinds_mk;
     Omb_Tctyp_check_type_with_bounds(loc, te, tvar_pairs, qual_bnd_ptr, k, false, false, f->type);
     f->tq.real_const = Omb_Tcutil_extract_const_from_typedef(loc, f->tq.print_const, f->type) != 0;
@@ -377,13 +378,13 @@ list_t<datatypefield_t> Omb_Tc_tcDatatypeFields(Tenv *te, seg_t loc, string_t ob
   }
   if (!is_extensible) {
     Omb_Region_scope rgn;
-    list_t<var_t> names = nullptr;
+    Omb_Fieldnames_Set names = Omb_Fieldnames_empty(rgn);
     for (list_t<datatypefield_t> fs = fields; fs; fs = fs->tl) {
       datatypefield_t f = fs->hd;
-      if (Omb_List_mem(Omb_strptrcmp, names, f->name->name))
+      if (Omb_Fieldnames_member(names, f->name->name))
         Omb_Warn_err2(f->loc, "duplicate field ", f->name, " in ", obj);
       else
-        names = Omb_List_rcons(rgn, f->name->name, names);
+        Omb_Fieldnames_add(names, f->name->name);
       if (f->sc != Omb_Absyn_Public) {
         Omb_Warn_warn2(loc, "ignoring scope of field ", f->name);
         f->sc = Omb_Absyn_Public;
@@ -443,14 +444,14 @@ void Omb_Tc_tcEnumdecl(Tenv *te, seg_t loc, enumdecl_t ed) {
   bool redeclared = earlier != nullptr && (*earlier)->v->fields != nullptr;
   if (ed->fields != nullptr) {
     Omb_Region_scope rgn;
-    list_t<var_t> names = nullptr;
+    Omb_Fieldnames_Set names = Omb_Fieldnames_empty(rgn);
     unsigned next = 0;
     for (list_t<enumfield_t> fs = ed->fields->v; fs; fs = fs->tl) {
       enumfield_t f = fs->hd;
-      if (Omb_List_mem(Omb_strptrcmp, names, f->name->name))
+      if (Omb_Fieldnames_member(names, f->name->name))
         Omb_Warn_err2(f->loc, "duplicate enum constructor ", f->name);
       else
-        names = Omb_List_rcons(rgn, f->name->name, names);
+        Omb_Fieldnames_add(names, f->name->name);
       if (Omb_Dict_member(ge->ordinaries, f->name) || (!redeclared && Omb_Tc_is_other_enumerator(ge, f->name, n)))
         Omb_Warn_err2(f->loc, "enum field name ", f->name, " shadows global name");
       if (f->tag == nullptr) {

@@ -8,6 +8,7 @@
 #include "absynpp.h"
 #include "atts.h"
 #include "evexp.h"
+#include "fieldnames.h"
 #include "flags.h"
 #include "kinds.h"
 #include "list.h"
@@ -496,13 +497,13 @@ TctypEnv check_array(TctypEnv env, Omb_Absyn_ArrayType *a, bool allow_abs_aggr) 
 }
 
 TctypEnv check_anon_aggr(TctypEnv env, Omb_Absyn_AnonAggrType *aa) {
-  list_t<var_t> seen = nullptr;
+  Omb_Fieldnames_Set seen = Omb_Fieldnames_empty(Omb_Core_heap_region);
   for (list_t<aggrfield_t> fs = aa->fields; fs; fs = fs->tl) {
     aggrfield_t f = fs->hd;
     // Unnamed fields (the empty name) are never duplicates.
     if (Omb_strlen(*f->name) != 0) {
-      if (Omb_List_mem(Omb_strptrcmp, seen, f->name)) Omb_Warn_err2(env.loc, "duplicate field ", *f->name);
-      seen = Omb_new<Omb_List_List<var_t>>(f->name, seen);
+      if (Omb_Fieldnames_member(seen, f->name)) Omb_Warn_err2(env.loc, "duplicate field ", *f->name);
+      Omb_Fieldnames_add(seen, f->name);
     }
     env = Omb_Tctyp_i_check_type(env, Omb_Kinds_mk, f->type, true, false);
     fix_const(env.loc, f->tq, f->type);

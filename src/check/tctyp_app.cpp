@@ -2,6 +2,7 @@
 #include "tctyp_parts.h"
 
 #include "evexp.h"
+#include "fieldnames.h"
 #include "kinds.h"
 #include "list.h"
 #include "string.h"
@@ -70,14 +71,14 @@ bool integral_tag(TctypEnv env, exp_t tag) {
 // tag moves the count on from its own value.
 TctypEnv check_anon_enum(TctypEnv env, Omb_Absyn_AnonEnumCon *c, types_t ts) {
   if (ts != nullptr) Omb_Warn_impos2("enum applied to argument(s)");
-  list_t<var_t> seen = nullptr;
+  Omb_Fieldnames_Set seen = Omb_Fieldnames_empty(Omb_Core_heap_region);
   unsigned tag = 0;
   for (list_t<enumfield_t> fs = c->fields; fs; fs = fs->tl) {
     enumfield_t f = fs->hd;
-    if (Omb_List_mem(Omb_strptrcmp, seen, f->name->name))
+    if (Omb_Fieldnames_member(seen, f->name->name))
       Omb_Warn_err2(f->loc, "duplicate enum field name ", f->name);
     else
-      seen = Omb_List_cons(f->name->name, seen);
+      Omb_Fieldnames_add(seen, f->name->name);
     if (f->tag == nullptr)
       f->tag = Omb_Absyn_uint_exp(tag, f->loc);
     else if (!Omb_Tcutil_is_const_exp(f->tag))
