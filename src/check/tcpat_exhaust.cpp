@@ -176,9 +176,10 @@ constexpr const char *redundant_msg = "redundant pattern (check for misspelled c
 
 void Omb_Tcpat_check_switch_exhaustive(seg_t loc, Tenv *, list_t<switch_clause_t> clauses, decision_t *slot) {
   int counter = 0;
+  Omb_Tcpat_SpanMemo memo{};
   list_t<match_rule_t> rules = nullptr;
   for (list_t<switch_clause_t> c = clauses; c; c = c->tl)
-    rules = Omb_List_cons(Omb_Tcpat_get_match(&counter, c->hd), rules);
+    rules = Omb_List_cons(Omb_Tcpat_get_match(&counter, c->hd, &memo), rules);
   rules = Omb_List_imp_rev(rules);
   decision_t d = Omb_Tcpat_match_compile(rules);
   *slot = d;
@@ -191,15 +192,19 @@ void Omb_Tcpat_check_switch_exhaustive(seg_t loc, Tenv *, list_t<switch_clause_t
     }
 }
 
-match_rule_t Omb_Tcpat_get_match2(switch_clause_t clause) {
-  simple_pat_t sp = Omb_Tcpat_compile_pat(clause->pattern);
+match_rule_t Omb_Tcpat_get_match2(switch_clause_t clause, Omb_Tcpat_SpanMemo *memo) {
+  simple_pat_t sp = Omb_Tcpat_compile_pat_memo(clause->pattern, memo);
   if (clause->where_clause != nullptr)
     Omb_Warn_err2(clause->where_clause->loc, "&&-clauses not supported in exception handlers.");
   return Omb_new<MatchRule>(sp, Omb_new<Omb_Tcpat_Rhs>(0, clause->pattern->loc, clause->body));
 }
 
 void Omb_Tcpat_check_catch_overlap(seg_t loc, Tenv *, list_t<switch_clause_t> clauses, decision_t *slot) {
-  list_t<match_rule_t> rules = Omb_List_map(Omb_Tcpat_get_match2, clauses);
+  Omb_Tcpat_SpanMemo memo{};
+  list_t<match_rule_t> rules = nullptr;
+  for (list_t<switch_clause_t> c = clauses; c; c = c->tl)
+    rules = Omb_List_cons(Omb_Tcpat_get_match2(c->hd, &memo), rules);
+  rules = Omb_List_imp_rev(rules);
   decision_t d = Omb_Tcpat_match_compile(rules);
   *slot = d;
   int done = 0;

@@ -129,7 +129,27 @@ simple_pat_t Omb_Tcpat_con_pat(string_t name, opt_t<int> span, list_t<simple_pat
 // different namespaces with the same last name are different constructors.
 string_t Omb_Tcpat_datatype_con_name(datatypefield_t tuf) { return Omb_Absynpp_fullqvar2string(tuf->name); }
 
+namespace {
+// The span of a constructor of a declaration whose fields are the list l.
+template <class T>
+opt_t<int> span_of(list_t<T> l, Omb_Tcpat_SpanMemo *memo) {
+  for (int i = 0; i < Omb_Tcpat_SpanMemo::size; ++i)
+    if (memo->lists[i] == l && l != nullptr) return memo->spans[i];
+  opt_t<int> span = Omb_new<Omb_Core_Opt<int>>(Omb_List_length(l));
+  int i = memo->next;
+  memo->lists[i] = l;
+  memo->spans[i] = span;
+  memo->next = (i + 1) % Omb_Tcpat_SpanMemo::size;
+  return span;
+}
+}  // namespace
+
 simple_pat_t Omb_Tcpat_compile_pat(pat_t p) {
+  Omb_Tcpat_SpanMemo memo{};
+  return Omb_Tcpat_compile_pat_memo(p, &memo);
+}
+
+simple_pat_t Omb_Tcpat_compile_pat_memo(pat_t p, Omb_Tcpat_SpanMemo *memo) {
   switch (p->r->tag) {
     case Omb_Absyn_Wild_p::tag_value:
     case Omb_Absyn_AliasVar_p::tag_value:
@@ -137,12 +157,13 @@ simple_pat_t Omb_Tcpat_compile_pat(pat_t p) {
     case Omb_Absyn_UnknownId_p::tag_value:
     case Omb_Absyn_UnknownCall_p::tag_value:
     case Omb_Absyn_Exp_p::tag_value: return any_pat();
-    case Omb_Absyn_Var_p::tag_value: return Omb_Tcpat_compile_pat(static_cast<Omb_Absyn_Var_p *>(p->r)->p);
-    case Omb_Absyn_Reference_p::tag_value: return Omb_Tcpat_compile_pat(static_cast<Omb_Absyn_Reference_p *>(p->r)->p);
+    case Omb_Absyn_Var_p::tag_value: return Omb_Tcpat_compile_pat_memo(static_cast<Omb_Absyn_Var_p *>(p->r)->p, memo);
+    case Omb_Absyn_Reference_p::tag_value:
+      return Omb_Tcpat_compile_pat_memo(static_cast<Omb_Absyn_Reference_p *>(p->r)->p, memo);
     case Omb_Absyn_Pointer_p::tag_value: {
       auto *pt = Omb_Absyn_dyn<Omb_Absyn_PointerType>(Omb_Absyn_compress(p->topt));
       if (pt == nullptr) Omb_Warn_impos2("expecting pointertype for pattern!");
-      simple_pat_t sp = Omb_Tcpat_compile_pat(static_cast<Omb_Absyn_Pointer_p *>(p->r)->p);
+      simple_pat_t sp = Omb_Tcpat_compile_pat_memo(static_cast<Omb_Absyn_Pointer_p *>(p->r)->p, memo);
       return Omb_Tcutil_force_type2bool(0, pt->nullable) ? Omb_Tcpat_null_ptr_pat(sp, p) : Omb_Tcpat_ptr_pat(sp, p);
     }
     case Omb_Absyn_Aggr_p::tag_value: {
@@ -168,16 +189,16 @@ simple_pat_t Omb_Tcpat_compile_pat(pat_t p) {
               break;
             }
           }
-          args = Omb_List_cons(found != nullptr ? Omb_Tcpat_compile_pat(found) : any_pat(), args);
+          args = Omb_List_cons(found != nullptr ? Omb_Tcpat_compile_pat_memo(found, memo) : any_pat(), args);
         }
         return Omb_Tcpat_tuple_pat(Omb_List_imp_rev(args), Omb_Tcpat_pw(p));
       }
       if (!sh.tagged) Omb_Warn_err2(p->loc, "patterns on untagged unions not yet supported.");
-      opt_t<int> span = Omb_new<Omb_Core_Opt<int>>(Omb_List_length(sh.fields));
+      opt_t<int> span = span_of(sh.fields, memo);
       // The member is the first entry's; the tests, access paths and messages read it there.
       var_t n = ap->dlps != nullptr ? single_field_name(ap->dlps->hd->f0) : nullptr;
       if (n == nullptr || Omb_Absyn_lookup_field(sh.fields, n) == nullptr) return any_pat();
-      return Omb_Tcpat_con_pat(*n, span, Omb_List_list(Omb_Tcpat_compile_pat(ap->dlps->hd->f1)), p);
+      return Omb_Tcpat_con_pat(*n, span, Omb_List_list(Omb_Tcpat_compile_pat_memo(ap->dlps->hd->f1, memo)), p);
     }
     case Omb_Absyn_Datatype_p::tag_value: {
       auto *dp = static_cast<Omb_Absyn_Datatype_p *>(p->r);
@@ -186,7 +207,7 @@ simple_pat_t Omb_Tcpat_compile_pat(pat_t p) {
       if (auto *dc = Omb_Absyn_app_con<Omb_Absyn_DatatypeCon>(t)) {
         if (dc->info.tag != Omb_Absyn_KnownDatatype_tag) Omb_Warn_impos2("void datatype pattern has bad type");
         datatypedecl_t tud = dc->info.KnownDatatype->v;
-        span = tud->is_extensible ? nullptr : Omb_new<Omb_Core_Opt<int>>(Omb_List_length(tud->fields->v));
+        span = tud->is_extensible ? nullptr : span_of(tud->fields->v, memo);
       } else if (Omb_Absyn_app_con<Omb_Absyn_DatatypeFieldCon>(t) != nullptr) {
         span = Omb_Tcpat_one_opt;
       } else {
@@ -198,7 +219,7 @@ simple_pat_t Omb_Tcpat_compile_pat(pat_t p) {
       list_t<simple_pat_t> args = nullptr;
       list_t<pat_t> ps = dp->ps;
       for (list_t<Omb_Absyn_tqtype_t> ts = dp->tuf->typs; ts; ts = ts->tl) {
-        args = Omb_List_cons(ps != nullptr ? Omb_Tcpat_compile_pat(ps->hd) : any_pat(), args);
+        args = Omb_List_cons(ps != nullptr ? Omb_Tcpat_compile_pat_memo(ps->hd, memo) : any_pat(), args);
         if (ps != nullptr) ps = ps->tl;
       }
       args = Omb_List_imp_rev(args);
@@ -583,8 +604,8 @@ access_t Omb_Tcpat_get_access(Omb_Tcpat_PatOrExp orig, int i) {
   }
 }
 
-match_rule_t Omb_Tcpat_get_match(int *counter, switch_clause_t clause) {
-  simple_pat_t sp = Omb_Tcpat_compile_pat(clause->pattern);
+match_rule_t Omb_Tcpat_get_match(int *counter, switch_clause_t clause, Omb_Tcpat_SpanMemo *memo) {
+  simple_pat_t sp = Omb_Tcpat_compile_pat_memo(clause->pattern, memo);
   rhs_t rhs = Omb_new<Omb_Tcpat_Rhs>(0, clause->pattern->loc, clause->body);
   simple_pat_t pat;
   if (clause->where_clause == nullptr) {

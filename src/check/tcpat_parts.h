@@ -73,6 +73,20 @@ simple_pat_t Omb_Tcpat_ptr_pat(simple_pat_t sp, pat_t p);
 simple_pat_t Omb_Tcpat_tuple_pat(list_t<simple_pat_t> sps, Omb_Tcpat_PatOrExp origin);
 simple_pat_t Omb_Tcpat_con_pat(string_t name, opt_t<int> span, list_t<simple_pat_t> sps, pat_t p);
 
+// The spans of the datatypes and unions that the patterns of one switch, catch
+// or let compile against: the count of a field list, kept by the list, is
+// counted once instead of for every pattern. The patterns are compiled
+// before anything can change a declaration, so a list met again has the same
+// length.
+struct Omb_Tcpat_SpanMemo {
+  static constexpr int size = 4;
+  const void *lists[size];  // NULL in a slot not yet used
+  opt_t<int> spans[size];
+  int next;  // the slot the next new list takes
+};
+// compile_pat with the spans of memo, which starts zeroed and lives as long as the compilation.
+simple_pat_t Omb_Tcpat_compile_pat_memo(pat_t p, Omb_Tcpat_SpanMemo *memo);
+
 // The constructor name of a datatype field: its whole qualified name.
 string_t Omb_Tcpat_datatype_con_name(datatypefield_t tuf);
 
@@ -176,7 +190,7 @@ void Omb_Tcpat_check_exhaust_overlap(decision_t d, void (*not_exhaustive)(E1, te
 }
 
 // The rule of a switch clause; *counter numbers the guarded clauses.
-match_rule_t Omb_Tcpat_get_match(int *counter, switch_clause_t clause);
+match_rule_t Omb_Tcpat_get_match(int *counter, switch_clause_t clause, Omb_Tcpat_SpanMemo *memo);
 
 // ---------------------------------------------------------------------------
 // Exhaustiveness and redundancy
@@ -199,4 +213,4 @@ void Omb_Tcpat_not_exhaust_warn(Omb_Tcpat_LetEnv *env, term_desc_t d);
 void Omb_Tcpat_not_exhaust_err2(seg_t loc, term_desc_t d);
 void Omb_Tcpat_rule_occurs(int env, rhs_t rhs);
 void Omb_Tcpat_dummy_fn(int env, rhs_t rhs);
-match_rule_t Omb_Tcpat_get_match2(switch_clause_t clause);
+match_rule_t Omb_Tcpat_get_match2(switch_clause_t clause, Omb_Tcpat_SpanMemo *memo);
