@@ -438,6 +438,19 @@ void Omb_Toc_xlate_switch(Omb_Toc_env_t env, stmt_t s, exp_t e, list_t<switch_cl
   Omb_Toc_label_clauses(rgn, scs, &clauses);
   Omb_Toc_varmap_t map = nullptr;
   stmt_t tree = Omb_Toc_compile_decision_tree(rgn, env2, &map, &clauses, dopt, v);
+  // The temporary of each pattern variable, by the variable: its newest entry
+  // in map, as a walk of map finds it. Made when first asked, once every
+  // clause has entered its variables.
+  Omb_Toc_NodeMap<vardecl_t, vardecl_t> temp_of;
+  auto temp_of_var = [&](vardecl_t x) {
+    if (!temp_of.on()) {
+      temp_of.start(rgn);
+      for (auto *m = map; m; m = m->tl)
+        if (temp_of.find(m->hd->f0) == nullptr) temp_of.put(m->hd->f0, m->hd->f1);
+    }
+    vardecl_t *t = temp_of.find(x);
+    return t != nullptr ? *t : Omb_List_assoc(map, x);
+  };
   for (auto *l = clauses.labels; l; l = l->tl) {
     Omb_Toc_ClauseLabels *c = l->hd;
     Omb_Toc_env_t *cenv = Omb_Toc_find_case_env(&clauses, c->clause->body);
@@ -451,7 +464,7 @@ void Omb_Toc_xlate_switch(Omb_Toc_env_t env, stmt_t s, exp_t e, list_t<switch_cl
       list_t<vardecl_t> binders = nullptr;
       if (next->clause->pat_vars != nullptr)
         for (auto *pv = next->clause->pat_vars->v; pv; pv = pv->tl)
-          if (pv->hd->f0 != nullptr) binders = Omb_List_rcons(rgn, Omb_List_assoc(map, pv->hd->f0->v), binders);
+          if (pv->hd->f0 != nullptr) binders = Omb_List_rcons(rgn, temp_of_var(pv->hd->f0->v), binders);
       off_end = next->body_label;
       body_env = Omb_Toc_non_last_switchclause_env(rgn, *cenv, end, next->body_label, Omb_List_imp_rev(binders));
     }
