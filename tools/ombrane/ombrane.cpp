@@ -303,18 +303,23 @@ int main(int argc, char **argv) {
     pass_messages(messages);
     return 1;
   }
-  std::string line;
-  int c;
+  // Lines are read whole (they may hold NUL bytes); only a line marker is
+  // rewritten, every other line is copied as it is.
   bool ok = true;
-  while ((c = std::fgetc(from)) != EOF) {
-    if (c == '\n') {
-      ok = ok && write_line(rewrite(line, cpp_name, in_name), to) && std::fputc('\n', to) != EOF;
-      line.clear();
+  char *buf = nullptr;
+  std::size_t cap = 0;
+  for (ssize_t n; (n = getline(&buf, &cap, from)) > 0;) {
+    const auto len = static_cast<std::size_t>(n);
+    const bool newline = buf[len - 1] == '\n';
+    const std::size_t text = newline ? len - 1 : len;
+    if (text >= 4 && buf[0] == '#' && buf[1] == ' ') {
+      ok = ok && write_line(rewrite(std::string(buf, text), cpp_name, in_name), to) &&
+           (!newline || std::fputc('\n', to) != EOF);
     } else {
-      line += static_cast<char>(c);
+      ok = ok && std::fwrite(buf, 1, len, to) == len;
     }
   }
-  if (!line.empty()) ok = ok && write_line(rewrite(line, cpp_name, in_name), to);
+  std::free(buf);
   std::fclose(from);
   ok = (std::fclose(to) == 0) && ok;
   int wstatus = 0;
