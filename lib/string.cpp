@@ -105,12 +105,16 @@ int Omb_strcmp(string_t s, string_t t) {
   if (s.curr == t.curr) return 0;
   std::size_t ls = bound(s), lt = bound(t);
   std::size_t m = ls < lt ? ls : lt;
+  // Equal bytes go on unless they end both strings; the first unequal pair
+  // decides, a NUL being below every other byte.
   for (std::size_t i = 0; i < m; ++i) {
-    char a = s.curr[i], b = t.curr[i];
-    if (a == 0) return b == 0 ? 0 : -1;
-    if (b == 0) return 1;
-    int d = sbyte(a) - sbyte(b);
-    if (d != 0) return d;
+    const char a = s.curr[i], b = t.curr[i];
+    if (a != b) {
+      if (a == 0) return -1;
+      if (b == 0) return 1;
+      return sbyte(a) - sbyte(b);
+    }
+    if (a == 0) return 0;
   }
   // The end of a bound acts as a terminating NUL.
   if (ls == lt) return 0;
