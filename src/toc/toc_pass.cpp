@@ -303,15 +303,19 @@ bool same_c_type(type_t t1, type_t t2) {
 // global, and C calls their types conflicting. Every declaration other than
 // a function's definition takes the type of the definition, or else of the
 // first declaration, so that the C declares each global with one type.
+//
+// The definitions' types, by name, the first of each name: a definition is
+// noted as it reaches the output, while its declaration is still in the
+// cache, instead of in a walk over the whole output after translation.
+hashtable_t<qvar_t, type_t> global_types = nullptr;
+
+void note_definition(fndecl_t fd) {
+  if (global_types != nullptr && Omb_Hashtable_lookup_opt(global_types, fd->name) == nullptr)
+    Omb_Hashtable_insert(global_types, fd->name, fd->cached_type);
+}
+
 void agree_global_types(list_t<decl_t> ds) {
-  Omb_Region_scope r;
-  hashtable_t<qvar_t, type_t> types =
-      Omb_Hashtable_rcreate<qvar_t, type_t>(r, 1021, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
-  // The definitions first: their types stand.
-  for (auto *l = ds; l; l = l->tl)
-    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(l->hd->r))
-      if (Omb_Hashtable_lookup_opt(types, f->fd->name) == nullptr)
-        Omb_Hashtable_insert(types, f->fd->name, f->fd->cached_type);
+  hashtable_t<qvar_t, type_t> types = global_types;
   for (auto *l = ds; l; l = l->tl) {
     auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(l->hd->r);
     if (v == nullptr) continue;
@@ -323,10 +327,32 @@ void agree_global_types(list_t<decl_t> ds) {
   }
 }
 
+// The functions' jump tables in a table of a bucket per function. The one
+// jump analysis builds grows only when a bucket outgrows twice the longest
+// it had, so that its chains lengthen with the program (eight cells on the
+// benchmark program): each function's lookup walked half a chain of cells
+// the tree's passes have left cold. Each chain is entered oldest first, so
+// that a function entered twice finds its newest table first as before.
+hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> rebucketed(hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> t) {
+  using cell_t = Omb_Hashtable_Cell<fndecl_t, hashtable_t<stmt_t, int>>;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < t->buckets.size(); ++i) count += t->buckets[i].length;
+  if (count <= t->buckets.size()) return t;
+  auto n = static_cast<int>(count | 1);
+  auto fresh = Omb_Hashtable_create<fndecl_t, hashtable_t<stmt_t, int>>(n, t->compare, t->hash);
+  fresh->max_len = t->max_len;
+  for (std::size_t i = 0; i < t->buckets.size(); ++i) {
+    cell_t *chain = Omb_Hashtable_rev_cells(t->buckets[i].cells);
+    for (cell_t *c = chain; c; c = c->next) Omb_Hashtable_insert(fresh, c->key, c->value);
+    t->buckets[i].cells = Omb_Hashtable_rev_cells(chain);
+  }
+  return fresh;
+}
+
 }  // namespace
 
 list_t<decl_t> Omb_Toc_toc(hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> pop_tables, list_t<decl_t> ds) {
-  Omb_Toc_gpop_tables = Omb_new<Omb_Core_Opt<hashtable_t<fndecl_t, hashtable_t<stmt_t, int>>>>(pop_tables);
+  Omb_Toc_gpop_tables = Omb_new<Omb_Core_Opt<hashtable_t<fndecl_t, hashtable_t<stmt_t, int>>>>(rebucketed(pop_tables));
   Omb_Toc_init();
   struct TypMemoScope {
     TypMemoScope() { Omb_Toc_typ_memo_begin(); }
@@ -342,6 +368,12 @@ list_t<decl_t> Omb_Toc_toc(hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> pop_t
     }
   } lowering;
   Omb_Region_scope start;
+  struct GlobalTypesScope {
+    explicit GlobalTypesScope(region_t r) {
+      global_types = Omb_Hashtable_rcreate<qvar_t, type_t>(r, 1021, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+    }
+    ~GlobalTypesScope() { global_types = nullptr; }
+  } global_types_scope(start);
   Omb_Toc_env_t env = Omb_Toc_empty_env(start);
   Omb_Toc_decls_to_c(env, ds, false);
   Omb_Toc_name_deferred_temps();
@@ -436,6 +468,7 @@ void Omb_Toc_decls_to_c(Omb_Toc_env_t env, list_t<decl_t> ds, bool c_include) {
         }
         Omb_Toc_fndecl_to_c(env, fd, c_include);
         push_decl(d);
+        note_definition(fd);
         lower_news(fd);
         break;
       }
