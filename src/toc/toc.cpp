@@ -1,6 +1,9 @@
 // Translation to C: the run-time names, the translation state and its lifecycle, fresh names and generated structs.
 #include "toc_parts.h"
 
+#include <cstring>
+#include <initializer_list>
+
 #include "atts.h"
 #include "hashtable.h"
 #include "kinds.h"
@@ -59,6 +62,39 @@ namespace {
 // newest first (null: a number passed over), given by Omb_Toc_name_deferred_temps.
 bool temp_names_deferred = false;
 list_t<var_t> deferred_temp_names = nullptr;
+}  // namespace
+
+namespace {
+// Generated names, made directly rather than by the formatter (which walks
+// its format twice): the prefix and the number in decimal or upper-case
+// hexadecimal, or the parts joined, in a string of the formatter's size
+// (the characters and two zero bytes).
+string_t numbered_name(const char *prefix, unsigned n, unsigned base) {
+  char digits[16];
+  int k = 0;
+  do {
+    digits[k++] = "0123456789ABCDEF"[n % base];
+    n /= base;
+  } while (n != 0);
+  std::size_t plen = std::strlen(prefix);
+  string_t r = Omb_Core_new_string(static_cast<unsigned>(plen + static_cast<std::size_t>(k) + 2));
+  std::memcpy(r.curr, prefix, plen);
+  for (int i = 0; i < k; ++i) r.curr[plen + static_cast<std::size_t>(i)] = digits[k - 1 - i];
+  return r;
+}
+
+string_t joined_name(std::initializer_list<string_t> parts) {
+  std::size_t n = 0;
+  for (string_t p : parts) n += Omb_strlen(p);
+  string_t r = Omb_Core_new_string(static_cast<unsigned>(n + 2));
+  char *at = r.curr;
+  for (string_t p : parts) {
+    std::size_t k = Omb_strlen(p);
+    if (k) std::memcpy(at, p.curr, k);
+    at += k;
+  }
+  return r;
+}
 }  // namespace
 
 void Omb_Toc_reset_run_state() {
@@ -213,10 +249,10 @@ int Omb_Toc_get_npop(stmt_t s) {
 
 string_t Omb_Toc_collapse_qvar(var_t s, qvar_t x) {
   list_t<var_t> path = x->ns.tag == Omb_Absyn_Loc_n_tag ? nullptr : x->ns.path;
-  if (path == nullptr) return Omb_aprintf(Omb_lit("%s_%s_struct"), Omb_String_pa(*s), Omb_String_pa(*x->name));
+  if (path == nullptr) return joined_name({*s, Omb_lit("_"), *x->name, Omb_lit("_struct")});
   Omb_Region_scope r;
   string_t middle = Omb_rstr_sepstr(r, path, Omb_lit("_"));
-  return Omb_aprintf(Omb_lit("%s_%s_%s_struct"), Omb_String_pa(*s), Omb_String_pa(middle), Omb_String_pa(*x->name));
+  return joined_name({*s, Omb_lit("_"), middle, Omb_lit("_"), *x->name, Omb_lit("_struct")});
 }
 
 namespace {
@@ -253,7 +289,7 @@ type_t known_aggr_type(aggrdecl_t ad) {
 }
 
 var_t next_tuple_name() {
-  return Omb_new<string_t>(Omb_aprintf(Omb_lit("_tuple%d"), Omb_Int_pa(Omb_Toc_tuple_type_counter++)));
+  return Omb_new<string_t>(numbered_name("_tuple", static_cast<unsigned>(Omb_Toc_tuple_type_counter++), 10));
 }
 
 using tqts_t = list_t<Omb_Core_pair<tqual_t, type_t> *>;
@@ -395,7 +431,7 @@ var_t label_body(region_t, Omb_Toc_TocStateWrap<int> *w) {
   int i = Omb_Toc_fresh_label_counter++;
   xarray_t<var_t> names = w->state->label_names;
   if (i < Omb_Xarray_length(names)) return Omb_Xarray_get(names, i);
-  var_t v = Omb_new<string_t>(Omb_aprintf(Omb_lit("_LL%X"), Omb_Int_pa(i)));
+  var_t v = Omb_new<string_t>(numbered_name("_LL", static_cast<unsigned>(i), 16));
   if (Omb_Xarray_add_ind(names, v) != i) Omb_Toc_toc_impos("fresh_label: add_ind returned bad index...");
   return v;
 }
@@ -426,7 +462,7 @@ type_t Omb_Toc_aggrdecl_type(qvar_t name, type_t (*make)(qvar_t)) {
 
 namespace {
 // The temporary's name for number n.
-string_t temp_name(int n) { return Omb_aprintf(Omb_lit("_tmp%X"), Omb_Int_pa(n)); }
+string_t temp_name(int n) { return numbered_name("_tmp", static_cast<unsigned>(n), 16); }
 }  // namespace
 
 qvar_t Omb_Toc_temp_var() {
