@@ -1,6 +1,8 @@
 // Assertions, private: the open-addressed hash-consing tables of terms and assertions, shared by the assndef*.cpp files.
 #pragma once
 
+#include <vector>
+
 #include "assndef.h"
 
 // A table of records by hash: linear probing over a power-of-two array that
@@ -14,6 +16,10 @@ struct Omb_AssnDef_Table {
   unsigned shift = 0;   // 32 less the log of the number of slots
   unsigned count = 0;   // the records held
   unsigned gen = 1;     // the generation of the records the table holds
+  // The numbers of the slots that hold records, so that a reset visits those
+  // alone: an array kept from a large function is mostly empty in the small
+  // ones after it. Plain memory, since the slots hold the records too.
+  std::vector<unsigned> filled;
 };
 
 extern Omb_AssnDef_Table<Omb_AssnDef_Term> Omb_AssnDef_terms;
@@ -53,14 +59,14 @@ void create(Omb_AssnDef_Table<R> &t) {
 template <class R, class F>
 void clear(Omb_AssnDef_Table<R> &t, F forget) {
   if (t.slots != nullptr) {
-    unsigned n = capacity(t);
-    for (unsigned i = 0; i < n; ++i)
-      if (R *r = t.slots[i]) {
-        forget(r);
-        t.slots[i] = nullptr;
-      }
-    if (n > (1u << 12)) t.slots = nullptr;
+    bool keep = capacity(t) <= (1u << 12);
+    for (unsigned i : t.filled) {
+      forget(t.slots[i]);
+      if (keep) t.slots[i] = nullptr;
+    }
+    if (!keep) t.slots = nullptr;
   }
+  t.filled.clear();
   t.count = 0;
   ++t.gen;
 }
@@ -81,13 +87,19 @@ R **probe(Omb_AssnDef_Table<R> &t, int h, M match) {
 template <class R, class H>
 void enter_at(Omb_AssnDef_Table<R> &t, R **s, R *r, H hash_of) {
   *s = r;
+  t.filled.push_back(static_cast<unsigned>(s - t.slots));
   if (++t.count * 2 <= capacity(t)) return;
   R **old = t.slots;
   unsigned n = capacity(t);
   new_slots(t, 33 - t.shift);
   auto none = [](R *) { return false; };
+  t.filled.clear();
   for (unsigned i = 0; i < n; ++i)
-    if (old[i] != nullptr) *probe(t, hash_of(old[i]), none) = old[i];
+    if (old[i] != nullptr) {
+      R **d = probe(t, hash_of(old[i]), none);
+      *d = old[i];
+      t.filled.push_back(static_cast<unsigned>(d - t.slots));
+    }
 }
 
 }  // namespace Omb_AssnDef_detail
