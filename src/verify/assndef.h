@@ -1,6 +1,8 @@
 // Assertions: hash-consed terms and assertions of verification, assertion maps, and the stored form of function clauses.
 #pragma once
 
+#include <cstdint>
+
 #include "absyn.h"
 #include "evexp.h"
 #include "dict.h"
@@ -257,12 +259,26 @@ bool Omb_AssnDef_only_bits(type_t t);
 
 struct Omb_AssnDef_AssnFacts;
 
+enum Omb_AssnDef_PrimRelation : std::int16_t {
+  Omb_AssnDef_Eq = 0,
+  Omb_AssnDef_Neq = 1,
+  Omb_AssnDef_SLt = 2,  // signed
+  Omb_AssnDef_SLte = 3,
+  Omb_AssnDef_ULt = 4,  // unsigned
+  Omb_AssnDef_ULte = 5,
+};
+using prim_relation_t = Omb_AssnDef_PrimRelation;
+
 // An assertion: like a term, an immutable record that knows the table it was
 // entered in. What the table learns of it on request lives in a block beside
 // it, which the table's reset drops, so that a record kept past its table
 // (in a summary) costs only its own fields.
 struct Omb_AssnDef_Assn {
-  int tag;
+  std::int16_t tag;
+  // The relation of a relation record (Omb_AssnDef_Prim), kept beside the
+  // variant number where it takes no room of its own: a relation then fills
+  // two granules instead of three. Eq in every other record.
+  prim_relation_t rel = Omb_AssnDef_Eq;
   unsigned gen = 0;  // the table the record was entered in; 0 for a candidate
   Omb_AssnDef_AssnFacts *facts = nullptr;
 };
@@ -287,28 +303,18 @@ struct Omb_AssnDef_AssnFacts {
 };
 using assn_t = Omb_AssnDef_Assn *;
 
-enum Omb_AssnDef_PrimRelation : int {
-  Omb_AssnDef_Eq = 0,
-  Omb_AssnDef_Neq = 1,
-  Omb_AssnDef_SLt = 2,  // signed
-  Omb_AssnDef_SLte = 3,
-  Omb_AssnDef_ULt = 4,  // unsigned
-  Omb_AssnDef_ULte = 5,
-};
-using prim_relation_t = Omb_AssnDef_PrimRelation;
-
 struct Omb_AssnDef_True : Omb_AssnDef_Assn {
   static constexpr int tag_value = 0;
 };
 struct Omb_AssnDef_False : Omb_AssnDef_Assn {
   static constexpr int tag_value = 1;
 };
-struct Omb_AssnDef_Prim : Omb_AssnDef_Assn {
+struct Omb_AssnDef_Prim : Omb_AssnDef_Assn {  // t1 rel t2, the relation in the base
   static constexpr int tag_value = 2;
   term_t t1;
-  prim_relation_t rel;
   term_t t2;
 };
+static_assert(sizeof(Omb_AssnDef_Prim) == 32);
 struct Omb_AssnDef_And : Omb_AssnDef_Assn {
   static constexpr int tag_value = 3;
   assn_t a1;

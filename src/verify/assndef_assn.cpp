@@ -65,7 +65,7 @@ assn_t enter(assn_t *s, assn_t r) {
 }
 
 assn_t mk_prim(term_t t1, prim_relation_t rel, term_t t2) {
-  Omb_AssnDef_Prim c{{Omb_AssnDef_Prim::tag_value}, t1, rel, t2};
+  Omb_AssnDef_Prim c{{Omb_AssnDef_Prim::tag_value, rel}, t1, t2};
   return Omb_AssnDef_hash_cons_assn(&c);
 }
 
@@ -152,7 +152,7 @@ assn_t Omb_AssnDef_neg_assn(assn_t a) {
     case Omb_AssnDef_Prim::tag_value: {
       auto *p = as<Omb_AssnDef_Prim>(a);
       auto mk = [](term_t t1, prim_relation_t r, term_t t2) -> assn_t {
-        return Omb_Absyn_mk<Omb_AssnDef_Prim>(t1, r, t2);
+        return Omb_new<Omb_AssnDef_Prim>(Omb_AssnDef_Assn{Omb_AssnDef_Prim::tag_value, r}, t1, t2);
       };
       switch (p->rel) {
         case Omb_AssnDef_Eq: return mk(p->t1, Omb_AssnDef_Neq, p->t2);
