@@ -139,6 +139,12 @@ extern Omb_AssnDef_Uint Omb_AssnDef_one_value;
 // subtree the two operands have in common, and so costs the few elements by
 // which they differ: the free variables of a chain of conjunctions thousands
 // long take near-linear room, where sorted lists took the square.
+//
+// The nodes live in the assertion table's region (Omb_AssnDef_learnt_region),
+// so that a set lasts until the tables are next reset: the sets the records
+// cache are dropped by the reset, and the others serve one join or one
+// question. A set kept past the reset (the existentials of a stored clause)
+// is copied into the collected heap by Omb_AssnDef_varset_lasting.
 struct Omb_AssnDef_VarSetNode {
   term_t var;
   unsigned prio;
@@ -152,6 +158,8 @@ varset_t Omb_AssnDef_varset_union(varset_t a, varset_t b);
 varset_t Omb_AssnDef_varset_delete(varset_t s, term_t v);
 bool Omb_AssnDef_varset_member(varset_t s, term_t v);
 int Omb_AssnDef_varset_cardinality(varset_t s);
+// s in nodes of the collected heap, which outlive the tables' reset.
+varset_t Omb_AssnDef_varset_lasting(varset_t s);
 // The elements in ascending order.
 list_t<term_t> Omb_AssnDef_varset_elements(varset_t s);
 
@@ -432,12 +440,23 @@ using assnfn_t = Omb_AssnDef_AssnFn *;
 // other free logic variables of its body, renamed apart at every use.
 struct Omb_AssnDef_ExistAssnFn {
   assnfn_t fn;
-  varset_t existentials;
+  varset_t existentials;  // in the collected heap
 };
 
 // The shared empty dictionaries, both ordered by address.
 Omb_AssnDef_varmap_t Omb_AssnDef_empty_map();
 dict_t<term_t, term_t> Omb_AssnDef_empty_term_dict();
+// A substitution's dictionary that nothing reads once the substitutions it
+// is built for have ended: its nodes live in a region of its own, released
+// with it, and never reach the collected heap.
+struct Omb_AssnDef_ScratchTermDict {
+  region_t region = Omb_Region_open();
+  dict_t<term_t, term_t> d;
+  Omb_AssnDef_ScratchTermDict() : d(Omb_AssnDef_empty_term_dict()) { d.region = region; }
+  ~Omb_AssnDef_ScratchTermDict() { Omb_Region_release(region); }
+  Omb_AssnDef_ScratchTermDict(const Omb_AssnDef_ScratchTermDict &) = delete;
+  Omb_AssnDef_ScratchTermDict &operator=(const Omb_AssnDef_ScratchTermDict &) = delete;
+};
 assnmap_t Omb_AssnDef_false_assnmap();
 assnmap_t Omb_AssnDef_true_assnmap();
 

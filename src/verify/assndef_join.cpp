@@ -586,13 +586,14 @@ Omb_AssnDef_Join Omb_AssnDef_unify_var_maps_subst(assnmap_t am1, assnmap_t am2) 
     return Omb_AssnDef_unify_var_maps(am1, am2);
   // The first map's logic variables keep their identity in the second only
   // where they still stand for the same variable.
+  Omb_AssnDef_ScratchTermDict scratch;
   dict_t<term_t, term_t> s = Omb_Dict_fold(
       [&am2](vardecl_t x, term_t t1, dict_t<term_t, term_t> acc) {
         if (!is_logicvar(t1) || Omb_Dict_member(acc, t1)) return acc;
         if (bound(am2.map, x) == t1) return Omb_Dict_insert(acc, t1, t1);
         return Omb_Dict_insert(acc, t1, Omb_AssnDef_fresh_var(x, x->type));
       },
-      am1.map, Omb_AssnDef_empty_term_dict());
+      am1.map, scratch.d);
   return Omb_AssnDef_unify_var_maps(am1, Omb_AssnDef_subst_am(s, am2));
 }
 

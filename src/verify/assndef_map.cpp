@@ -75,7 +75,7 @@ varset_t Omb_AssnDef_assnfn_fr_logicvar(assnfn_t f) {
 namespace {
 existassnfn_t close_over(list_t<term_t> params, assn_t body) {
   assnfn_t fn = Omb_new<Omb_AssnDef_AssnFn>(params, body);
-  return Omb_new<Omb_AssnDef_ExistAssnFn>(fn, Omb_AssnDef_assnfn_fr_logicvar(fn));
+  return Omb_new<Omb_AssnDef_ExistAssnFn>(fn, Omb_AssnDef_varset_lasting(Omb_AssnDef_assnfn_fr_logicvar(fn)));
 }
 }  // namespace
 
@@ -130,10 +130,17 @@ existassnfn_t Omb_AssnDef_bound_ts_in_assn(assn_t a, list_t<term_t> ts) {
 }
 
 assn_t Omb_AssnDef_existassnfn2assn(existassnfn_t f, list_t<term_t> args) {
-  dict_t<term_t, term_t> d = Omb_AssnDef_empty_term_dict();
-  // The existentials are renamed apart from every earlier instantiation.
-  for (list_t<term_t> l = Omb_AssnDef_varset_elements(f->existentials); l; l = l->tl)
-    d = Omb_Dict_insert(d, l->hd, Omb_AssnDef_fresh_var(nullptr, Omb_AssnDef_get_term_type(l->hd)));
+  Omb_AssnDef_ScratchTermDict scratch;
+  dict_t<term_t, term_t> &d = scratch.d;
+  // The existentials are renamed apart from every earlier instantiation, in
+  // ascending order.
+  auto rename = [&d](auto &self, varset_t n) -> void {
+    for (; n; n = n->right) {
+      self(self, n->left);
+      d = Omb_Dict_insert(d, n->var, Omb_AssnDef_fresh_var(nullptr, Omb_AssnDef_get_term_type(n->var)));
+    }
+  };
+  rename(rename, f->existentials);
   list_t<term_t> ps = f->fn->params;
   for (; ps && args; ps = ps->tl, args = args->tl) d = Omb_Dict_insert(d, ps->hd, args->hd);
   if (ps || args) Omb_Warn_impos(Omb_lit("wrong number of arguments to existassnfn2assn"));
@@ -146,7 +153,8 @@ assn_t Omb_AssnDef_existassnfn2assn(existassnfn_t f, list_t<term_t> args) {
 assnmap_t *Omb_AssnDef_subst_vardecls(list_t<opt_t<vardecl_t>> olds, list_t<opt_t<vardecl_t>> news, assnmap_t *am) {
   if (am == nullptr) return nullptr;
   Omb_AssnDef_varmap_t m = Omb_AssnDef_empty_map();
-  dict_t<term_t, term_t> s = Omb_AssnDef_empty_term_dict();
+  Omb_AssnDef_ScratchTermDict scratch;
+  dict_t<term_t, term_t> &s = scratch.d;
   if (term_t mem = bound(am->map, Omb_AssnDef_memory)) {
     term_t v = Omb_AssnDef_fresh_var(Omb_AssnDef_memory, nullptr);
     m = Omb_Dict_insert(m, Omb_AssnDef_memory, v);
@@ -167,7 +175,8 @@ assnmap_t *Omb_AssnDef_subst_vardecls(list_t<opt_t<vardecl_t>> olds, list_t<opt_
 assn_t Omb_AssnDef_subst_args(list_t<opt_t<vardecl_t>> formals, opt_t<vardecl_t> result_vd,
                               list_t<opt_t<term_t>> actuals, opt_t<term_t> result_term, term_t memory_term,
                               assnmap_t am) {
-  dict_t<term_t, term_t> d = Omb_AssnDef_empty_term_dict();
+  Omb_AssnDef_ScratchTermDict scratch;
+  dict_t<term_t, term_t> &d = scratch.d;
   if (term_t mem = bound(am.map, Omb_AssnDef_memory)) d = Omb_Dict_insert(d, mem, memory_term);
   if (result_vd && result_term)
     if (term_t r = bound(am.map, result_vd->v)) d = Omb_Dict_insert(d, r, result_term->v);
@@ -180,7 +189,8 @@ assn_t Omb_AssnDef_subst_args(list_t<opt_t<vardecl_t>> formals, opt_t<vardecl_t>
 
 assn_t Omb_AssnDef_merge_assnmaps(list_t<opt_t<vardecl_t>> vds1, assnmap_t am1, list_t<opt_t<vardecl_t>> vds2,
                                   assnmap_t am2) {
-  dict_t<term_t, term_t> d = Omb_AssnDef_empty_term_dict();
+  Omb_AssnDef_ScratchTermDict scratch;
+  dict_t<term_t, term_t> &d = scratch.d;
   term_t mem1 = bound(am1.map, Omb_AssnDef_memory), mem2 = bound(am2.map, Omb_AssnDef_memory);
   if (mem1 && mem2) d = Omb_Dict_insert(d, mem2, mem1);
   for (; vds1 && vds2; vds1 = vds1->tl, vds2 = vds2->tl) {

@@ -21,8 +21,19 @@ unsigned priority(term_t v) {
 
 int size(varset_t s) { return s ? s->size : 0; }
 
+// A node of the assertion table's region: see the header.
 varset_t mk(term_t v, unsigned prio, varset_t l, varset_t r) {
-  return Omb_new<node_t>(v, prio, 1 + size(l) + size(r), l, r);
+  return Omb_rnew<node_t>(Omb_AssnDef_learnt_region(), v, prio, 1 + size(l) + size(r), l, r);
+}
+
+// The order of two logic variables: Omb_AssnDef_termcmp's, which compares
+// their numbers, then their declarations.
+inline int varcmp(term_t a, term_t b) {
+  if (a == b) return 0;
+  auto *x = static_cast<Omb_AssnDef_LogicVar *>(a), *y = static_cast<Omb_AssnDef_LogicVar *>(b);
+  if (x->id != y->id) return x->id < y->id ? -1 : 1;
+  auto u = reinterpret_cast<std::uintptr_t>(x->vd), w = reinterpret_cast<std::uintptr_t>(y->vd);
+  return u == w ? 0 : (u < w ? -1 : 1);
 }
 
 // The same node when its children did not change, else a copy with the new ones.
@@ -34,7 +45,7 @@ varset_t with_children(varset_t n, varset_t l, varset_t r) {
 // a's root goes above b's: the higher priority, the smaller variable on a tie.
 bool above(varset_t a, varset_t b) {
   if (a->prio != b->prio) return a->prio > b->prio;
-  return Omb_AssnDef_termcmp(a->var, b->var) < 0;
+  return varcmp(a->var, b->var) < 0;
 }
 
 // The elements of s below v and those above it; v itself is left out.
@@ -43,7 +54,7 @@ void split(varset_t s, term_t v, varset_t *lo, varset_t *hi) {
     *lo = *hi = nullptr;
     return;
   }
-  int c = Omb_AssnDef_termcmp(v, s->var);
+  int c = varcmp(v, s->var);
   if (c == 0) {
     *lo = s->left;
     *hi = s->right;
@@ -81,7 +92,7 @@ varset_t Omb_AssnDef_varset_singleton(term_t v) { return mk(v, priority(v), null
 varset_t Omb_AssnDef_varset_union(varset_t a, varset_t b) {
   if (a == b || b == nullptr) return a;
   if (a == nullptr) return b;
-  if (Omb_AssnDef_termcmp(a->var, b->var) == 0) {
+  if (varcmp(a->var, b->var) == 0) {
     // The same root: the union of the two sides, and either operand itself
     // when the other added nothing to it.
     varset_t l = Omb_AssnDef_varset_union(a->left, b->left);
@@ -97,7 +108,7 @@ varset_t Omb_AssnDef_varset_union(varset_t a, varset_t b) {
 
 varset_t Omb_AssnDef_varset_delete(varset_t s, term_t v) {
   if (s == nullptr) return s;
-  int c = Omb_AssnDef_termcmp(v, s->var);
+  int c = varcmp(v, s->var);
   if (c == 0) return join(s->left, s->right);
   if (c < 0) return with_children(s, Omb_AssnDef_varset_delete(s->left, v), s->right);
   return with_children(s, s->left, Omb_AssnDef_varset_delete(s->right, v));
@@ -105,7 +116,7 @@ varset_t Omb_AssnDef_varset_delete(varset_t s, term_t v) {
 
 bool Omb_AssnDef_varset_member(varset_t s, term_t v) {
   while (s) {
-    int c = Omb_AssnDef_termcmp(v, s->var);
+    int c = varcmp(v, s->var);
     if (c == 0) return true;
     s = c < 0 ? s->left : s->right;
   }
@@ -113,6 +124,12 @@ bool Omb_AssnDef_varset_member(varset_t s, term_t v) {
 }
 
 int Omb_AssnDef_varset_cardinality(varset_t s) { return size(s); }
+
+varset_t Omb_AssnDef_varset_lasting(varset_t s) {
+  if (s == nullptr) return s;
+  return Omb_new<node_t>(s->var, s->prio, s->size, Omb_AssnDef_varset_lasting(s->left),
+                         Omb_AssnDef_varset_lasting(s->right));
+}
 
 list_t<term_t> Omb_AssnDef_varset_elements(varset_t s) {
   list_t<term_t> l = nullptr;

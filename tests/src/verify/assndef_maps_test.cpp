@@ -213,6 +213,40 @@ TEST(AssnDefMaps, ClausesCloseAndInstantiate) {
   EXPECT_EQ(g->existentials, nullptr);
 }
 
+// A stored clause outlives the tables of the function it was made in, and
+// so do its existentials, while the sets of each later table reuse the room
+// of the ones before.
+TEST(AssnDefMaps, ExistentialsOutliveTheTables) {
+  vardecl_t x = var("x");
+  term_t tx = lv(x);
+  std::vector<term_t, gc_allocator<term_t>> es;  // scanned, so the variables stay alive
+  assn_t body = T();
+  for (int i = 0; i < 40; ++i) {
+    es.push_back(lv());
+    body = Omb_AssnDef_and(body, Omb_AssnDef_slt(tx, Omb_AssnDef_plus(es.back(), u(i + 1), I())));
+  }
+  existassnfn_t f = Omb_AssnDef_assnmap2existassnfn(with(body, {{x, tx}}), L({some(x)}));
+  std::vector<term_t, gc_allocator<term_t>> wanted;
+  for (list_t<term_t> l = Omb_AssnDef_varset_elements(f->existentials); l; l = l->tl) wanted.push_back(l->hd);
+  ASSERT_EQ(wanted.size(), 40u);
+  for (int round = 0; round < 12; ++round) {
+    Omb_AssnDef_reset_hash_cons_table();
+    assn_t other = T();
+    for (int i = 0; i < 300; ++i)
+      other = Omb_AssnDef_and(other, Omb_AssnDef_eq(lv(), Omb_AssnDef_plus(lv(), u(i), I())));
+    EXPECT_EQ(Omb_AssnDef_varset_cardinality(Omb_AssnDef_assn_fr_logicvar(other)), 600) << round;
+    std::vector<term_t, gc_allocator<term_t>> got;
+    for (list_t<term_t> l = Omb_AssnDef_varset_elements(f->existentials); l; l = l->tl) got.push_back(l->hd);
+    EXPECT_EQ(got, wanted) << round;
+    // An instantiation renames every existential apart and keeps the parameter's actual.
+    term_t a = lv();
+    varset_t fr = Omb_AssnDef_assn_fr_logicvar(Omb_AssnDef_existassnfn2assn(f, L({a})));
+    EXPECT_EQ(Omb_AssnDef_varset_cardinality(fr), 41) << round;
+    EXPECT_TRUE(Omb_AssnDef_varset_member(fr, a)) << round;
+    for (term_t e : wanted) EXPECT_FALSE(Omb_AssnDef_varset_member(fr, e)) << round;
+  }
+}
+
 TEST(AssnDefMaps, RenamingDeclarations) {
   vardecl_t x = var("x"), y = var("y"), nx = var("x2"), ny = var("y2");
   term_t mem = Omb_AssnDef_fresh_var(Omb_AssnDef_memory, nullptr), tx = lv(x);
