@@ -192,7 +192,7 @@ bool Omb_Tc_vardecl_needed(Omb_Tc_TreeshakeEnv *env, decl_t d) {
       vardecl_t vd = static_cast<Omb_Absyn_Var_d *>(r)->vd;
       if (env->in_cinclude || !Omb_Tc_is_extern(vd)) return true;
       if (Omb_Absyn_qvar_cmp(vd->name, Omb_Absyn_uniqueaqual_qvar()) == 0) return true;
-      return Omb_Dict_lookup(env->ordinaries, vd->name)->f1;
+      return Omb_Tcenv_table_lookup(env->ordinaries, vd->name)->f1;
     }
     case Omb_Absyn_Namespace_d::tag_value: {
       auto *n = static_cast<Omb_Absyn_Namespace_d *>(r);

@@ -67,7 +67,7 @@ void Omb_Tc_rule_out_mem_and_qual(seg_t loc, qvar_t q, list_t<tvar_t> tvs);
 
 struct Omb_Tc_TreeshakeEnv {
   bool in_cinclude;  // inside an extern "C include" block, where nothing is dropped
-  dict_t<qvar_t, Omb_Core_pair<binding_t, bool> *> ordinaries;
+  Omb_Tcenv_table_t<Omb_Core_pair<binding_t, bool> *> ordinaries;
 };
 
 list_t<decl_t> Omb_Tc_treeshake(Tenv *te, list_t<decl_t> ds);

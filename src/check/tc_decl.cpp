@@ -26,17 +26,16 @@ constexpr unsigned max_alignment = 1u << 28;
 void enter_ordinary(Tenv *te, seg_t loc, qvar_t n, binding_t b, list_t<Omb_Absyn_export_t> *exports) {
   auto exported = [&] { return exports == nullptr || Omb_Tc_export_member(n, *exports); };
   Genv *ge = te->genv;
-  Omb_Core_pair<binding_t, bool> **entry = Omb_Dict_lookup_opt(ge->ordinaries, n);
+  Omb_Core_pair<binding_t, bool> **entry = Omb_Tcenv_table_lookup_opt(ge->ordinaries, n);
   if (entry == nullptr) {
     if (Omb_Tc_is_other_enumerator(ge, n, nullptr)) Omb_Warn_err2(loc, "enum field name ", n, " shadows global name");
-    if (exported())
-      ge->ordinaries = Omb_Dict_insert(ge->ordinaries, n, Omb_new<Omb_Core_pair<binding_t, bool>>(b, false));
+    if (exported()) Omb_Tcenv_table_add(ge->ordinaries, n, Omb_new<Omb_Core_pair<binding_t, bool>>(b, false));
     return;
   }
   binding_t old = (*entry)->f0;
   binding_t merged = Omb_Tcdecl_merge_binding(old, b, loc, Omb_Tc_tc_msg);
   if (merged == nullptr || !exported() || merged == old) return;
-  ge->ordinaries = Omb_Dict_insert(ge->ordinaries, n, Omb_new<Omb_Core_pair<binding_t, bool>>(merged, (*entry)->f1));
+  *entry = Omb_new<Omb_Core_pair<binding_t, bool>>(merged, (*entry)->f1);
 }
 
 // A name of C code declared in two namespaces is one name in the C, so its
@@ -47,7 +46,7 @@ void enter_c_ordinary(Tenv *te, seg_t loc, qvar_t n, binding_t b, list_t<Omb_Abs
   binding_t *seen = Omb_Dict_lookup_opt(ge->c_ordinaries, n->name);
   if (seen != nullptr && Omb_Absyn_qvar_cmp(Omb_Absyn_binding2qvar(*seen), n) != 0) {
     b = Omb_Tcdecl_merge_binding(*seen, b, loc, Omb_Tc_tc_msg);
-  } else if (auto **entry = Omb_Dict_lookup_opt(ge->ordinaries, n)) {
+  } else if (auto **entry = Omb_Tcenv_table_lookup_opt(ge->ordinaries, n)) {
     b = (*entry)->f0;  // the declarations of n merged so far
   }
   if (b != nullptr) ge->c_ordinaries = Omb_Dict_insert(ge->c_ordinaries, n->name, b);

@@ -141,19 +141,19 @@ void union_member_warnings(seg_t loc, aggrdecl_t ad) {
 void Omb_Tc_tcTypedefdecl(Tenv *te, seg_t loc, typedefdecl_t td) {
   qvar_t n = td->name;
   Genv *ge = te->genv;
-  typedefdecl_t *old = Omb_Dict_lookup_opt(ge->typedefs, n);
+  typedefdecl_t *old = Omb_Tcenv_table_lookup_opt(ge->typedefs, n);
   if (old == nullptr) {
     Omb_Tc_tcOneTypedef(te, loc, td);
-    ge->typedefs = Omb_Dict_insert(ge->typedefs, n, td);
+    Omb_Tcenv_table_set(ge->typedefs, n, td);
     return;
   }
   // The earlier declaration is unbound while the new one is checked; a
   // redeclaration that disagrees leaves the name unbound.
   typedefdecl_t prev = *old;
-  ge->typedefs = Omb_Dict_delete(ge->typedefs, n);
+  Omb_Tcenv_table_remove(ge->typedefs, n);
   Omb_Tc_tcOneTypedef(te, loc, td);
   typedefdecl_t merged = Omb_Tcdecl_merge_typedefdecl(td, prev, loc, &typedef_msg_c);
-  if (merged != nullptr) ge->typedefs = Omb_Dict_insert(ge->typedefs, n, merged);
+  if (merged != nullptr) Omb_Tcenv_table_set(ge->typedefs, n, merged);
 }
 
 void Omb_Tc_tcOneTypedef(Tenv *te, seg_t loc, typedefdecl_t td) {
@@ -205,16 +205,16 @@ void check_aggrdecl(Tenv *te, seg_t loc, aggrdecl_t ad) {
   Omb_Tc_check_alignments(te, loc, ad->attributes);
   Omb_Tcutil_check_unique_tvars(loc, ad->tvs);
   Omb_Tcutil_add_tvar_identities(ad->tvs);
-  opt_t<aggrdecl_t> *found = Omb_Dict_lookup_opt(ge->aggrdecls, q);
+  opt_t<aggrdecl_t> *found = Omb_Tcenv_table_lookup_opt(ge->aggrdecls, q);
   opt_t<aggrdecl_t> c = found != nullptr ? *found : nullptr;
   if (ad->impl == nullptr && c == nullptr) {
     Omb_Tc_rule_out_memkind(loc, q, ad->tvs);
-    ge->aggrdecls = Omb_Dict_insert(ge->aggrdecls, q, cell(ad));
+    Omb_Tcenv_table_set(ge->aggrdecls, q, cell(ad));
     return;
   }
   if (ad->impl != nullptr && c == nullptr) {
     c = cell(abstract_copy(ad));
-    ge->aggrdecls = Omb_Dict_insert(ge->aggrdecls, q, c);
+    Omb_Tcenv_table_set(ge->aggrdecls, q, c);
     check_impl(te, loc, ad);
     Omb_Tc_rule_out_memkind(loc, q, ad->tvs);
     Omb_Tc_rule_out_memkind(loc, q, ad->impl->exist_vars);
@@ -334,18 +334,18 @@ void Omb_Tc_tcDatatypedecl(Tenv *te, seg_t loc, datatypedecl_t tud) {
   Omb_Tcutil_add_tvar_identities(tud->tvs);
   opt_t<datatypedecl_t> c = nullptr;
   // A first declaration is the usual case: its miss is probed, not raised.
-  if (opt_t<datatypedecl_t> *earlier = Omb_Dict_lookup_opt(ge->datatypedecls, tud->name)) {
+  if (opt_t<datatypedecl_t> *earlier = Omb_Tcenv_table_lookup_opt(ge->datatypedecls, tud->name)) {
     c = *earlier;
     tud->name = c->v->name;
   }
   if (tud->fields == nullptr && c == nullptr) {
     Omb_Tc_rule_out_mem_and_qual(loc, n, tud->tvs);
-    ge->datatypedecls = Omb_Dict_insert(ge->datatypedecls, n, cell(tud));
+    Omb_Tcenv_table_set(ge->datatypedecls, n, cell(tud));
     return;
   }
   if (tud->fields != nullptr && c == nullptr) {
     c = cell(abstract_copy(tud));
-    ge->datatypedecls = Omb_Dict_insert(ge->datatypedecls, n, c);
+    Omb_Tcenv_table_set(ge->datatypedecls, n, c);
     tud->fields->v = Omb_Tc_tcDatatypeFields(te, loc, obj, tud->is_extensible, tud->name, tud->fields->v, tud->tvs);
     Omb_Tc_rule_out_mem_and_qual(loc, n, tud->tvs);
     c->v = tud;
@@ -424,7 +424,7 @@ void Omb_Tc_rule_out_mem_and_qual(seg_t loc, qvar_t q, list_t<tvar_t> tvs) {
 
 bool Omb_Tc_is_other_enumerator(Genv *ge, qvar_t q, qvar_t except) {
   bool found = false;
-  Omb_Dict_iter(
+  Omb_Tcenv_table_iter(
       [&](qvar_t n, opt_t<enumdecl_t> c) {
         if (found || c->v->fields == nullptr) return;
         if (except != nullptr && Omb_Absyn_qvar_cmp(n, except) == 0) return;
@@ -440,7 +440,7 @@ void Omb_Tc_tcEnumdecl(Tenv *te, seg_t loc, enumdecl_t ed) {
   Genv *ge = te->genv;
   // An enum declared again with its enumerators had them compared with the
   // other enums' when first declared.
-  opt_t<enumdecl_t> *earlier = Omb_Dict_lookup_opt(ge->enumdecls, n);
+  opt_t<enumdecl_t> *earlier = Omb_Tcenv_table_lookup_opt(ge->enumdecls, n);
   bool redeclared = earlier != nullptr && (*earlier)->v->fields != nullptr;
   if (ed->fields != nullptr) {
     Omb_Region_scope rgn;
@@ -452,7 +452,8 @@ void Omb_Tc_tcEnumdecl(Tenv *te, seg_t loc, enumdecl_t ed) {
         Omb_Warn_err2(f->loc, "duplicate enum constructor ", f->name);
       else
         Omb_Fieldnames_add(names, f->name->name);
-      if (Omb_Dict_member(ge->ordinaries, f->name) || (!redeclared && Omb_Tc_is_other_enumerator(ge, f->name, n)))
+      if (Omb_Tcenv_table_member(ge->ordinaries, f->name) ||
+          (!redeclared && Omb_Tc_is_other_enumerator(ge, f->name, n)))
         Omb_Warn_err2(f->loc, "enum field name ", f->name, " shadows global name");
       if (f->tag == nullptr) {
         f->tag = Omb_Absyn_uint_exp(next, f->loc);
@@ -473,12 +474,12 @@ void Omb_Tc_tcEnumdecl(Tenv *te, seg_t loc, enumdecl_t ed) {
       }
     }
   }
-  if (opt_t<enumdecl_t> *found = Omb_Dict_lookup_opt(ge->enumdecls, n)) {
+  if (opt_t<enumdecl_t> *found = Omb_Tcenv_table_lookup_opt(ge->enumdecls, n)) {
     enumdecl_t merged = Omb_Tcdecl_merge_enumdecl((*found)->v, ed, loc, Omb_Tc_tc_msg);
     if (merged == nullptr) return;
     (*found)->v = merged;
   } else {
-    ge->enumdecls = Omb_Dict_insert(ge->enumdecls, n, cell(ed));
+    Omb_Tcenv_table_set(ge->enumdecls, n, cell(ed));
   }
   if (ed->fields == nullptr) return;
   for (list_t<enumfield_t> fs = ed->fields->v; fs; fs = fs->tl) {

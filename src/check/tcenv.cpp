@@ -124,39 +124,44 @@ void unsatisfied(seg_t loc) { Omb_Warn_err2(loc, "the effect constraints are not
 // ---------------------------------------------------------------------------
 // Creation and global lookups
 
+int Omb_Tcenv_hash_qvar(qvar_t q) {
+  string_t s = *Omb_check_null(q->name);
+  return static_cast<int>(Omb_Hashtable_hash_bytes(s.curr, Omb_strlen(s)));
+}
+
 Tenv *Omb_Tcenv_tc_init() {
-  Genv *ge = Omb_new<Genv>(Omb_Dict_empty<qvar_t, opt_t<aggrdecl_t>>(Omb_Absyn_qvar_cmp),
-                           Omb_Dict_empty<qvar_t, opt_t<datatypedecl_t>>(Omb_Absyn_qvar_cmp),
-                           Omb_Dict_empty<qvar_t, opt_t<enumdecl_t>>(Omb_Absyn_qvar_cmp),
-                           Omb_Dict_empty<qvar_t, typedefdecl_t>(Omb_Absyn_qvar_cmp),
-                           Omb_Dict_empty<qvar_t, Omb_Core_pair<binding_t, bool> *>(Omb_Absyn_qvar_cmp),
+  Genv *ge = Omb_new<Genv>(Omb_Tcenv_table_empty<opt_t<aggrdecl_t>>(), Omb_Tcenv_table_empty<opt_t<datatypedecl_t>>(),
+                           Omb_Tcenv_table_empty<opt_t<enumdecl_t>>(), Omb_Tcenv_table_empty<typedefdecl_t>(),
+                           Omb_Tcenv_table_empty<Omb_Core_pair<binding_t, bool> *>(),
                            Omb_Dict_empty<var_t, binding_t>(Omb_zstrptrcmp),
                            Omb_Dict_empty<var_t, aggrdecl_t>(Omb_zstrptrcmp));
-  ge->datatypedecls = Omb_Dict_insert(ge->datatypedecls, Omb_Absyn_exn_name,
-                                      Omb_new<Omb_Core_Opt<datatypedecl_t>>(Omb_Absyn_exn_tud()));
+  Omb_Tcenv_table_set(ge->datatypedecls, Omb_Absyn_exn_name,
+                      Omb_new<Omb_Core_Opt<datatypedecl_t>>(Omb_Absyn_exn_tud()));
   return Omb_new<Tenv>(static_cast<list_t<var_t>>(nullptr), ge, static_cast<Fenv *>(nullptr), false, false, false,
                        false, false);
 }
 
 binding_t Omb_Tcenv_lookup_ordinary_global(Tenv *te, seg_t, qvar_t q, bool is_use) {
-  Omb_Core_pair<binding_t, bool> *entry = Omb_Dict_lookup(te->genv->ordinaries, q);
+  Omb_Core_pair<binding_t, bool> *entry = Omb_Tcenv_table_lookup(te->genv->ordinaries, q);
   if (is_use) entry->f1 = true;
   return entry->f0;
 }
 
 opt_t<aggrdecl_t> Omb_Tcenv_lookup_aggrdecl(Tenv *te, seg_t, qvar_t q) {
-  return Omb_Dict_lookup(te->genv->aggrdecls, q);
+  return Omb_Tcenv_table_lookup(te->genv->aggrdecls, q);
 }
 opt_t<datatypedecl_t> Omb_Tcenv_lookup_datatypedecl(Tenv *te, seg_t, qvar_t q) {
-  return Omb_Dict_lookup(te->genv->datatypedecls, q);
+  return Omb_Tcenv_table_lookup(te->genv->datatypedecls, q);
 }
 opt_t<enumdecl_t> Omb_Tcenv_lookup_enumdecl(Tenv *te, seg_t, qvar_t q) {
-  return Omb_Dict_lookup(te->genv->enumdecls, q);
+  return Omb_Tcenv_table_lookup(te->genv->enumdecls, q);
 }
-typedefdecl_t Omb_Tcenv_lookup_typedefdecl(Tenv *te, seg_t, qvar_t q) { return Omb_Dict_lookup(te->genv->typedefs, q); }
+typedefdecl_t Omb_Tcenv_lookup_typedefdecl(Tenv *te, seg_t, qvar_t q) {
+  return Omb_Tcenv_table_lookup(te->genv->typedefs, q);
+}
 
 opt_t<opt_t<datatypedecl_t>> Omb_Tcenv_lookup_xdatatypedecl(region_t r, Tenv *te, seg_t, qvar_t q) {
-  opt_t<datatypedecl_t> cell = Omb_Dict_lookup(te->genv->datatypedecls, q);
+  opt_t<datatypedecl_t> cell = Omb_Tcenv_table_lookup(te->genv->datatypedecls, q);
   return Omb_rnew<Omb_Core_Opt<opt_t<datatypedecl_t>>>(r, cell);
 }
 
@@ -495,8 +500,9 @@ Fenv *Omb_Tcenv_bogus_fenv(type_t ret, list_t<Omb_Absyn_funarg_t>) {
 
 Tenv *Omb_Tcenv_copy_tenv_dicts(Tenv *te) {
   Genv *g = te->genv;
-  Genv *ge = Omb_new<Genv>(Omb_Dict_copy(g->aggrdecls), Omb_Dict_copy(g->datatypedecls), Omb_Dict_copy(g->enumdecls),
-                           Omb_Dict_copy(g->typedefs), Omb_Dict_copy(g->ordinaries), Omb_Dict_copy(g->c_ordinaries),
+  Genv *ge = Omb_new<Genv>(Omb_Tcenv_table_copy(g->aggrdecls), Omb_Tcenv_table_copy(g->datatypedecls),
+                           Omb_Tcenv_table_copy(g->enumdecls), Omb_Tcenv_table_copy(g->typedefs),
+                           Omb_Tcenv_table_copy(g->ordinaries), Omb_Dict_copy(g->c_ordinaries),
                            Omb_Dict_copy(g->c_aggrdecls));
   Tenv *out = copy_tenv(te);
   out->genv = ge;

@@ -3,6 +3,7 @@
 
 #include "absyn.h"
 #include "dict.h"
+#include "hashtable.h"
 
 // ---------------------------------------------------------------------------
 // Records
@@ -14,13 +15,91 @@
 
 struct Fenv;
 
-// The declarations entered so far, each dictionary keyed by the whole qualified name.
+// A table of one kind of global declaration keyed by the whole qualified
+// name, one entry per name. It is changed in place: every Tenv that shares a
+// Genv sees the change, and Omb_Tcenv_copy_tenv_dicts copies the tables for a
+// Genv of its own. A global program enters thousands of names, each looked up
+// where it is declared and where it is used; hashing the name saves the
+// string comparisons and the path copies of an ordered persistent map.
+template <class V>
+struct Omb_Tcenv_Table {
+  hashtable_t<qvar_t, V> entries;
+  int count;  // of the names entered
+};
+template <class V>
+using Omb_Tcenv_table_t = Omb_Tcenv_Table<V> *;
+
+// The hash of the name's characters up to its first NUL, the namespace left
+// out: names that Omb_Absyn_qvar_cmp finds equal hash alike.
+int Omb_Tcenv_hash_qvar(qvar_t q);
+
+template <class V>
+Omb_Tcenv_table_t<V> Omb_Tcenv_table_empty() {
+  return Omb_new<Omb_Tcenv_Table<V>>(Omb_Hashtable_create<qvar_t, V>(61, Omb_Absyn_qvar_cmp, Omb_Tcenv_hash_qvar), 0);
+}
+// The value slot of q, or NULL; the slot stays valid while the table grows.
+template <class V>
+V *Omb_Tcenv_table_lookup_opt(Omb_Tcenv_table_t<V> t, qvar_t q) {
+  return Omb_Hashtable_lookup_opt(t->entries, q);
+}
+// The value of q; Omb_Dict_Absent when q is not entered.
+template <class V>
+V Omb_Tcenv_table_lookup(Omb_Tcenv_table_t<V> t, qvar_t q) {
+  V *v = Omb_Hashtable_lookup_opt(t->entries, q);
+  if (v == nullptr) throw Omb_Dict_Absent();
+  return *v;
+}
+template <class V>
+bool Omb_Tcenv_table_member(Omb_Tcenv_table_t<V> t, qvar_t q) {
+  return Omb_Hashtable_lookup_opt(t->entries, q) != nullptr;
+}
+// Enters q with v, in place of the value q had.
+template <class V>
+void Omb_Tcenv_table_set(Omb_Tcenv_table_t<V> t, qvar_t q, Omb_Hashtable_nd<V> v) {
+  if (V *slot = Omb_Hashtable_lookup_opt(t->entries, q)) {
+    *slot = v;
+  } else {
+    Omb_Hashtable_insert(t->entries, q, v);
+    ++t->count;
+  }
+}
+// Enters q, which is not entered yet, with v.
+template <class V>
+void Omb_Tcenv_table_add(Omb_Tcenv_table_t<V> t, qvar_t q, Omb_Hashtable_nd<V> v) {
+  Omb_Hashtable_insert(t->entries, q, v);
+  ++t->count;
+}
+template <class V>
+void Omb_Tcenv_table_remove(Omb_Tcenv_table_t<V> t, qvar_t q) {
+  if (Omb_Hashtable_lookup_opt(t->entries, q) == nullptr) return;
+  Omb_Hashtable_remove(t->entries, q);
+  --t->count;
+}
+template <class V>
+bool Omb_Tcenv_table_is_empty(Omb_Tcenv_table_t<V> t) {
+  return t->count == 0;
+}
+// f(name, value) for every entry, in no particular order.
+template <class V, class F>
+void Omb_Tcenv_table_iter(F f, Omb_Tcenv_table_t<V> t) {
+  if (t->count != 0) Omb_Hashtable_iter(f, t->entries);
+}
+// A table of its own with the same entries (the values themselves shared).
+template <class V>
+Omb_Tcenv_table_t<V> Omb_Tcenv_table_copy(Omb_Tcenv_table_t<V> t) {
+  hashtable_t<qvar_t, V> c =
+      Omb_Hashtable_create<qvar_t, V>(Omb_Hashtable_num_buckets(t->entries), Omb_Absyn_qvar_cmp, Omb_Tcenv_hash_qvar);
+  Omb_Hashtable_iter([&](qvar_t q, V v) { Omb_Hashtable_insert(c, q, v); }, t->entries);
+  return Omb_new<Omb_Tcenv_Table<V>>(c, t->count);
+}
+
+// The declarations entered so far.
 struct Genv {
-  dict_t<qvar_t, opt_t<aggrdecl_t>> aggrdecls;
-  dict_t<qvar_t, opt_t<datatypedecl_t>> datatypedecls;
-  dict_t<qvar_t, opt_t<enumdecl_t>> enumdecls;
-  dict_t<qvar_t, typedefdecl_t> typedefs;
-  dict_t<qvar_t, Omb_Core_pair<binding_t, bool> *> ordinaries;  // (binding, used flag)
+  Omb_Tcenv_table_t<opt_t<aggrdecl_t>> aggrdecls;
+  Omb_Tcenv_table_t<opt_t<datatypedecl_t>> datatypedecls;
+  Omb_Tcenv_table_t<opt_t<enumdecl_t>> enumdecls;
+  Omb_Tcenv_table_t<typedefdecl_t> typedefs;
+  Omb_Tcenv_table_t<Omb_Core_pair<binding_t, bool> *> ordinaries;  // (binding, used flag)
   // The ordinaries of C code by their unqualified name, the one name they
   // have in the C whatever namespace declared them.
   dict_t<var_t, binding_t> c_ordinaries;

@@ -57,14 +57,14 @@ TEST(TcDecl, OnlyExportedNamesAreEnteredAndTheirEntriesMarked) {
   vardecl_t y = Omb_Absyn_new_vardecl(0, global("y"), Omb_Absyn_sint_type, nullptr, nullptr);
   Omb_Tc_tcVardecl(te, 0, x, true, true, &exports);
   Omb_Tc_tcVardecl(te, 0, y, true, true, &exports);
-  EXPECT_TRUE(Omb_Dict_member(te->genv->ordinaries, global("x")));
-  EXPECT_FALSE(Omb_Dict_member(te->genv->ordinaries, global("y"))) << "checked but not entered";
+  EXPECT_TRUE(Omb_Tcenv_table_member(te->genv->ordinaries, global("x")));
+  EXPECT_FALSE(Omb_Tcenv_table_member(te->genv->ordinaries, global("y"))) << "checked but not entered";
   EXPECT_TRUE(entry->f2) << "the export entry is marked defined";
   // Outside such a block every name is entered.
   Tenv *top = Omb_Tcenv_tc_init();
   Omb_Tc_tcVardecl(top, 0, Omb_Absyn_new_vardecl(0, global("y"), Omb_Absyn_sint_type, nullptr, nullptr), true, false,
                    nullptr);
-  EXPECT_TRUE(Omb_Dict_member(top->genv->ordinaries, global("y")));
+  EXPECT_TRUE(Omb_Tcenv_table_member(top->genv->ordinaries, global("y")));
 }
 
 TEST(TcDecl, KindsOfTheTypeVariablesOfAbstractTypes) {

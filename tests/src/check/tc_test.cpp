@@ -85,9 +85,9 @@ TEST(Tc, EachKindGoesToItsChecker) {
     EXPECT_EQ(internal([&] { run(L({c.d}), te); }), c.want) << c.name;
     Genv *ge = te->genv;
     qvar_t q = global(c.name);
-    bool in[] = {Omb_Dict_member(ge->ordinaries, q), Omb_Dict_member(ge->typedefs, q),
-                 Omb_Dict_member(ge->aggrdecls, q), Omb_Dict_member(ge->datatypedecls, q),
-                 Omb_Dict_member(ge->enumdecls, q)};
+    bool in[] = {Omb_Tcenv_table_member(ge->ordinaries, q), Omb_Tcenv_table_member(ge->typedefs, q),
+                 Omb_Tcenv_table_member(ge->aggrdecls, q), Omb_Tcenv_table_member(ge->datatypedecls, q),
+                 Omb_Tcenv_table_member(ge->enumdecls, q)};
     EXPECT_TRUE(in[c.dict]) << c.name << " is entered into its own dictionary";
   }
   EXPECT_EQ(internal([] { run(L({D(cinclude(nullptr, nullptr, L({var_d(var("o", Omb_Absyn_Public))})))})); }),
@@ -106,7 +106,8 @@ TEST(Tc, TopLevelLetAndRegionDeclarationsAndMarkers) {
     run(L({D(&Omb_Absyn_Porton_d_val), let1, D(&Omb_Absyn_Portoff_d_val), let2, D(&Omb_Absyn_Sarquelon_d_val), rgn,
            D(&Omb_Absyn_Sarqueloff_d_val)}),
         te);
-    Omb_fprintf(Omb_stderr, Omb_lit("entered %d\n"), Omb_Int_pa(Omb_Dict_is_empty(te->genv->ordinaries) ? 0 : 1));
+    Omb_fprintf(Omb_stderr, Omb_lit("entered %d\n"),
+                Omb_Int_pa(Omb_Tcenv_table_is_empty(te->genv->ordinaries) ? 0 : 1));
   });
   EXPECT_EQ(got,
             errs({"top level let-declarations are not implemented", "top level let-declarations are not implemented",
@@ -210,7 +211,7 @@ TEST(Tc, ExportEntries) {
 TEST(Tc, TreeShakingDropsUnusedExternVariables) {
   Tenv *te = Omb_Tcenv_tc_init();
   auto enter = [&](vardecl_t vd, bool used) {
-    te->genv->ordinaries = Omb_Dict_insert(
+    Omb_Tcenv_table_set(
         te->genv->ordinaries, vd->name,
         Omb_new<Omb_Core_pair<binding_t, bool>>(static_cast<binding_t>(Omb_Absyn_mk<Omb_Absyn_Global_b>(vd)), used));
     return vd;

@@ -162,11 +162,11 @@ TEST(Tcdecl, TypedefRedeclarations) {
   typedefdecl_t t1 = typedefd("T", Omb_Absyn_sint_type), t2 = typedefd("T", Omb_Absyn_sint_type);
   Omb_Tc_tcTypedefdecl(te, 0, t1);
   Omb_Tc_tcTypedefdecl(te, 0, t2);
-  EXPECT_EQ(Omb_Dict_lookup(te->genv->typedefs, global("T")), t2);
+  EXPECT_EQ(Omb_Tcenv_table_lookup(te->genv->typedefs, global("T")), t2);
   std::string got = diagnostics([&] {
     Omb_Tc_tcTypedefdecl(te, 0, typedefd("T", Omb_Absyn_char_type));
     Omb_fprintf(Omb_stderr, Omb_lit("bound %d\n"),
-                Omb_Int_pa(Omb_Dict_member(te->genv->typedefs, global("T")) ? 1 : 0));
+                Omb_Int_pa(Omb_Tcenv_table_member(te->genv->typedefs, global("T")) ? 1 : 0));
   });
   EXPECT_EQ(got, errs({"Typedef redeclaration typedef T does not refer to the same type: int != char"}) + "bound 0\n");
   // A type parameter not used in the definition: a warning, and kind B; without a definition, neither a warning.

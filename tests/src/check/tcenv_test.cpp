@@ -69,12 +69,55 @@ TEST(Tcenv, InitialEnvironmentHoldsOnlyTheExceptionDatatype) {
   EXPECT_TRUE(throws_absent([&] { Omb_Tcenv_lookup_xdatatypedecl(Omb_Core_heap_region, te, 0, local("exn")); }));
 }
 
+TEST(Tcenv, DeclarationTableFindsANameAsQualifiedNamesCompare) {
+  Omb_Tcenv_table_t<int> t = Omb_Tcenv_table_empty<int>();
+  auto in = [](const char *ns, const char *name) {
+    return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Abs_n(Omb_List_list<var_t>(V(ns)), false), V(name));
+  };
+  // Many names, so that the table grows past its first buckets.
+  for (int i = 0; i < 500; ++i) {
+    std::string n = "g" + std::to_string(i);
+    Omb_Tcenv_table_set(t, global(n.c_str()), i);
+  }
+  Omb_Tcenv_table_set(t, in("A", "g7"), 1007);
+  Omb_Tcenv_table_set(t, local("g7"), 2007);
+  EXPECT_EQ(t->count, 502);
+  // The name's bytes after a NUL are not part of it.
+  static char padded[] = {'g', '4', '2', '\0', 'x'};
+  qvar_t g42 =
+      Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Abs_n(nullptr, false), Omb_new<string_t>(string_t::of(padded, sizeof padded)));
+  struct Case {
+    qvar_t q;
+    int want;  // -1: not entered
+  } cases[] = {{global("g7"), 7}, {in("A", "g7"), 1007}, {in("B", "g7"), -1}, {local("g7"), 2007},
+               {g42, 42},         {global("g499"), 499}, {global("g500"), -1}};
+  for (const Case &c : cases) {
+    int *v = Omb_Tcenv_table_lookup_opt(t, c.q);
+    EXPECT_EQ(v ? *v : -1, c.want) << S(*c.q->name);
+  }
+  Omb_Tcenv_table_set(t, global("g7"), 8);
+  Omb_Tcenv_table_remove(t, in("A", "g7"));
+  Omb_Tcenv_table_remove(t, in("B", "g7"));
+  EXPECT_EQ(t->count, 501) << "a replaced entry is not counted again, nor an absent one removed";
+  EXPECT_EQ(Omb_Tcenv_table_lookup(t, global("g7")), 8);
+  EXPECT_FALSE(Omb_Tcenv_table_member(t, in("A", "g7")));
+  Omb_Tcenv_table_t<int> c = Omb_Tcenv_table_copy(t);
+  Omb_Tcenv_table_set(c, global("g1"), 0);
+  Omb_Tcenv_table_remove(c, global("g2"));
+  EXPECT_EQ(Omb_Tcenv_table_lookup(t, global("g1")), 1) << "the copy is a table of its own";
+  EXPECT_TRUE(Omb_Tcenv_table_member(t, global("g2")));
+  int seen = 0;
+  Omb_Tcenv_table_iter([&](qvar_t, int) { ++seen; }, c);
+  EXPECT_EQ(seen, 500);
+  EXPECT_TRUE(throws_absent([&] { Omb_Tcenv_table_lookup(c, global("g2")); }));
+}
+
 TEST(Tcenv, UseOfAnOrdinarySetsItsSharedFlag) {
   Tenv *te = Omb_Tcenv_tc_init();
   qvar_t x = global("x");
   binding_t b = Omb_Absyn_mk<Omb_Absyn_Global_b>(vardecl("x", Omb_Absyn_sint_type));
   auto *entry = Omb_new<Omb_Core_pair<binding_t, bool>>(b, false);
-  te->genv->ordinaries = Omb_Dict_insert(te->genv->ordinaries, x, entry);
+  Omb_Tcenv_table_set(te->genv->ordinaries, x, entry);
   Tenv *other = Omb_Tcenv_enter_sarquel(te);
 
   EXPECT_EQ(Omb_Tcenv_lookup_ordinary_global(te, 0, global("x"), false), b);
@@ -82,7 +125,7 @@ TEST(Tcenv, UseOfAnOrdinarySetsItsSharedFlag) {
   EXPECT_EQ(Omb_Tcenv_lookup_ordinary_global(other, 0, x, true), b);
   EXPECT_TRUE(entry->f1);
   EXPECT_EQ(Omb_Tcenv_lookup_ordinary_global(te, 0, x, false), b);
-  EXPECT_TRUE(Omb_Dict_lookup(te->genv->ordinaries, x)->f1) << "the pair is shared by every environment";
+  EXPECT_TRUE(Omb_Tcenv_table_lookup(te->genv->ordinaries, x)->f1) << "the pair is shared by every environment";
 }
 
 TEST(Tcenv, DictionaryCopyIsIndependentAndLeavesTheFunction) {
@@ -94,7 +137,7 @@ TEST(Tcenv, DictionaryCopyIsIndependentAndLeavesTheFunction) {
   EXPECT_EQ(Omb_Tcenv_lookup_datatypedecl(c, 0, Omb_Absyn_exn_name),
             Omb_Tcenv_lookup_datatypedecl(te, 0, Omb_Absyn_exn_name));
   auto *ad = Omb_new<Omb_Absyn_Aggrdecl>();
-  c->genv->aggrdecls = Omb_Dict_insert(c->genv->aggrdecls, global("s"), Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad));
+  Omb_Tcenv_table_set(c->genv->aggrdecls, global("s"), Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad));
   EXPECT_EQ(Omb_Tcenv_lookup_aggrdecl(c, 0, global("s"))->v, ad);
   EXPECT_TRUE(throws_absent([&] { Omb_Tcenv_lookup_aggrdecl(te, 0, global("s")); }));
 }

@@ -109,19 +109,16 @@ inline Loaded load(const std::string &program, const TypesOf &types_of, const st
   for (list_t<decl_t> d = ds; d; d = d->tl) {
     if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(d->hd->r)) {
       retype(v->vd);
-      te->genv->ordinaries =
-          Omb_Dict_insert(te->genv->ordinaries, v->vd->name,
+      Omb_Tcenv_table_set(te->genv->ordinaries, v->vd->name,
                           Omb_new<Omb_Core_pair<binding_t, bool>>(Omb_Absyn_mk<Omb_Absyn_Global_b>(v->vd), false));
     } else if (auto *fn = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(d->hd->r)) {
-      te->genv->ordinaries =
-          Omb_Dict_insert(te->genv->ordinaries, fn->fd->name,
+      Omb_Tcenv_table_set(te->genv->ordinaries, fn->fd->name,
                           Omb_new<Omb_Core_pair<binding_t, bool>>(Omb_Absyn_mk<Omb_Absyn_Funname_b>(fn->fd), false));
       f = fn->fd;
     } else if (auto *a = Omb_Absyn_dyn<Omb_Absyn_Aggr_d>(d->hd->r)) {
-      te->genv->aggrdecls = Omb_Dict_insert(te->genv->aggrdecls, a->ad->name, Omb_new<Omb_Core_Opt<aggrdecl_t>>(a->ad));
+      Omb_Tcenv_table_set(te->genv->aggrdecls, a->ad->name, Omb_new<Omb_Core_Opt<aggrdecl_t>>(a->ad));
     } else if (auto *t = Omb_Absyn_dyn<Omb_Absyn_Datatype_d>(d->hd->r)) {
-      te->genv->datatypedecls =
-          Omb_Dict_insert(te->genv->datatypedecls, t->tud->name, Omb_new<Omb_Core_Opt<datatypedecl_t>>(t->tud));
+      Omb_Tcenv_table_set(te->genv->datatypedecls, t->tud->name, Omb_new<Omb_Core_Opt<datatypedecl_t>>(t->tud));
     }
   }
   for (list_t<vardecl_t> p = f->param_vardecls->v; p; p = p->tl) retype(p->hd);

@@ -248,7 +248,7 @@ TEST(Tcexp, VariablesOfEveryBinding) {
     Omb_Tcexp_tcExp(in_type, nullptr, l.e);
     exp_t g = Omb_Absyn_as<Omb_Absyn_SeqExp_e>(l.e->r)->e1;
     auto *gb = Omb_Absyn_as<Omb_Absyn_Global_b>(Omb_Absyn_as<Omb_Absyn_Var_e>(g->r)->b);
-    bool used = Omb_Dict_lookup(l.te->genv->ordinaries, gb->vd->name)->f1;
+    bool used = Omb_Tcenv_table_lookup(l.te->genv->ordinaries, gb->vd->name)->f1;
     return used ? Omb_Absyn_void_type : Omb_Absyn_sint_type;
   });
   EXPECT_EQ(marked.type, "void") << "the global is marked used";
@@ -364,8 +364,7 @@ TEST(Tcexp, InitializersConsumeOnlyUniquePaths) {
     auto *b = Omb_Absyn_as<Omb_Absyn_Var_e>(l.e->r);
     auto *pb = Omb_Absyn_as<Omb_Absyn_Param_b>(b->b);
     vardecl_t gvd = Omb_Absyn_new_vardecl(0, global("gu"), pb->vd->type, nullptr, nullptr);
-    l.te->genv->ordinaries =
-        Omb_Dict_insert(l.te->genv->ordinaries, gvd->name,
+    Omb_Tcenv_table_set(l.te->genv->ordinaries, gvd->name,
                         Omb_new<Omb_Core_pair<binding_t, bool>>(Omb_Absyn_mk<Omb_Absyn_Global_b>(gvd), false));
     exp_t param = Omb_Absyn_copy_exp(l.e);
     Omb_Tcexp_tcExpInitializer(l.te, nullptr, param);  // a parameter is a unique path
@@ -768,7 +767,7 @@ TEST(Tcexp, FunctionValuesAreInstantiatedUnlessSaidNot) {
     auto *in = Omb_Absyn_dyn<Omb_Absyn_Instantiate_e>(l.e->r);
     if (in == nullptr || in->ts != nullptr || !Omb_Absyn_is<Omb_Absyn_Var_e>(in->e->r)) return Omb_Absyn_sint_type;
     auto *fb = Omb_Absyn_as<Omb_Absyn_Funname_b>(Omb_Absyn_as<Omb_Absyn_Var_e>(in->e->r)->b);
-    if (!Omb_Dict_lookup(l.te->genv->ordinaries, fb->fd->name)->f1) return Omb_Absyn_uint_type;
+    if (!Omb_Tcenv_table_lookup(l.te->genv->ordinaries, fb->fd->name)->f1) return Omb_Absyn_uint_type;
     return Omb_Absyn_void_type;
   });
   EXPECT_EQ(o.type, "void") << "h becomes Instantiate_e(h, []) and is marked used";

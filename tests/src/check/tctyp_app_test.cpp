@@ -24,7 +24,7 @@ TctypEnv check(TctypEnv env, kind_t k, type_t t, bool allow_abs_aggr = true) {
 aggrdecl_t declare_aggr(Tenv *te, aggr_kind_t k, const char *name, aggrdecl_impl_t impl = nullptr) {
   auto *ad = Omb_new<Omb_Absyn_Aggrdecl>(k, Omb_Absyn_Public, global(name), static_cast<list_t<tvar_t>>(nullptr), impl,
                                          static_cast<attributes_t>(nullptr), false);
-  te->genv->aggrdecls = Omb_Dict_insert(te->genv->aggrdecls, ad->name, Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad));
+  Omb_Tcenv_table_set(te->genv->aggrdecls, ad->name, Omb_new<Omb_Core_Opt<aggrdecl_t>>(ad));
   return ad;
 }
 aggrdecl_impl_t impl(bool tagged) {
@@ -41,8 +41,7 @@ datatypedecl_t declare_datatype(Tenv *te, const char *name, list_t<tvar_t> tvs, 
                                 bool extensible = false) {
   auto *tud = Omb_new<Omb_Absyn_Datatypedecl>(Omb_Absyn_Public, global(name), tvs,
                                               Omb_new<Omb_Core_Opt<list_t<datatypefield_t>>>(fields), extensible);
-  te->genv->datatypedecls =
-      Omb_Dict_insert(te->genv->datatypedecls, tud->name, Omb_new<Omb_Core_Opt<datatypedecl_t>>(tud));
+  Omb_Tcenv_table_set(te->genv->datatypedecls, tud->name, Omb_new<Omb_Core_Opt<datatypedecl_t>>(tud));
   return tud;
 }
 datatypefield_t dfield(const char *name) {
@@ -92,7 +91,7 @@ TEST(TctypApp, AggregatesResolveToTheirDeclarations) {
       // Resolved to the declaration's own cell, errors or not.
       auto *ac = Omb_Absyn_as<Omb_Absyn_AggrCon>(app_con(t));
       bool known = ac->info.tag == Omb_Absyn_KnownAggr_tag &&
-                   ac->info.KnownAggr == Omb_Dict_lookup(te->genv->aggrdecls, global("S"));
+                   ac->info.KnownAggr == Omb_Tcenv_table_lookup(te->genv->aggrdecls, global("S"));
       Omb_fprintf(Omb_stderr, Omb_lit("%s\n"), Omb_String_pa(known ? "known" : "unresolved"));
     });
     EXPECT_EQ(got, c.want + "known\n") << c.what;
@@ -269,7 +268,7 @@ TEST(TctypApp, NamedEnumsFindTheirDeclaration) {
   Tenv *te = Omb_Tcenv_tc_init();
   auto *ed = Omb_new<Omb_Absyn_Enumdecl>(Omb_Absyn_Public, global("E"),
                                          Omb_new<Omb_Core_Opt<list_t<enumfield_t>>>(L({efield("A", nullptr)})));
-  te->genv->enumdecls = Omb_Dict_insert(te->genv->enumdecls, ed->name, Omb_new<Omb_Core_Opt<enumdecl_t>>(ed));
+  Omb_Tcenv_table_set(te->genv->enumdecls, ed->name, Omb_new<Omb_Core_Opt<enumdecl_t>>(ed));
   type_t t = Omb_Absyn_enum_type(global("E"), nullptr);
   check(env0(te), Omb_Kinds_mk, t);
   EXPECT_EQ(Omb_Absyn_as<Omb_Absyn_EnumCon>(app_con(t))->decl, ed);

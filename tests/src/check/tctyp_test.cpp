@@ -199,7 +199,7 @@ TEST(Tctyp, TypedefNames) {
   auto *td = Omb_new<Omb_Absyn_Typedefdecl>();
   td->name = global("T");
   td->defn = Omb_Absyn_sint_type;
-  te->genv->typedefs = Omb_Dict_insert(te->genv->typedefs, td->name, td);
+  Omb_Tcenv_table_set(te->genv->typedefs, td->name, td);
   type_t t = Omb_Absyn_typedef_type(global("T"), nullptr, nullptr, nullptr);
   EXPECT_EQ(diagnostics([&] { check(env0(te), Omb_Kinds_mk, t); }), "");
   check(env0(te), Omb_Kinds_mk, t);
@@ -213,7 +213,7 @@ TEST(Tctyp, TypedefNames) {
   pd->name = global("P");
   pd->tvs = L({a});
   pd->defn = vt(a);
-  te->genv->typedefs = Omb_Dict_insert(te->genv->typedefs, pd->name, pd);
+  Omb_Tcenv_table_set(te->genv->typedefs, pd->name, pd);
   type_t p = Omb_Absyn_typedef_type(global("P"), nullptr, nullptr, nullptr);
   check(env0(te), Omb_Kinds_mk, p);
   auto *pt = Omb_Absyn_as<Omb_Absyn_TypedefType>(p);
