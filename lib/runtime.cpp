@@ -301,6 +301,35 @@ void Omb_Region_drop_kept_pages() {
 
 void Omb_Runtime_gc_free(void *p) { GC_FREE(p); }
 
+namespace {
+// The chain the mark stack is grown on, a root while it is marked.
+struct Mark_link {
+  void *leaf;
+  Mark_link *next;
+};
+Mark_link *mark_chain = nullptr;
+}  // namespace
+
+void Omb_Runtime_reserve_mark_stack(std::size_t entries) {
+  namespace d = Omb_Runtime_detail;
+  // Marking a link pushes its leaf, then its successor, which is popped
+  // first: the leaves pile up, one entry per link, and a chain twice as long
+  // as the stack overflows it, whichever marker takes it.
+  std::size_t length = 0;
+  for (std::size_t size = 4096; size < entries; size *= 2) {
+    for (; length < 2 * size; ++length) {
+      auto *link = static_cast<Mark_link *>(d::gc_malloc_record(sizeof(Mark_link)));
+      link->leaf = d::gc_malloc_record(sizeof(void *));
+      link->next = mark_chain;
+      mark_chain = link;
+    }
+    GC_gcollect();
+  }
+  if (mark_chain == nullptr) return;
+  mark_chain = nullptr;
+  GC_gcollect();
+}
+
 void Omb_Runtime_init() {
   static bool started = false;
   if (started) return;

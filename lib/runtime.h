@@ -331,6 +331,14 @@ T *Omb_rnew(region_t r, A &&...args) {
 // Starts the collector; every executable and test calls it once before any
 // allocation (the process entry does).
 void Omb_Runtime_init();
+// Grows the collector's mark stack to at least `entries` entries before the
+// heap holds much. The collector starts with 4096 and doubles the stack after
+// each collection that overflows it, and such a collection marks again from
+// every object marked so far: on a tree whose longest list (the declarations)
+// has tens of thousands of cells, the first collections each cost two to four
+// times their marking. Growing it here costs a few short collections of a
+// chain of small records, then one that frees the chain.
+void Omb_Runtime_reserve_mark_stack(std::size_t entries);
 // The collector's marker threads, the collecting one included, that the
 // process entry asks for when GC_MARKERS does not say; a program may define
 // its own count.

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <gc/gc.h>
 
@@ -288,6 +290,25 @@ TEST(Regions, AnOpenRegionLivesUntilReleasedAndKeepsWhatItPointsTo) {
 TEST(Regions, HeapHandleAllocatesInTheCollectedHeap) {
   void *p = Omb_Region_malloc(Omb_Core_heap_region, 16);
   EXPECT_NE(GC_base(p), nullptr);
+}
+
+// A list longer than the collector's first mark stack overflows it when
+// marked, unless the stack was reserved for it; the list survives either way.
+TEST(Collected, AMarkStackReservedForAListMarksItWithoutOverflowing) {
+  auto overflowed = [](const std::string &err) {
+    const std::size_t at = err.find("list built\n");
+    EXPECT_NE(at, std::string::npos) << err.substr(0, 300);
+    const std::string after = at == std::string::npos ? "" : err.substr(at);
+    return after.find("overflow") != std::string::npos || after.find("No room to copy back") != std::string::npos;
+  };
+  for (bool reserve : {false, true}) {
+    std::vector<std::string> argv{OMB_BINARY_DIR "/tests/uncaught_probe", "marks", "50000"};
+    if (reserve) argv.push_back("reserve");
+    ChildResult r = run_program(argv, "", "", {"GC_PRINT_STATS=1"});
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 300);
+    EXPECT_EQ(r.out, "50000\n");
+    EXPECT_EQ(overflowed(r.err), !reserve) << (reserve ? "reserved" : "not reserved");
+  }
 }
 
 TEST(Entry, UncaughtExceptionReportsNameAndThrowSite) {

@@ -12,6 +12,7 @@
 // stage raises, running out of memory or of stack, reported as
 // "ombfront: FILE: WHY" with status 1.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -133,16 +134,19 @@ void flow_analysis(list_t<decl_t> *decls) {
   tables->pat_pop_tables = nullptr;
 }
 
-// Check insertion, then a collection when translation or printing follows:
-// nearly all the stage allocated is garbage when it ends, and the collector
-// would otherwise not run again before the run ends, growing the heap for
-// what comes next instead of reusing it. A run that ends here has no use for
-// the collection. Translation reads only the handlers and regions a jump
-// leaves, not its target.
+// Check insertion, then a collection when translation or printing follows
+// and the stage has allocated an eighth of the heap since the collector's
+// last one: nearly all of that is garbage when the stage ends, and the next
+// stages then run in the room it leaves. Just after a collection of the
+// collector's own, one more would free next to nothing while translation
+// would still need its own. A run that ends here has no use for the
+// collection. Translation reads only the handlers and regions a jump leaves,
+// not its target.
 void insert_checks(list_t<decl_t> *decls) {
   Omb_InsertChecks_insert_checks(*decls, tables, checks_pass_flags);
   tables->succ_tables = nullptr;
-  if (print_tree || Omb_Flags_stop_after_pass > check_pass) GC_gcollect();
+  const bool next = print_tree || Omb_Flags_stop_after_pass > check_pass;
+  if (next && GC_get_bytes_since_gc() >= GC_get_heap_size() / 8) GC_gcollect();
 }
 
 // The null annotations flow analysis left on pointer uses, one comment line
@@ -244,6 +248,29 @@ void visit_exps(bool (*f)(void *, exp_t), list_t<decl_t> ds) {
   }
 }
 
+// The collector's settings for a checking run. Its live data grows to the
+// tree and what the stages hang on it (about 38 bytes for each byte of input
+// on generated programs) and stays there while check insertion allocates
+// several times as much in short-lived assertions. The collector uses the
+// whole heap before it collects, and grows it by a quarter only when a
+// collection leaves too little free: the heap stays under twice the live
+// data, about 75 bytes for each byte of input, where the collector's own
+// rule (a collection after allocating twice the live data) made it three
+// times as large. The collections that costs, twice as many, are marked by
+// six threads. The tree's longest lists grow with the input, by about one
+// cell for each 45 to 55 bytes of the generated programs: the mark stack is
+// made ready for one entry per 32 bytes while the heap is still empty.
+void set_up_collector(std::size_t input_bytes) {
+  Omb_Runtime_reserve_mark_stack(input_bytes / 32);
+  constexpr std::size_t start_heap = std::size_t{36} << 20;
+  if (GC_get_heap_size() < start_heap) GC_expand_hp(start_heap - GC_get_heap_size());
+  GC_set_free_space_divisor(4);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  GC_use_entire_heap = 1;
+#pragma GCC diagnostic pop
+}
+
 // Parses the preprocessed file (at path, named shown in messages) and runs
 // the stages on it; the exit status.
 int check(string_t filename, string_t shown, string_t path) {
@@ -253,6 +280,8 @@ int check(string_t filename, string_t shown, string_t path) {
     fail_file(filename, "cannot open the preprocessed file");
     return 1;
   }
+  struct stat st {};
+  set_up_collector(stat(path.curr, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0);
   const Omb_ParseFile_result parsed = Omb_ParseFile_parse(f);
   switch (parsed.end) {
     case Omb_ParseFile_parsed: break;
@@ -318,32 +347,11 @@ int check(string_t filename, string_t shown, string_t path) {
   return Omb_Warn_error_p() ? 1 : 0;
 }
 
-// The collector's settings for a checking run. Its live data grows to the
-// tree and what the stages hang on it (about 38 bytes for each byte of input
-// on generated programs) and stays there while check insertion allocates
-// several times as much in short-lived assertions. The collector uses the
-// whole heap before it collects, and grows it by a quarter only when a
-// collection leaves too little free: the heap stays under twice the live
-// data, about 75 bytes for each byte of input, where the collector's own
-// rule (a collection after allocating twice the live data) made it three
-// times as large. The collections that costs, twice as many, are marked by
-// six threads.
-void set_up_collector() {
-  constexpr std::size_t start_heap = std::size_t{36} << 20;
-  if (GC_get_heap_size() < start_heap) GC_expand_hp(start_heap - GC_get_heap_size());
-  GC_set_free_space_divisor(4);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  GC_use_entire_heap = 1;
-#pragma GCC diagnostic pop
-}
-
 }  // namespace
 
 unsigned Omb_collector_markers() { return 6; }
 
 int Omb_main(int, Omb_bounded<string_t> argv) {
-  set_up_collector();
   list_t<argoption_t *> own = Omb_List_list<argoption_t *>(
       Omb_Arg_option(Omb_lit("-stop-after"), 0, Omb_lit(" <n>"), Omb_Arg_IntArg_spec(set_stop_after),
                      Omb_lit("Run the passes numbered at most <n> (default 16)")),
