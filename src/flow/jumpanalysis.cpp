@@ -14,20 +14,32 @@ Omb_JumpAnalysis_Return_j Omb_JumpAnalysis_Return_j_val{{Omb_JumpAnalysis_Return
 
 namespace {
 
+// The jump to s, which the walk reaches with the scopes of c.
 jump_t stmt_j(const jump_ctxt_t &c, stmt_t s) {
-  return Omb_rnew<Omb_JumpAnalysis_Stmt_j>(c.env->region, Omb_JumpAnalysis_Jump{Omb_JumpAnalysis_Stmt_j::tag_value}, s);
+  return Omb_rnew<Omb_JumpAnalysis_Stmt_j>(c.env->region, Omb_JumpAnalysis_Jump{Omb_JumpAnalysis_Stmt_j::tag_value}, s,
+                                           c.handlers, c.pat_scopes);
 }
 
-void record(jump_ctxt_t &c, stmt_t s) {
-  region_t r = c.env->region;
-  Omb_Hashtable_insert(c.env->stmt_info, s,
-                       Omb_rnew<Omb_JumpAnalysis_scope_info>(r, c.handlers, c.pat_scopes, c.enclosers));
+// Records the scopes of a statement a goto or fallthru may reach. Only those
+// are looked up by statement: a jump carries its own scopes, and a jump to a
+// statement is made where the walk reaches that statement, with its scopes.
+void record_target(jump_ctxt_t &c, stmt_t s) {
+  jump_fn_env_t env = c.env;
+  if (env->targets == nullptr) env->targets = Omb_JumpAnalysis_make_ptr_table<stmt_t, scope_info_t>(33, env->region);
+  Omb_Hashtable_insert(env->targets, s,
+                       Omb_rnew<Omb_JumpAnalysis_scope_info>(env->region, c.handlers, c.pat_scopes, c.enclosers));
+}
+
+scope_info_t target_info(jump_fn_env_t env, stmt_t s) {
+  if (env->targets == nullptr) throw Omb_Core_Not_found();
+  return Omb_Hashtable_lookup(env->targets, s);
 }
 
 void add_jumper(jump_ctxt_t &c, stmt_t s, jump_t j) {
-  region_t r = c.env->region;
-  c.env->jumpers = Omb_List_rcons(r, Omb_rnew<Omb_Core_pair<stmt_t, jump_t>>(r, s, j), c.env->jumpers);
-  ++c.env->jumper_count;
+  jump_fn_env_t env = c.env;
+  env->jumpers = Omb_rnew<Omb_JumpAnalysis_jumper>(
+      env->region, s, j, Omb_JumpAnalysis_scope_info{c.handlers, c.pat_scopes, c.enclosers}, env->jumpers);
+  ++env->jumper_count;
 }
 
 void nested_stmt(void *env, stmt_t s) { Omb_JumpAnalysis_anal_stmt_exp(*static_cast<jump_ctxt_t *>(env), s); }
@@ -48,10 +60,10 @@ void enter(fn_tables &t, stmt_t j, stmt_t target, int pops, int patpops) {
 // Resolves the jumpers, the last found first; an undefined label ends the
 // resolution and leaves the tables as they stand.
 void resolve(jump_fn_env_t env, fn_tables &t) {
-  for (list_t<Omb_JumpAnalysis_jumper_t> l = env->jumpers; l; l = l->tl) {
-    stmt_t j = l->hd->f0;
-    jump_t jump = l->hd->f1;
-    scope_info_t i = Omb_Hashtable_lookup(env->stmt_info, j);
+  for (Omb_JumpAnalysis_jumper_t l = env->jumpers; l; l = l->next) {
+    stmt_t j = l->s;
+    jump_t jump = l->j;
+    scope_info_t i = &l->scopes;
     switch (jump->tag) {
       case Omb_JumpAnalysis_NotLoop_j::tag_value: Omb_Warn_err2(j->loc, "jump has no target"); break;
       case Omb_JumpAnalysis_CaseEnd_j::tag_value:
@@ -63,28 +75,27 @@ void resolve(jump_fn_env_t env, fn_tables &t) {
         Omb_Hashtable_insert(t.patpop, j, i->pat_scopes);
         break;
       case Omb_JumpAnalysis_Stmt_j::tag_value: {
-        stmt_t target = static_cast<Omb_JumpAnalysis_Stmt_j *>(jump)->s;
-        scope_info_t ti = Omb_Hashtable_lookup(env->stmt_info, target);
-        enter(t, j, target, i->handlers - ti->handlers, i->pat_scopes - ti->pat_scopes);
+        auto *to = static_cast<Omb_JumpAnalysis_Stmt_j *>(jump);
+        enter(t, j, to->s, i->handlers - to->handlers, i->pat_scopes - to->pat_scopes);
         break;
       }
       case Omb_JumpAnalysis_Fallthru_j::tag_value: {
         // The target body counts its own clause's pattern scope, which the
         // jump enters; the extra one cancels it.
         switch_clause_t clause = static_cast<Omb_JumpAnalysis_Fallthru_j *>(jump)->clause;
-        scope_info_t ti = Omb_Hashtable_lookup(env->stmt_info, clause->body);
+        scope_info_t ti = target_info(env, clause->body);
         enter(t, j, clause->body, i->handlers - ti->handlers,
               i->pat_scopes - ti->pat_scopes + (Omb_Tcpat_has_vars(clause->pat_vars) ? 1 : 0));
         break;
       }
       case Omb_JumpAnalysis_Goto_j::tag_value: {
         var_t label = static_cast<Omb_JumpAnalysis_Goto_j *>(jump)->label;
-        stmt_t *target = Omb_Hashtable_lookup_opt(env->labels, label);
+        stmt_t *target = env->labels ? Omb_Hashtable_lookup_opt(env->labels, label) : nullptr;
         if (target == nullptr) {
           Omb_Warn_err2(j->loc, "label ", *label, " undefined");
           return;
         }
-        scope_info_t ti = Omb_Hashtable_lookup(env->stmt_info, *target);
+        scope_info_t ti = target_info(env, *target);
         if (ti->enclosers != nullptr && !Omb_List_memq(i->enclosers, ti->enclosers->hd)) {
           Omb_Warn_err2(j->loc, "goto enters local scope or exception handler");
           break;
@@ -127,9 +138,7 @@ void Omb_JumpAnalysis_jump_analysis_iter(jump_tables_t tables, list_t<decl_t> td
 void Omb_JumpAnalysis_anal_fd(jump_tables_t tables, fndecl_t fd) {
   Omb_Region_scope scope;
   region_t r = scope;
-  jump_fn_env_t env =
-      Omb_rnew<Omb_JumpAnalysis_jump_fn_env>(r, tables, r, Omb_JumpAnalysis_make_ptr_table<stmt_t, scope_info_t>(33, r),
-                                             nullptr, 0, Omb_JumpAnalysis_make_var_table(r));
+  jump_fn_env_t env = Omb_rnew<Omb_JumpAnalysis_jump_fn_env>(r, tables, r, nullptr, nullptr, 0, nullptr);
   jump_ctxt_t c{
       env,    &Omb_JumpAnalysis_NotLoop_j_val, &Omb_JumpAnalysis_NotLoop_j_val, &Omb_JumpAnalysis_FnEnd_j_val, 0, 0,
       nullptr};
@@ -175,12 +184,12 @@ void Omb_JumpAnalysis_anal_scs(jump_ctxt_t c, list_t<switch_clause_t> scs) {
       bc = Omb_JumpAnalysis_add_encloser(sc->body, cc);
       ++bc.pat_scopes;
     }
+    record_target(bc, sc->body);
     Omb_JumpAnalysis_anal_stmt(bc, sc->body);
   }
 }
 
 void Omb_JumpAnalysis_anal_stmt(jump_ctxt_t c, stmt_t s) {
-  record(c, s);
   raw_stmt_t r = s->r;
   switch (r->tag) {
     case Omb_Absyn_Skip_s::tag_value: break;
@@ -208,7 +217,6 @@ void Omb_JumpAnalysis_anal_stmt(jump_ctxt_t c, stmt_t s) {
     }
     case Omb_Absyn_While_s::tag_value: {
       auto *q = static_cast<Omb_Absyn_While_s *>(r);
-      record(c, q->cond_stmt);
       Omb_JumpAnalysis_anal_exp(c, q->cond);
       jump_ctxt_t b = c;
       b.continue_j = b.next_j = stmt_j(c, q->cond_stmt);
@@ -226,8 +234,6 @@ void Omb_JumpAnalysis_anal_stmt(jump_ctxt_t c, stmt_t s) {
       break;
     case Omb_Absyn_For_s::tag_value: {
       auto *q = static_cast<Omb_Absyn_For_s *>(r);
-      record(c, q->cond_stmt);
-      record(c, q->incr_stmt);
       Omb_JumpAnalysis_anal_exp(c, q->init);
       Omb_JumpAnalysis_anal_exp(c, q->cond);
       jump_ctxt_t b = c;
@@ -277,14 +283,18 @@ void Omb_JumpAnalysis_anal_stmt(jump_ctxt_t c, stmt_t s) {
     }
     case Omb_Absyn_Label_s::tag_value: {
       auto *q = static_cast<Omb_Absyn_Label_s *>(r);
-      if (Omb_Hashtable_lookup_opt(c.env->labels, q->label)) Omb_Warn_err2(s->loc, "repated label");
-      Omb_Hashtable_insert(c.env->labels, q->label, s);
+      jump_fn_env_t env = c.env;
+      if (env->labels == nullptr)
+        env->labels = Omb_JumpAnalysis_make_var_table(env->region);
+      else if (Omb_Hashtable_lookup_opt(env->labels, q->label))
+        Omb_Warn_err2(s->loc, "repated label");
+      Omb_Hashtable_insert(env->labels, q->label, s);
+      record_target(c, s);
       Omb_JumpAnalysis_anal_stmt(c, q->s);
       break;
     }
     case Omb_Absyn_Do_s::tag_value: {
       auto *q = static_cast<Omb_Absyn_Do_s *>(r);
-      record(c, q->cond_stmt);
       jump_ctxt_t b = c;
       b.continue_j = b.next_j = stmt_j(c, q->cond_stmt);
       b.break_j = c.next_j;

@@ -38,6 +38,8 @@ struct Omb_JumpAnalysis_FnEnd_j : Omb_JumpAnalysis_Jump {  // variant 2: the end
 struct Omb_JumpAnalysis_Stmt_j : Omb_JumpAnalysis_Jump {  // variant 3: continue with this statement
   static constexpr int tag_value = 3;
   stmt_t s;
+  int handlers;    // of the statement: a jump is made where its target is walked
+  int pat_scopes;  // and sees the same scopes
 };
 struct Omb_JumpAnalysis_Fallthru_j : Omb_JumpAnalysis_Jump {  // variant 4: the body of this clause
   static constexpr int tag_value = 4;
@@ -55,7 +57,9 @@ extern Omb_JumpAnalysis_CaseEnd_j Omb_JumpAnalysis_CaseEnd_j_val;
 extern Omb_JumpAnalysis_FnEnd_j Omb_JumpAnalysis_FnEnd_j_val;
 extern Omb_JumpAnalysis_Return_j Omb_JumpAnalysis_Return_j_val;
 
-// What the walk records for every statement it reaches.
+// The scopes around a statement: of every jump, and of the statements a
+// jump may reach that its own record does not describe (labelled statements
+// and clause bodies).
 struct Omb_JumpAnalysis_scope_info {
   int handlers;              // enclosing try bodies and regions without open
   int pat_scopes;            // enclosing pattern-variable scopes
@@ -63,15 +67,23 @@ struct Omb_JumpAnalysis_scope_info {
 };
 using scope_info_t = Omb_JumpAnalysis_scope_info *;
 
-using Omb_JumpAnalysis_jumper_t = Omb_Core_pair<stmt_t, jump_t> *;
+// A jump statement met by the walk, with where it goes and its scopes.
+struct Omb_JumpAnalysis_jumper {
+  stmt_t s;
+  jump_t j;
+  Omb_JumpAnalysis_scope_info scopes;
+  Omb_JumpAnalysis_jumper *next;  // the one found before it
+};
+using Omb_JumpAnalysis_jumper_t = Omb_JumpAnalysis_jumper *;
 
 // The working state of one function, dropped after it: it all lives in the
-// function's region, released when the function's tables are made.
+// function's region, released when the function's tables are made. The two
+// tables are made when their first entry comes.
 struct Omb_JumpAnalysis_jump_fn_env {
   jump_tables_t tables;
   region_t region;
-  hashtable_t<stmt_t, scope_info_t> stmt_info;
-  list_t<Omb_JumpAnalysis_jumper_t> jumpers;  // newest first
+  hashtable_t<stmt_t, scope_info_t> targets;  // labelled statements and clause bodies
+  Omb_JumpAnalysis_jumper_t jumpers;          // newest first
   int jumper_count;
   hashtable_t<var_t, stmt_t> labels;
 };

@@ -286,4 +286,37 @@ TEST(JumpAnalysis, FallthruLeavesThePatternScopesItLeaves) {
   }
 }
 
+TEST(JumpAnalysis, AJumpLeavesOnlyTheScopesItsTargetIsOutside) {
+  // Jumps whose targets sit inside scopes of their own: what a jump leaves is
+  // the difference between the two, not the jump's own depth.
+  stmt_t g = go("L"), l = label("L", skip());
+  stmt_t b = brk(), after = nop();
+  stmt_t c = cont();
+  stmt_t w = loop(let(c));
+  switch_clause_t target = clause(skip(), true);
+  stmt_t f = fallthru(target);
+  struct Case {
+    const char *what;
+    stmt_t body, jump, to;
+    int pops, patpops;
+  };
+  const Case cases[] = {
+      {"goto out of an inner try to a label in the outer one", try_(let(seq(try_(g, {clause(skip())}), l)), {}), g, l,
+       1, 0},
+      {"break out of a try in a loop to a statement in an outer try", try_(seq(loop(try_(b, {})), after), {}), b, after,
+       1, 0},
+      {"continue out of a let in a loop inside a let", let(w), c, Omb_Absyn_as<Omb_Absyn_While_s>(w->r)->cond_stmt, 0,
+       1},
+      {"fallthru inside a try and a let into a clause that binds", try_(let(sw({clause(f, true), target})), {}), f,
+       target->body, 0, 1},
+  };
+  for (const Case &k : cases) {
+    Tables t = analyse(k.body);
+    ASSERT_NE(t.target(k.jump), nullptr) << k.what;
+    EXPECT_EQ(*t.target(k.jump), k.to) << k.what;
+    EXPECT_EQ(t.pops(k.jump), k.pops) << k.what;
+    EXPECT_EQ(t.patpops(k.jump), k.patpops) << k.what;
+  }
+}
+
 }  // namespace
