@@ -39,7 +39,8 @@ struct Adopted {
 
 }  // namespace
 
-struct Omb_Region {
+// The cursor comes first: the inline allocation reads it at the record's address.
+struct Omb_Region : Omb_Runtime_detail::Region_cursor {
   Omb_Region *outer;  // the region live before this one
   Page *pages;
   Adopted *adopted;
@@ -93,21 +94,30 @@ Page *new_page(std::size_t at_least, bool scanned) {
   return p;
 }
 
-void *arena_alloc(Omb_Region *r, std::size_t n) {
-  constexpr std::size_t align = alignof(std::max_align_t);
-  n = (n + align - 1) & ~(align - 1);
-  if (n == 0) n = align;
-  Page *p = r->pages;
-  if (!p || p->size - p->used < n) {
-    Page *fresh = new_page(n, r->scanned);
-    fresh->next = p;
-    r->pages = fresh;
-    p = fresh;
-  }
-  void *q = p->data + p->used;
-  p->used += n;
-  return q;  // pages come zeroed, and a page is used by one region at a time
+// The newest page's used bytes are where the cursor stands; the other
+// pages' are their own.
+void sync_used(Omb_Region *r) {
+  if (r->pages) r->pages->used = static_cast<std::size_t>(r->free - r->pages->data);
 }
+
+}  // namespace
+
+// n is rounded already, and more than the newest page has free.
+void *Omb_Runtime_detail::region_alloc_page(region_t r, std::size_t n) {
+  sync_used(r);
+  Page *fresh = new_page(n, r->scanned);
+  fresh->next = r->pages;
+  r->pages = fresh;
+  void *q = fresh->data + fresh->used;
+  fresh->used += n;
+  r->free = fresh->data + fresh->used;
+  r->limit = fresh->data + fresh->size;
+  return q;
+}
+
+namespace {
+
+void *arena_alloc(Omb_Region *r, std::size_t n) { return Omb_Runtime_detail::region_alloc(r, n); }
 
 }  // namespace
 
@@ -158,16 +168,6 @@ void *Omb_Runtime_gc_malloc_atomic(std::size_t n) {
   if (!p) throw Omb_Bad_alloc();
   std::memset(p, 0, n);
   return p;
-}
-
-void *Omb_Region_malloc(region_t r, std::size_t n) {
-  if (r == nullptr) return Omb_Runtime_gc_malloc(n);
-  return arena_alloc(r, n);
-}
-
-void *Omb_Region_malloc_atomic(region_t r, std::size_t n) {
-  if (r == nullptr) return Omb_Runtime_gc_malloc_atomic(n);
-  return arena_alloc(r, n);
 }
 
 namespace {
@@ -229,6 +229,7 @@ Omb_Region *new_record() {
     r = static_cast<Omb_Region *>(GC_MALLOC_UNCOLLECTABLE(sizeof(Omb_Region)));
     if (!r) throw Omb_Bad_alloc();
   }
+  r->free = r->limit = nullptr;
   r->outer = nullptr;
   r->pages = nullptr;
   r->adopted = nullptr;
@@ -239,6 +240,7 @@ Omb_Region *new_record() {
 // Frees everything a region holds and was handed, then its record.
 void free_region(Omb_Region *r) {
   for (Adopted *a = r->adopted; a; a = a->next) GC_FREE(a->object);
+  sync_used(r);
   for (Page *p = r->pages; p;) {
     Page *next = p->next;
     if (r->scanned && p->size == page_bytes && kept_count < kept_pages_max) {
@@ -253,6 +255,7 @@ void free_region(Omb_Region *r) {
     p = next;
   }
   if (kept_region_count < kept_regions_max) {
+    r->free = r->limit = nullptr;
     r->pages = nullptr;
     r->adopted = nullptr;
     r->outer = kept_regions;

@@ -280,10 +280,38 @@ string_t Omb_cstring(const char *s);
 struct Omb_Region;
 using region_t = Omb_Region *;
 
+namespace Omb_Runtime_detail {
+// The free part of a region's newest page, which every region record begins
+// with: most allocations only move its start, inline.
+struct Region_cursor {
+  unsigned char *free;   // the next free byte, null before the first page
+  unsigned char *limit;  // the end of the page
+};
+inline constexpr std::size_t region_align = alignof(std::max_align_t);
+// Allocates n bytes, a multiple of region_align, in a fresh page of r.
+void *region_alloc_page(region_t r, std::size_t n);
+inline void *region_alloc(region_t r, std::size_t n) {
+  n = n == 0 ? region_align : (n + region_align - 1) & ~(region_align - 1);
+  auto *c = reinterpret_cast<Region_cursor *>(r);
+  if (static_cast<std::size_t>(c->limit - c->free) >= n) {
+    void *p = c->free;
+    c->free += n;
+    return p;  // pages come zeroed, and a page is used by one region at a time
+  }
+  return region_alloc_page(r, n);
+}
+}  // namespace Omb_Runtime_detail
+
 // Allocates n zeroed bytes in region r (the collected heap when r is null).
-void *Omb_Region_malloc(region_t r, std::size_t n);
+inline void *Omb_Region_malloc(region_t r, std::size_t n) {
+  if (r == nullptr) return Omb_Runtime_gc_malloc(n);
+  return Omb_Runtime_detail::region_alloc(r, n);
+}
 // The same, for memory that holds no pointers.
-void *Omb_Region_malloc_atomic(region_t r, std::size_t n);
+inline void *Omb_Region_malloc_atomic(region_t r, std::size_t n) {
+  if (r == nullptr) return Omb_Runtime_gc_malloc_atomic(n);
+  return Omb_Runtime_detail::region_alloc(r, n);
+}
 // The innermost live region, or null.
 region_t Omb_Region_innermost();
 // Records a unique collected object with the innermost live region, which frees it.
