@@ -1,6 +1,8 @@
 // Flow lattice: abstract values of memory per program point, their places, assignment, joins and order, and their debug printing.
 #include "cfflowinfo.h"
 
+#include <cstdint>
+
 #include "absynpp.h"
 #include "kinds.h"
 #include "list.h"
@@ -148,16 +150,25 @@ int Omb_CfFlowInfo_get_field_index(type_t t, var_t f) {
   Omb_Warn_impos(Omb_lit("get_field_index failed: %s"), Omb_String_pa(Omb_Absynpp_typ2string(t)));
 }
 
+namespace {
+
+// The order of the two addresses, as Omb_Core_ptrcmp gives it, without its
+// call: dictionary operations compare roots at every step.
+int address_cmp(const void *a, const void *b) {
+  auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+  return x == y ? 0 : (x > y ? 1 : -1);
+}
+
+}  // namespace
+
 int Omb_CfFlowInfo_root_cmp(root_t r1, root_t r2) {
   if (r1 == r2) return 0;
   if (r1->tag != r2->tag) return r1->tag < r2->tag ? -1 : 1;
   switch (r1->tag) {
     case Omb_CfFlowInfo_VarRoot::tag_value:
-      return Omb_Core_ptrcmp(static_cast<Omb_CfFlowInfo_VarRoot *>(r1)->vd,
-                             static_cast<Omb_CfFlowInfo_VarRoot *>(r2)->vd);
+      return address_cmp(static_cast<Omb_CfFlowInfo_VarRoot *>(r1)->vd, static_cast<Omb_CfFlowInfo_VarRoot *>(r2)->vd);
     case Omb_CfFlowInfo_MallocPt::tag_value:
-      return Omb_Core_ptrcmp(static_cast<Omb_CfFlowInfo_MallocPt *>(r1)->e,
-                             static_cast<Omb_CfFlowInfo_MallocPt *>(r2)->e);
+      return address_cmp(static_cast<Omb_CfFlowInfo_MallocPt *>(r1)->e, static_cast<Omb_CfFlowInfo_MallocPt *>(r2)->e);
     default:
       return Omb_Core_intcmp(static_cast<Omb_CfFlowInfo_InitParam *>(r1)->i,
                              static_cast<Omb_CfFlowInfo_InitParam *>(r2)->i);
