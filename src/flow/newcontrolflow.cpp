@@ -16,11 +16,6 @@
 
 namespace {
 
-template <class K>
-int ptr_compare(K a, K b) {
-  return Omb_Core_ptrcmp(a, b);
-}
-
 place_t root_place(root_t r) { return Omb_new<Omb_CfFlowInfo_Place>(r, nullptr); }
 
 vardecl_t nth_param(list_t<vardecl_t> vds, int i) {
@@ -120,8 +115,7 @@ void Omb_NewControlFlow_check_nested_fun(jump_tables_t tables, flow_env_t fenv, 
   env->unique_pat_vars = nullptr;
   env->param_roots = param_roots;
   env->noconsume_params = noconsume;
-  env->flow_table =
-      Omb_Hashtable_rcreate<stmt_t, FlowInfo>(scope, 33, &ptr_compare<stmt_t>, &Omb_NewControlFlow_hash_ptr<stmt_t>);
+  env->flow_table = Omb_NewControlFlow_new_flow_table(scope);
   env->aquals_bounds = bnds;
   env->region = scope;
 
@@ -188,14 +182,60 @@ void Omb_NewControlFlow_set_stmt_visited(stmt_t s, int pass) {
   s->annot = new (Omb_Runtime_gc_malloc(sizeof(Omb_NewControlFlow_CFAnnot))) Omb_NewControlFlow_CFAnnot(pass);
 }
 
+namespace {
+
+using Slot = Omb_NewControlFlow_flow_table::Slot;
+
+// The first slot to probe for s: statements are records of the same size
+// allocated in runs, so the address is mixed before its high bits are taken.
+std::size_t home_slot(stmt_t s, std::size_t mask) {
+  std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(s)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h >> 32) & mask;
+}
+
+Slot *new_slots(region_t r, std::size_t n) {
+  return static_cast<Slot *>(Omb_Region_malloc(r, n * sizeof(Slot)));  // zeroed: every slot free
+}
+
+void grow(flow_table_t t) {
+  std::size_t n = 2 * (t->mask + 1);
+  Slot *slots = new_slots(t->region, n);
+  for (std::size_t i = 0; i <= t->mask; ++i) {
+    Slot &old = t->slots[i];
+    if (old.s == nullptr) continue;
+    std::size_t j = home_slot(old.s, n - 1);
+    while (slots[j].s != nullptr) j = (j + 1) & (n - 1);
+    slots[j] = old;
+  }
+  t->slots = slots;
+  t->mask = n - 1;
+}
+
+}  // namespace
+
+flow_table_t Omb_NewControlFlow_new_flow_table(region_t r) {
+  constexpr std::size_t n = 32;
+  return Omb_rnew<Omb_NewControlFlow_flow_table>(r, r, new_slots(r, n), n - 1, std::size_t{0});
+}
+
 Omb_NewControlFlow_flow_ref_t Omb_NewControlFlow_get_stmt_flow(anal_env_t env, stmt_t s) {
-  // The flow is kept in its entry, which the table's growth moves but never
-  // copies, so the slot stays where it is for the whole analysis.
-  auto same = [s](stmt_t k) { return k == s; };
-  int h = env->flow_table->hash(s);
-  if (auto *f = Omb_Hashtable_lookup_matching_opt(env->flow_table, h, same)) return f;
-  Omb_Hashtable_insert_hashed(env->flow_table, s, Omb_CfFlowInfo_BottomFL(), h);
-  return Omb_Hashtable_lookup_matching_opt(env->flow_table, h, same);
+  flow_table_t t = env->flow_table;
+  std::size_t i = home_slot(s, t->mask);
+  for (;; i = (i + 1) & t->mask) {
+    Slot &slot = t->slots[i];
+    if (slot.s == s) return &slot.flow;
+    if (slot.s == nullptr) break;
+  }
+  if (2 * (t->used + 1) > t->mask + 1) {
+    grow(t);
+    i = home_slot(s, t->mask);
+    while (t->slots[i].s != nullptr) i = (i + 1) & t->mask;
+  }
+  ++t->used;
+  Slot &slot = t->slots[i];
+  slot.s = s;
+  slot.flow = Omb_CfFlowInfo_BottomFL();
+  return &slot.flow;
 }
 
 Omb_NewControlFlow_flow_ref_t Omb_NewControlFlow_pre_stmt_check(anal_env_t env, FlowInfo inflow, stmt_t s) {

@@ -20,8 +20,26 @@ struct Omb_NewControlFlow_unique_pat_vars {
 };
 using unique_pat_vars_t = Omb_NewControlFlow_unique_pat_vars *;
 
-// The flow stored at a statement: its slot in the flow table.
+// The flow stored at a statement: its slot in the flow table, valid until
+// the next statement is entered in the table.
 using Omb_NewControlFlow_flow_ref_t = FlowInfo *;
+
+// The flows stored at the statements of a body, by statement identity: open
+// addressing over a power of two of slots, at most half of them used, in a
+// region.
+struct Omb_NewControlFlow_flow_table {
+  struct Slot {
+    stmt_t s;  // null for a free slot
+    FlowInfo flow;
+  };
+  region_t region;
+  Slot *slots;
+  std::size_t mask;  // the number of slots less one
+  std::size_t used;
+};
+using flow_table_t = Omb_NewControlFlow_flow_table *;
+// An empty table in r (the heap when r is null).
+flow_table_t Omb_NewControlFlow_new_flow_table(region_t r);
 
 // The environment of the analysis of one function body.
 struct Omb_NewControlFlow_AnalEnv {
@@ -38,7 +56,7 @@ struct Omb_NewControlFlow_AnalEnv {
   list_t<unique_pat_vars_t> unique_pat_vars;  // innermost first
   list_t<place_t> param_roots;                // pointees of initializes parameters
   list_t<place_t> noconsume_params;           // alias-free parameters that must be given back
-  hashtable_t<stmt_t, FlowInfo> flow_table;   // the flow stored at each statement, in its region
+  flow_table_t flow_table;                    // the flow stored at each statement, in its region
   Omb_Tcutil_aqual_bnds_t aquals_bounds;
   region_t region;  // the body's region (null: the heap), for what only this analysis reads
 };

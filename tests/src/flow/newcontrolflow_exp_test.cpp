@@ -19,8 +19,7 @@ anal_env_t new_env() {
   anal_env_t env = Omb_new<Omb_NewControlFlow_AnalEnv>();
   env->flow_env = Omb_CfFlowInfo_new_flow_env();
   env->iteration_num = 1;
-  env->flow_table = Omb_Hashtable_create<stmt_t, FlowInfo>(
-      33, [](stmt_t a, stmt_t b) { return Omb_Core_ptrcmp(a, b); }, &Omb_NewControlFlow_hash_ptr<stmt_t>);
+  env->flow_table = Omb_NewControlFlow_new_flow_table(nullptr);
   return env;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "atts.h"
 #include "flags.h"
@@ -144,8 +145,7 @@ anal_env_t bare_env() {
   anal_env_t env = Omb_new<Omb_NewControlFlow_AnalEnv>();
   env->flow_env = Omb_CfFlowInfo_new_flow_env();
   env->iteration_num = 1;
-  env->flow_table = Omb_Hashtable_create<stmt_t, FlowInfo>(
-      33, +[](stmt_t a, stmt_t b) { return Omb_Core_ptrcmp(a, b); }, &Omb_NewControlFlow_hash_ptr<stmt_t>);
+  env->flow_table = Omb_NewControlFlow_new_flow_table(nullptr);
   return env;
 }
 
@@ -170,6 +170,28 @@ TEST(NewControlFlow, UpdateFlowAsksForAnotherPassOnlyWhenAnAnalysedTargetGrew) {
   EXPECT_EQ(env->iterate_again, 0) << "the same flow grows nothing";
   Omb_NewControlFlow_update_flow(env, seen, x_unset);
   EXPECT_EQ(env->iterate_again, 1) << "x may be uninitialised at the target now";
+}
+
+TEST(NewControlFlow, EveryStatementKeepsItsOwnStoredFlowAsTheTableGrows) {
+  // Enough statements to make the table grow several times; each is given a
+  // flow of its own, which must come back for it alone, before and after.
+  anal_env_t env = bare_env();
+  flow_env_t fe = env->flow_env;
+  FlowInfo none = Omb_CfFlowInfo_ReachableFL(fe->mt_flowdict, nullptr);
+  constexpr int n = 1000;
+  std::vector<stmt_t> ss;
+  std::vector<FlowInfo> flows;
+  for (int i = 0; i < n; ++i) {
+    ss.push_back(skip());
+    flows.push_back(Omb_NewControlFlow_add_vars(fe, none, L({local_var("x", ptr())}), fe->unknown_all, 0, 0));
+    EXPECT_EQ(Omb_NewControlFlow_get_stmt_flow(env, ss.back())->tag, Omb_CfFlowInfo_BottomFL_tag) << i;
+    *Omb_NewControlFlow_get_stmt_flow(env, ss.back()) = flows.back();
+  }
+  for (int i = 0; i < n; ++i) {
+    FlowInfo *f = Omb_NewControlFlow_get_stmt_flow(env, ss[static_cast<std::size_t>(i)]);
+    ASSERT_EQ(f->tag, Omb_CfFlowInfo_ReachableFL_tag) << i;
+    EXPECT_EQ(f->d.tree, flows[static_cast<std::size_t>(i)].d.tree) << i;
+  }
 }
 
 TEST(NewControlFlow, AJumpThatDropsALiveAliasFreeVariableWarns) {
