@@ -4,6 +4,7 @@
 #include <gc/gc_allocator.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "absynpp.h"
@@ -110,17 +111,49 @@ struct NodeGraph {
   hashtable_t<qvar_t, int> index;  // a defined function's name to its node
   fndecls_t fds;
   std::vector<std::vector<int>> targets;  // ascending, without repeats
+  // The node of the global or function a declaration names, -1 for none:
+  // found by name once per declaration, then by the declaration's address
+  // (the tree holds every declaration, so the keys need not be traced).
+  std::unordered_map<const void *, int> node_of_decl;
 };
 
+// The walk of one definition's body: its targets, the functions declared in
+// it when it is the definition its node stands for, and the caller's own walk.
+struct BodyWalk {
+  NodeGraph *g;
+  std::vector<int> *targets;
+  list_t<fndecl_t> *nested;  // null: not gathered
+  const Omb_Callgraph_BodyWalk *also;
+};
+
+int node_named(NodeGraph &g, const void *decl, qvar_t name) {
+  auto [at, fresh] = g.node_of_decl.try_emplace(decl, -1);
+  if (fresh)
+    if (int *k = Omb_Hashtable_lookup_opt(g.index, name)) at->second = *k;
+  return at->second;
+}
+
 bool visit_callee(void *env, exp_t e) {
-  auto *g = static_cast<Omb_Core_pair<NodeGraph *, std::vector<int> *> *>(env);
-  qvar_t name = global_or_function_named(e);
-  if (name == nullptr) return true;
-  if (int *k = Omb_Hashtable_lookup_opt(g->f0->index, name)) g->f1->push_back(*k);
+  auto *w = static_cast<BodyWalk *>(env);
+  if (w->also != nullptr) w->also->exp(w->also->env, e);
+  auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r);
+  if (v == nullptr) return true;
+  int k = -1;
+  if (auto *gb = Omb_Absyn_dyn<Omb_Absyn_Global_b>(v->b))
+    k = node_named(*w->g, gb->vd, gb->vd->name);
+  else if (auto *fb = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(v->b))
+    k = node_named(*w->g, fb->fd, fb->fd->name);
+  if (k >= 0) w->targets->push_back(k);
   return false;
 }
 
-bool visit_callee_stmt(void *, stmt_t) { return true; }
+bool visit_callee_stmt(void *env, stmt_t s) {
+  auto *w = static_cast<BodyWalk *>(env);
+  if (w->nested != nullptr)
+    if (auto *d = Omb_Absyn_dyn<Omb_Absyn_Decl_s>(s->r))
+      if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(d->d->r)) *w->nested = Omb_List_cons(f->fd, *w->nested);
+  return true;
+}
 
 // The search of Omb_Graph_tsort on node numbers: depth 0 for a node not met
 // yet, -1 for one placed, and the components prepended to *result as they
@@ -144,14 +177,14 @@ void traverse(const NodeGraph &g, std::vector<int> &depth, std::vector<int> &sta
 
 }  // namespace
 
-list_t<callgraph_visit_t> Omb_Callgraph_callees_first(list_t<decl_t> ds) {
+list_t<callgraph_visit_t> Omb_Callgraph_callees_first(list_t<decl_t> ds, const Omb_Callgraph_BodyWalk *also) {
   fndecls_t defs;
   collect_defs(ds, defs);
   std::vector<int> by_name(defs.size());
   for (std::size_t i = 0; i < defs.size(); ++i) by_name[i] = static_cast<int>(i);
   std::stable_sort(by_name.begin(), by_name.end(),
                    [&](int a, int b) { return Omb_Absyn_qvar_cmp(defs[a]->name, defs[b]->name) < 0; });
-  NodeGraph g{Omb_Hashtable_create<qvar_t, int>(51, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar), {}, {}};
+  NodeGraph g{Omb_Hashtable_create<qvar_t, int>(51, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar), {}, {}, {}};
   std::vector<int> node_of(defs.size());
   for (std::size_t i = 0; i < by_name.size();) {
     // One node for the definitions of one name, the last of them standing for it.
@@ -167,10 +200,12 @@ list_t<callgraph_visit_t> Omb_Callgraph_callees_first(list_t<decl_t> ds) {
     i = j;
   }
   g.targets.resize(g.fds.size());
+  std::vector<list_t<fndecl_t>, gc_allocator<list_t<fndecl_t>>> nested(g.fds.size(), nullptr);
   for (std::size_t i = 0; i < defs.size(); ++i) {
-    std::vector<int> &ts = g.targets[node_of[i]];
-    Omb_Core_pair<NodeGraph *, std::vector<int> *> env{&g, &ts};
-    Omb_Absyn_visit_stmt(visit_callee, visit_callee_stmt, &env, defs[i]->body);
+    int v = node_of[i];
+    BodyWalk w{&g, &g.targets[v], g.fds[v] == defs[i] ? &nested[v] : nullptr, also};
+    if (also != nullptr) also->start(also->env, defs[i]);
+    Omb_Absyn_visit_stmt(visit_callee, visit_callee_stmt, &w, defs[i]->body);
   }
   for (std::vector<int> &ts : g.targets) {
     std::sort(ts.begin(), ts.end());
@@ -188,7 +223,7 @@ list_t<callgraph_visit_t> Omb_Callgraph_callees_first(list_t<decl_t> ds) {
     int v = placed->hd;
     list_t<fndecl_t> callees = nullptr;
     for (auto t = g.targets[v].rbegin(); t != g.targets[v].rend(); ++t) callees = Omb_List_cons(g.fds[*t], callees);
-    result = Omb_List_cons(Omb_new<Omb_Callgraph_Visit>(g.fds[v], callees), result);
+    result = Omb_List_cons(Omb_new<Omb_Callgraph_Visit>(g.fds[v], callees, nested[v]), result);
   }
   return result;
 }

@@ -30,9 +30,18 @@ bool Omb_Callgraph_visit_cg_f2(void *env, stmt_t s);
 struct Omb_Callgraph_Visit {
   fndecl_t fd;
   list_t<fndecl_t> callees;
+  list_t<fndecl_t> nested;  // the functions declared anywhere inside fd's body, the last met first
 };
 using callgraph_visit_t = Omb_Callgraph_Visit *;
-list_t<callgraph_visit_t> Omb_Callgraph_callees_first(list_t<decl_t> ds);
+// What the caller has done on the same walk of every definition's body: start
+// before each body, exp on every expression of it (its answer is not read:
+// the walk goes into every expression that has parts).
+struct Omb_Callgraph_BodyWalk {
+  void (*start)(void *env, fndecl_t fd);
+  void (*exp)(void *env, exp_t e);
+  void *env;
+};
+list_t<callgraph_visit_t> Omb_Callgraph_callees_first(list_t<decl_t> ds, const Omb_Callgraph_BodyWalk *also = nullptr);
 
 // Printing in Graphviz form.
 void Omb_Callgraph_print_callgraph(file_t f, graph_t<fndecl_t> g);

@@ -28,8 +28,9 @@ void Omb_InsertChecks_do_stmt(check_env_t env, stmt_t s);
 void Omb_InsertChecks_do_scs(check_env_t env, list_t<switch_clause_t> scs);
 void Omb_InsertChecks_do_decl(check_env_t env, decl_t d);
 // One function's body, after the generator when the environment runs it;
-// the functions declared inside the body are done first, each on its own.
-void Omb_InsertChecks_do_fndecl(check_env_t env, fndecl_t fd);
+// the functions declared inside the body (nested, the last met first) are
+// done first, each on its own.
+void Omb_InsertChecks_do_fndecl(check_env_t env, fndecl_t fd, list_t<fndecl_t> nested);
 
 // ---------------------------------------------------------------------------
 // The pass

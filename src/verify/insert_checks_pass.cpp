@@ -1,4 +1,8 @@
 // Check insertion, the pass: escaping functions, the statement and declaration walk, functions callees first, and the statistics.
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 #include "assndef.h"
 #include "callgraph.h"
 #include "file.h"
@@ -12,64 +16,97 @@ namespace {
 // ---------------------------------------------------------------------------
 // Escaping functions
 
-// The callee expressions of direct calls met so far in one declaration.
-using called_table_t = hashtable_t<exp_t, exp_t>;
+// The callee expressions of the direct calls met so far in one declaration:
+// an open-addressed set of the nodes' addresses, in plain memory (the tree
+// holds every node), kept from one declaration to the next.
+class CalleeSet {
+ public:
+  void clear() {
+    if (count_ == 0) return;
+    if (slots_.size() > 256)
+      slots_.assign(16, nullptr);
+    else
+      std::fill(slots_.begin(), slots_.end(), nullptr);
+    count_ = 0;
+  }
+  void insert(exp_t e) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    std::size_t i = find(e);
+    if (slots_[i] == nullptr) {
+      slots_[i] = e;
+      ++count_;
+    }
+  }
+  bool contains(exp_t e) const { return slots_[find(e)] != nullptr; }
 
-int exp_ptrcmp(exp_t a, exp_t b) { return Omb_Core_ptrcmp(a, b); }
+ private:
+  std::size_t find(exp_t e) const {
+    std::size_t mask = slots_.size() - 1;
+    std::size_t i = (reinterpret_cast<std::uintptr_t>(e) >> 4) * 0x9E3779B97F4A7C15u >> 20 & mask;
+    while (slots_[i] != nullptr && slots_[i] != e) i = (i + 1) & mask;
+    return i;
+  }
+  void grow() {
+    std::vector<exp_t> old(2 * slots_.size(), nullptr);
+    old.swap(slots_);
+    for (exp_t e : old)
+      if (e != nullptr) slots_[find(e)] = e;
+  }
+  std::vector<exp_t> slots_ = std::vector<exp_t>(16, nullptr);
+  std::size_t count_ = 0;
+};
 
-void mark_escaped_decls(list_t<decl_t> ds) {
-  // The table of called expressions is only entered and looked up: it starts
-  // at 13 buckets, from the thread's free lists, and grows with its chains;
-  // a declaration without expressions gets none.
-  auto new_table = [] { return Omb_Hashtable_create<exp_t, exp_t>(13, exp_ptrcmp, Omb_InsertChecks_hash_ptr<exp_t>); };
+// Marks the escaping functions of ds. With bodies_walked the bodies of the
+// functions the call graph finds (outside extern "C" blocks) are left out:
+// the call graph's walk has marked them.
+void mark_escaped_decls(list_t<decl_t> ds, CalleeSet &called, bool bodies_walked) {
+  auto walk_exp = [&](exp_t e) {
+    called.clear();
+    Omb_Absyn_visit_exp(Omb_InsertChecks_visit_esc_fn_exp, Omb_InsertChecks_visit_esc_fn_stmt, &called, e);
+  };
   for (; ds; ds = ds->tl) {
     raw_decl_t r = ds->hd->r;
     switch (r->tag) {
       case Omb_Absyn_Var_d::tag_value: {
         exp_opt_t init = static_cast<Omb_Absyn_Var_d *>(r)->vd->initializer;
-        if (init != nullptr)
-          Omb_Absyn_visit_exp(Omb_InsertChecks_visit_esc_fn_exp, Omb_InsertChecks_visit_esc_fn_stmt, new_table(), init);
+        if (init != nullptr) walk_exp(init);
         break;
       }
       case Omb_Absyn_Fn_d::tag_value: {
         fndecl_t fd = static_cast<Omb_Absyn_Fn_d *>(r)->fd;
         if (fd->sc != Omb_Absyn_Static) fd->escapes = true;
-        Omb_Absyn_visit_stmt(Omb_InsertChecks_visit_esc_fn_exp, Omb_InsertChecks_visit_esc_fn_stmt, new_table(),
-                             fd->body);
+        if (!bodies_walked) {
+          called.clear();
+          Omb_Absyn_visit_stmt(Omb_InsertChecks_visit_esc_fn_exp, Omb_InsertChecks_visit_esc_fn_stmt, &called,
+                               fd->body);
+        }
         break;
       }
-      case Omb_Absyn_Let_d::tag_value:
-        Omb_Absyn_visit_exp(Omb_InsertChecks_visit_esc_fn_exp, Omb_InsertChecks_visit_esc_fn_stmt, new_table(),
-                            static_cast<Omb_Absyn_Let_d *>(r)->e);
-        break;
+      case Omb_Absyn_Let_d::tag_value: walk_exp(static_cast<Omb_Absyn_Let_d *>(r)->e); break;
       case Omb_Absyn_Region_d::tag_value: {
         exp_opt_t open = static_cast<Omb_Absyn_Region_d *>(r)->open_exp;
-        if (open != nullptr)
-          Omb_Absyn_visit_exp(Omb_InsertChecks_visit_esc_fn_exp, Omb_InsertChecks_visit_esc_fn_stmt, new_table(), open);
+        if (open != nullptr) walk_exp(open);
         break;
       }
-      case Omb_Absyn_Namespace_d::tag_value: mark_escaped_decls(static_cast<Omb_Absyn_Namespace_d *>(r)->decls); break;
-      case Omb_Absyn_Using_d::tag_value: mark_escaped_decls(static_cast<Omb_Absyn_Using_d *>(r)->decls); break;
-      case Omb_Absyn_ExternC_d::tag_value: mark_escaped_decls(static_cast<Omb_Absyn_ExternC_d *>(r)->decls); break;
+      case Omb_Absyn_Namespace_d::tag_value:
+        mark_escaped_decls(static_cast<Omb_Absyn_Namespace_d *>(r)->decls, called, bodies_walked);
+        break;
+      case Omb_Absyn_Using_d::tag_value:
+        mark_escaped_decls(static_cast<Omb_Absyn_Using_d *>(r)->decls, called, bodies_walked);
+        break;
+      case Omb_Absyn_ExternC_d::tag_value:
+        mark_escaped_decls(static_cast<Omb_Absyn_ExternC_d *>(r)->decls, called, false);
+        break;
       default: break;
     }
   }
 }
 
-// ---------------------------------------------------------------------------
-// Functions declared inside a body
+int exp_ptrcmp(exp_t a, exp_t b) { return Omb_Core_ptrcmp(a, b); }
 
-bool walk_on_exp(void *, exp_t) { return true; }
-
-// Collects the functions declared anywhere inside a body, the last one met first.
-bool collect_nested_fn(void *env, stmt_t s) {
-  if (auto *d = Omb_Absyn_dyn<Omb_Absyn_Decl_s>(s->r))
-    if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(d->d->r)) {
-      auto *found = static_cast<list_t<fndecl_t> *>(env);
-      *found = Omb_List_cons(f->fd, *found);
-    }
-  return true;
-}
+// The escape marking of a definition's body, on the call graph's walk.
+void start_escape_walk(void *called, fndecl_t) { static_cast<CalleeSet *>(called)->clear(); }
+void escape_walk_exp(void *called, exp_t e) { Omb_InsertChecks_visit_esc_fn_exp(called, e); }
 
 // One function on its own: the generator fills the function's own checks
 // table, the walk reads it, and the hash-consing tables are dropped after it.
@@ -118,25 +155,28 @@ void print_statistics() {
 // ---------------------------------------------------------------------------
 // Escaping functions
 
-bool Omb_InsertChecks_visit_esc_fn_exp(void *table_env, exp_t e) {
-  auto table = static_cast<called_table_t>(table_env);
+bool Omb_InsertChecks_visit_esc_fn_exp(void *called_env, exp_t e) {
+  auto *called = static_cast<CalleeSet *>(called_env);
   if (auto *c = Omb_Absyn_dyn<Omb_Absyn_FnCall_e>(e->r)) {
     exp_t f = c->f;
     if (auto *n = Omb_Absyn_dyn<Omb_Absyn_NoInstantiate_e>(f->r))
       f = n->e;
     else if (auto *i = Omb_Absyn_dyn<Omb_Absyn_Instantiate_e>(f->r))
       f = i->e;
-    Omb_Hashtable_insert(table, f, f);
+    called->insert(f);
   } else if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r)) {
     if (auto *fb = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(v->b))
-      if (Omb_Hashtable_lookup_opt(table, e) == nullptr) fb->fd->escapes = true;
+      if (!fb->fd->escapes && !called->contains(e)) fb->fd->escapes = true;
   }
   return true;
 }
 
 bool Omb_InsertChecks_visit_esc_fn_stmt(void *, stmt_t) { return true; }
 
-void Omb_InsertChecks_mark_escaped_fns(list_t<decl_t> ds) { mark_escaped_decls(ds); }
+void Omb_InsertChecks_mark_escaped_fns(list_t<decl_t> ds) {
+  CalleeSet called;
+  mark_escaped_decls(ds, called, false);
+}
 
 // ---------------------------------------------------------------------------
 // The walk of statements and declarations
@@ -251,9 +291,7 @@ void Omb_InsertChecks_do_stmt(check_env_t env, stmt_t s) {
 // The functions declared inside fd's body are not in the call graph, and the
 // declaration walk passes over them; each is done here on its own, inner and
 // later ones first, before the function that encloses them.
-void Omb_InsertChecks_do_fndecl(check_env_t env, fndecl_t fd) {
-  list_t<fndecl_t> nested = nullptr;
-  Omb_Absyn_visit_stmt(walk_on_exp, collect_nested_fn, &nested, fd->body);
+void Omb_InsertChecks_do_fndecl(check_env_t env, fndecl_t fd, list_t<fndecl_t> nested) {
   for (; nested; nested = nested->tl) do_one_fndecl(env, nested->hd);
   do_one_fndecl(env, fd);
 }
@@ -268,30 +306,29 @@ double Omb_InsertChecks_percent(int a, int b) {
 void Omb_InsertChecks_insert_checks(list_t<decl_t> ds, jump_tables_t tables, int pass_flags) {
   Omb_InsertChecks_reset_counters();
   check_env_t env = Omb_InsertChecks_toplevel_env(tables, pass_flags);
-  // Callees first: every callee's summary is ready when its callers are generated.
-  list_t<callgraph_visit_t> order = Omb_Callgraph_callees_first(ds);
-  Omb_InsertChecks_mark_escaped_fns(ds);
+  // Callees first: every callee's summary is ready when its callers are
+  // generated. The walk that finds the callees marks the escaping functions
+  // of the bodies it walks; the rest of the declarations are walked after it.
+  CalleeSet called;
+  Omb_Callgraph_BodyWalk escapes{start_escape_walk, escape_walk_exp, &called};
+  list_t<callgraph_visit_t> order = Omb_Callgraph_callees_first(ds, &escapes);
+  mark_escaped_decls(ds, called, true);
   for (list_t<decl_t> l = ds; l; l = l->tl) Omb_InsertChecks_do_decl(env, l->hd);
   // A function's summary is looked up only from the bodies that name it:
   // counting, per function, itself and those bodies, the summary goes when
-  // the last of them has been generated.
-  hashtable_t<qvar_t, int> pending = Omb_Hashtable_create<qvar_t, int>(101, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
-  auto count = [&](fndecl_t f) {
-    if (int *n = Omb_Hashtable_lookup_opt(pending, f->name))
-      ++*n;
-    else
-      Omb_Hashtable_insert(pending, f->name, 1);
-  };
+  // the last of them has been generated. Every function met here is the one
+  // the call graph keeps for its name, so its declaration stands for the name.
+  std::unordered_map<fndecl_t, int> pending;
   auto done = [&](fndecl_t f) {
-    int *n = Omb_Hashtable_lookup_opt(pending, f->name);
-    if (n != nullptr && --*n == 0) Omb_Vcgen_drop_fn_summary(f->name);
+    auto n = pending.find(f);
+    if (n != pending.end() && --n->second == 0) Omb_Vcgen_drop_fn_summary(f->name);
   };
   for (list_t<callgraph_visit_t> vs = order; vs; vs = vs->tl) {
-    count(vs->hd->fd);
-    for (list_t<fndecl_t> t = vs->hd->callees; t; t = t->tl) count(t->hd);
+    ++pending[vs->hd->fd];
+    for (list_t<fndecl_t> t = vs->hd->callees; t; t = t->tl) ++pending[t->hd];
   }
   for (list_t<callgraph_visit_t> vs = order; vs; vs = vs->tl) {
-    Omb_InsertChecks_do_fndecl(env, vs->hd->fd);
+    Omb_InsertChecks_do_fndecl(env, vs->hd->fd, vs->hd->nested);
     done(vs->hd->fd);
     for (list_t<fndecl_t> t = vs->hd->callees; t; t = t->tl) done(t->hd);
   }

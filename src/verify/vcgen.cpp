@@ -347,9 +347,18 @@ Omb_Vcgen_ClauseScope::Omb_Vcgen_ClauseScope(exp_t clause) : outer(in_clause) {
 Omb_Vcgen_ClauseScope::~Omb_Vcgen_ClauseScope() { in_clause = outer; }
 
 void Omb_Vcgen_drop_fn_summary(qvar_t name) {
-  if (Omb_Vcgen_fn_ens_info_table == nullptr || named_in_clause(name)) return;
-  while (Omb_Hashtable_lookup_opt(Omb_Vcgen_fn_ens_info_table, name) != nullptr)
-    Omb_Hashtable_remove(Omb_Vcgen_fn_ens_info_table, name);
+  hashtable_t<qvar_t, existassnfn_t> t = Omb_Vcgen_fn_ens_info_table;
+  if (t == nullptr || named_in_clause(name)) return;
+  // Every entry of the name goes, in one walk of its bucket.
+  auto &b = t->buckets[Omb_Hashtable_detail::bucket_of(t->hash(name), t->buckets.size())];
+  for (auto **at = &b.cells; *at != nullptr;) {
+    if (t->compare(name, (*at)->key) == 0) {
+      *at = (*at)->next;
+      b.length--;
+    } else {
+      at = &(*at)->next;
+    }
+  }
 }
 
 void Omb_Vcgen_keep_clause_summaries() {

@@ -283,6 +283,80 @@ TEST(InsertChecks, EscapingFunctions) {
   EXPECT_EQ(r.err, "called=0 stored=1 passed=1 open=1 use=1 ");
 }
 
+// name=escapes of every function defined in ds, those inside bodies and
+// blocks included, in the order of the text.
+void print_escapes(list_t<decl_t> ds) {
+  struct Walk {
+    static bool exp(void *, exp_t) { return true; }
+    static bool stmt(void *, stmt_t s) {
+      if (auto *d = Omb_Absyn_dyn<Omb_Absyn_Decl_s>(s->r))
+        if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(d->d->r)) print(f->fd);
+      return true;
+    }
+    static void print(fndecl_t fd) {
+      Omb_fprintf(Omb_stderr, Omb_lit("%s=%d "), Omb_String_pa(*fd->name->name), Omb_Int_pa(fd->escapes));
+    }
+    static void decls(list_t<decl_t> ds) {
+      for (; ds; ds = ds->tl) {
+        raw_decl_t r = ds->hd->r;
+        if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Fn_d>(r); f && f->fd->body) {
+          print(f->fd);
+          Omb_Absyn_visit_stmt(exp, stmt, nullptr, f->fd->body);
+        } else if (auto *n = Omb_Absyn_dyn<Omb_Absyn_Namespace_d>(r)) {
+          decls(n->decls);
+        } else if (auto *c = Omb_Absyn_dyn<Omb_Absyn_ExternC_d>(r)) {
+          decls(c->decls);
+        }
+      }
+    }
+  };
+  Walk::decls(ds);
+}
+
+TEST(InsertChecks, ThePassMarksTheEscapingFunctionsTheMarkingAloneMarks) {
+  // The pass marks the bodies of the call graph's functions on the graph's
+  // own walk and the rest of the declarations after it: bodies in
+  // namespaces, functions declared inside bodies, initializers.
+  const char *programs[] = {
+      "static int called() { return 1; }\n"
+      "static int stored() { return 2; }\n"
+      "static int passed() { return 3; }\n"
+      "int take(int (*f)());\n"
+      "int (*kept)() = stored;\n"
+      "int use() { return called() + take(passed); }\n",
+      "static int a() { return 1; }\n"
+      "static int b() { return 2; }\n"
+      "static int c() { return a(); }\n"
+      "namespace M { int (*q)() = b; }\n"
+      "int d() { return c(); }\n",
+      "namespace N { static int f() { return 1; } static int g() { int (*p)() = f; return p(); } }\n"
+      "static int h() { return N::g(); }\n",
+      "static int outer(int n) {\n"
+      "  int inner(int m) { return m; }\n"
+      "  int kept(int m) { return m + 1; }\n"
+      "  int (*p)(int) = kept;\n"
+      "  return inner(n) + p(n);\n"
+      "}\n"
+      "int main() { return outer(1); }\n",
+      "static int twice() { return 1; }\n"
+      "static int twice();\n"
+      "static int by_call() { return twice() + twice(); }\n",
+  };
+  for (const char *text : programs) {
+    ChildResult alone = run_pass(text, [](list_t<decl_t> ds, jump_tables_t) {
+      Omb_InsertChecks_mark_escaped_fns(ds);
+      print_escapes(ds);
+    });
+    ChildResult pass = run_pass(text, [](list_t<decl_t> ds, jump_tables_t t) {
+      Omb_InsertChecks_insert_checks(ds, t, 0);
+      print_escapes(ds);
+    });
+    EXPECT_EQ(alone.status, 0) << text << alone.err;
+    EXPECT_NE(alone.err, "") << text;
+    EXPECT_EQ(pass.err, alone.err) << text;
+  }
+}
+
 TEST(InsertChecks, Environments) {
   check_env_t top = Omb_InsertChecks_toplevel_env(nullptr, 0);
   EXPECT_EQ(top.flags, Omb_InsertChecks_at_toplevel);
