@@ -200,7 +200,9 @@ void grow(Stacks &s, int top) {
 // error is found) is therefore a function of the state below, the state
 // the run starts in and the lookahead's terminal, which the driver looks up
 // here instead of stepping through the run; the runs that the taking of
-// top-level declarations watches are left to the driver.
+// top-level declarations watches are left to the driver. The automaton never
+// changes, so one table serves every parse of the process (parses run on one
+// thread at a time: the lexer's and the parser's state is global).
 class UnitChains {
  public:
   // The state the run starting in state above the state below ends in,
@@ -369,7 +371,7 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
   Omb_Region_scope region;
   Taking taking;
   Stacks st;
-  static thread_local UnitChains chains;
+  static UnitChains chains;
   Omb_Parse_taken_lost = false;
   st.allocate(initial_stack_size);
   for (int i = 0; i < st.size; ++i) {
