@@ -147,23 +147,29 @@ assn_t Omb_AssnDef_copy_assn(assn_t c) {
   return copy;
 }
 
+namespace {
+
+// The negation of a relation, as a candidate.
+Omb_AssnDef_Prim prim_negation(const Omb_AssnDef_Prim *p) {
+  auto mk = [](term_t t1, prim_relation_t r, term_t t2) {
+    return Omb_AssnDef_Prim{{Omb_AssnDef_Prim::tag_value, r}, t1, t2};
+  };
+  switch (p->rel) {
+    case Omb_AssnDef_Eq: return mk(p->t1, Omb_AssnDef_Neq, p->t2);
+    case Omb_AssnDef_Neq: return mk(p->t1, Omb_AssnDef_Eq, p->t2);
+    case Omb_AssnDef_SLt: return mk(p->t2, Omb_AssnDef_SLte, p->t1);
+    case Omb_AssnDef_SLte: return mk(p->t2, Omb_AssnDef_SLt, p->t1);
+    case Omb_AssnDef_ULt: return mk(p->t2, Omb_AssnDef_ULte, p->t1);
+    case Omb_AssnDef_ULte: return mk(p->t2, Omb_AssnDef_ULt, p->t1);
+    default: Omb_Warn_impos(Omb_lit("undefined prim relation"));
+  }
+}
+
+}  // namespace
+
 assn_t Omb_AssnDef_neg_assn(assn_t a) {
   switch (a->tag) {
-    case Omb_AssnDef_Prim::tag_value: {
-      auto *p = as<Omb_AssnDef_Prim>(a);
-      auto mk = [](term_t t1, prim_relation_t r, term_t t2) -> assn_t {
-        return Omb_new<Omb_AssnDef_Prim>(Omb_AssnDef_Assn{Omb_AssnDef_Prim::tag_value, r}, t1, t2);
-      };
-      switch (p->rel) {
-        case Omb_AssnDef_Eq: return mk(p->t1, Omb_AssnDef_Neq, p->t2);
-        case Omb_AssnDef_Neq: return mk(p->t1, Omb_AssnDef_Eq, p->t2);
-        case Omb_AssnDef_SLt: return mk(p->t2, Omb_AssnDef_SLte, p->t1);
-        case Omb_AssnDef_SLte: return mk(p->t2, Omb_AssnDef_SLt, p->t1);
-        case Omb_AssnDef_ULt: return mk(p->t2, Omb_AssnDef_ULte, p->t1);
-        case Omb_AssnDef_ULte: return mk(p->t2, Omb_AssnDef_ULt, p->t1);
-        default: Omb_Warn_impos(Omb_lit("undefined prim relation"));
-      }
-    }
+    case Omb_AssnDef_Prim::tag_value: return Omb_new<Omb_AssnDef_Prim>(prim_negation(as<Omb_AssnDef_Prim>(a)));
     case Omb_AssnDef_And::tag_value: {
       auto *x = as<Omb_AssnDef_And>(a);
       return Omb_Absyn_mk<Omb_AssnDef_Or>(Omb_AssnDef_not(x->a1), Omb_AssnDef_not(x->a2));
@@ -312,14 +318,28 @@ assn_t Omb_AssnDef_not(assn_t a) {
   Omb_AssnDef_AssnFacts *f = Omb_AssnDef_facts(c);
   if (f->negation != nullptr) return f->negation;
   // The negation's children are canonical, so an equal record found in the
-  // table is the one assertion of that form, whose own negation is c.
-  assn_t n = Omb_AssnDef_neg_assn(c);
-  int h = Omb_AssnDef_assnhash(n);
-  assn_t *s = find_slot(n, h);
-  if (*s != nullptr)
-    n = *s;
-  else
-    enter(s, n);
+  // table is the one assertion of that form, whose own negation is c. The
+  // negation is built as a candidate and copied only when it is new.
+  assn_t n;
+  switch (c->tag) {
+    case Omb_AssnDef_Prim::tag_value: {
+      Omb_AssnDef_Prim p = prim_negation(as<Omb_AssnDef_Prim>(c));
+      n = Omb_AssnDef_hash_cons_assn(&p);
+      break;
+    }
+    case Omb_AssnDef_And::tag_value: {
+      auto *x = as<Omb_AssnDef_And>(c);
+      Omb_AssnDef_Or o{{Omb_AssnDef_Or::tag_value}, Omb_AssnDef_not(x->a1), Omb_AssnDef_not(x->a2)};
+      n = Omb_AssnDef_hash_cons_assn(&o);
+      break;
+    }
+    default: {
+      auto *x = as<Omb_AssnDef_Or>(c);
+      Omb_AssnDef_And o{{Omb_AssnDef_And::tag_value}, Omb_AssnDef_not(x->a1), Omb_AssnDef_not(x->a2)};
+      n = Omb_AssnDef_hash_cons_assn(&o);
+      break;
+    }
+  }
   f->negation = n;
   Omb_AssnDef_AssnFacts *g = Omb_AssnDef_facts(n);
   if (g->negation == nullptr) g->negation = c;
