@@ -375,7 +375,9 @@ assn_t Omb_AssnDef_canonical_assn(assn_t a);
 // their widened sets) lives in a region of the table's own, released whole
 // when the table is reset: the reset drops the facts of every record it
 // held, and only records the table holds are given facts, so nothing points
-// into the region any more.
+// into the region any more. The variable maps of a function's generation
+// live there too: they serve the generation and the checks inserted after
+// it, and nothing keeps one past the reset that ends the function.
 region_t Omb_AssnDef_learnt_region();
 // The facts block of a record the table holds, made on first use.
 inline Omb_AssnDef_AssnFacts *Omb_AssnDef_facts(assn_t canonical) {
@@ -535,6 +537,9 @@ struct Omb_AssnDef_JoinState {
   bool track_rebound = false;
   list_t<vardecl_t> rebound = nullptr;
 };
+// Forgets the maps the joins took most recently, for the reset of the tables:
+// a function's maps do not outlive it (see Omb_AssnDef_learnt_region).
+void Omb_AssnDef_forget_recent_joins();
 // The variables a first map must bind before the joins that take it again
 // keep an index of it (32; the tests lower it to compare both ways of joining).
 extern int Omb_AssnDef_join_index_min;

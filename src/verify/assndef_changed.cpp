@@ -209,6 +209,7 @@ void Omb_AssnDef_reset_hash_cons_table() {
   // variables alive; an old record asks the next table again.
   Omb_AssnDef_detail::clear(Omb_AssnDef_terms, [](term_t t) { t->fr_logicvar = nullptr; });
   Omb_AssnDef_detail::clear(Omb_AssnDef_assns, [](assn_t a) { a->facts = nullptr; });
+  Omb_AssnDef_forget_recent_joins();
 }
 
 int Omb_AssnDef_sizeof_hash_cons_table() { return static_cast<int>(Omb_AssnDef_terms.count + Omb_AssnDef_assns.count); }

@@ -645,3 +645,8 @@ term_t Omb_AssnDef_merge(vardecl_t vd, term_t t1, term_t t2) {
   if (t1 == t2) return t1;
   return Omb_AssnDef_fresh_var(vd, vd->type);
 }
+
+void Omb_AssnDef_forget_recent_joins() {
+  for (Recent &r : recent) r = {nullptr, nullptr};
+  recent_next = 0;
+}

@@ -28,7 +28,10 @@ void Omb_Vcgen_vcgen_fundecl(seg_t loc, jump_tables_t tables, fndecl_t fd, exp_c
     ~Scratch() { Omb_Region_release(r); }
   } scratch;
   env->scratch = scratch.r;
+  // The variable maps made from the entry's live in the assertion table's
+  // region until the reset after the function's checks are inserted.
   assnmap_t am = Omb_AssnDef_true_assnmap();
+  am.map.region = Omb_AssnDef_learnt_region();
   list_t<term_t> actuals = nullptr;
   list_t<term_t> *tail = &actuals;
   for (list_t<vardecl_t> vs = info.arg_vars; vs; vs = vs->tl) {
