@@ -2,6 +2,7 @@
 #include "tctyp_parts.h"
 
 #include "atts.h"
+#include "currgn.h"
 #include "kinds.h"
 #include "list.h"
 #include "solverif.h"
@@ -131,6 +132,16 @@ vardecl_t first_written(assnmap_t m, list_t<opt_t<vardecl_t>> vars) {
 // The clauses are checked as expressions over the parameters, in a
 // placeholder function environment where valueof_t is allowed.
 TctypEnv check_clauses(seg_t loc, TctypEnv inner, fn_info_t &i) {
+  if (i.checks_clause == nullptr && i.requires_clause == nullptr && i.ensures_clause == nullptr &&
+      i.throws_clause == nullptr) {
+    // Nearly every function type has no clause, and then nothing reads the
+    // placeholder environment. What making it changes elsewhere is still
+    // done: its region variable takes the next identity, which the names of
+    // later variables show, and the current region's latest type is a new one.
+    Omb_Tcutil_new_tvar_id();
+    Omb_CurRgn_curr_rgn_type();
+    return inner;
+  }
   Tenv *saved = inner.te;
   Tenv *cte = Omb_new<Tenv>(*saved);
   cte->fenv = Omb_Tcenv_bogus_fenv(i.ret_type, i.args);
