@@ -225,6 +225,24 @@ Omb_Core_pair<tvar_t, type_t> *Omb_Tcutil_region_free_subst(tvar_t tv) {
 
 namespace {
 
+// Whether every member is a type variable or the heap, each its own normal
+// form: normalizing the members of such a join changes none of them. A
+// capability is of this form once flattened, and it is normalized at every
+// access check.
+bool all_stable_atoms(types_t l) {
+  for (; l != nullptr; l = l->tl)
+    if (!is_stable_atom(l->hd)) return false;
+  return true;
+}
+
+// Whether two members of such a list are equal by typecmp: two type
+// variables of one identity, or the heap twice.
+bool same_stable_atom(type_t a, type_t b) {
+  auto *va = Omb_Absyn_dyn<Omb_Absyn_VarType>(a), *vb = Omb_Absyn_dyn<Omb_Absyn_VarType>(b);
+  if (va != nullptr || vb != nullptr) return va != nullptr && vb != nullptr && va->tv->identity == vb->tv->identity;
+  return true;
+}
+
 // The flattened list of j's members when only its last member is a join,
 // whose list is stable, and the members before it are stable, distinct and
 // certainly not in that list: those members in front of the inner join's own
@@ -264,7 +282,7 @@ types_t flatten_onto_stable(Omb_Absyn_AppType *j) {
 type_t Omb_Tcutil_normalize_effect_dups(type_t e) {
   type_t c = Omb_Absyn_compress(e);
   if (auto *j = as_join(c)) {
-    if (stable_list(j->args) != nullptr) return c;
+    if (stable_list(j->args) != nullptr || all_stable_atoms(j->args)) return c;
     bool nested = false;
     for (auto l = j->args; l; l = l->tl) {
       l->hd = Omb_Absyn_compress(Omb_Tcutil_normalize_effect(l->hd));
@@ -313,7 +331,25 @@ void remove_dup_atoms(types_t l) {
   std::size_t length = 0;
   for (types_t x = l; x != nullptr && length < 8; x = x->tl) ++length;
   if (length < 8) {
-    Omb_Tcutil_imp_remove_dups(Omb_Tcutil_typecmp, l);
+    // Unlinks what Omb_Tcutil_imp_remove_dups with typecmp would, the
+    // members compared directly when all are type variables or the heap.
+    if (all_stable_atoms(l)) {
+      for (types_t x = l; x; x = x->tl) {
+        types_t prev = x;
+        for (types_t y = x->tl; y;) {
+          types_t next = y->tl;
+          if (same_stable_atom(x->hd, y->hd)) {
+            prev->tl = next;
+            y->tl = nullptr;
+          } else {
+            prev = y;
+          }
+          y = next;
+        }
+      }
+    } else {
+      Omb_Tcutil_imp_remove_dups(Omb_Tcutil_typecmp, l);
+    }
     note_if_stable(l);
     return;
   }

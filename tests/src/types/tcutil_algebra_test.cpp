@@ -1,7 +1,9 @@
 // Tests of the type algebra: copies that share inference variables, effects and their constraints, and the type order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "absynpp.h"
 #include "helpers.h"
@@ -173,6 +175,34 @@ TEST(TcutilEffects, Normalisation) {
   // regions of a concrete type become the regions it names
   type_t r = Omb_Tcutil_normalize_effect(Omb_Absyn_regionsof_eff(ptr_in(I(), vt(a))));
   EXPECT_EQ(static_cast<Omb_Absyn_VarType *>(join_args(r)->hd)->tv, a);
+}
+
+TEST(TcutilEffects, NormalisationOfFlatJoinsOfVariablesAndTheHeap) {
+  // Members are equal by identity alone, whatever the name; the first of
+  // equal members stays and the order is kept.
+  tvar_t a = tvar("a", Omb_Kinds_ek, 55), same_a = tvar("x", Omb_Kinds_ek, 55), other_a = tvar("a", Omb_Kinds_ek, 56);
+  type_t h = Omb_Absyn_heap_rgn_type;
+  struct Case {
+    std::vector<type_t> in;
+    std::vector<int> want;  // the identities kept, -1 for the heap
+  } cases[] = {
+      {{vt(a), h, vt(a), vt(other_a), h}, {55, -1, 56}},
+      {{vt(a), vt(same_a)}, {55}},
+      {{h, h, h}, {-1}},
+      {{vt(other_a), vt(a), vt(same_a), vt(other_a)}, {56, 55}},
+      {{}, {}},
+  };
+  for (const Case &c : cases) {
+    list_t<type_t> members = nullptr;
+    for (auto it = c.in.rbegin(); it != c.in.rend(); ++it) members = Omb_List_cons(*it, members);
+    type_t j = Omb_Absyn_join_eff(members);
+    type_t n = Omb_Tcutil_normalize_effect(j);
+    std::vector<int> got;
+    for (types_t l = join_args(n); l; l = l->tl)
+      got.push_back(Omb_Tcutil_is_heap_rgn_type(l->hd) ? -1 : Omb_Absyn_as<Omb_Absyn_VarType>(l->hd)->tv->identity);
+    EXPECT_EQ(got, c.want) << text(j);
+    EXPECT_EQ(Omb_Tcutil_type_in_effect(0, vt(same_a), n), std::count(c.want.begin(), c.want.end(), 55)) << text(n);
+  }
 }
 
 TEST(TcutilEffects, InclusionSolvesWhenConstrained) {
