@@ -311,18 +311,29 @@ list_t<reln_t> Omb_Relations_reln_kill_var(region_t r, list_t<reln_t> relns, var
     any = Omb_Relations_rop_contains_var(p->hd->rop1, x) || Omb_Relations_rop_contains_var(p->hd->rop2, x);
   if (!any) return relns;
   // Type variables unify by identity, and a new one has none yet: without its
-  // own identity every forgotten term would be the same term.
-  auto fresh = [] {
-    tvar_t tv = Omb_Tcutil_new_tvar(Omb_Kinds_kind_to_bound(Omb_Kinds_ik));
-    Omb_Tcutil_add_tvar_identity(tv);
-    return Omb_Relations_RType(Omb_Absyn_var_type(tv));
+  // own identity every forgotten term would be the same term. The two take
+  // their names and identities now, as if made here, but are made only when
+  // a relation mentions the value or the count (most mention one of them).
+  Omb_Tcutil_tvar_reservation fresh = Omb_Tcutil_reserve_tvars(2);
+  reln_op_t terms[2] = {};
+  auto term = [&](int i) {
+    if (terms[i].tag == 0)
+      terms[i] = Omb_Relations_RType(
+          Omb_Absyn_var_type(Omb_Tcutil_reserved_tvar(fresh, i, Omb_Kinds_kind_to_bound(Omb_Kinds_ik))));
+    return terms[i];
   };
-  reln_op_t value = fresh(), count = fresh();
+  auto needs = [x](reln_op_t rop, int tag) { return rop.tag == tag && rop.vd == x; };
   list_t<reln_t> res = nullptr;
   for (list_t<reln_t> p = relns; p; p = p->tl) {
     reln_t rel = p->hd;
     bool mentions = Omb_Relations_rop_contains_var(rel->rop1, x) || Omb_Relations_rop_contains_var(rel->rop2, x);
-    res = Omb_List_rcons(r, mentions ? Omb_Relations_substitute_rop_var(r, rel, x, value, count) : rel, res);
+    if (mentions) {
+      reln_op_t value = terms[0], count = terms[1];
+      if (needs(rel->rop1, Omb_Relations_RVar_tag) || needs(rel->rop2, Omb_Relations_RVar_tag)) value = term(0);
+      if (needs(rel->rop1, Omb_Relations_RNumelts_tag) || needs(rel->rop2, Omb_Relations_RNumelts_tag)) count = term(1);
+      rel = Omb_Relations_substitute_rop_var(r, rel, x, value, count);
+    }
+    res = Omb_List_rcons(r, rel, res);
   }
   return res;
 }

@@ -362,8 +362,9 @@ int Omb_Tcutil_skip_fntypes = 0;
 
 int Omb_Tcutil_new_tvar_id() { return Omb_Tcutil_tvar_id_counter++; }
 
-tvar_t Omb_Tcutil_new_tvar(kindbound_t kb) {
-  int n = Omb_Tcutil_tvar_counter++;
+namespace {
+
+tvar_t numbered_tvar(int n, kindbound_t kb) {
   // "#n", formatted without the C library's printf: flow analysis makes two
   // fresh variables whenever a flow forgets a relation, and formatting was
   // most of their cost.
@@ -373,6 +374,23 @@ tvar_t Omb_Tcutil_new_tvar(kindbound_t kb) {
   string_t s = Omb_Core_new_string(static_cast<unsigned>(len + 1));
   for (int i = 0; i < len; ++i) s[i] = buf[i];
   return Omb_new<Omb_Absyn_Tvar>(Omb_new<string_t>(s), -1, kb, nullptr);
+}
+
+}  // namespace
+
+tvar_t Omb_Tcutil_new_tvar(kindbound_t kb) { return numbered_tvar(Omb_Tcutil_tvar_counter++, kb); }
+
+Omb_Tcutil_tvar_reservation Omb_Tcutil_reserve_tvars(int n) {
+  Omb_Tcutil_tvar_reservation r{Omb_Tcutil_tvar_counter, Omb_Tcutil_tvar_id_counter};
+  Omb_Tcutil_tvar_counter += n;
+  Omb_Tcutil_tvar_id_counter += n;
+  return r;
+}
+
+tvar_t Omb_Tcutil_reserved_tvar(Omb_Tcutil_tvar_reservation r, int i, kindbound_t kb) {
+  tvar_t tv = numbered_tvar(r.name + i, kb);
+  tv->identity = r.identity + i;
+  return tv;
 }
 
 int Omb_Tcutil_is_temp_tvar(tvar_t tv) {

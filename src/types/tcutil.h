@@ -63,6 +63,16 @@ int Omb_Tcutil_new_tvar_id();
 // Numbers fresh type variables, their identities and automatic aliases from the start again.
 void Omb_Tcutil_reset_counters();
 tvar_t Omb_Tcutil_new_tvar(kindbound_t kb);
+// Fresh variables made only if they are needed: a reservation takes the
+// names and identities that n calls of new_tvar, each followed by
+// add_tvar_identity, would give, and the i-th variable is made from it with
+// the name and identity it would have had.
+struct Omb_Tcutil_tvar_reservation {
+  int name;
+  int identity;
+};
+Omb_Tcutil_tvar_reservation Omb_Tcutil_reserve_tvars(int n);
+tvar_t Omb_Tcutil_reserved_tvar(Omb_Tcutil_tvar_reservation r, int i, kindbound_t kb);
 int Omb_Tcutil_is_temp_tvar(tvar_t tv);
 Omb_Core_pair<tvar_t, type_t> *Omb_Tcutil_make_inst_var(list_t<tvar_t> tvs, tvar_t tv);
 // The environment of Omb_Tcutil_r_make_inst_var: the variables in scope and a region.

@@ -10,6 +10,7 @@
 #include "kinds.h"
 #include "relations.h"
 #include "string.h"
+#include "tcutil.h"
 #include "warn.h"
 
 namespace {
@@ -252,6 +253,38 @@ TEST(Relations, KillingAVariableLeavesFreshTerms) {
   list_t<reln_t> k3 = Omb_Relations_reln_kill_var(nullptr, Omb_List_cons(rel(Var(i), Omb_Relations_Rlt, C(0)), k), i);
   EXPECT_TRUE(Omb_Relations_consistent_relations(Omb_List_cons(rel(C(5), Omb_Relations_Rlte, k->hd->rop1), k3)))
       << texts(k3);
+}
+
+TEST(Relations, ForgottenTermsTakeTheNamesAndIdentitiesOfTwoFreshVariables) {
+  // A kill takes two fresh variables' names and identities whether it makes
+  // one term or two, so the variables made after it are numbered the same.
+  auto fresh = [] {
+    tvar_t tv = Omb_Tcutil_new_tvar(Omb_Kinds_kind_to_bound(Omb_Kinds_ik));
+    Omb_Tcutil_add_tvar_identity(tv);
+    return tv;
+  };
+  auto number = [](tvar_t tv) { return std::stoi(S(*tv->name).substr(1)); };
+  auto term_var = [](reln_op_t rop) { return Omb_Absyn_as<Omb_Absyn_VarType>(Omb_Absyn_compress(rop.t))->tv; };
+  Terms t;
+  vardecl_t i = local_var("i");
+  struct Case {
+    const char *what;
+    reln_op_t killed;  // the side of the relation that mentions i
+    int offset;        // of its term among the two
+  };
+  const Case cases[] = {{"the value", Var(i), 0}, {"the count", Omb_Relations_RNumelts(i), 1}};
+  for (const Case &c : cases) {
+    tvar_t before = fresh();
+    list_t<reln_t> k =
+        Omb_Relations_reln_kill_var(nullptr, Omb_List_list(rel(c.killed, Omb_Relations_Rlt, Var(t.x))), i);
+    tvar_t after = fresh();
+    ASSERT_EQ(k->hd->rop1.tag, Omb_Relations_RType_tag) << c.what;
+    tvar_t made = term_var(k->hd->rop1);
+    EXPECT_EQ(number(made), number(before) + 1 + c.offset) << c.what;
+    EXPECT_EQ(made->identity, before->identity + 1 + c.offset) << c.what;
+    EXPECT_EQ(number(after), number(before) + 3) << c.what;
+    EXPECT_EQ(after->identity, before->identity + 3) << c.what;
+  }
 }
 
 TEST(Relations, TheOldValueAndTheOldCountStayTwoTerms) {
