@@ -174,6 +174,10 @@ void Omb_Vcgen_replace_stmt_assnmap(vcgen_env_t env, stmt_t s, assnmap_t am) {
 bool Omb_Vcgen_simple_implies(assn_t a, assn_t b) { return Omb_AssnDef_simple_prove(a, b); }
 
 bool Omb_Vcgen_implies(assn_t a, assn_t b) {
+  // Everything implies true. The simple test answers so too, but only after
+  // working out the facts of a, which nothing may read again: a loop without
+  // an invariant asks this on entry and after every pass.
+  if (b->tag == Omb_AssnDef_True::tag_value) return true;
   return Omb_Vcgen_simple_implies(a, b) || Omb_PrattProver_constraint_prove(a, b);
 }
 

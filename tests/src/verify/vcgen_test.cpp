@@ -701,6 +701,37 @@ TEST(VcgenComprehension, TheIndexLoopEndsAndPastTheLimitKnowsOnlyTheExitTest) {
   EXPECT_TRUE(run(true)) << "past the limit the same facts hold";
 }
 
+// What the generator's implication answers: the simple test, then the prover;
+// everything implies true, a contradiction and false included.
+TEST(VcgenQueries, ImplicationByTheSimpleTestAndTheProver) {
+  term_t x = Omb_AssnDef_fresh_var(nullptr, Omb_Absyn_uint_type);
+  term_t y = Omb_AssnDef_fresh_var(nullptr, Omb_Absyn_uint_type);
+  term_t z = Omb_AssnDef_fresh_var(nullptr, Omb_Absyn_uint_type);
+  assn_t t = &Omb_AssnDef_true_assn, f = &Omb_AssnDef_false_assn;
+  assn_t xy = Omb_AssnDef_ult(x, y), yx = Omb_AssnDef_ult(y, x), yz = Omb_AssnDef_ult(y, z);
+  struct Case {
+    assn_t a, b;
+    bool want;
+    const char *what;
+  };
+  const Case cases[] = {
+      {xy, t, true, "a state implies true"},
+      {f, t, true, "false implies true"},
+      {t, t, true, "true implies true"},
+      {Omb_AssnDef_and(xy, yx), t, true, "a contradiction implies true"},
+      {Omb_AssnDef_and(xy, yx), xy, true, "a contradiction implies its parts"},
+      {Omb_AssnDef_and(xy, yx), Omb_AssnDef_ult(x, z), true, "a contradiction implies what it does not name"},
+      {f, xy, true, "false implies everything"},
+      {t, xy, false, "true implies no relation"},
+      {xy, Omb_AssnDef_ulte(x, y), true, "x < y gives x <= y by the simple test"},
+      {Omb_AssnDef_and(xy, yz), Omb_AssnDef_ult(x, z), true, "the prover chains x < y < z"},
+      {xy, yx, false, "x < y does not give y < x"},
+      {xy, f, false, "a consistent state does not imply false"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(Omb_Vcgen_implies(c.a, c.b), c.want) << c.what;
+  Omb_AssnDef_reset_hash_cons_table();
+}
+
 }  // namespace
 
 // A datatype's field positions: the first field of the name asked, whether the
