@@ -252,10 +252,9 @@ int Omb_Tcpat_datatype_tag_number(datatypedecl_t decl, qvar_t name) {
 }
 
 int Omb_Tcpat_get_member_offset(aggrdecl_t decl, var_t name) {
-  int i = 1;
-  for (list_t<aggrfield_t> f = decl->impl->fields; f; f = f->tl, ++i)
-    if (Omb_strcmp(*f->hd->name, *name) == 0) return i;
-  Omb_Warn_impos2("get_member_offset ", *name, " failed");
+  int i = Omb_Absyn_field_position(decl->impl->fields, name);
+  if (i < 0) Omb_Warn_impos2("get_member_offset ", *name, " failed");
+  return i + 1;
 }
 
 namespace {

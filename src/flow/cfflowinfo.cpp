@@ -136,10 +136,9 @@ string_t Omb_CfFlowInfo_place_err_string(place_t p) {
 }
 
 int Omb_CfFlowInfo_get_field_index_fs(list_t<aggrfield_t> fs, var_t f) {
-  int i = 0;
-  for (list_t<aggrfield_t> p = fs; p; p = p->tl, ++i)
-    if (Omb_strptrcmp(p->hd->name, f) == 0) return i;
-  Omb_Warn_impos(Omb_lit("get_field_index_fs failed: %s"), Omb_String_pa(*f));
+  int i = Omb_Absyn_field_position(fs, f);
+  if (i < 0) Omb_Warn_impos(Omb_lit("get_field_index_fs failed: %s"), Omb_String_pa(*f));
+  return i;
 }
 
 int Omb_CfFlowInfo_get_field_index(type_t t, var_t f) {

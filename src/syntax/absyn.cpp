@@ -191,7 +191,72 @@ int Omb_Absyn_datatype_field_position(datatypedecl_t tud, qvar_t name) {
   return position_by_walk(fields, name);
 }
 
-void Omb_Absyn_reset_field_positions() { field_positions = nullptr; }
+// ---------------------------------------------------------------------------
+// Fields of aggregates by name
+
+namespace {
+
+// A field and its position in its list; {NULL, -1} for none.
+struct FieldAt {
+  aggrfield_t field;
+  int position;
+};
+
+// A long field list asked twice or more for a name beyond its sixteenth
+// field gets an index: the first field of each name, by its text. Member
+// accesses, patterns and their translation ask for every field of a large
+// aggregate in turn. The indexes sit in a few slots, each list in the one its
+// first cell's address chooses; a list met in another's slot takes it over,
+// so that lists made for one use are not kept. A list gains fields only at
+// its end, which leaves the first field of every indexed name as it was; a
+// name the index does not know is looked for by a walk.
+struct FieldIndex {
+  list_t<aggrfield_t> fields;         // the list, by its first cell
+  int lookups;                        // the lookups past the sixteenth field
+  hashtable_t<var_t, FieldAt> first;  // NULL until the second of them
+};
+constexpr int field_index_slots = 16;
+FieldIndex field_indexes[field_index_slots];
+
+// The hash of a name's text up to its end, so that names Omb_strptrcmp calls
+// equal hash alike whatever their bounds.
+int name_hash(var_t name) { return static_cast<int>(Omb_Hashtable_hash_bytes(name->curr, Omb_strlen(*name))); }
+
+FieldAt walk_fields(list_t<aggrfield_t> l, int position, var_t name) {
+  for (; l; l = l->tl, ++position)
+    if (Omb_strptrcmp(l->hd->name, name) == 0) return {l->hd, position};
+  return {nullptr, -1};
+}
+
+hashtable_t<var_t, FieldAt> index_fields(list_t<aggrfield_t> fields) {
+  int n = Omb_List_length(fields);
+  auto t = Omb_Hashtable_create<var_t, FieldAt>(n, Omb_strptrcmp, name_hash);
+  int i = 0;
+  for (list_t<aggrfield_t> l = fields; l; l = l->tl, ++i)
+    if (Omb_Hashtable_lookup_opt(t, l->hd->name) == nullptr) Omb_Hashtable_insert(t, l->hd->name, FieldAt{l->hd, i});
+  return t;
+}
+
+FieldAt find_field(list_t<aggrfield_t> fields, var_t name) {
+  list_t<aggrfield_t> l = fields;
+  int i = 0;
+  for (; l != nullptr && i < indexed_field_count; l = l->tl, ++i)
+    if (Omb_strptrcmp(l->hd->name, name) == 0) return {l->hd, i};
+  if (l == nullptr) return {nullptr, -1};
+  FieldIndex &x = field_indexes[(reinterpret_cast<std::uintptr_t>(fields) >> 4) % field_index_slots];
+  if (x.fields != fields) x = {fields, 0, nullptr};
+  if (x.first == nullptr && ++x.lookups >= 2) x.first = index_fields(fields);
+  if (x.first != nullptr)
+    if (FieldAt *f = Omb_Hashtable_lookup_opt(x.first, name)) return *f;
+  return walk_fields(l, i, name);
+}
+
+}  // namespace
+
+void Omb_Absyn_reset_field_positions() {
+  field_positions = nullptr;
+  for (FieldIndex &x : field_indexes) x = {nullptr, 0, nullptr};
+}
 
 // ---------------------------------------------------------------------------
 // Names and qualifiers
@@ -1169,11 +1234,9 @@ bool Omb_Absyn_is_lvalue(exp_t e) {
   }
 }
 
-aggrfield_t Omb_Absyn_lookup_field(list_t<aggrfield_t> fields, var_t v) {
-  for (; fields; fields = fields->tl)
-    if (Omb_strptrcmp(fields->hd->name, v) == 0) return fields->hd;
-  return nullptr;
-}
+aggrfield_t Omb_Absyn_lookup_field(list_t<aggrfield_t> fields, var_t v) { return find_field(fields, v).field; }
+
+int Omb_Absyn_field_position(list_t<aggrfield_t> fields, var_t v) { return find_field(fields, v).position; }
 
 aggrfield_t Omb_Absyn_lookup_decl_field(aggrdecl_t ad, var_t v) {
   if (ad->impl == nullptr) return nullptr;

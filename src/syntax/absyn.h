@@ -1390,7 +1390,8 @@ extern int Omb_Absyn_cvar_index;
 void Omb_Absyn_reset_counters();
 // The position in tud's fields of the first field called name, or -1.
 int Omb_Absyn_datatype_field_position(datatypedecl_t tud, qvar_t name);
-// Forgets the positions Omb_Absyn_datatype_field_position has kept.
+// Forgets the positions Omb_Absyn_datatype_field_position and the fields
+// Omb_Absyn_lookup_field have kept.
 void Omb_Absyn_reset_field_positions();
 
 // ---------------------------------------------------------------------------
@@ -1688,7 +1689,10 @@ type_decl_t Omb_Absyn_datatype_tdecl(scope_t s, qvar_t n, list_t<tvar_t> ts, opt
 // Queries
 
 bool Omb_Absyn_is_lvalue(exp_t e);
+// The first field called v, or NULL; Omb_Absyn_field_position gives its
+// position in fields, or -1.
 aggrfield_t Omb_Absyn_lookup_field(list_t<aggrfield_t> fields, var_t v);
+int Omb_Absyn_field_position(list_t<aggrfield_t> fields, var_t v);
 aggrfield_t Omb_Absyn_lookup_decl_field(aggrdecl_t ad, var_t v);
 // The element at 0-based position i of l, or a null element when l is shorter.
 template <class T>

@@ -492,6 +492,49 @@ TEST(AbsynQueries, LookupsAndNames) {
   EXPECT_FALSE(Omb_Absyn_is_require_union_type(at));
 }
 
+// A long field list is looked up through an index after its first lookups:
+// every answer is the walk's, the first field of a name, before the index
+// and after, for names at the front and beyond the sixteenth field, repeated
+// names, unnamed fields, names the list lacks, fields added at the end, and
+// two lists asked in turn.
+TEST(AbsynQueries, FieldLookupsOfLongLists) {
+  auto field = [](std::string name) {
+    return Omb_new<Omb_Absyn_Aggrfield>(V(name.c_str()), Omb_Absyn_empty_tqual(0), Omb_Absyn_sint_type,
+                                        static_cast<exp_opt_t>(nullptr), nullptr, static_cast<exp_opt_t>(nullptr));
+  };
+  auto make = [&](int n) {
+    list_t<aggrfield_t> l = nullptr;
+    for (int i = n - 1; i >= 0; --i) l = Omb_List_cons(field(i % 7 == 3 ? "" : "f" + std::to_string(i % 30)), l);
+    return l;
+  };
+  auto walk = [](list_t<aggrfield_t> l, var_t name, int *pos) -> aggrfield_t {
+    for (*pos = 0; l; l = l->tl, ++*pos)
+      if (Omb_strcmp(*l->hd->name, *name) == 0) return l->hd;
+    *pos = -1;
+    return nullptr;
+  };
+  list_t<aggrfield_t> a = make(40), b = make(20);
+  std::vector<var_t> names = {V(""), V("f0"), V("f1"), V("f15"), V("f17"), V("f29"), V("f31"), V("g")};
+  auto check_all = [&](list_t<aggrfield_t> l, const char *what) {
+    for (var_t n : names) {
+      int want_pos;
+      aggrfield_t want = walk(l, n, &want_pos);
+      EXPECT_EQ(Omb_Absyn_lookup_field(l, n), want) << what << ": " << S(*n);
+      EXPECT_EQ(Omb_Absyn_field_position(l, n), want_pos) << what << ": " << S(*n);
+    }
+  };
+  Omb_Absyn_reset_field_positions();
+  for (int round = 0; round < 3; ++round) {
+    check_all(a, "a");
+    check_all(b, "b");
+  }
+  // A name the index lacks, added at the end, is found there.
+  Omb_List_imp_append(a, L<aggrfield_t>({field("g"), field("f1")}));
+  check_all(a, "a grown");
+  Omb_Absyn_reset_field_positions();
+  check_all(a, "a after the reset");
+}
+
 // ---------------------------------------------------------------------------
 // Walkers
 
