@@ -88,11 +88,54 @@ struct field_use {
   aggrfield_t f;
   bool used;
 };
+
+// Whether every entry names its member by one non-empty field name: a union's
+// entries are then matched to members by name alone, without the list of all
+// members that positional entries are given from (a switch over a union of n
+// members resolves n patterns).
+bool all_named(list_t<Omb_Tcutil_init_entry_t> entries) {
+  for (; entries; entries = entries->tl) {
+    list_t<designator_t> ds = entries->hd->f0;
+    if (ds == nullptr || ds->tl != nullptr) return false;
+    auto *fn = Omb_Absyn_dyn<Omb_Absyn_FieldName>(ds->hd);
+    if (fn == nullptr || Omb_strlen(*fn->name) == 0) return false;
+  }
+  return true;
+}
+
+// The union case of all_named entries: the diagnostics and the answer of the
+// general resolution below.
+list_t<Omb_Tcutil_field_exp_t> resolve_named_union_members(region_t r, seg_t loc,
+                                                           list_t<Omb_Tcutil_init_entry_t> entries,
+                                                           list_t<aggrfield_t> fields) {
+  list_t<Omb_Tcutil_field_exp_t> answer = nullptr;
+  list_t<Omb_Tcutil_field_exp_t> *tail = &answer;
+  int count = 0;
+  for (list_t<Omb_Tcutil_init_entry_t> l = entries; l; l = l->tl) {
+    var_t name = static_cast<Omb_Absyn_FieldName *>(l->hd->f0->hd)->name;
+    aggrfield_t f = Omb_Absyn_lookup_field(fields, name);
+    if (f == nullptr) {
+      Omb_Warn_err2(loc, "bad field designator ", *name);
+      continue;
+    }
+    for (list_t<Omb_Tcutil_field_exp_t> a = answer; a; a = a->tl)
+      if (a->hd->f0 == f) {
+        Omb_Warn_err2(loc, "member ", *name, " has already been used as an argument");
+        break;
+      }
+    *tail = Omb_List_rlist<Omb_Tcutil_field_exp_t>(r, Omb_rnew<Omb_Core_pair<aggrfield_t, exp_t>>(r, f, l->hd->f1));
+    tail = &(*tail)->tl;
+    ++count;
+  }
+  if (count != 1) Omb_Warn_err2(loc, "union expression should have one member");
+  return answer;
+}
 }  // namespace
 
 list_t<Omb_Tcutil_field_exp_t> Omb_Tcutil_resolve_aggregate_designators(region_t r, seg_t loc,
                                                                         list_t<Omb_Tcutil_init_entry_t> entries,
                                                                         aggr_kind_t kind, list_t<aggrfield_t> fields) {
+  if (kind == Omb_Absyn_UnionA && all_named(entries)) return resolve_named_union_members(r, loc, entries, fields);
   const char *word = kind == Omb_Absyn_StructA ? "struct" : "union";
   Omb_Region_scope scratch;
   list_t<field_use *> uses = nullptr;

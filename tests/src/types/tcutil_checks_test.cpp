@@ -274,6 +274,29 @@ TEST(TcutilChecks, DesignatorsOfUnions) {
               return resolved(Omb_Absyn_UnionA, ab, L<Omb_Tcutil_init_entry_t>({entry("b", num(2))})) == "b=2 ";
             }),
             "");
+
+  // Entries that all name their member, and entries that do not, each with
+  // its answer and its diagnostics; an unnamed member before the named ones.
+  list_t<aggrfield_t> pab = L<aggrfield_t>(
+      {field("", Omb_Absyn_sint_type, num(3)), field("a", Omb_Absyn_sint_type), field("b", Omb_Absyn_sint_type)});
+  struct Case {
+    Entries es;
+    const char *answer, *diags;
+  };
+  const Case cases[] = {
+      {L<Omb_Tcutil_init_entry_t>({entry("a", num(1)), entry("a", num(2))}), "a=1 a=2 ",
+       "\nF:1: member a has already been used as an argument\nF:1: union expression should have one member\n"},
+      {L<Omb_Tcutil_init_entry_t>({entry("z", num(1))}), "",
+       "\nF:1: bad field designator z\nF:1: union expression should have one member\n"},
+      {L<Omb_Tcutil_init_entry_t>({entry("z", num(1)), entry("b", num(2))}), "b=2 ", "\nF:1: bad field designator z\n"},
+      {L<Omb_Tcutil_init_entry_t>({entry(nullptr, num(1))}), "a=1 ", ""},
+      {L<Omb_Tcutil_init_entry_t>({entry("a", num(1)), entry(nullptr, num(2))}), "a=1 b=2 ",
+       "\nF:1: union expression should have one member\n"},
+      {L<Omb_Tcutil_init_entry_t>({entry("b", num(1)), entry(nullptr, num(2)), entry(nullptr, num(3))}), "b=1 a=2 ",
+       "\nF:1: too many arguments to union\nF:1: union expression should have one member\n"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(diagnostics([&] { return resolved(Omb_Absyn_UnionA, pab, c.es) == c.answer; }), c.diags) << c.answer;
 }
 
 // ---------------------------------------------------------------------------
