@@ -255,6 +255,7 @@ void Omb_Tc_tcFndecl(Tenv *te, seg_t loc, fndecl_t fd, list_t<Omb_Absyn_export_t
 
   Tenv *te2 = Omb_new<Tenv>(*te);
   te2->fenv = Omb_Tcenv_new_fenv(loc, fd);
+  te2->flags = {};
   te2->allow_valueof = false;
   te2->in_extern_c_include = false;
   te2->in_override_block = false;

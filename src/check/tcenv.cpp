@@ -34,17 +34,19 @@ Tenv *change_fenv(Tenv *te, string_t name, F f) {
   return Omb_Tcenv_put_fenv(te, fe);
 }
 
-// The same for the flags that are harmless outside a function: there the
-// result is an unchanged copy of te. Inside one, a flag that already has the
-// value asked for gives back te itself: nothing changes an environment in
-// place for good (a nested function's check swaps its own in and back), so
-// sharing the record is as good as a copy, and expressions set and clear
-// these flags at nearly every step.
+// The same for the context flags, which are harmless outside a function:
+// there the result is an unchanged copy of te. Inside one, a flag that
+// already has the value asked for gives back te itself: nothing changes an
+// environment in place for good (a nested function's check swaps its own in
+// and back), so sharing the record is as good as a copy, and expressions set
+// and clear these flags at nearly every step. Otherwise the copy of te shares
+// its function environment.
 template <class F>
-Tenv *change_fenv_flag(Tenv *te, bool unchanged, F f) {
-  if (te->fenv == nullptr) return copy_tenv(te);
-  if (unchanged) return te;
-  return change_fenv(te, Omb_lit("flag"), f);
+Tenv *change_flag(Tenv *te, bool unchanged, F f) {
+  if (te->fenv != nullptr && unchanged) return te;
+  Tenv *out = copy_tenv(te);
+  if (te->fenv != nullptr) f(out->flags);
+  return out;
 }
 
 type_t join2(type_t a, type_t b) { return Omb_Absyn_join_eff(Omb_List_list<type_t>(a, b)); }
@@ -138,7 +140,7 @@ Tenv *Omb_Tcenv_tc_init() {
   Omb_Tcenv_table_set(ge->datatypedecls, Omb_Absyn_exn_name,
                       Omb_new<Omb_Core_Opt<datatypedecl_t>>(Omb_Absyn_exn_tud()));
   return Omb_new<Tenv>(static_cast<list_t<var_t>>(nullptr), ge, static_cast<Fenv *>(nullptr), false, false, false,
-                       false, false);
+                       false, false, ContextFlags{});
 }
 
 binding_t Omb_Tcenv_lookup_ordinary_global(Tenv *te, seg_t, qvar_t q, bool is_use) {
@@ -185,6 +187,7 @@ Tenv *Omb_Tcenv_put_fenv(Tenv *te, Fenv *fe) {
 Tenv *Omb_Tcenv_put_emptyfenv(Tenv *te) {
   Tenv *out = copy_tenv(te);
   out->fenv = nullptr;
+  out->flags = {};
   return out;
 }
 
@@ -228,43 +231,39 @@ FallthruTarget *Omb_Tcenv_process_fallthru(Tenv *te, stmt_t, opt_t<switch_clause
 // Context flags
 
 Tenv *Omb_Tcenv_set_new_status(int status, Tenv *te) {
-  return change_fenv_flag(te, te->fenv != nullptr && te->fenv->new_status == status,
-                          [&](Fenv *fe) { fe->new_status = status; });
+  return change_flag(te, te->flags.new_status == static_cast<unsigned>(status),
+                     [&](ContextFlags &f) { f.new_status = static_cast<unsigned>(status); });
 }
-int Omb_Tcenv_new_status(Tenv *te) { return te->fenv == nullptr ? 0 : te->fenv->new_status; }
+int Omb_Tcenv_new_status(Tenv *te) { return te->fenv == nullptr ? 0 : static_cast<int>(te->flags.new_status); }
 
 Tenv *Omb_Tcenv_enter_abstract_val_ok(Tenv *te) {
-  return change_fenv_flag(te, te->fenv != nullptr && te->fenv->abstract_val_ok,
-                          [](Fenv *fe) { fe->abstract_val_ok = true; });
+  return change_flag(te, te->flags.abstract_val_ok, [](ContextFlags &f) { f.abstract_val_ok = true; });
 }
 Tenv *Omb_Tcenv_clear_abstract_val_ok(Tenv *te) {
-  return change_fenv_flag(te, te->fenv != nullptr && !te->fenv->abstract_val_ok,
-                          [](Fenv *fe) { fe->abstract_val_ok = false; });
+  return change_flag(te, !te->flags.abstract_val_ok, [](ContextFlags &f) { f.abstract_val_ok = false; });
 }
-bool Omb_Tcenv_abstract_val_ok(Tenv *te) { return te->fenv != nullptr && te->fenv->abstract_val_ok; }
+bool Omb_Tcenv_abstract_val_ok(Tenv *te) { return te->fenv != nullptr && te->flags.abstract_val_ok; }
 
 Tenv *Omb_Tcenv_enter_notreadctxt(Tenv *te) {
-  return change_fenv_flag(te, te->fenv != nullptr && te->fenv->in_notreadctxt,
-                          [](Fenv *fe) { fe->in_notreadctxt = true; });
+  return change_flag(te, te->flags.in_notreadctxt, [](ContextFlags &f) { f.in_notreadctxt = true; });
 }
 Tenv *Omb_Tcenv_clear_notreadctxt(Tenv *te) {
-  return change_fenv_flag(te, te->fenv != nullptr && !te->fenv->in_notreadctxt,
-                          [](Fenv *fe) { fe->in_notreadctxt = false; });
+  return change_flag(te, !te->flags.in_notreadctxt, [](ContextFlags &f) { f.in_notreadctxt = false; });
 }
-bool Omb_Tcenv_in_notreadctxt(Tenv *te) { return te->fenv != nullptr && te->fenv->in_notreadctxt; }
+bool Omb_Tcenv_in_notreadctxt(Tenv *te) { return te->fenv != nullptr && te->flags.in_notreadctxt; }
 
 Tenv *Omb_Tcenv_enter_lhs(Tenv *te) {
-  return change_fenv_flag(te, te->fenv != nullptr && te->fenv->in_lhs, [](Fenv *fe) { fe->in_lhs = true; });
+  return change_flag(te, te->flags.in_lhs, [](ContextFlags &f) { f.in_lhs = true; });
 }
 Tenv *Omb_Tcenv_clear_lhs(Tenv *te) {
-  return change_fenv_flag(te, te->fenv != nullptr && !te->fenv->in_lhs, [](Fenv *fe) { fe->in_lhs = false; });
+  return change_flag(te, !te->flags.in_lhs, [](ContextFlags &f) { f.in_lhs = false; });
 }
-bool Omb_Tcenv_in_lhs(Tenv *te) { return te->fenv != nullptr && te->fenv->in_lhs; }
+bool Omb_Tcenv_in_lhs(Tenv *te) { return te->fenv != nullptr && te->flags.in_lhs; }
 
 Tenv *Omb_Tcenv_enter_stmt_exp(Tenv *te) {
-  return change_fenv_flag(te, te->fenv != nullptr && te->fenv->in_stmt_exp, [](Fenv *fe) { fe->in_stmt_exp = true; });
+  return change_flag(te, te->flags.in_stmt_exp, [](ContextFlags &f) { f.in_stmt_exp = true; });
 }
-bool Omb_Tcenv_in_stmt_exp(Tenv *te) { return te->fenv != nullptr && te->fenv->in_stmt_exp; }
+bool Omb_Tcenv_in_stmt_exp(Tenv *te) { return te->fenv != nullptr && te->flags.in_stmt_exp; }
 
 Tenv *Omb_Tcenv_allow_valueof(Tenv *te) {
   Tenv *out = copy_tenv(te);
@@ -455,7 +454,6 @@ Fenv *Omb_Tcenv_new_fenv(seg_t loc, fndecl_t fd) {
   fe.capability = cap;
   fe.curr_rgn = param_rgn;
   fe.curr_lifo_rgn = Omb_CurRgn_curr_rgn_type();
-  fe.new_status = 0;
   fe.init_store_constraint = Omb_Tcenv_make_init_store_constraint(tvs, nullptr);
   fe.effect_constraints = fd->i.effconstr;
   return Omb_new<Fenv>(fe);
@@ -478,7 +476,6 @@ Fenv *Omb_Tcenv_nested_fenv(seg_t loc, Fenv *old, fndecl_t fd) {
   fe.capability = Omb_Absyn_join_eff(Omb_List_list<type_t>(param_rgn, eff, old->capability));
   fe.curr_rgn = param_rgn;
   fe.curr_lifo_rgn = Omb_CurRgn_curr_rgn_type();
-  fe.new_status = 0;
   fe.init_store_constraint = Omb_Tcenv_make_init_store_constraint(tvs, old->init_store_constraint);
   fe.effect_constraints = Omb_List_append(fd->i.effconstr, old->effect_constraints);
   return Omb_new<Fenv>(fe);
@@ -507,6 +504,7 @@ Tenv *Omb_Tcenv_copy_tenv_dicts(Tenv *te) {
   Tenv *out = copy_tenv(te);
   out->genv = ge;
   out->fenv = nullptr;
+  out->flags = {};
   return out;
 }
 

@@ -106,6 +106,20 @@ struct Genv {
   dict_t<var_t, aggrdecl_t> c_aggrdecls;  // the same for the structs and unions of C code
 };
 
+// The context flags of the expression being checked inside a function body.
+// They belong to the function environment but are kept beside it in the
+// Tenv, so that setting one copies the small Tenv and shares the Fenv. Each
+// new function environment starts with them all clear: whatever puts one in
+// a Tenv by hand clears them there (or, for a nested function, saves them
+// and puts them back).
+struct ContextFlags {
+  unsigned new_status : 2;  // 0 none, 1 inside a new expression, 2 aggregate inside a new expression
+  bool in_notreadctxt : 1;
+  bool in_lhs : 1;
+  bool abstract_val_ok : 1;
+  bool in_stmt_exp : 1;
+};
+
 struct Tenv {
   list_t<var_t> ns;        // the current namespace path
   Genv *genv;              // shared by every copy
@@ -115,6 +129,7 @@ struct Tenv {
   bool in_sarquel : 1;
   bool generalize_evars : 1;   // set and read by the declaration checker only
   bool in_override_block : 1;  // set and read by the declaration checker only
+  ContextFlags flags;          // read only with a function environment
 };
 
 // Where a fallthru in the current switch clause continues.
@@ -174,11 +189,6 @@ struct Fenv {
   type_t capability;
   type_t curr_rgn;
   type_t curr_lifo_rgn;
-  int new_status;  // 0 none, 1 inside a new expression, 2 aggregate inside a new expression
-  bool in_notreadctxt : 1;
-  bool in_lhs : 1;
-  bool abstract_val_ok : 1;
-  bool in_stmt_exp : 1;
   InitStore *init_store_constraint;
   list_t<effconstr_t> effect_constraints;
 };
@@ -206,6 +216,7 @@ opt_t<opt_t<datatypedecl_t>> Omb_Tcenv_lookup_xdatatypedecl(region_t r, Tenv *te
 
 [[noreturn]] void Omb_Tcenv_env_err();
 Fenv *Omb_Tcenv_get_fenv(Tenv *te, string_t name);
+// A copy of te with fe; the context flags stay te's.
 Tenv *Omb_Tcenv_put_fenv(Tenv *te, Fenv *fe);
 Tenv *Omb_Tcenv_put_emptyfenv(Tenv *te);
 type_t Omb_Tcenv_return_typ(Tenv *te);

@@ -319,11 +319,14 @@ static void tc_nested_fn(Tenv *te, decl_t d, fndecl_t fd, stmt_t s1) {
   if (te->fenv == nullptr) Omb_Warn_impos(Omb_lit("tcStmt: a nested function outside a function body"));
   // The nested body is checked in this very record, with its own function environment.
   Fenv *old = te->fenv;
+  ContextFlags old_flags = te->flags;
   te->fenv = Omb_Tcenv_nested_fenv(d->loc, old, fd);
+  te->flags = {};
   Omb_Tcstmt_tcStmt(te, fd->body, 0);
   Omb_Tcenv_check_delayed_effects(te);
   Omb_Tcenv_check_delayed_constraints(te);
   te->fenv = old;
+  te->flags = old_flags;
   Captured captured{old->type_vars};
   Omb_Absyn_visit_stmt(escape_captured, walk_all, &captured, fd->body);
   Omb_Tcstmt_tcStmt(te, s1, 0);

@@ -145,6 +145,7 @@ TctypEnv check_clauses(seg_t loc, TctypEnv inner, fn_info_t &i) {
   Tenv *saved = inner.te;
   Tenv *cte = Omb_new<Tenv>(*saved);
   cte->fenv = Omb_Tcenv_bogus_fenv(i.ret_type, i.args);
+  cte->flags = {};
   cte->allow_valueof = true;
   inner.te = cte;
   // A clause may take the address of a parameter or of the return value:

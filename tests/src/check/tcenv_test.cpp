@@ -207,9 +207,10 @@ TEST(Tcenv, FunctionFlagsAreCopiedOnWrite) {
     Tenv *te2 = c.enter(te1);
     EXPECT_FALSE(c.test(te1)) << c.flag << ": the old environment keeps its value";
     EXPECT_TRUE(c.test(te2)) << c.flag;
-    EXPECT_NE(te2->fenv, te1->fenv) << c.flag;
-    EXPECT_EQ(te2->fenv->shared, te1->fenv->shared) << c.flag;
-    EXPECT_EQ(te2->fenv->init_store_constraint, te1->fenv->init_store_constraint) << c.flag;
+    EXPECT_NE(te2, te1) << c.flag;
+    EXPECT_EQ(te2->fenv, te1->fenv) << c.flag << ": the function environment is shared";
+    EXPECT_TRUE(c.test(Omb_Tcenv_new_block(0, te2))) << c.flag << ": a block keeps the flags";
+    EXPECT_FALSE(c.test(Omb_Tcenv_put_emptyfenv(te2))) << c.flag;
     EXPECT_EQ(c.enter(te2), te2) << c.flag << ": already set, the very same environment";
     if (c.clear != nullptr) {
       Tenv *te3 = c.clear(te2);
@@ -510,8 +511,6 @@ TEST(Tcenv, TopLevelFunctionEnvironment) {
   EXPECT_EQ(fe->effect_constraints, fd->i.effconstr);
   EXPECT_EQ(fe->shared->return_typ, Omb_Absyn_char_type);
   EXPECT_EQ(fe->shared->delayed_effect_checks, nullptr);
-  EXPECT_EQ(fe->new_status, 0);
-  EXPECT_FALSE(fe->in_lhs || fe->in_notreadctxt || fe->abstract_val_ok || fe->in_stmt_exp);
   // The initial store holds the effect-kinded variables `f and `C.
   EXPECT_EQ(Omb_List_length(Omb_Absyn_as<InitStoreRegions>(fe->init_store_constraint)->regions), 2);
 }
