@@ -600,12 +600,17 @@ Omb_AssnDef_Join Omb_AssnDef_unify_var_maps_subst(assnmap_t am1, assnmap_t am2) 
 assnmap_t Omb_AssnDef_canonical_assnmap(assnmap_t am) {
   // The map starts as am's: a variable bound to a logic variable met first
   // keeps its binding. The fresh variables are never met again, so only the
-  // logic variables met are remembered.
+  // logic variables met are remembered, in a table of a region of its own
+  // that ends with the walk.
+  struct Scratch {
+    region_t r = Omb_Region_open();
+    ~Scratch() { Omb_Region_release(r); }
+  } scratch;
   struct State {
     assn_t a;
     Omb_AssnDef_varmap_t map;
     hashtable_t<term_t, term_t> seen;
-  } st{am.assn, am.map, Omb_Hashtable_create<term_t, term_t>(13, term_ptrcmp, term_ptrhash)};
+  } st{am.assn, am.map, Omb_Hashtable_rcreate<term_t, term_t>(scratch.r, 13, term_ptrcmp, term_ptrhash)};
   Omb_Dict_fold(
       [](vardecl_t x, term_t t, State *s) {
         if (is_logicvar(t) && Omb_Hashtable_lookup_opt(s->seen, t) == nullptr) {
