@@ -378,83 +378,70 @@ void Omb_PrattProver_bellman_ford(prover_graph_t g) {
 
 namespace {
 
-// Keeps the edges of u in the domain for which keep(potential of the
-// target, distance) holds, in their order; keep may change the distance.
-template <class F>
-void filter_edges(prover_graph_t g, prover_node_t u, int domain, F keep) {
-  const int *pot = potentials[domain].data();
-  Row r = row_of(g, u->index, domain);
-  unsigned kept = 0;
-  for (unsigned k = 0; k < *r.len; ++k) {
-    unsigned j = r.target[k];
-    if (keep(pot[j], r.dist[j])) {
-      r.target[kept] = static_cast<unsigned char>(j);
-      r.place[j] = static_cast<unsigned char>(++kept);
-    } else {
-      r.place[j] = 0;
-    }
-  }
-  *r.len = static_cast<unsigned char>(kept);
-}
-
-// Reweighting is done in 64 bits. An edge at a node whose potential is minus
+// The shortest paths of one domain, from the potentials of bellman_ford, in
+// three steps over the nodes in the order of the list.
+//
+// Reweighting, in 64 bits: an edge at a node whose potential is minus
 // infinity, or whose reweighted distance is negative or does not fit in 32
 // bits, cannot take part in the search: it is removed, which forgets a fact
-// but never invents one.
-void reweight(prover_graph_t g, prover_node_t u, int domain) {
-  int pu = potentials[domain][u->index];
-  filter_edges(g, u, domain, [pu](int pv, int &d) {
-    int64_t w = static_cast<int64_t>(pu) + d - pv;
-    if (pu == INT_MIN || pv == INT_MIN || w < 0 || w > INT_MAX) return false;
-    d = static_cast<int>(w);
-    return true;
-  });
-}
-
+// but never invents one. The others, all between 0 and INT_MAX, go into a
+// matrix, and each node's list keeps those left in their order.
+//
+// The shortest paths of the reweighted edges, which become edges: s to v
+// gets the shortest distance of a path from s to v when it is at most
+// INT_MAX; a longer one is no fact a 32-bit edge holds. A distance is kept in
+// 32 unsigned bits, where none (INT_MAX + 1) also stands for every longer
+// one, since a path only grows; a sum of a distance and none still fits.
+//
 // The way back, in 64 bits as well: a distance below INT_MIN is weakened to
 // INT_MIN, and an edge whose distance is above INT_MAX says nothing a 32-bit
 // edge can hold, so it goes. A wrapped sum here would be a false fact.
-void unweight(prover_graph_t g, prover_node_t u, int domain) {
-  int pu = potentials[domain][u->index];
-  filter_edges(g, u, domain, [pu](int pv, int &d) {
-    int64_t w = static_cast<int64_t>(pv) + d - pu;
-    if (w > INT_MAX) return false;
-    d = w < INT_MIN ? INT_MIN : static_cast<int>(w);
-    return true;
-  });
-}
-
-// The shortest paths of the reweighted edges of the domain, whose distances
-// are all between 0 and INT_MAX, become edges: s to v gets the shortest
-// distance of a path from s to v when it is at most INT_MAX; a longer one is
-// no fact a 32-bit edge holds. A distance is kept in 32 unsigned bits, where
-// none (INT_MAX + 1) also stands for every longer one, since a path only
-// grows; a sum of a distance and none still fits. The edges are set source
-// by source and target by target in the order of the nodes, as the shortest
-// paths from each source in turn would set them. Each is at most the edge it
-// replaces and at least 0, so none is a contradiction, and setting it is
-// writing it.
-[[gnu::target_clones("avx2", "default")]] void close_reweighted(prover_graph_t g, int domain) {
+//
+// The edges of s come out as setting the shortest distances source by source
+// and target by target in the order of the nodes (each at most the edge it
+// replaces and at least 0, so setting one is writing it: a node's old edges
+// keep their places, the new ones follow in node order), then taking each
+// list back through the potentials in its order, dropping what does not fit:
+// here both at once, source by source. Each domain has tables and potentials
+// of its own, so closing one domain after the other gives what reweighting
+// both, closing both and taking both back did.
+[[gnu::target_clones("avx2", "default")]] void close_domain(prover_graph_t g, int domain) {
   const std::uint32_t none = 0x80000000u;
   unsigned n = g->size;
+  const int *pot = potentials[domain].data();
   // Rows of w entries, w a multiple of 4: the relaxation of a row runs in
   // whole vectors, and the entries past n stay none.
   const std::size_t w = (n + 3) & ~3u;
   static std::vector<std::uint32_t> m;  // plain memory: distances only
   m.assign(n * w, none);
+  unsigned char order[Omb_PrattProver_max_nodes];
+  unsigned count = 0;
+  for (prover_node_t v = g->nodes; v; v = v->next) order[count++] = static_cast<unsigned char>(v->index);
   // A node without edges out or without edges in stays so, and is on no
   // shortest path between two others: the rounds for it change nothing.
   unsigned char through[Omb_PrattProver_max_nodes] = {};
-  for (unsigned i = 0; i < n; ++i) {
+  for (unsigned a = 0; a < count; ++a) {
+    unsigned i = order[a];
     std::uint32_t *mi = &m[i * w];
     mi[i] = 0;
     Row r = row_of(g, i, domain);
-    if (*r.len != 0) through[i] |= 1;
+    int pu = pot[i];
+    unsigned kept = 0;
     for (unsigned k = 0; k < *r.len; ++k) {
       unsigned j = r.target[k];
-      mi[j] = static_cast<std::uint32_t>(r.dist[j]);
+      int pv = pot[j];
+      int64_t rw = static_cast<int64_t>(pu) + r.dist[j] - pv;
+      if (pu == INT_MIN || pv == INT_MIN || rw < 0 || rw > INT_MAX) {
+        r.place[j] = 0;
+        continue;
+      }
+      r.target[kept] = static_cast<unsigned char>(j);
+      r.place[j] = static_cast<unsigned char>(++kept);
+      mi[j] = static_cast<std::uint32_t>(rw);
       through[j] |= 2;
     }
+    *r.len = static_cast<unsigned char>(kept);
+    if (kept != 0) through[i] |= 1;
   }
   // The row of k itself never changes: its distance to k is 0, as no distance
   // is below 0.
@@ -469,23 +456,44 @@ void unweight(prover_graph_t g, prover_node_t u, int domain) {
       for (std::size_t j = 0; j < w; ++j) mi[j] = std::min(mi[j], ik + mk[j]);
     }
   }
-  unsigned char order[Omb_PrattProver_max_nodes];
-  unsigned count = 0;
-  for (prover_node_t v = g->nodes; v; v = v->next) order[count++] = static_cast<unsigned char>(v->index);
   for (unsigned a = 0; a < count; ++a) {
     unsigned s = order[a];
     const std::uint32_t *ms = &m[s * w];
     Row r = row_of(g, s, domain);
+    int64_t ps = pot[s];
+    // The targets s had no edge to, in node order, before the old edges
+    // drop out and free their places.
+    unsigned char fresh[Omb_PrattProver_max_nodes];
+    unsigned fresh_count = 0;
     for (unsigned b = 0; b < count; ++b) {
       unsigned j = order[b];
-      std::uint32_t d = ms[j];
-      if (d == none || j == s) continue;
-      if (r.place[j] == 0) {
-        r.target[*r.len] = static_cast<unsigned char>(j);
-        r.place[j] = ++*r.len;
-      }
-      r.dist[j] = static_cast<int>(d);
+      if (ms[j] == none || j == s || r.place[j] != 0) continue;
+      fresh[fresh_count++] = static_cast<unsigned char>(j);
     }
+    // Every old edge has a shortest distance, at most its own.
+    auto back = [&](unsigned j) {
+      int64_t d = static_cast<int64_t>(pot[j]) + static_cast<int64_t>(ms[j]) - ps;
+      if (d > INT_MAX) return false;
+      r.dist[j] = d < INT_MIN ? INT_MIN : static_cast<int>(d);
+      return true;
+    };
+    unsigned kept = 0;
+    for (unsigned k = 0; k < *r.len; ++k) {
+      unsigned j = r.target[k];
+      if (back(j)) {
+        r.target[kept] = static_cast<unsigned char>(j);
+        r.place[j] = static_cast<unsigned char>(++kept);
+      } else {
+        r.place[j] = 0;
+      }
+    }
+    for (unsigned f = 0; f < fresh_count; ++f) {
+      unsigned j = fresh[f];
+      if (!back(j)) continue;
+      r.target[kept] = static_cast<unsigned char>(j);
+      r.place[j] = static_cast<unsigned char>(++kept);
+    }
+    *r.len = static_cast<unsigned char>(kept);
   }
 }
 
@@ -494,11 +502,7 @@ void unweight(prover_graph_t g, prover_node_t u, int domain) {
 bool Omb_PrattProver_johnson_consistent(prover_graph_t g) {
   if (g->changed == 0) return true;
   if (!Omb_PrattProver_bellman_ford_consistent(g)) return false;
-  for (prover_node_t u = g->nodes; u; u = u->next)
-    for (int domain : domains) reweight(g, u, domain);
-  for (int domain : domains) close_reweighted(g, domain);
-  for (prover_node_t u = g->nodes; u; u = u->next)
-    for (int domain : domains) unweight(g, u, domain);
+  for (int domain : domains) close_domain(g, domain);
   return true;
 }
 
