@@ -2,6 +2,7 @@
 #include "cfflowinfo.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "absynpp.h"
 #include "kinds.h"
@@ -10,6 +11,7 @@
 #include "warn.h"
 
 int Omb_CfFlowInfo_anal_error = 0;
+region_t Omb_CfFlowInfo_value_region = nullptr;
 int Omb_CfFlowInfo_quiet_errors = 0;
 
 void Omb_CfFlowInfo_reset_run_state() { Omb_CfFlowInfo_anal_error = 0; }
@@ -28,14 +30,19 @@ V *as(absRval_t v) {
   return Omb_Absyn_dyn<V>(v);
 }
 
-absRval_t mk_aggr(bool is_union, int fieldnum, Omb_bounded<absRval_t> members) {
-  return Omb_Absyn_mk<Aggr>(is_union, fieldnum, members);
+template <class V, class... A>
+absRval_t mk(A &&...fields) {
+  return Omb_CfFlowInfo_rmk<V, Rval>(Omb_CfFlowInfo_value_region, std::forward<A>(fields)...);
 }
-absRval_t mk_consumed(exp_t e, int it, absRval_t v, bool local) { return Omb_Absyn_mk<Consumed>(e, it, v, local); }
-absRval_t mk_named(vardecl_t vd, absRval_t v) { return Omb_Absyn_mk<Named>(vd, v); }
+absRval_t mk_aggr(bool is_union, int fieldnum, Omb_bounded<absRval_t> members) {
+  return mk<Aggr>(is_union, fieldnum, members);
+}
+absRval_t mk_consumed(exp_t e, int it, absRval_t v, bool local) { return mk<Consumed>(e, it, v, local); }
+absRval_t mk_named(vardecl_t vd, absRval_t v) { return mk<Named>(vd, v); }
+absRval_t mk_unique(absRval_t pointee) { return mk<Omb_CfFlowInfo_UniquePtr>(pointee); }
 
 Omb_bounded<absRval_t> new_members(std::size_t n) {
-  auto *p = static_cast<absRval_t *>(Omb_Runtime_gc_malloc(n * sizeof(absRval_t)));
+  auto *p = static_cast<absRval_t *>(Omb_Region_malloc(Omb_CfFlowInfo_value_region, n * sizeof(absRval_t)));
   return Omb_bounded<absRval_t>::of(p, n);
 }
 Omb_bounded<absRval_t> copy_members(Omb_bounded<absRval_t> m) {
@@ -400,7 +407,7 @@ absRval_t Omb_CfFlowInfo_insert_place_outer(list_t<pathcon_t> path, absRval_t ol
   }
   if (auto *u = as<Omb_CfFlowInfo_UniquePtr>(old_val); u && Omb_Absyn_is<Omb_CfFlowInfo_Star>(path->hd)) {
     absRval_t r = Omb_CfFlowInfo_insert_place_outer(path->tl, u->pointee, new_val);
-    return r == u->pointee ? old_val : Omb_Absyn_mk<Omb_CfFlowInfo_UniquePtr>(r);
+    return r == u->pointee ? old_val : mk_unique(r);
   }
   if (auto *a = as<Aggr>(old_val)) {
     if (auto *d = Omb_Absyn_dyn<Omb_CfFlowInfo_Dot>(path->hd)) {
@@ -559,7 +566,7 @@ absRval_t Omb_CfFlowInfo_assign_place_outer(assign_env_t *env, list_t<pathcon_t>
   }
   if (auto *u = as<Omb_CfFlowInfo_UniquePtr>(old_val); u && Omb_Absyn_is<Omb_CfFlowInfo_Star>(path->hd)) {
     absRval_t r = Omb_CfFlowInfo_assign_place_outer(env, path->tl, depth + 1, u->pointee, new_val);
-    return r == u->pointee ? old_val : Omb_Absyn_mk<Omb_CfFlowInfo_UniquePtr>(r);
+    return r == u->pointee ? old_val : mk_unique(r);
   }
   if (auto *a = as<Aggr>(old_val)) {
     if (auto *d = Omb_Absyn_dyn<Omb_CfFlowInfo_Dot>(path->hd)) {
@@ -677,8 +684,7 @@ absRval_t Omb_CfFlowInfo_join_absRval(join_env_t *env, root_t key, absRval_t a, 
       return join_by_levels(env, a, b);
     }
     if (Omb_Absyn_is<Omb_CfFlowInfo_NotZeroAll>(b)) return notzero_by_level(env, env->d1, ua->pointee);
-    if (auto *ub = as<Omb_CfFlowInfo_UniquePtr>(b))
-      return Omb_Absyn_mk<Omb_CfFlowInfo_UniquePtr>(join(ua->pointee, ub->pointee));
+    if (auto *ub = as<Omb_CfFlowInfo_UniquePtr>(b)) return mk_unique(join(ua->pointee, ub->pointee));
     return join_by_levels(env, a, b);
   }
   if (auto *qb = as<Omb_CfFlowInfo_AddrOf>(b)) {

@@ -116,6 +116,25 @@ V *Omb_CfFlowInfo_rmk(region_t r, A &&...fields) {
   return new (p) V{B{V::tag_value}, std::forward<A>(fields)...};
 }
 
+// Where the lattice's operations make the values they build (aggregates and
+// their members, named, consumed and alias-free pointer values): the heap,
+// or while a body is analysed the body's region, as no value outlives the
+// flows of its body (what the analysis leaves on the tree holds relations,
+// never a value). A scope names the region until it ends.
+extern region_t Omb_CfFlowInfo_value_region;
+class Omb_CfFlowInfo_value_region_scope {
+ public:
+  explicit Omb_CfFlowInfo_value_region_scope(region_t r) : saved_(Omb_CfFlowInfo_value_region) {
+    Omb_CfFlowInfo_value_region = r;
+  }
+  ~Omb_CfFlowInfo_value_region_scope() { Omb_CfFlowInfo_value_region = saved_; }
+  Omb_CfFlowInfo_value_region_scope(const Omb_CfFlowInfo_value_region_scope &) = delete;
+  Omb_CfFlowInfo_value_region_scope &operator=(const Omb_CfFlowInfo_value_region_scope &) = delete;
+
+ private:
+  region_t saved_;
+};
+
 // The value of every root the analysis follows.
 using flowdict_t = dict_t<root_t, absRval_t>;
 

@@ -65,6 +65,7 @@ void Omb_NewControlFlow_check_nested_fun(jump_tables_t tables, flow_env_t fenv, 
   // flow outlives the body; what it leaves behind, the annotations, holds
   // relations, never a flow).
   Omb_Region_scope scope;
+  Omb_CfFlowInfo_value_region_scope values(scope);
   inflow.d.region = scope;
   list_t<vardecl_t> params = fd->param_vardecls ? fd->param_vardecls->v : nullptr;
   FlowInfo flow = Omb_NewControlFlow_add_vars(fenv, inflow, params, fenv->unknown_all, fd->body->loc, 1);
