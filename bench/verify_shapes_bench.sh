@@ -3,9 +3,10 @@
 # generator on) on program shapes that once cost far more than linear time in
 # it, each at a size n and at 10n, side by side: the time and peak resident
 # memory of each (the medians of the runs), and their ratios as the last
-# lines (near 10 when the cost is linear). The time and peak through pass 8,
-# everything before check insertion, are shown beside them; their difference
-# is too small at n to make a ratio of its own. The shapes:
+# lines (near 10 when the cost is linear), then the same through translation
+# to C (-stop-after 14). The time and peak through pass 8, everything before
+# check insertion, are shown beside them; their difference is too small at n
+# to make a ratio of its own. The shapes:
 #   calls   nested calls g(g(...g(x)...)), n deep (at 10n nearly all of its time
 #           is type checking's, before check insertion, which grows faster than n)
 #   ifeq    n statements if (x == i) r = i;
@@ -13,8 +14,12 @@
 #   and     x && x && ... && x, n operands
 #   switch  a switch of n integer cases, each returning
 #   dswitch a switch of n datatype cases, each binding a variable (the joins
-#           at the returns step only the variables they change; each case's
-#           constructor is still found by a walk of the datatype's fields)
+#           at the returns step only the variables they change; the datatype's
+#           duplicate fields, the constructors' positions and span, and the
+#           translated clauses' temporaries are found by tables)
+#   uswitch a switch over a tagged union of n members, each case binding its
+#           member (each member was found by a walk of the members, and each
+#           pattern resolved against the list of all of them)
 #
 #   bench/verify_shapes_bench.sh [build dir] [scale] [runs]
 # scale multiplies every shape's n (default 1).
@@ -72,11 +77,20 @@ generate_shape() {
       for ((i = 0; i < $2; i++)); do echo "  case &K$i(a): return a + $i;"; done
       echo '  }'
       echo '}' ;;
+    uswitch)
+      echo '@tagged union U {'
+      for ((i = 0; i < $2; i++)); do echo "  int m$i;"; done
+      echo '};'
+      echo 'int f(union U x) {'
+      echo '  switch (x) {'
+      for ((i = 0; i < $2; i++)); do echo "  case {.m$i = a}: return a + $i;"; done
+      echo '  }'
+      echo '}' ;;
   esac
 }
 
 # "seconds peak-KiB" of one run through pass $2: 8 (everything before check
-# insertion) or 9 (check insertion too).
+# insertion), 9 (check insertion too) or 14 (translation to C too).
 run() {
   local t0 t1
   t0=$(date +%s%N)
@@ -93,17 +107,18 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 col() { cut -d' ' -f"$2" "$1" | median; }
 
 ratios=$(mktemp)
-for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100; do
+ratios14=$(mktemp)
+for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100; do
   shape=${entry%%:*}
   n=$(( ${entry#*:} * scale ))
   generate_shape "$shape" "$n" > small.omb
   generate_shape "$shape" $(( 10 * n )) > large.omb
-  : > small8.txt; : > small9.txt; : > large8.txt; : > large9.txt
+  : > small8.txt; : > small9.txt; : > small14.txt; : > large8.txt; : > large9.txt; : > large14.txt
   for ((r = 0; r < runs; r++)); do
-    run small.omb 8 >> small8.txt
-    run small.omb 9 >> small9.txt
-    run large.omb 8 >> large8.txt
-    run large.omb 9 >> large9.txt
+    for stage in 8 9 14; do
+      run small.omb $stage >> small$stage.txt
+      run large.omb $stage >> large$stage.txt
+    done
   done
   ts=$(col small9.txt 1); ms=$(col small9.txt 2); tl=$(col large9.txt 1); ml=$(col large9.txt 2)
   printf '%s at %d: %.3f s, %d KiB; before check insertion %.3f s, %d KiB\n' "$shape" "$n" "$ts" "$ms" \
@@ -112,6 +127,11 @@ for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100; do
     "$(col large8.txt 1)" "$(col large8.txt 2)"
   printf 'ratio time 10n/n (%s, through check insertion): %.2f\n' "$shape" "$(echo "$tl / $ts" | bc -l)" >> "$ratios"
   printf 'ratio memory 10n/n (%s, through check insertion): %.2f\n' "$shape" "$(echo "$ml / $ms" | bc -l)" >> "$ratios"
+  ts=$(col small14.txt 1); ms=$(col small14.txt 2); tl=$(col large14.txt 1); ml=$(col large14.txt 2)
+  printf '%s at %d and %d, through translation: %.3f s, %d KiB; %.3f s, %d KiB\n' "$shape" "$n" $(( 10 * n )) \
+    "$ts" "$ms" "$tl" "$ml"
+  printf 'ratio time 10n/n (%s, through translation): %.2f\n' "$shape" "$(echo "$tl / $ts" | bc -l)" >> "$ratios14"
+  printf 'ratio memory 10n/n (%s, through translation): %.2f\n' "$shape" "$(echo "$ml / $ms" | bc -l)" >> "$ratios14"
 done
-cat "$ratios"
-rm -f "$ratios"
+cat "$ratios" "$ratios14"
+rm -f "$ratios" "$ratios14"
