@@ -96,6 +96,23 @@ void Omb_PrattProver_add_constraint(prover_graph_t g, term_t t1, prim_relation_t
 
 bool Omb_PrattProver_add_eq_consistent(prover_graph_t g, term_t t1, term_t t2) {
   if (t1 == t2) return true;
+  if (as_uint(t1) == nullptr && as_uint(t2) == nullptr) {
+    // Neither is a constant, so each of the four facts is an edge of distance
+    // 0 between the two terms' nodes, the first of them looking t1 up before
+    // t2. The others find the same nodes in the map again, unless a term was
+    // oversized: its node is not in the map under it, and every request makes
+    // a new one, so then the others ask again.
+    prover_node_t n1 = Omb_PrattProver_node_of(g, t1);
+    prover_node_t n2 = Omb_PrattProver_node_of(g, t2);
+    if (!Omb_PrattProver_set_dist_consistent(g, n1, n2, 0, U)) return false;
+    if (Omb_PrattProver_map_find(g, t1) == n1 && Omb_PrattProver_map_find(g, t2) == n2)
+      return Omb_PrattProver_set_dist_consistent(g, n2, n1, 0, U) &&
+             Omb_PrattProver_set_dist_consistent(g, n1, n2, 0, S) &&
+             Omb_PrattProver_set_dist_consistent(g, n2, n1, 0, S);
+    return Omb_PrattProver_add_constraint_consistent(g, t2, Omb_AssnDef_ULte, t1) &&
+           Omb_PrattProver_add_constraint_consistent(g, t1, Omb_AssnDef_SLte, t2) &&
+           Omb_PrattProver_add_constraint_consistent(g, t2, Omb_AssnDef_SLte, t1);
+  }
   return Omb_PrattProver_add_constraint_consistent(g, t1, Omb_AssnDef_ULte, t2) &&
          Omb_PrattProver_add_constraint_consistent(g, t2, Omb_AssnDef_ULte, t1) &&
          Omb_PrattProver_add_constraint_consistent(g, t1, Omb_AssnDef_SLte, t2) &&
@@ -122,10 +139,14 @@ exp_t Omb_PrattProver_strip_cast(exp_t e) {
   return e;
 }
 
-void Omb_PrattProver_add_type_info(prover_graph_t g, term_t t) {
+void Omb_PrattProver_add_type_info(prover_graph_t g, prover_node_t nt) {
+  term_t t = nt->term;
   term_t z = Omb_AssnDef_zero();
-  set(g, t, z, INT_MAX, S);
-  set(g, z, t, 0, U);
+  // t's own node is nt, and the node of zero, made by the first lookup if it
+  // is not there, stays the same.
+  prover_node_t nz = Omb_PrattProver_node_of(g, z);
+  Omb_PrattProver_set_dist(g, nt, nz, INT_MAX, S);
+  Omb_PrattProver_set_dist(g, nz, nt, 0, U);
   switch (t->tag) {
     case Omb_AssnDef_Unop::tag_value: {
       auto *u = static_cast<Omb_AssnDef_Unop *>(t);

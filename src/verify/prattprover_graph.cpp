@@ -142,7 +142,7 @@ namespace {
   g->by_index[index] = n;
   map_insert(g, t, n);
   *link = n;
-  Omb_PrattProver_add_type_info(g, t);
+  Omb_PrattProver_add_type_info(g, n);
   return n;
 }
 

@@ -184,7 +184,8 @@ void Omb_PrattProver_add_eq(prover_graph_t g, term_t t1, term_t t2);
 bool Omb_PrattProver_add_constraint_consistent(prover_graph_t g, term_t t1, prim_relation_t rel, term_t t2);
 bool Omb_PrattProver_add_eq_consistent(prover_graph_t g, term_t t1, term_t t2);
 void Omb_PrattProver_add_prim(Omb_AssnDef_Prim *p, prover_graph_t g);
-void Omb_PrattProver_add_type_info(prover_graph_t g, term_t t);
+// The facts of the type of n's term, n being the graph's node of it, just made.
+void Omb_PrattProver_add_type_info(prover_graph_t g, prover_node_t n);
 exp_t Omb_PrattProver_strip_cast(exp_t e);
 void Omb_PrattProver_add_type_assns(prover_graph_t g);
 void Omb_PrattProver_add_numelts_info(void *env, prover_graph_t g);

@@ -9,6 +9,7 @@
 #include "flags.h"
 #include "helpers.h"
 #include "prattprover.h"
+#include "prattprover_parts.h"
 
 namespace {
 
@@ -145,6 +146,36 @@ TEST(PrattProverGraph, OversizedTermsCopiesAndDroppedGraphs) {
       nullptr, g1);
   EXPECT_EQ(left, g2);
   EXPECT_EQ(Omb_PrattProver_num_graphs(left), 1);
+}
+
+// An equality is four facts, each asking for the nodes of its terms: an
+// oversized term gets a new node at each of them. Between two other terms
+// the four are the edges of distance 0 both ways in both domains, and the
+// first that closes a negative cycle ends it.
+TEST(PrattProverGraph, EqualitiesOfOversizedAndOtherTerms) {
+  int saved = Omb_Flags_max_vc_term_size;
+  Omb_Flags_max_vc_term_size = 2;
+  term_t big = Omb_AssnDef_plus(X(), Y(), nullptr);
+  prover_graph_t g = Omb_PrattProver_true_graph();
+  // (an id no new variable of this run reaches)
+  bool ok = Omb_PrattProver_add_eq_consistent(g, big, var(1 << 30));
+  Omb_Flags_max_vc_term_size = saved;
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Omb_PrattProver_num_of_nodes(g), 6) << "four new variables, the other and zero";
+
+  prover_graph_t h = Omb_PrattProver_true_graph();
+  EXPECT_TRUE(Omb_PrattProver_add_eq_consistent(h, X(), Y()));
+  for (int domain : {U, S}) {
+    EXPECT_EQ(dist(h, X(), Y(), domain), "0") << domain;
+    EXPECT_EQ(dist(h, Y(), X(), domain), "0") << domain;
+  }
+  prover_graph_t f = Omb_PrattProver_true_graph();
+  Omb_PrattProver_set_distance(f, X(), Y(), -1, U);
+  EXPECT_FALSE(Omb_PrattProver_add_eq_consistent(f, X(), Y())) << "x < y in the unsigned domain";
+  EXPECT_EQ(dist(f, X(), Y(), U), "-1");
+  EXPECT_EQ(dist(f, Y(), X(), U), "0") << "set, then found to close the cycle";
+  EXPECT_EQ(dist(f, X(), Y(), S), "none") << "the facts after it are not set";
+  EXPECT_EQ(dist(f, Y(), X(), S), "none");
 }
 
 // A graph outgrows the room its tables start with several times over; its
