@@ -423,17 +423,34 @@ void Omb_Tc_rule_out_mem_and_qual(seg_t loc, qvar_t q, list_t<tvar_t> tvs) {
 // Enums
 
 bool Omb_Tc_is_other_enumerator(Genv *ge, qvar_t q, qvar_t except) {
-  bool found = false;
-  Omb_Tcenv_table_iter(
-      [&](qvar_t n, opt_t<enumdecl_t> c) {
-        if (found || c->v->fields == nullptr) return;
-        if (except != nullptr && Omb_Absyn_qvar_cmp(n, except) == 0) return;
-        for (list_t<enumfield_t> fs = c->v->fields->v; fs; fs = fs->tl)
-          if (Omb_Absyn_qvar_cmp(fs->hd->name, q) == 0) found = true;
-      },
-      ge->enumdecls);
-  return found;
+  list_t<EnumeratorHome *> *homes = Omb_Tcenv_table_lookup_opt(ge->enumerators, q);
+  if (homes == nullptr) return false;
+  for (list_t<EnumeratorHome *> l = *homes; l; l = l->tl) {
+    EnumeratorHome *h = l->hd;
+    if (except != nullptr && Omb_Absyn_qvar_cmp(h->enum_name, except) == 0) continue;
+    opt_t<enumdecl_t> *c = Omb_Tcenv_table_lookup_opt(ge->enumdecls, h->enum_name);
+    if (c == nullptr || *c != h->cell || h->cell->v->fields == nullptr) continue;
+    for (list_t<enumfield_t> fs = h->cell->v->fields->v; fs; fs = fs->tl)
+      if (Omb_Absyn_qvar_cmp(fs->hd->name, q) == 0) return true;
+  }
+  return false;
 }
+
+namespace {
+
+// Records that the enum entry c of the enum n now has the enumerators fs.
+void index_enumerators(Genv *ge, qvar_t n, opt_t<enumdecl_t> c, list_t<enumfield_t> fs) {
+  EnumeratorHome *h = Omb_new<EnumeratorHome>(n, c);
+  for (; fs; fs = fs->tl) {
+    qvar_t f = fs->hd->name;
+    if (list_t<EnumeratorHome *> *homes = Omb_Tcenv_table_lookup_opt(ge->enumerators, f))
+      *homes = Omb_new<Omb_List_List<EnumeratorHome *>>(h, *homes);
+    else
+      Omb_Tcenv_table_add(ge->enumerators, f, Omb_List_list<EnumeratorHome *>(h));
+  }
+}
+
+}  // namespace
 
 void Omb_Tc_tcEnumdecl(Tenv *te, seg_t loc, enumdecl_t ed) {
   qvar_t n = ed->name;
@@ -477,9 +494,14 @@ void Omb_Tc_tcEnumdecl(Tenv *te, seg_t loc, enumdecl_t ed) {
   if (opt_t<enumdecl_t> *found = Omb_Tcenv_table_lookup_opt(ge->enumdecls, n)) {
     enumdecl_t merged = Omb_Tcdecl_merge_enumdecl((*found)->v, ed, loc, Omb_Tc_tc_msg);
     if (merged == nullptr) return;
+    opt_t<list_t<enumfield_t>> before = (*found)->v->fields;
     (*found)->v = merged;
+    if (merged->fields != nullptr && (before == nullptr || before->v != merged->fields->v))
+      index_enumerators(ge, n, *found, merged->fields->v);
   } else {
-    Omb_Tcenv_table_set(ge->enumdecls, n, cell(ed));
+    opt_t<enumdecl_t> c = cell(ed);
+    Omb_Tcenv_table_set(ge->enumdecls, n, c);
+    if (ed->fields != nullptr) index_enumerators(ge, n, c, ed->fields->v);
   }
   if (ed->fields == nullptr) return;
   for (list_t<enumfield_t> fs = ed->fields->v; fs; fs = fs->tl) {

@@ -132,11 +132,11 @@ int Omb_Tcenv_hash_qvar(qvar_t q) {
 }
 
 Tenv *Omb_Tcenv_tc_init() {
-  Genv *ge = Omb_new<Genv>(Omb_Tcenv_table_empty<opt_t<aggrdecl_t>>(), Omb_Tcenv_table_empty<opt_t<datatypedecl_t>>(),
-                           Omb_Tcenv_table_empty<opt_t<enumdecl_t>>(), Omb_Tcenv_table_empty<typedefdecl_t>(),
-                           Omb_Tcenv_table_empty<Omb_Core_pair<binding_t, bool> *>(),
-                           Omb_Dict_empty<var_t, binding_t>(Omb_zstrptrcmp),
-                           Omb_Dict_empty<var_t, aggrdecl_t>(Omb_zstrptrcmp));
+  Genv *ge = Omb_new<Genv>(
+      Omb_Tcenv_table_empty<opt_t<aggrdecl_t>>(), Omb_Tcenv_table_empty<opt_t<datatypedecl_t>>(),
+      Omb_Tcenv_table_empty<opt_t<enumdecl_t>>(), Omb_Tcenv_table_empty<typedefdecl_t>(),
+      Omb_Tcenv_table_empty<Omb_Core_pair<binding_t, bool> *>(), Omb_Dict_empty<var_t, binding_t>(Omb_zstrptrcmp),
+      Omb_Dict_empty<var_t, aggrdecl_t>(Omb_zstrptrcmp), Omb_Tcenv_table_empty<list_t<EnumeratorHome *>>());
   Omb_Tcenv_table_set(ge->datatypedecls, Omb_Absyn_exn_name,
                       Omb_new<Omb_Core_Opt<datatypedecl_t>>(Omb_Absyn_exn_tud()));
   return Omb_new<Tenv>(static_cast<list_t<var_t>>(nullptr), ge, static_cast<Fenv *>(nullptr), false, false, false,
@@ -500,7 +500,7 @@ Tenv *Omb_Tcenv_copy_tenv_dicts(Tenv *te) {
   Genv *ge = Omb_new<Genv>(Omb_Tcenv_table_copy(g->aggrdecls), Omb_Tcenv_table_copy(g->datatypedecls),
                            Omb_Tcenv_table_copy(g->enumdecls), Omb_Tcenv_table_copy(g->typedefs),
                            Omb_Tcenv_table_copy(g->ordinaries), Omb_Dict_copy(g->c_ordinaries),
-                           Omb_Dict_copy(g->c_aggrdecls));
+                           Omb_Dict_copy(g->c_aggrdecls), g->enumerators);
   Tenv *out = copy_tenv(te);
   out->genv = ge;
   out->fenv = nullptr;

@@ -93,6 +93,13 @@ Omb_Tcenv_table_t<V> Omb_Tcenv_table_copy(Omb_Tcenv_table_t<V> t) {
   return Omb_new<Omb_Tcenv_Table<V>>(c, t->count);
 }
 
+// An enum that has an enumerator of some name: the enum's name and its
+// entry in the enum table.
+struct EnumeratorHome {
+  qvar_t enum_name;
+  opt_t<enumdecl_t> cell;
+};
+
 // The declarations entered so far.
 struct Genv {
   Omb_Tcenv_table_t<opt_t<aggrdecl_t>> aggrdecls;
@@ -104,6 +111,12 @@ struct Genv {
   // have in the C whatever namespace declared them.
   dict_t<var_t, binding_t> c_ordinaries;
   dict_t<var_t, aggrdecl_t> c_aggrdecls;  // the same for the structs and unions of C code
+  // Every enum entry that has held enumerators, by the enumerator names it
+  // has held, so that a new global name finds the enums that may have it
+  // without a walk of them all. Shared with the copies of the tables for an
+  // override block, whose entries are shared too: an entry is a candidate
+  // only, confirmed against the enum table and the entry's enumerators now.
+  Omb_Tcenv_table_t<list_t<EnumeratorHome *>> enumerators;
 };
 
 // The context flags of the expression being checked inside a function body.
