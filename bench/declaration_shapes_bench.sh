@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# ombfront through translation to C (-stop-after 14) on programs made of many
+# global declarations of one kind, each at a size n and at 10n, side by side:
+# the time and peak resident memory of each (the medians of the runs), and
+# their ratios (near 10 when the cost is linear). Every new global name is
+# compared with the enumerators entered before it, and every declaration is
+# entered into tables of the global names, so these shapes show a cost that
+# grows with the number of declarations met so far. The shapes:
+#   enums-globals  n enums of two enumerators, then n global ints
+#   enums-fns      n enums of two enumerators, then n functions returning one
+#   enum           one enum of n enumerators
+#   structs        n structs of two fields
+#   unions         n unions of two fields
+#   typedefs       n typedefs
+#   datatypes      n datatypes of two constructors
+#   prototypes     n prototypes, then the n functions they declare
+#   externs        n extern ints
+#
+#   bench/declaration_shapes_bench.sh [build dir] [scale] [runs]
+# scale multiplies every shape's n (default 1).
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+scale=${2:-1}
+runs=${3:-3}
+export PATH="$build/bin:$build/tests:$PATH"
+source "$(dirname "$0")/shape_growth.sh"
+
+# Each prints its program of size $1.
+enums_globals() {
+  awk -v n="$1" 'BEGIN {
+    for (i = 0; i < n; i++) printf "enum E%d { A%d, B%d };\n", i, i, i
+    for (i = 0; i < n; i++) printf "int g%d = %d;\n", i, i
+  }'
+}
+enums_fns() {
+  awk -v n="$1" 'BEGIN {
+    for (i = 0; i < n; i++) printf "enum E%d { A%d, B%d };\n", i, i, i
+    for (i = 0; i < n; i++) printf "enum E%d f%d() { return B%d; }\n", i, i, i
+  }'
+}
+one_enum() {
+  awk -v n="$1" 'BEGIN {
+    print "enum E {"
+    for (i = 0; i < n - 1; i++) printf "  A%d,\n", i
+    printf "  A%d\n};\n", n - 1
+  }'
+}
+structs() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "struct S%d { int x; int y; };\n", i }'; }
+unions() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "union U%d { int x; unsigned y; };\n", i }'; }
+typedefs() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "typedef int T%d;\n", i }'; }
+datatypes() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "datatype D%d { C%d(int); K%d; };\n", i, i, i }'; }
+prototypes() {
+  awk -v n="$1" 'BEGIN {
+    for (i = 0; i < n; i++) printf "int f%d(int);\n", i
+    for (i = 0; i < n; i++) printf "int f%d(int x) { return x + %d; }\n", i, i
+  }'
+}
+externs() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "extern int e%d;\n", i }'; }
+
+ratios=$(mktemp)
+trap 'rm -f "$ratios"' EXIT
+for entry in enums_globals:10000 enums_fns:5000 one_enum:10000 structs:10000 unions:10000 typedefs:20000 \
+  datatypes:5000 prototypes:5000 externs:20000; do
+  shape=${entry%%:*}
+  shape_growth "${shape//_/-}" $(( ${entry#*:} * scale )) "$runs" "$shape" -stop-after 14 | tee -a "$ratios" |
+    grep -v '^ratio'
+done
+grep '^ratio' "$ratios"
