@@ -194,7 +194,31 @@ term_t Omb_AssnDef_compute_factor(Omb_AssnDef_coef_t c, type_opt_t t) {
   return plain_binop(Omb_Absyn_Times, c->f1, Omb_AssnDef_uint(c->f0), t);
 }
 
+namespace {
+
+// Sums of more monomials than this are not brought to normal form. Sorting
+// puts a new monomial anywhere in the chain, so the normal form of each
+// partial sum of a long expression shares no suffix with the one before; n
+// operands made n*n/2 new terms, and each new term's hash-table lookup
+// compared deep chains. Past the budget the sum is kept as written, t1 + t2:
+// the same value, only not recognised as equal to the same monomials in
+// another order, so a check that depends on it stays. Every sum under the
+// budget is normalised as before.
+constexpr unsigned max_normal_sum = 256;
+
+// The number of operands of the sum chain t (its Plus nodes along the left
+// plus one), counting no further than limit + 1.
+unsigned sum_operands(term_t t, unsigned limit) {
+  unsigned n = 1;
+  for (auto *b = as_binop(t, Omb_Absyn_Plus); b && n <= limit; b = as_binop(b->left, Omb_Absyn_Plus)) ++n;
+  return n;
+}
+
+}  // namespace
+
 term_t Omb_AssnDef_normalize_plus(term_t t1, term_t t2, type_opt_t t) {
+  if (sum_operands(t1, max_normal_sum) + sum_operands(t2, max_normal_sum) > max_normal_sum)
+    return plain_binop(Omb_Absyn_Plus, t1, t2, t);
   auto a = Omb_AssnDef_get_coefficient_term_list(t1);
   auto b = Omb_AssnDef_get_coefficient_term_list(t2);
   list_t<Omb_AssnDef_coef_t> merged = Omb_AssnDef_imp_merge_coefficient_term_list(Omb_AssnDef_inv_termcmp, a.f0, b.f0);

@@ -234,6 +234,49 @@ TEST(AssnDefNormalForm, SumsAndDifferences) {
   EXPECT_EQ(as<Omb_AssnDef_Binop>(Omb_AssnDef_minus(x, y, named))->op, Omb_Absyn_Minus);
 }
 
+// The operands of a tree of sums, in any nesting, each once per occurrence.
+using terms_t = std::vector<term_t, gc_allocator<term_t>>;  // scanned, so the terms stay alive
+
+void sum_operands(term_t t, terms_t *out) {
+  auto *b = Omb_Absyn_dyn<Omb_AssnDef_Binop>(t);
+  if (b && b->op == Omb_Absyn_Plus) {
+    sum_operands(b->left, out);
+    sum_operands(b->right, out);
+  } else {
+    out->push_back(t);
+  }
+}
+
+TEST(AssnDefNormalForm, LongSumsKeepEveryOperand) {
+  terms_t xs;
+  for (int i = 0; i < 1000; ++i) xs.push_back(Omb_AssnDef_fresh_var(var("x"), I()));
+  auto sum_of = [&](int n, bool backwards, unsigned k) {
+    term_t acc = u(k);
+    for (int i = 0; i < n; ++i) acc = add(acc, xs[static_cast<std::size_t>(backwards ? n - 1 - i : i)]);
+    return acc;
+  };
+  // Up to 200 operands the sum is one normal form whatever the order.
+  EXPECT_EQ(sum_of(200, false, 7), sum_of(200, true, 7));
+  EXPECT_EQ(sub(sum_of(200, false, 7), xs[3]),
+            add(sum_of(200, true, 7), Omb_AssnDef_unop(Omb_Absyn_Minus, xs[3], I())));
+  // A longer one keeps each operand and the constant once, and grows the term
+  // table by a bounded number of records per operand past the first few
+  // hundred (its normal forms would make one record per operand per step).
+  for (bool backwards : {false, true}) {
+    int before = Omb_AssnDef_sizeof_hash_cons_table();
+    term_t t = sum_of(1000, backwards, 7);
+    EXPECT_LT(Omb_AssnDef_sizeof_hash_cons_table() - before, 100000);
+    terms_t got;
+    sum_operands(t, &got);
+    terms_t want(xs.begin(), xs.end());
+    want.push_back(u(7));
+    auto by_address = [](term_t a, term_t b) { return a < b; };
+    std::sort(got.begin(), got.end(), by_address);
+    std::sort(want.begin(), want.end(), by_address);
+    EXPECT_EQ(got, want);
+  }
+}
+
 TEST(AssnDefNormalForm, ConstantsAtTheEdgesOfTheWord) {
   term_t x = Omb_AssnDef_fresh_var(var("x"), I());
   struct Case {
