@@ -27,8 +27,19 @@ absLval_t refined_lval(anal_env_t env, FlowInfo inflow, exp_t e) {
   return Omb_NewControlFlow_anal_Lexp(env, inflow, 0, 0, e).f1;
 }
 
+// The value of a fresh object of type t. An aggregate's value holds one value
+// per member, and values are never changed in place, so the last one made is
+// given again for the same type in the same flow environment: n reads through
+// a pointer to an n-member struct made n*n member values. (The memo lives in
+// static storage, which the collector scans, so its keys stay allocated.)
 absRval_t fresh(anal_env_t env, type_t t) {
-  return Omb_CfFlowInfo_typ_to_absrval(env->flow_env, t, 0, env->flow_env->unknown_all);
+  static flow_env_t last_env = nullptr;
+  static type_t last_type = nullptr;
+  static absRval_t last_value = nullptr;
+  if (env->flow_env == last_env && t == last_type) return last_value;
+  absRval_t v = Omb_CfFlowInfo_typ_to_absrval(env->flow_env, t, 0, env->flow_env->unknown_all);
+  last_env = env->flow_env, last_type = t, last_value = v;
+  return v;
 }
 
 }  // namespace
