@@ -20,6 +20,9 @@
 #   uswitch a switch over a tagged union of n members, each case binding its
 #           member (each member was found by a walk of the members, and each
 #           pattern resolved against the list of all of them)
+#   sum     s->f0 + s->f1 + ... of an n-member struct (each read made a value
+#           of all n members, and each partial sum was sorted into a new
+#           chain of terms)
 #
 #   bench/verify_shapes_bench.sh [build dir] [scale] [runs]
 # scale multiplies every shape's n (default 1).
@@ -86,6 +89,13 @@ generate_shape() {
       for ((i = 0; i < $2; i++)); do echo "  case {.m$i = a}: return a + $i;"; done
       echo '  }'
       echo '}' ;;
+    sum)
+      echo 'struct S {'
+      for ((i = 0; i < $2; i++)); do echo "  int f$i;"; done
+      echo '};'
+      printf 'int g(struct S *s) {\n  return s->f0'
+      for ((i = 1; i < $2; i++)); do printf ' + s->f%d' "$i"; done
+      printf ';\n}\n' ;;
   esac
 }
 
@@ -108,7 +118,7 @@ col() { cut -d' ' -f"$2" "$1" | median; }
 
 ratios=$(mktemp)
 ratios14=$(mktemp)
-for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100; do
+for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000; do
   shape=${entry%%:*}
   n=$(( ${entry#*:} * scale ))
   generate_shape "$shape" "$n" > small.omb
