@@ -237,6 +237,19 @@ string_t Omb_rstrconcat_l(region_t r, list_t<string_t *> strs) {
 
 string_t Omb_strconcat_l(list_t<string_t *> strs) { return Omb_rstrconcat_l(Omb_Core_heap_region, strs); }
 
+string_t Omb_strconcat_parts(std::initializer_list<string_t> parts) {
+  std::size_t n = 0;
+  for (string_t p : parts) n += Omb_strlen(p);
+  string_t r = Omb_Core_new_string(static_cast<unsigned>(n + 2));
+  char *at = r.curr;
+  for (string_t p : parts) {
+    std::size_t k = Omb_strlen(p);
+    if (k) std::memcpy(at, p.curr, k);
+    at += k;
+  }
+  return r;
+}
+
 string_t Omb_rstr_sepstr(region_t r, list_t<string_t *> strs, string_t separator) {
   if (strs == nullptr) return fresh(r, Omb_Core_aliasable_qual, 0);
   if (strs->tl == nullptr) return Omb_rstrdup(r, *Omb_check_null(strs->hd));

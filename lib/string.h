@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 
 #include "core.h"
 
@@ -51,6 +52,10 @@ string_t Omb_rstrconcat(region_t r, string_t s, string_t t);
 // A new string holding all contents in order, NUL-terminated; bound 1 for the empty list.
 string_t Omb_strconcat_l(list_t<string_t *> strs);
 string_t Omb_rstrconcat_l(region_t r, list_t<string_t *> strs);
+// The parts' contents joined into a new string shaped as Omb_aprintf shapes
+// its result: the characters, then two zero bytes (bound length + 2); so a
+// text joined here is the very text, bound and all, a formatted one was.
+string_t Omb_strconcat_parts(std::initializer_list<string_t> parts);
 // The contents joined by the separator's content, NUL-terminated; the empty
 // list gives a string of bound 0, one element its duplicate.
 string_t Omb_str_sepstr(list_t<string_t *> strs, string_t separator);

@@ -57,19 +57,6 @@ doc_t (*Omb_Absynpp_rgn2doc)(type_t) = &Omb_Absynpp_ntyp2doc;
 
 namespace omb_absynpp {
 
-string_t joined(std::initializer_list<string_t> parts) {
-  std::size_t n = 0;
-  for (string_t p : parts) n += Omb_strlen(p);
-  string_t r = Omb_Core_new_string(static_cast<unsigned>(n + 2));
-  char *at = r.curr;
-  for (string_t p : parts) {
-    std::size_t k = Omb_strlen(p);
-    if (k) std::memcpy(at, p.curr, k);
-    at += k;
-  }
-  return r;
-}
-
 bool is_callconv(attribute_t a) {
   int t = a->tag;
   return t == Omb_Atts_Stdcall_att::tag_value || t == Omb_Atts_Cdecl_att::tag_value ||

@@ -5,15 +5,16 @@
 
 #include "absynpp.h"
 #include "list.h"
+#include "string.h"
 
 namespace omb_absynpp {
 
 inline opt_t<doc_t> some(doc_t d) { return Omb_new<Omb_Core_Opt<doc_t>>(d); }
 
-// The parts' contents joined into a new string shaped as Omb_aprintf shapes
-// its result, two NULs after the text: the memo tables key a text by its
-// whole bound, so a text joined here is the very key a formatted one was.
-string_t joined(std::initializer_list<string_t> parts);
+// The parts' contents joined as Omb_aprintf shapes its result: the memo
+// tables key a text by its whole bound, so a text joined here is the very key
+// a formatted one was.
+inline string_t joined(std::initializer_list<string_t> parts) { return Omb_strconcat_parts(parts); }
 
 // A new list of f applied to each element, in order (f runs front to back).
 template <class A, class F>

@@ -67,8 +67,8 @@ list_t<var_t> deferred_temp_names = nullptr;
 namespace {
 // Generated names, made directly rather than by the formatter (which walks
 // its format twice): the prefix and the number in decimal or upper-case
-// hexadecimal, or the parts joined, in a string of the formatter's size
-// (the characters and two zero bytes).
+// hexadecimal, or the parts joined (Omb_strconcat_parts), in a string of the
+// formatter's size (the characters and two zero bytes).
 string_t numbered_name(const char *prefix, unsigned n, unsigned base) {
   char digits[16];
   int k = 0;
@@ -80,19 +80,6 @@ string_t numbered_name(const char *prefix, unsigned n, unsigned base) {
   string_t r = Omb_Core_new_string(static_cast<unsigned>(plen + static_cast<std::size_t>(k) + 2));
   std::memcpy(r.curr, prefix, plen);
   for (int i = 0; i < k; ++i) r.curr[plen + static_cast<std::size_t>(i)] = digits[k - 1 - i];
-  return r;
-}
-
-string_t joined_name(std::initializer_list<string_t> parts) {
-  std::size_t n = 0;
-  for (string_t p : parts) n += Omb_strlen(p);
-  string_t r = Omb_Core_new_string(static_cast<unsigned>(n + 2));
-  char *at = r.curr;
-  for (string_t p : parts) {
-    std::size_t k = Omb_strlen(p);
-    if (k) std::memcpy(at, p.curr, k);
-    at += k;
-  }
   return r;
 }
 }  // namespace
@@ -249,10 +236,10 @@ int Omb_Toc_get_npop(stmt_t s) {
 
 string_t Omb_Toc_collapse_qvar(var_t s, qvar_t x) {
   list_t<var_t> path = x->ns.tag == Omb_Absyn_Loc_n_tag ? nullptr : x->ns.path;
-  if (path == nullptr) return joined_name({*s, Omb_lit("_"), *x->name, Omb_lit("_struct")});
+  if (path == nullptr) return Omb_strconcat_parts({*s, Omb_lit("_"), *x->name, Omb_lit("_struct")});
   Omb_Region_scope r;
   string_t middle = Omb_rstr_sepstr(r, path, Omb_lit("_"));
-  return joined_name({*s, Omb_lit("_"), middle, Omb_lit("_"), *x->name, Omb_lit("_struct")});
+  return Omb_strconcat_parts({*s, Omb_lit("_"), middle, Omb_lit("_"), *x->name, Omb_lit("_struct")});
 }
 
 namespace {
