@@ -247,6 +247,23 @@ int Omb_Tcutil_fast_tvar_cmp(tvar_t a, tvar_t b) {
 // ---------------------------------------------------------------------------
 // Kinds of types
 
+namespace {
+
+// The last cell of a non-empty field list. A struct's kind is its last
+// member's, asked at every dereference of a pointer to it, so the last list
+// and its last cell are kept: a list gains fields only at its end, so the walk
+// goes on from the cell found before. (The two pointers live in static
+// storage, which the collector scans, so the list stays allocated.)
+list_t<aggrfield_t> last_field(list_t<aggrfield_t> fs) {
+  static list_t<aggrfield_t> last_list = nullptr, last_cell = nullptr;
+  list_t<aggrfield_t> l = fs == last_list ? last_cell : fs;
+  while (l->tl) l = l->tl;
+  last_list = fs, last_cell = l;
+  return l;
+}
+
+}  // namespace
+
 kind_t Omb_Tcutil_type_kind(type_t t0) {
   type_t t = Omb_Absyn_compress(t0);
   switch (t->tag) {
@@ -292,7 +309,7 @@ kind_t Omb_Tcutil_type_kind(type_t t0) {
           list_t<aggrfield_t> fs = ad->impl->fields;
           if (fs == nullptr) return Omb_Kinds_mk;
           if (ad->kind == Omb_Absyn_StructA) {
-            while (fs->tl) fs = fs->tl;
+            fs = last_field(fs);
             return Omb_Tcutil_field_kind(fs->hd->type, app->args, ad->tvs) == Omb_Kinds_ak ? Omb_Kinds_ak
                                                                                            : Omb_Kinds_mk;
           }

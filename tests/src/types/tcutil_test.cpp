@@ -218,6 +218,16 @@ TEST(Tcutil, KindsOfTypes) {
   EXPECT_EQ(Omb_Tcutil_type_kind(known_aggr(Omb_Absyn_UnionA, Omb_List_list(a), us, nullptr)), Omb_Kinds_ak);
   EXPECT_EQ(Omb_Tcutil_type_kind(known_aggr(Omb_Absyn_StructA, Omb_List_list(a), us, nullptr)), Omb_Kinds_mk)
       << "a struct looks at its last field only";
+  // A list that gains a field at its end after its kind was asked (a list's
+  // last cell is remembered between questions), with another list between.
+  list_t<aggrfield_t> grows = Omb_List_list(field("n", Omb_Absyn_sint_type));
+  type_t grown = known_aggr(Omb_Absyn_StructA, Omb_List_list(a), grows, nullptr);
+  EXPECT_EQ(Omb_Tcutil_type_kind(grown), Omb_Kinds_mk);
+  Omb_List_imp_append(grows, Omb_List_list(field("v", Omb_Absyn_var_type(a))));
+  EXPECT_EQ(Omb_Tcutil_type_kind(grown), Omb_Kinds_ak);
+  EXPECT_EQ(Omb_Tcutil_type_kind(known_aggr(Omb_Absyn_StructA, Omb_List_list(a), us, nullptr)), Omb_Kinds_mk);
+  Omb_List_imp_append(grows, Omb_List_list(field("m", Omb_Absyn_sint_type)));
+  EXPECT_EQ(Omb_Tcutil_type_kind(grown), Omb_Kinds_mk);
 
   tvar_t open = Omb_new<Omb_Absyn_Tvar>(V("`b"), -1, Omb_Absyn_mk<Omb_Absyn_Unknown_kb>(nullptr), nullptr);
   EXPECT_EQ(Omb_Tcutil_type_kind(Omb_Absyn_var_type(open)), Omb_Kinds_bk);
