@@ -23,6 +23,10 @@
 #   sum     s->f0 + s->f1 + ... of an n-member struct (each read made a value
 #           of all n members, and each partial sum was sorted into a new
 #           chain of terms)
+#   loops   n loops while (x > i) x = x - 1; one after another (every loop
+#           left facts about the values x had before it to all later loops;
+#           a loop entered with more than 256 facts keeps those about the
+#           current values only)
 #
 #   bench/verify_shapes_bench.sh [build dir] [scale] [runs]
 # scale multiplies every shape's n (default 1).
@@ -96,6 +100,11 @@ generate_shape() {
       printf 'int g(struct S *s) {\n  return s->f0'
       for ((i = 1; i < $2; i++)); do printf ' + s->f%d' "$i"; done
       printf ';\n}\n' ;;
+    loops)
+      echo 'int f(int x) {'
+      for ((i = 0; i < $2; i++)); do echo "  while (x > $i) x = x - 1;"; done
+      echo '  return x;'
+      echo '}' ;;
   esac
 }
 
@@ -118,7 +127,7 @@ col() { cut -d' ' -f"$2" "$1" | median; }
 
 ratios=$(mktemp)
 ratios14=$(mktemp)
-for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000; do
+for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100; do
   shape=${entry%%:*}
   n=$(( ${entry#*:} * scale ))
   generate_shape "$shape" "$n" > small.omb

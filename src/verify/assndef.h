@@ -416,6 +416,9 @@ bool Omb_AssnDef_factset_member(factset_t s, assn_t a);
 int Omb_AssnDef_factset_cardinality(factset_t s);
 // The conjunction of a's widened set, in ascending order (false when it is inconsistent).
 assn_t Omb_AssnDef_widen(assn_t a);
+// The conjunction, in ascending order, of the facts of a's widened set whose
+// logic variables are all in vars (false when a is inconsistent).
+assn_t Omb_AssnDef_widen_within(assn_t a, varset_t vars);
 // True when goal certainly follows from ctxt by a cheap test; false proves nothing.
 bool Omb_AssnDef_simple_prove(assn_t ctxt, assn_t goal);
 bool Omb_AssnDef_simple_prv(factset_t facts, assn_t goal);

@@ -153,6 +153,19 @@ assn_t conjoin(factset_t s, assn_t acc) {
   return acc;
 }
 
+// The conjunction of the facts of s whose logic variables are in vars with
+// acc, in ascending order.
+assn_t conjoin_within(factset_t s, varset_t vars, assn_t acc) {
+  for (; s; s = s->right) {
+    acc = conjoin_within(s->left, vars, acc);
+    bool within = true;
+    for (auto l = Omb_AssnDef_varset_elements(Omb_AssnDef_assn_fr_logicvar(s->fact)); within && l; l = l->tl)
+      within = Omb_AssnDef_varset_member(vars, l->hd);
+    if (within) acc = Omb_AssnDef_and(s->fact, acc);
+  }
+  return acc;
+}
+
 }  // namespace
 
 bool Omb_AssnDef_factset_member(factset_t s, assn_t a) {
@@ -210,6 +223,12 @@ assn_t Omb_AssnDef_widen(assn_t a) {
   factset_t w;
   if (!Omb_AssnDef_widen_it(a, &w)) return &Omb_AssnDef_false_assn;
   return conjoin(w, &Omb_AssnDef_true_assn);
+}
+
+assn_t Omb_AssnDef_widen_within(assn_t a, varset_t vars) {
+  factset_t w;
+  if (!Omb_AssnDef_widen_it(a, &w)) return &Omb_AssnDef_false_assn;
+  return conjoin_within(w, vars, &Omb_AssnDef_true_assn);
 }
 
 bool Omb_AssnDef_simple_prv(factset_t w, assn_t goal) {

@@ -62,6 +62,9 @@ void Omb_Vcgen_keep_clause_summaries();
 // The number of passes through a loop body (or a comprehension) after which
 // the loop head falls back to the weakest state, so that every loop ends.
 extern int Omb_Vcgen_max_loop_iterations;
+// The facts past which a loop is entered with only those about the current
+// values of the variables (vcgen_stmt.cpp says why).
+extern int Omb_Vcgen_max_loop_entry_facts;
 
 // ---------------------------------------------------------------------------
 // Pieces of the generator that the tests drive one at a time

@@ -5,6 +5,7 @@
 #include "warn.h"
 
 int Omb_Vcgen_max_loop_iterations = 10;
+int Omb_Vcgen_max_loop_entry_facts = 256;
 
 namespace {
 
@@ -42,6 +43,27 @@ bool invariant_holds(vcgen_env_t env, exp_opt_t inv, exp_t test, assnmap_t am) {
   Omb_Warn_err(test->loc, Omb_lit("cannot prove loop invariant %s from %s\n"),
                Omb_String_pa(Omb_AssnDef_assn2string(i)), Omb_String_pa(Omb_AssnDef_assnmap2string(am)));
   return false;
+}
+
+// The state in which a loop is entered, past Omb_Vcgen_max_loop_entry_facts
+// facts, keeps only the facts about the values its variables hold now.
+// Every loop leaves facts about the values it started from and the ones it
+// ends with, and every later loop carries them: in a function of hundreds of
+// loops one after another each head state, all of them kept, and each of the
+// prover's questions about it would grow with the loops before it, so that
+// the function cost the square of its loops in time and memory. The facts
+// kept are implied by the state, so a dropped fact can only leave a check in
+// place, never remove one; the 256 facts are five times the most that a loop
+// of the case files or of the benchmark program is entered with (50), and
+// twice the nodes past which the prover gives up.
+assnmap_t bound_loop_entry(assnmap_t am) {
+  factset_t w;
+  if (!Omb_AssnDef_widen_it(am.assn, &w) || Omb_AssnDef_factset_cardinality(w) <= Omb_Vcgen_max_loop_entry_facts)
+    return am;
+  varset_t live = Omb_Dict_fold(
+      [](vardecl_t, term_t t, varset_t acc) { return Omb_AssnDef_varset_union(acc, Omb_AssnDef_term_fr_logicvar(t)); },
+      am.map, varset_t{nullptr});
+  return {Omb_AssnDef_widen_within(am.assn, live), am.map};
 }
 
 stmt_t successor(vcgen_env_t env, stmt_t s) {
@@ -213,6 +235,7 @@ assnmap_t Omb_Vcgen_vcgen_loop(vcgen_env_t env, exp_opt_t init, stmt_t first, ex
   if (init != nullptr) am = Omb_Vcgen_vcgen_rexp(env, init, am).f1;
   LoopCond c = split_loop_cond(e);
   if (!do_loop && !invariant_holds(env, c.inv, c.test, am)) return give_up();
+  am = bound_loop_entry(am);
   set_t<vardecl_t> changed =
       Omb_Set_union_two(Omb_AssnDef_calc_changed_vars_exp(c.test), Omb_AssnDef_calc_changed_vars_stmt(body));
   if (step != nullptr) changed = Omb_Set_union_two(changed, Omb_AssnDef_calc_changed_vars_exp(step));

@@ -16,6 +16,13 @@ struct IterationCap {
   ~IterationCap() { Omb_Vcgen_max_loop_iterations = saved; }
 };
 
+// Caps the facts a loop may be entered with for one test.
+struct EntryFactCap {
+  int saved = Omb_Vcgen_max_loop_entry_facts;
+  explicit EntryFactCap(int n) { Omb_Vcgen_max_loop_entry_facts = n; }
+  ~EntryFactCap() { Omb_Vcgen_max_loop_entry_facts = saved; }
+};
+
 using namespace vcgen_test;
 
 // Logic variables are numbered by a process-wide counter; their names are what matter.
@@ -338,6 +345,32 @@ TEST(VcgenLoops, PastTheIterationLimitTheHeadFallsBackToTheWeakestState) {
       "c");
   EXPECT_EQ(nested.out, "a:--");
   EXPECT_EQ(nested.err, "");
+}
+
+TEST(VcgenLoops, PastTheFactBudgetALoopIsEnteredWithTheFactsAboutCurrentValuesOnly) {
+  // Each loop leaves facts about the value x had before it; past the budget
+  // the next loop keeps only those about the values of the variables now.
+  const char *loops =
+      "int c(int *@notnull @fat a, int x) {\n"
+      "  if (numelts(a) < 8) return 0;\n"
+      "  while (x > 5) x = x - 1;\n"
+      "  while (x > 4) x = x - 1;\n"
+      "  unsigned j = 0;\n"
+      "  while (j < 4) { a[j]; j++; }\n"
+      "  __ombrane_pragma__(print_assn);\n"
+      "  return x;\n"
+      "}\n";
+  Outcome full = verdicts_of(loops, "c");
+  EntryFactCap cap(0);
+  Outcome capped = verdicts_of(loops, "c");
+  EXPECT_EQ(full.out, "a:B-");
+  EXPECT_EQ(capped.out, "a:B-") << "the count's bound is about a's value, which no loop changes";
+  const std::string vars = "@7: {j == _j# && a == _a# && x == _x# && #Mem == _#Mem# && #Pre_Mem == _#Mem#}&&\n";
+  EXPECT_EQ(unnumber(full.err), vars +
+                                    "0x8 U<= numelts(_a#) && _x# S<= 0x4 && _x# S<= 0x5 && _#Mem#==_#Mem# && "
+                                    "_#Mem#==_#Mem# && _#Mem#==_#Mem# && 0x4 U<= _j#\n");
+  EXPECT_EQ(unnumber(capped.err), vars + "0x8 U<= numelts(_a#) && _x# S<= 0x4 && _#Mem#==_#Mem# && 0x4 U<= _j#\n")
+      << "the bound x had after the first loop and the memories before the loops are dropped";
 }
 
 TEST(VcgenLoops, BreaksReachTheStatementAfterTheLoop) {
