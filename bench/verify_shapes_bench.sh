@@ -25,7 +25,7 @@
 #           chain of terms)
 #   loops   n loops while (x > i) x = x - 1; one after another (every loop
 #           left facts about the values x had before it to all later loops;
-#           a loop entered with more than 256 facts keeps those about the
+#           a loop entered with more than 128 facts keeps those about the
 #           current values only)
 #
 #   bench/verify_shapes_bench.sh [build dir] [scale] [runs]

@@ -5,7 +5,7 @@
 #include "warn.h"
 
 int Omb_Vcgen_max_loop_iterations = 10;
-int Omb_Vcgen_max_loop_entry_facts = 256;
+int Omb_Vcgen_max_loop_entry_facts = 128;
 
 namespace {
 
@@ -53,9 +53,11 @@ bool invariant_holds(vcgen_env_t env, exp_opt_t inv, exp_t test, assnmap_t am) {
 // prover's questions about it would grow with the loops before it, so that
 // the function cost the square of its loops in time and memory. The facts
 // kept are implied by the state, so a dropped fact can only leave a check in
-// place, never remove one; the 256 facts are five times the most that a loop
-// of the case files or of the benchmark program is entered with (50), and
-// twice the nodes past which the prover gives up.
+// place, never remove one. The 128 facts are as many as the nodes past which the prover
+// gives up, and more than twice the most that a loop of the case files or of
+// the benchmark program is entered with (50); with 256 the loops' head
+// states, all kept, made a function of 1,000 loops take twice the memory
+// and the collector's marking of it three times the time.
 assnmap_t bound_loop_entry(assnmap_t am) {
   factset_t w;
   if (!Omb_AssnDef_widen_it(am.assn, &w) || Omb_AssnDef_factset_cardinality(w) <= Omb_Vcgen_max_loop_entry_facts)
