@@ -12,6 +12,7 @@
 
 int Omb_CfFlowInfo_anal_error = 0;
 region_t Omb_CfFlowInfo_value_region = nullptr;
+unsigned Omb_CfFlowInfo_value_region_epoch = 0;
 int Omb_CfFlowInfo_quiet_errors = 0;
 
 void Omb_CfFlowInfo_reset_run_state() { Omb_CfFlowInfo_anal_error = 0; }

@@ -120,14 +120,21 @@ V *Omb_CfFlowInfo_rmk(region_t r, A &&...fields) {
 // their members, named, consumed and alias-free pointer values): the heap,
 // or while a body is analysed the body's region, as no value outlives the
 // flows of its body (what the analysis leaves on the tree holds relations,
-// never a value). A scope names the region until it ends.
+// never a value). A scope names the region until it ends. The epoch changes
+// whenever a scope begins or ends, so that a value kept for later reuse is
+// known to be one of the current region's (a region ends with its scope).
 extern region_t Omb_CfFlowInfo_value_region;
+extern unsigned Omb_CfFlowInfo_value_region_epoch;
 class Omb_CfFlowInfo_value_region_scope {
  public:
   explicit Omb_CfFlowInfo_value_region_scope(region_t r) : saved_(Omb_CfFlowInfo_value_region) {
     Omb_CfFlowInfo_value_region = r;
+    ++Omb_CfFlowInfo_value_region_epoch;
   }
-  ~Omb_CfFlowInfo_value_region_scope() { Omb_CfFlowInfo_value_region = saved_; }
+  ~Omb_CfFlowInfo_value_region_scope() {
+    Omb_CfFlowInfo_value_region = saved_;
+    ++Omb_CfFlowInfo_value_region_epoch;
+  }
   Omb_CfFlowInfo_value_region_scope(const Omb_CfFlowInfo_value_region_scope &) = delete;
   Omb_CfFlowInfo_value_region_scope &operator=(const Omb_CfFlowInfo_value_region_scope &) = delete;
 

@@ -29,16 +29,21 @@ absLval_t refined_lval(anal_env_t env, FlowInfo inflow, exp_t e) {
 
 // The value of a fresh object of type t. An aggregate's value holds one value
 // per member, and values are never changed in place, so the last one made is
-// given again for the same type in the same flow environment: n reads through
-// a pointer to an n-member struct made n*n member values. (The memo lives in
+// given again for the same type in the same flow environment while the same
+// value region is current: n reads through a pointer to an n-member struct
+// made n*n member values. The value lives in that region, which ends with its
+// body, so a memo of another region's epoch is never given. (The memo lives in
 // static storage, which the collector scans, so its keys stay allocated.)
 absRval_t fresh(anal_env_t env, type_t t) {
   static flow_env_t last_env = nullptr;
   static type_t last_type = nullptr;
+  static unsigned last_epoch = 0;
   static absRval_t last_value = nullptr;
-  if (env->flow_env == last_env && t == last_type) return last_value;
+  if (last_value != nullptr && env->flow_env == last_env && t == last_type &&
+      Omb_CfFlowInfo_value_region_epoch == last_epoch)
+    return last_value;
   absRval_t v = Omb_CfFlowInfo_typ_to_absrval(env->flow_env, t, 0, env->flow_env->unknown_all);
-  last_env = env->flow_env, last_type = t, last_value = v;
+  last_env = env->flow_env, last_type = t, last_epoch = Omb_CfFlowInfo_value_region_epoch, last_value = v;
   return v;
 }
 
