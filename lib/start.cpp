@@ -132,12 +132,13 @@ void hold_closed_std_descriptors() {
 int main(int argc, char **argv) {
   hold_closed_std_descriptors();
   Omb_Runtime_set_last_words("ombdoc: input nested too deeply: out of stack\n", nullptr);
-  // The collecting thread marks with one helper unless GC_MARKERS or the
-  // program says otherwise: a helper thread per processor, started when the entry's
+  // Marking takes as many threads as Omb_collector_markers() gives, unless
+  // GC_MARKERS says otherwise: two by default (the collecting thread and one
+  // helper), as a helper thread per processor, started when the entry's
   // thread is, cost more than it saved (about a third of a documentation run
   // on a 50,000-line file), while a single helper costs a documentation run
-  // nothing measurable and takes about a sixth off a checking run, whose
-  // collections mark 40 MB and more.
+  // nothing measurable; the checking driver, whose collections mark 40 MB and
+  // more, asks for more.
   const char *markers = std::getenv("GC_MARKERS");
   if (markers == nullptr || *markers == '\0') GC_set_markers_count(Omb_collector_markers());
   Omb_Runtime_init();

@@ -292,8 +292,8 @@ int check(string_t filename, string_t shown, string_t path) {
   }
   list_t<decl_t> decls = parsed.decls;
   Omb_Warn_flush_warnings();
-  // The parse's regions are over; the printer, the next to open any, needs
-  // few pages and only at the end.
+  // The parse's regions are over; the regions of the later stages are few and
+  // short, so the pages kept for reuse go back to the collector.
   Omb_Region_drop_kept_pages();
   int last_pass = 1;
   for (const Stage &s : stages) {

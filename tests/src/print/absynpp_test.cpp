@@ -617,7 +617,6 @@ TEST_F(Printer, RedeclarationOpensABlockInBlocksOfAnySize) {
     ASSERT_NE(again, std::string::npos) << n;
     EXPECT_EQ(std::count(out.begin(), out.end(), '{'), 1) << n;
     EXPECT_NE(out.rfind('{', again), std::string::npos) << "the block opens before x3 again, n = " << n;
-    EXPECT_LT(out.rfind('{', again), again) << n;
     EXPECT_GT(out.rfind('{', again), first) << n;
     // The same declarations in a block of their own after it take no new block.
     stmt_t t = es(var("x3"));
