@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 const Omb_Null_Exception Omb_Null_Exception_val;
 const Omb_Array_bounds Omb_Array_bounds_val;
@@ -39,13 +40,16 @@ struct Adopted {
 
 }  // namespace
 
-// The cursor comes first: the inline allocation reads it at the record's address.
-struct Omb_Region : Omb_Runtime_detail::Region_cursor {
+// The cursor is the first member of a standard-layout record, so that the
+// inline allocation may read it at the record's address.
+struct Omb_Region {
+  Omb_Runtime_detail::Region_cursor cursor;
   Omb_Region *outer;  // the region live before this one
   Page *pages;
   Adopted *adopted;
   bool scanned;  // false: its pages point only into themselves
 };
+static_assert(std::is_standard_layout_v<Omb_Region> && offsetof(Omb_Region, cursor) == 0);
 
 namespace {
 
@@ -97,7 +101,7 @@ Page *new_page(std::size_t at_least, bool scanned) {
 // The newest page's used bytes are where the cursor stands; the other
 // pages' are their own.
 void sync_used(Omb_Region *r) {
-  if (r->pages) r->pages->used = static_cast<std::size_t>(r->free - r->pages->data);
+  if (r->pages) r->pages->used = static_cast<std::size_t>(r->cursor.free - r->pages->data);
 }
 
 }  // namespace
@@ -110,8 +114,8 @@ void *Omb_Runtime_detail::region_alloc_page(region_t r, std::size_t n) {
   r->pages = fresh;
   void *q = fresh->data + fresh->used;
   fresh->used += n;
-  r->free = fresh->data + fresh->used;
-  r->limit = fresh->data + fresh->size;
+  r->cursor.free = fresh->data + fresh->used;
+  r->cursor.limit = fresh->data + fresh->size;
   return q;
 }
 
@@ -229,7 +233,7 @@ Omb_Region *new_record() {
     r = static_cast<Omb_Region *>(GC_MALLOC_UNCOLLECTABLE(sizeof(Omb_Region)));
     if (!r) throw Omb_Bad_alloc();
   }
-  r->free = r->limit = nullptr;
+  r->cursor.free = r->cursor.limit = nullptr;
   r->outer = nullptr;
   r->pages = nullptr;
   r->adopted = nullptr;
@@ -255,7 +259,7 @@ void free_region(Omb_Region *r) {
     p = next;
   }
   if (kept_region_count < kept_regions_max) {
-    r->free = r->limit = nullptr;
+    r->cursor.free = r->cursor.limit = nullptr;
     r->pages = nullptr;
     r->adopted = nullptr;
     r->outer = kept_regions;

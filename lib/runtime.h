@@ -281,8 +281,9 @@ struct Omb_Region;
 using region_t = Omb_Region *;
 
 namespace Omb_Runtime_detail {
-// The free part of a region's newest page, which every region record begins
-// with: most allocations only move its start, inline.
+// The free part of a region's newest page, the first member of every region
+// record (a standard-layout record, so its address is the cursor's): most
+// allocations only move its start, inline.
 struct Region_cursor {
   unsigned char *free;   // the next free byte, null before the first page
   unsigned char *limit;  // the end of the page
