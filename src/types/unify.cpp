@@ -391,6 +391,33 @@ int decide_without_walk(type_t t1, type_t t2, type_t c1, type_t c2) {
   return -1;
 }
 
+// Whether Omb_Absyn_compress answers t inline with t itself, with no other
+// effect (the forms absyn.h answers without a call).
+bool compresses_to_itself(type_t t) {
+  switch (t->tag) {
+    case Omb_Absyn_AppType::tag_value: {
+      int c = static_cast<Omb_Absyn_AppType *>(t)->con->tag;
+      return c != Omb_Absyn_AqualsCon::tag_value && c != Omb_Absyn_AqualVarCon::tag_value;
+    }
+    case Omb_Absyn_Evar::tag_value: return static_cast<Omb_Absyn_Evar *>(t)->ref == nullptr;
+    case Omb_Absyn_VarType::tag_value:
+    case Omb_Absyn_PointerType::tag_value:
+    case Omb_Absyn_ArrayType::tag_value:
+    case Omb_Absyn_FnType::tag_value:
+    case Omb_Absyn_AnonAggrType::tag_value: return true;
+    default: return false;
+  }
+}
+
+// Whether compressing t again, just after it was compressed to a
+// representative that compresses to itself, gives it back with no other
+// effect: t is that representative, or an inference variable or typedef
+// whose link the first compression pointed at it (the second finds the link
+// already there and writes nothing).
+bool compressed_onto(type_t t) {
+  return compresses_to_itself(t) || t->tag == Omb_Absyn_Evar::tag_value || t->tag == Omb_Absyn_TypedefType::tag_value;
+}
+
 // Two pointer types: false, with the record of the failure made, when their
 // zero-termination, autorelease or bounds differ (these are asked through
 // Omb_Unify_unify_c, so that the commonest failures of pointers, bounds that
@@ -672,6 +699,14 @@ int Omb_Unify_unify_cvar(void *env, type_t t1, type_t t2) {
 
 int Omb_Unify_unify_c(type_t t1, type_t t2, Omb_Unify_cvar_fn cvar, void *env) {
   type_t c1 = Omb_Absyn_compress(t1), c2 = Omb_Absyn_compress(t2);
+  // One representative (about 60% of the calls): the walk would record the
+  // pair, compress both again and return. When compressing again only gives
+  // back c1 once more, the record is all it does.
+  if (c1 == c2 && compresses_to_itself(c1) && compressed_onto(t1) && compressed_onto(t2)) {
+    Omb_Unify_ts_failure = {t1, t2};
+    Omb_Unify_failure_reason = nullptr;
+    return 1;
+  }
   if (int r = decide_without_walk(t1, t2, c1, c2); r >= 0) return r;
   try {
     // Two different pointer types: the walk's first steps on them, and the
