@@ -760,6 +760,8 @@ type_t Omb_Absyn_compress_slow(type_t t) {
     }
     case Omb_Absyn_ValueofType::tag_value: {
       exp_t e = static_cast<Omb_Absyn_ValueofType *>(t)->e;
+      // A constant (the commonest bound) folds to itself and is neither form below.
+      if (e->r->tag == Omb_Absyn_Const_e::tag_value) return t;
       fold_constant(e);
       if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Valueof_e>(e->r)) return Omb_Absyn_compress(v->t);
       if (auto *c = Omb_Absyn_dyn<Omb_Absyn_Cast_e>(e->r)) {

@@ -108,7 +108,11 @@ cnst_t Omb_Evexp_promote_const(cnst_t c) {
 uint_eval_t Omb_Evexp_eval_const_uint_exp(exp_t e) {
   const_eval_t r = Omb_Evexp_eval_const_exp(e);
   if (!r.known) return {0, false};
-  cnst_t c = Omb_Evexp_promote_const(r.cnst);
+  return Omb_Evexp_uint_of_const(r.cnst);
+}
+
+uint_eval_t Omb_Evexp_uint_of_const(cnst_t k) {
+  cnst_t c = Omb_Evexp_promote_const(k);
   switch (c.tag) {
     case Omb_Absyn_Int_c_tag: return {static_cast<unsigned>(c.i), true};
     case Omb_Absyn_LongLong_c_tag: {

@@ -26,6 +26,8 @@ using bool_eval_t = Omb_Evexp_BoolEval;
 
 // Evaluation; each folds every evaluable sub-expression in place.
 uint_eval_t Omb_Evexp_eval_const_uint_exp(exp_t e);
+// The unsigned value of a constant, as Omb_Evexp_eval_const_uint_exp gives it.
+uint_eval_t Omb_Evexp_uint_of_const(cnst_t c);
 const_eval_t Omb_Evexp_eval_const_exp(exp_t e);
 bool_eval_t Omb_Evexp_eval_const_bool_exp(exp_t e);
 const_eval_t Omb_Evexp_eval_const_unprimop(primop_t p, exp_t e);

@@ -249,6 +249,14 @@ int Omb_Evexp_exp_cmp(exp_t e1, exp_t e2) {
 }
 
 int Omb_Evexp_uint_exp_cmp(exp_t e1, exp_t e2) {
+  // Two constants (bounds, array sizes): no cast to strip, both known, each
+  // evaluating to its own constant with no effect; compared as below.
+  if (e1->r->tag == Omb_Absyn_Const_e::tag_value && e2->r->tag == Omb_Absyn_Const_e::tag_value) {
+    uint_eval_t u1 = Omb_Evexp_uint_of_const(static_cast<Omb_Absyn_Const_e *>(e1->r)->c);
+    uint_eval_t u2 = Omb_Evexp_uint_of_const(static_cast<Omb_Absyn_Const_e *>(e2->r)->c);
+    unsigned a = u1.known ? u1.value : 0, b = u2.known ? u2.value : 0;
+    return a < b ? -1 : (a > b ? 1 : 0);
+  }
   e1 = Omb_Evexp_strip_cast(e1);
   e2 = Omb_Evexp_strip_cast(e2);
   const_eval_t v1 = Omb_Evexp_eval_const_exp(e1);

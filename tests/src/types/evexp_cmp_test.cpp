@@ -69,6 +69,34 @@ TEST(EvexpCmp, UnsignedSizes) {
   EXPECT_EQ(Omb_Evexp_strip_cast(other), other);
 }
 
+// Two constants compared as unsigned sizes: each pair also with its first
+// member reached through a conditional, which only evaluation makes a constant.
+TEST(EvexpCmp, UnsignedSizesOfConstants) {
+  auto cst = [](cnst_t c) { return Omb_Absyn_const_exp(c, 0); };
+  auto through = [](exp_t e) { return Omb_Absyn_conditional_exp(sn(1), e, sn(0), 0); };
+  struct Case {
+    exp_t a, b;
+    int want;
+  };
+  const Case cases[] = {
+      {un(3), un(4), -1},
+      {Omb_Absyn_char_exp('a', 0), sn(97), 0},
+      {cst(Omb_Absyn_Short_c(Omb_Absyn_Signed, -1)), un(0xffffffffu), 0},
+      {sn(-1), sn(0), 1},  // as unsigned
+      {cst(Omb_Absyn_LongLong_c(Omb_Absyn_Signed, -1)), un(0xffffffffu), 0},
+      {cst(Omb_Absyn_LongLong_c(Omb_Absyn_Signed, 1LL << 40)), sn(0), 0},  // no unsigned value: 0
+      {Omb_Absyn_null_exp(0), sn(0), 0},
+      {sn(2), Omb_Absyn_null_exp(0), 1},
+      {str("abc"), sn(0), 0},
+  };
+  int n = 0;
+  for (auto &c : cases) {
+    EXPECT_EQ(sign(Omb_Evexp_uint_exp_cmp(c.a, c.b)), c.want) << "case " << n;
+    EXPECT_EQ(sign(Omb_Evexp_uint_exp_cmp(through(c.a), c.b)), c.want) << "case " << n << " through";
+    ++n;
+  }
+}
+
 TEST(EvexpCmp, Structure) {
   vardecl_t n = vd("n"), n2 = vd("n");
   EXPECT_EQ(Omb_Evexp_exp_cmp(bin(Omb_Absyn_Plus, use(n), sn(1)), bin(Omb_Absyn_Plus, use(n), sn(1))), 0);
