@@ -43,6 +43,13 @@ assn_t *find_slot(assn_t a, int h) {
       auto *x = as<Omb_AssnDef_And>(a), *y = as<Omb_AssnDef_And>(k);
       return x->a1 == y->a1 && x->a2 == y->a2;
     }
+    // h is a's hash. A relation of another kind differs from a; one with a's
+    // very terms equals it and has its hash. Only the rest are compared in full.
+    if (a->tag == Omb_AssnDef_Prim::tag_value) {
+      auto *x = as<Omb_AssnDef_Prim>(a), *y = as<Omb_AssnDef_Prim>(k);
+      if (x->rel != y->rel) return false;
+      if (x->t1 == y->t1 && x->t2 == y->t2) return true;
+    }
     return Omb_AssnDef_assnhash(k) == h && Omb_AssnDef_assncmp(a, k) == 0;
   };
   if (Omb_AssnDef_assns.slots == nullptr) Omb_AssnDef_detail::create(Omb_AssnDef_assns);
@@ -214,8 +221,11 @@ int Omb_AssnDef_assncmp(assn_t a, assn_t b) {
       case Omb_AssnDef_Prim::tag_value: {
         auto *x = as<Omb_AssnDef_Prim>(a), *y = as<Omb_AssnDef_Prim>(b);
         if (int c = int(x->rel) - int(y->rel)) return c;
-        if (int c = Omb_AssnDef_termcmp(x->t1, y->t1)) return c;
-        return Omb_AssnDef_termcmp(x->t2, y->t2);
+        // A term compares equal to itself: the calls are left out for the
+        // terms two relations share, as the facts of one variable do.
+        if (x->t1 != y->t1)
+          if (int c = Omb_AssnDef_termcmp(x->t1, y->t1)) return c;
+        return x->t2 == y->t2 ? 0 : Omb_AssnDef_termcmp(x->t2, y->t2);
       }
       default: Omb_Warn_impos(Omb_lit("assncmp:  tagof failure"));
     }
