@@ -1,6 +1,8 @@
 // Widening and the simple prover: the primitive facts an assertion certainly implies, and cheap implications.
 #include "assndef.h"
 
+#include "assndef_table.h"
+
 #include <cstdint>
 
 #include "tcutil.h"
@@ -219,10 +221,37 @@ bool Omb_AssnDef_widen_it(assn_t a, factset_t *facts) {
   return consistent;
 }
 
+namespace {
+
+// Every fact of s is a relation record the table holds.
+bool held_relations(factset_t s) {
+  for (; s; s = s->right) {
+    if (s->fact->tag != Omb_AssnDef_Prim::tag_value || s->fact->gen != Omb_AssnDef_assns.gen) return false;
+    if (!held_relations(s->left)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The conjunction c of a widened set w is given w as its own widened set,
+// which widening it would work out again fact by fact (a loop's head state
+// is widened so, and then joined and widened on the next pass). That gives
+// the same set: a widened set holds, with each relation, the weaker ones
+// the relation gives, so the facts of c give back w and nothing more; and
+// when every fact is a relation the table holds, the weaker ones made again
+// are the very records w holds, the table keeping one record of each form.
+// A set with another fact (true or false, from a relation of two constants)
+// is left to be widened as before.
 assn_t Omb_AssnDef_widen(assn_t a) {
   factset_t w;
   if (!Omb_AssnDef_widen_it(a, &w)) return &Omb_AssnDef_false_assn;
-  return conjoin(w, &Omb_AssnDef_true_assn);
+  assn_t c = conjoin(w, &Omb_AssnDef_true_assn);
+  if (w != nullptr && c->gen == Omb_AssnDef_assns.gen && held_relations(w)) {
+    Omb_AssnDef_AssnFacts *f = Omb_AssnDef_facts(c);
+    if (f->widened_set == nullptr) f->widened_set = w;
+  }
+  return c;
 }
 
 assn_t Omb_AssnDef_widen_within(assn_t a, varset_t vars) {

@@ -280,6 +280,44 @@ TEST(AssnDefWiden, WideningReachesAFixedPoint) {
   EXPECT_FALSE(Omb_AssnDef_simple_prove(common, lt));
 }
 
+TEST(AssnDefWiden, AWideningsConjunctionHasTheFactsItWasMadeOf) {
+  // The conjunction a widening returns is given the widened set at once; its
+  // facts, its answers and its own widening must be those it would work out
+  // fact by fact, which a reset of the tables makes it do.
+  Vars v;
+  term_t x = v.x, y = v.y;
+  assn_t lt = Omb_AssnDef_slt(x, y), eq = Omb_AssnDef_eq(x, u(3)), ult = Omb_AssnDef_ult(y, x);
+  // Relations of two constants, made as substitution makes them: their
+  // weaker facts are true or false, which the conjunction leaves out.
+  assn_t const_eq = Omb_AssnDef_prim(u(3), Omb_AssnDef_Eq, u(3)),
+         const_lt = Omb_AssnDef_prim(u(3), Omb_AssnDef_SLt, u(5));
+  assn_t shapes[] = {lt,
+                     eq,
+                     Omb_AssnDef_and(Omb_AssnDef_and(lt, eq), ult),
+                     Omb_AssnDef_or(lt, Omb_AssnDef_eq(x, y)),
+                     Omb_AssnDef_or(Omb_AssnDef_and(lt, eq), Omb_AssnDef_and(eq, Omb_AssnDef_slt(y, x))),
+                     Omb_AssnDef_and(const_eq, lt),
+                     Omb_AssnDef_and(eq, const_lt),
+                     Omb_AssnDef_or(Omb_AssnDef_and(const_lt, ult), Omb_AssnDef_and(ult, lt))};
+  assn_t goals[] = {lt, eq, ult, Omb_AssnDef_slte(x, y), Omb_AssnDef_ulte(x, u(3)), Omb_AssnDef_neq(x, y), const_lt};
+  for (assn_t a : shapes) {
+    assn_t c = Omb_AssnDef_widen(a);
+    factset_t w = nullptr;
+    ASSERT_TRUE(Omb_AssnDef_widen_it(c, &w)) << P(a);
+    std::string widened = P(Omb_AssnDef_widen(c));
+    int count = Omb_AssnDef_factset_cardinality(w);
+    std::vector<bool> proves;
+    for (assn_t g : goals) proves.push_back(Omb_AssnDef_simple_prove(c, g));
+    Omb_AssnDef_reset_hash_cons_table();
+    factset_t fresh = nullptr;
+    ASSERT_TRUE(Omb_AssnDef_widen_it(c, &fresh)) << P(a);
+    EXPECT_EQ(Omb_AssnDef_factset_cardinality(fresh), count) << P(a) << " widens to " << P(c);
+    EXPECT_EQ(P(Omb_AssnDef_widen(c)), widened) << P(a) << " widens to " << P(c);
+    for (size_t i = 0; i < std::size(goals); ++i)
+      EXPECT_EQ(Omb_AssnDef_simple_prove(c, goals[i]), proves[i]) << P(c) << " proving " << P(goals[i]);
+  }
+}
+
 TEST(AssnDefWiden, RecordsKeptAcrossResetsLearnTheirFactsAgain) {
   // Assertions kept past their table (as summaries are) widen, negate and
   // name their variables as before in every later table, while each reset
