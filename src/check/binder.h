@@ -24,12 +24,26 @@ struct Omb_Binding_Var_res : Resolved {  // variables, functions, parameters, lo
 // field by the dictionary with one more entry. No one else holds them, so
 // they grow in place, except the ordinary names inside an extern "C include"
 // block, which compares them before and after it.
+struct Omb_Binding_NameIndex;
 struct Renv {
   dict_t<var_t, aggrdecl_t> aggrdecls;                  // structs and unions
   dict_t<var_t, list_t<datatypedecl_t>> datatypedecls;  // most recent declaration first
   dict_t<var_t, enumdecl_t> enumdecls;
   dict_t<var_t, typedefdecl_t> typedefs;
-  dict_t<var_t, resolved_t> ordinaries;  // variables, functions, constructors, enum tags
+  // The ordinary names (variables, functions, constructors, enum tags):
+  // read them through Omb_Binding_ordinaries, which first enters in the
+  // ordered table the names the index still keeps for it.
+  dict_t<var_t, resolved_t> ordinaries;
+  // The ordinary names again, by the hash of their text, so that a probe
+  // takes a step or two instead of a walk down the ordered table. It holds
+  // what ordinaries holds once its pending names are entered there, for as
+  // long as ordinaries' tree is indexed_root: a binding in place goes to the
+  // index and waits there, in order, until something reads the ordered
+  // table. Any other change of the table (the persistent inserts of an
+  // extern "C include" block, a table put back) leaves another tree, after
+  // which the index is dropped (null) and the probes walk the tree again.
+  Omb_Binding_NameIndex *ordinary_index;
+  const void *indexed_root;
 };
 using renv_t = Renv *;
 

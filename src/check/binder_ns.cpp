@@ -35,7 +35,7 @@ void bind_extern_c_include(bindingenv_t env, decl_t d, Omb_Absyn_ExternCinclude_
     return;
   }
   renv_t renv = Omb_Binding_get_ns_data(env->ns, Omb_Absyn_Abs_n(env->ns->curr_ns, false));
-  Omb_Binding_local_dict_t old_ordinaries = renv->ordinaries;
+  Omb_Binding_local_dict_t old_ordinaries = Omb_Binding_ordinaries(renv);
   int saved_cinclude = env->in_cinclude;
   env->in_cinclude = 1;
   ++env->in_include_block;
@@ -43,7 +43,7 @@ void bind_extern_c_include(bindingenv_t env, decl_t d, Omb_Absyn_ExternCinclude_
   env->in_override = 1;
   Omb_Binding_resolve_decls(env, x->overrides);
   env->in_override = 0;
-  Omb_Binding_local_dict_t new_ordinaries = renv->ordinaries;
+  Omb_Binding_local_dict_t new_ordinaries = Omb_Binding_ordinaries(renv);
   Omb_Binding_local_dict_t result = old_ordinaries;
   if (x->hides != nullptr && x->hides->f0 != 0) {
     seg_t wloc = x->hides->f0;

@@ -1,9 +1,12 @@
 // Tests of the binder's environment and of the interprocedural entry: lookups through local scopes and namespaces, and the collected uses.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "binder.h"
+#include "binder_parts.h"
+#include "binder_scope.h"
 #include "child.h"
 #include "file.h"
 #include "program.h"
@@ -63,6 +66,96 @@ TEST(BinderEnvironment, LocalNamesFirstQualifiedAndLocalNamesApart) {
   EXPECT_EQ(found(env, loc_name("y")), nullptr) << "a local name not bound locally is not found";
   env->local_vars->v = outer;
   EXPECT_EQ(found(env, rel("x")), gx) << "the global is found again once the scope is closed";
+}
+
+// Whether two trees have the same shape, colours, key texts and values.
+bool same_tree(Omb_Dict_T<var_t, resolved_t> *a, Omb_Dict_T<var_t, resolved_t> *b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return a->color == b->color && Omb_strptrcmp(a->key, b->key) == 0 && a->value == b->value &&
+         same_tree(a->left, b->left) && same_tree(a->right, b->right);
+}
+
+// The global ordinary names of the root namespace, bound through the binder
+// and watched beside a plain ordered table that gets every binding in place
+// at once, and beside a map of what each name means.
+struct Globals {
+  bindingenv_t env = fresh_env();
+  renv_t root = Omb_Binding_get_ns_data(env->ns, Omb_Absyn_Abs_n(nullptr, false));
+  Omb_Binding_local_dict_t plain = Omb_Dict_empty<var_t, resolved_t>(Omb_strptrcmp);
+  std::map<std::string, resolved_t> meaning;
+
+  void bind(const std::string &n, var_t box) {
+    resolved_t r = var_res(Omb_Absyn_mk<Omb_Absyn_Global_b>(vardecl(top(n.c_str()))));
+    Omb_Binding_enter_ordinary(env, root, box, r);
+    if (!env->in_include_block) plain = Omb_Dict_imp_insert(plain, box, r);
+    meaning[n] = r;
+  }
+  // What a probe of the name answers (null: not found), by a box of its own.
+  resolved_t probe(const std::string &n) {
+    resolved_t *slot = Omb_Binding_probe_ordinary_global(root, name(n.c_str()));
+    return slot ? *slot : nullptr;
+  }
+  resolved_t expected(const std::string &n) {
+    auto it = meaning.find(n);
+    return it == meaning.end() ? nullptr : it->second;
+  }
+};
+
+// A name's box whose text is exactly its bytes, with no NUL after them.
+var_t unterminated(const std::string &n) {
+  string_t s = Omb_Core_new_string(static_cast<unsigned>(n.size()) + 1);
+  std::memcpy(s.curr, n.data(), n.size());
+  return Omb_new<string_t>(string_t::of(s.curr, n.size()));
+}
+
+TEST(BinderGlobals, ProbesAnswerAsTheOrderedTableAndItComesOutTheSame) {
+  Globals g;
+  // Enough names for the index to grow several times; every seventh is
+  // bound again later, some boxes end at the name's last byte.
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 3000; ++i) {
+      if (round == 1 && i % 7 != 0) continue;
+      const std::string n = "n" + std::to_string(i * 7919 % 3000);
+      g.bind(n, i % 3 == 0 ? unterminated(n) : name(n.c_str()));
+      if (round == 0 && i == 1500) {
+        // Reading the ordered table halfway enters what waited for it.
+        EXPECT_TRUE(same_tree(Omb_Binding_ordinaries(g.root).tree, g.plain.tree));
+      }
+    }
+  for (const char *n : {"n0", "n1", "n2999", "n3000", "n", "n00", "m1", ""}) EXPECT_EQ(g.probe(n), g.expected(n)) << n;
+  for (int i = 0; i < 3000; i += 13) EXPECT_EQ(g.probe("n" + std::to_string(i)), g.expected("n" + std::to_string(i)));
+  EXPECT_TRUE(same_tree(Omb_Binding_ordinaries(g.root).tree, g.plain.tree))
+      << "the bindings that waited are entered in their order";
+}
+
+TEST(BinderGlobals, IncludeBlockAndTablePutBackLeaveTheProbesRight) {
+  Globals g;
+  for (const char *n : {"a", "b", "c"}) g.bind(n, name(n));
+  const std::map<std::string, resolved_t> outside = g.meaning;
+  // A block binding one name and put back as it was before (as a block that
+  // exports nothing leaves it): the table is the very one the index
+  // followed, and the name bound inside is not found.
+  Omb_Binding_local_dict_t before = Omb_Binding_ordinaries(g.root);
+  ++g.env->in_include_block;
+  g.bind("d", name("d"));
+  --g.env->in_include_block;
+  g.root->ordinaries = before;
+  g.meaning = outside;
+  g.bind("e", name("e"));
+  for (const char *n : {"a", "b", "c", "d", "e"}) EXPECT_EQ(g.probe(n), g.expected(n)) << n;
+  // A block that binds two names, one of them again, and probes them: the
+  // answers are the block's; once its table is put back, the older ones.
+  before = Omb_Binding_ordinaries(g.root);
+  const std::map<std::string, resolved_t> outside2 = g.meaning;
+  ++g.env->in_include_block;
+  g.bind("f", name("f"));
+  g.bind("a", name("a"));
+  for (const char *n : {"a", "f"}) EXPECT_EQ(g.probe(n), g.expected(n)) << n;
+  --g.env->in_include_block;
+  g.root->ordinaries = before;
+  g.meaning = outside2;
+  g.bind("g", name("g"));
+  for (const char *n : {"a", "b", "c", "d", "e", "f", "g"}) EXPECT_EQ(g.probe(n), g.expected(n)) << n;
 }
 
 TEST(BinderEnvironment, NamespaceEnteredTwiceSharesItsTables) {
