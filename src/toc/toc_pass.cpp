@@ -307,21 +307,52 @@ bool same_c_type(type_t t1, type_t t2) {
 // The definitions' types, by name, the first of each name: a definition is
 // noted as it reaches the output, while its declaration is still in the
 // cache, instead of in a walk over the whole output after translation.
-hashtable_t<qvar_t, type_t> global_types = nullptr;
+//
+// Each name is entered once, so the order of a bucket's entries does not
+// matter. The table's keys are records of the name and its hash, allocated
+// one after another: a lookup compares the hashes it meets in a bucket and
+// reads a name (two qualified names and their strings, all cold once the
+// name's declaration has been translated) only when the hash is the same,
+// and a resize reads the kept hashes instead of hashing the names again.
+// Translation makes new qualified names but never changes one, so a name's
+// hash is the same when it is looked up as when it was entered.
+struct GlobalName {
+  qvar_t name;
+  int hash;  // Omb_Absyn_hash_qvar(name)
+};
+using global_name_t = const GlobalName *;
+hashtable_t<global_name_t, type_t> global_types = nullptr;
+region_t global_types_region = nullptr;
+
+int global_name_hash(global_name_t g) { return g->hash; }
+int global_name_cmp(global_name_t a, global_name_t b) {
+  return a->hash != b->hash ? (a->hash < b->hash ? -1 : 1) : Omb_Absyn_qvar_cmp(a->name, b->name);
+}
+
+// The type entered for name (of hash h), or null.
+type_t *global_type(qvar_t name, int h) {
+  return Omb_Hashtable_lookup_matching_opt(
+      global_types, h, [&](global_name_t g) { return g->hash == h && Omb_Absyn_qvar_cmp(g->name, name) == 0; });
+}
+
+void enter_global_type(qvar_t name, int h, type_t t) {
+  Omb_Hashtable_insert_hashed(global_types, Omb_rnew<GlobalName>(global_types_region, name, h), t, h);
+}
 
 void note_definition(fndecl_t fd) {
-  if (global_types != nullptr && Omb_Hashtable_lookup_opt(global_types, fd->name) == nullptr)
-    Omb_Hashtable_insert(global_types, fd->name, fd->cached_type);
+  if (global_types == nullptr) return;
+  const int h = Omb_Absyn_hash_qvar(fd->name);
+  if (global_type(fd->name, h) == nullptr) enter_global_type(fd->name, h, fd->cached_type);
 }
 
 void agree_global_types(list_t<decl_t> ds) {
-  hashtable_t<qvar_t, type_t> types = global_types;
   for (auto *l = ds; l; l = l->tl) {
     auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(l->hd->r);
     if (v == nullptr) continue;
-    type_t *first = Omb_Hashtable_lookup_opt(types, v->vd->name);
+    const int h = Omb_Absyn_hash_qvar(v->vd->name);
+    type_t *first = global_type(v->vd->name, h);
     if (first == nullptr)
-      Omb_Hashtable_insert(types, v->vd->name, v->vd->type);
+      enter_global_type(v->vd->name, h, v->vd->type);
     else if (!same_c_type(*first, v->vd->type))
       v->vd->type = *first;
   }
@@ -370,9 +401,13 @@ list_t<decl_t> Omb_Toc_toc(hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> pop_t
   Omb_Region_scope start;
   struct GlobalTypesScope {
     explicit GlobalTypesScope(region_t r) {
-      global_types = Omb_Hashtable_rcreate<qvar_t, type_t>(r, 1021, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+      global_types_region = r;
+      global_types = Omb_Hashtable_rcreate<global_name_t, type_t>(r, 1021, global_name_cmp, global_name_hash);
     }
-    ~GlobalTypesScope() { global_types = nullptr; }
+    ~GlobalTypesScope() {
+      global_types = nullptr;
+      global_types_region = nullptr;
+    }
   } global_types_scope(start);
   Omb_Toc_env_t env = Omb_Toc_empty_env(start);
   Omb_Toc_decls_to_c(env, ds, false);

@@ -110,6 +110,41 @@ TEST_F(TocDeclTest, TypedefsAndExternC) {
             "int w = 3;\nextern int wo;");
 }
 
+// The first declaration of a global gives its type to the later ones that
+// differ as int and long. Enough globals that the names' table grows many
+// times, and names of one string in two namespaces (the same hash, two
+// globals) that must not be taken for each other.
+TEST_F(TocDeclTest, LaterDeclarationsOfManyGlobalsTakeTheFirstsType) {
+  auto var_d = [](qvar_t name, type_t t) {
+    vardecl_t vd = Omb_Absyn_new_vardecl(0, name, t, nullptr, nullptr);
+    vd->sc = Omb_Absyn_Extern;
+    return D(Omb_Absyn_mk<Omb_Absyn_Var_d>(vd));
+  };
+  auto in_n = [](const char *name) { return Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Abs_n(L({V("N")}), false), V(name)); };
+  constexpr int n = 3000;
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) names.push_back("g" + std::to_string(i));
+  // Each name declared with one type, then each again with the other; the
+  // list is built from its end.
+  auto nth = [&](int k) {
+    bool again = k > n;
+    int i = again ? k - n - 1 : k;
+    bool odd = i % 2 == 1;
+    type_t first = odd ? sint() : Omb_Absyn_slong_type, other = odd ? Omb_Absyn_slong_type : sint();
+    if (i == n) return var_d(in_n("g0"), again ? Omb_Absyn_slong_type : sint());
+    return var_d(global(names[i].c_str()), again ? other : first);
+  };
+  list_t<decl_t> ds = nullptr;
+  for (int k = 2 * n + 1; k >= 0; --k) ds = Omb_List_cons(nth(k), ds);
+  std::string want;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < n; ++i) want += std::string("extern ") + (i % 2 ? "int" : "long") + " Omb_" + names[i] + ";\n";
+    want += "extern int Omb_N_g0;\n";
+  }
+  want.pop_back();
+  EXPECT_EQ(toc(ds), want);
+}
+
 TEST_F(TocDeclTest, InternalErrors) {
   pat_t p = Omb_Absyn_new_pat(&Omb_Absyn_Wild_p_val, 0);
   EXPECT_EQ(internal([&] { toc(L({Omb_Absyn_let_decl(p, sconst(1), 0)})); }), "Toc: letdecl at toplevel");
