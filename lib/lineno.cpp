@@ -109,6 +109,18 @@ void Omb_Lineno_redirect(string_t name, string_t path) {
   redirected_path = path;
 }
 
+file_t (*Omb_Lineno_open_redirected)(string_t path) = nullptr;
+
+namespace {
+
+file_t open_to_read(string_t filename) {
+  if (Omb_Lineno_open_redirected != nullptr && !redirected_name.is_null() && Omb_strcmp(filename, redirected_name) == 0)
+    return Omb_Lineno_open_redirected(redirected_path);
+  return Omb_file_open(path_to_read(filename), Omb_lit("r"));
+}
+
+}  // namespace
+
 void Omb_Lineno_redirect_end() { redirected_name = redirected_path = string_t(); }
 
 int Omb_Lineno_token(lexbuf_t lb) { return Omb_Lineno_token_rec(lb, Omb_Lineno_token_start); }
@@ -158,7 +170,7 @@ int Omb_Lineno_place_cmp(Omb_Lineno_place_t a, Omb_Lineno_place_t b) { return Om
 void Omb_Lineno_poss_of_abss(string_t filename, list_t<Omb_Lineno_place_t> places) {
   sorted_places todo = sorted_copy(places);
   std::size_t next = 0;
-  file_t f = Omb_file_open(path_to_read(filename), Omb_lit("r"));
+  file_t f = open_to_read(filename);
   try {
     lexbuf_t lb = Omb_Lexing_from_file(f);
     string_t source = filename;
@@ -323,7 +335,7 @@ class Omb_Lineno_Line_cursor::Reader : public Line_reader {
 };
 
 void Omb_Lineno_Line_cursor::open() {
-  file_ = Omb_file_open(path_to_read(filename_), Omb_lit("r"));
+  file_ = open_to_read(filename_);
   try {
     reader_ = new Reader(file_->stream);
   } catch (...) {
@@ -387,7 +399,7 @@ void Omb_Lineno_lines_of_abss(string_t filename, const int *offsets, std::size_t
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return offsets[a] < offsets[b]; });
   if (n == 0) {
     // The file is opened all the same: one that cannot be read fails alike.
-    Omb_file_close(Omb_file_open(path_to_read(filename), Omb_lit("r")));
+    Omb_file_close(open_to_read(filename));
     return;
   }
   Omb_Lineno_Line_cursor cursor(filename);

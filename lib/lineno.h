@@ -106,3 +106,7 @@ class Omb_Lineno_Line_cursor {
 void Omb_Lineno_redirect(string_t name, string_t path);
 // Ends the redirection.
 void Omb_Lineno_redirect_end();
+// How the redirected path is opened for reading: null for Omb_file_open; a
+// driver whose file is still being written sets a stream that waits at its
+// end for the rest. It fails as Omb_file_open does.
+extern file_t (*Omb_Lineno_open_redirected)(string_t path);

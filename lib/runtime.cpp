@@ -179,6 +179,7 @@ namespace {
 // The last words, NUL-terminated; a name too long for its array is cut.
 char last_report[4096];
 char last_scratch[4096];
+void (*volatile before_report)() = nullptr;
 
 void copy_words(char *to, std::size_t size, const char *from) {
   if (from == nullptr) {
@@ -197,7 +198,10 @@ void Omb_Runtime_set_last_words(const char *report, const char *scratch) {
   copy_words(last_scratch, sizeof last_scratch, scratch);
 }
 
+void Omb_Runtime_set_before_report(void (*before)()) { before_report = before; }
+
 void Omb_Runtime_say_last_words(bool with_report) {
+  if (with_report && before_report != nullptr) before_report();
   if (last_scratch[0] != '\0') unlink(last_scratch);
   if (with_report && last_report[0] != '\0') {
     ssize_t ignored = write(2, last_report, strnlen(last_report, sizeof last_report));

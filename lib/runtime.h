@@ -64,8 +64,11 @@ P Omb_check_null(P p, std::source_location where = std::source_location::current
 // first. Either may be null for none; both are copied into static memory.
 void Omb_Runtime_set_last_words(const char *report, const char *scratch);
 // Removes the scratch file, then writes the report when asked to; safe in a
-// signal handler.
+// signal handler. A report is preceded by the call set below, if any.
 void Omb_Runtime_say_last_words(bool with_report);
+// A function run before the report of the last words, in the fault handler:
+// it may say other words and end the process itself. Null for none.
+void Omb_Runtime_set_before_report(void (*before)());
 
 // ---------------------------------------------------------------------------
 // Collected allocation

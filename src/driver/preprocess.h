@@ -7,6 +7,7 @@
 
 #include "arg.h"
 #include "core.h"
+#include "file.h"
 
 // ---------------------------------------------------------------------------
 // The preprocessor's options, as both tools take them
@@ -74,6 +75,51 @@ string_t *Omb_sh_escape_stringptr(string_t *s);
 // "\nError: preprocessing\n".
 Omb_preprocess_result Omb_preprocess(string_t command, list_t<string_t *> words_newest_first, string_t output,
                                      string_t input);
+
+// ---------------------------------------------------------------------------
+// Preprocessing beside the parse
+
+// The preprocessor run as Omb_preprocess runs it (the same command, found
+// the same way), but not waited for: its output is read while it is written,
+// so that the parse goes on beside it. One such run at a time.
+//
+// The stream of the output opened by open_output, and every stream the
+// line-number module opens on the file meanwhile, read the file as far as it
+// is written and wait at its end until the command has ended. While the
+// command's status is unknown, what is written to Omb_stderr is held: it is
+// written out once the command has succeeded, and dropped when it failed, so
+// that a failed preprocessing is reported (by finish) exactly as when it was
+// waited for, and no message of the parse shows. Once the command has
+// succeeded, the bytes the output's stream gave so far are checked against
+// the file then under the output's name: the same file, those very bytes
+// first. They always are for a command that writes its output once, front
+// to back, as the preprocessor does; for any other (one that replaces or
+// removes the file, or writes it over), the held messages are dropped and
+// finish says that the parse must be done again on the finished file.
+//
+// A run that ends by an ending signal passes it on to the command, as while
+// Omb_preprocess waits; one whose stack runs out meanwhile first waits for
+// the command, and ends with the report of a failed preprocessing when it
+// failed (the last words' report otherwise).
+class Omb_preprocessing {
+ public:
+  // Starts the command on input, writing output. report_prefix is what a
+  // failure report starts with ("TOOL: FILE: "), for the out-of-stack case.
+  Omb_preprocessing(string_t command, list_t<string_t *> words_newest_first, string_t output, string_t input,
+                    const std::string &report_prefix);
+  // Waits for the command when finish was not called, dropping what is held.
+  ~Omb_preprocessing();
+  Omb_preprocessing(const Omb_preprocessing &) = delete;
+  Omb_preprocessing &operator=(const Omb_preprocessing &) = delete;
+  // A stream of the output as it is written (the one whose bytes are
+  // checked), or null when the file cannot be opened.
+  file_t open_output();
+  // Waits for the command (a parse that stopped early leaves it to run to
+  // its end) and gives what Omb_preprocess would have given, with its
+  // report. On success, reread is true when the output's stream did not
+  // give the finished file's bytes: the parse's results must be dropped.
+  Omb_preprocess_result finish(bool *reread);
+};
 
 // ---------------------------------------------------------------------------
 // Ending by a signal

@@ -38,6 +38,7 @@
 #include "preprocess.h"
 #include "printf.h"
 #include "relations.h"
+#include "run.h"
 #include "runtime.h"
 #include "string.h"
 #include "tc.h"
@@ -271,18 +272,65 @@ void set_up_collector(std::size_t input_bytes) {
 #pragma GCC diagnostic pop
 }
 
-// Parses the preprocessed file (at path, named shown in messages) and runs
-// the stages on it; the exit status.
+// Ends the run by the signal that interrupted the preprocessor, the scratch
+// file removed first.
+void end_by_interrupt(int sig) {
+  Omb_Runtime_say_last_words(false);
+  std::fflush(nullptr);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// The parse of the opened preprocessed file, with the collector set up for
+// the input's size first (once).
+Omb_ParseFile_result parse_file(file_t f, std::size_t input_bytes, bool *collector_set) {
+  if (!*collector_set) set_up_collector(input_bytes);
+  *collector_set = true;
+  return Omb_ParseFile_parse(f);
+}
+
+// Preprocesses the input into the scratch file at path while parsing it
+// (named shown in messages), then runs the stages on it; the exit status.
+// The parse's messages wait until the preprocessor has succeeded, and a
+// failed preprocessing is reported as when it was waited for: the parse
+// leaves no trace then.
 int check(string_t filename, string_t shown, string_t path) {
   Omb_Warn_reset(shown);
-  file_t f = Omb_fopen(path, Omb_lit("r"));
-  if (f == nullptr) {
-    fail_file(filename, "cannot open the preprocessed file");
-    return 1;
-  }
+  // The collector is set up before the parse, while the preprocessed text is
+  // still being written: its size is taken to be the input's, which it is
+  // but for the headers the input includes, next to nothing beside the
+  // programs that need a large mark stack.
   struct stat st {};
-  set_up_collector(stat(path.curr, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0);
-  const Omb_ParseFile_result parsed = Omb_ParseFile_parse(f);
+  const std::size_t input_bytes = stat(Omb_plain_string(filename).c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                                      ? static_cast<std::size_t>(st.st_size)
+                                      : 0;
+  bool collector_set = false;
+  Omb_ParseFile_result parsed{nullptr, Omb_ParseFile_parsed, ""};
+  {
+    Omb_preprocessing pre(Omb_ombrane_file, Omb_ombargs, path, filename,
+                          "ombfront: " + Omb_plain_string(filename) + ": ");
+    file_t f = pre.open_output();
+    if (f != nullptr) parsed = parse_file(f, input_bytes, &collector_set);
+    bool reread = false;
+    const Omb_preprocess_result done = pre.finish(&reread);
+    if (!done.ok) {
+      if (done.interrupt) end_by_interrupt(done.interrupt);
+      fail_file(filename, done.why.empty() ? "preprocessing failed" : done.why.c_str());
+      return 1;
+    }
+    if (f == nullptr || reread) {
+      // The file was not written front to back as it was read: what the
+      // parse did is undone, and the finished file is parsed.
+      Omb_Run_reset();
+      Omb_Warn_reset(shown);
+      f = Omb_fopen(path, Omb_lit("r"));
+      if (f == nullptr) {
+        fail_file(filename, "cannot open the preprocessed file");
+        return 1;
+      }
+      parsed = parse_file(f, input_bytes, &collector_set);
+    }
+  }
   switch (parsed.end) {
     case Omb_ParseFile_parsed: break;
     case Omb_ParseFile_exited: Omb_Warn_flush_warnings(); return 1;
@@ -399,18 +447,13 @@ int Omb_main(int, Omb_bounded<string_t> argv) {
       "ombfront: " + std::string(filename.curr, Omb_strlen(filename)) + ": input nested too deeply: out of stack\n";
   Omb_Runtime_set_last_words(last.c_str(), scratch.path().c_str());
   Omb_pass_on_ending_signals();
-  Omb_preprocess_result pre = Omb_preprocess(Omb_ombrane_file, Omb_ombargs, scratch_path, filename);
-  if (!pre.ok) {
-    if (pre.interrupt) {
-      Omb_Runtime_say_last_words(false);
-      std::fflush(nullptr);
-      signal(pre.interrupt, SIG_DFL);
-      raise(pre.interrupt);
-    }
+  if (Omb_Flags_stop_after_pass < 1) {
+    Omb_preprocess_result pre = Omb_preprocess(Omb_ombrane_file, Omb_ombargs, scratch_path, filename);
+    if (pre.ok) return 0;
+    if (pre.interrupt) end_by_interrupt(pre.interrupt);
     fail_file(filename, pre.why.empty() ? "preprocessing failed" : pre.why.c_str());
     return 1;
   }
-  if (Omb_Flags_stop_after_pass < 1) return 0;
   // Locations are rendered by re-reading the preprocessed file under its
   // shown name until the last stage is done.
   Omb_Lineno_redirect(shown, scratch_path);
