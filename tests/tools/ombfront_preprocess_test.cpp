@@ -46,8 +46,7 @@ TEST(OmbfrontPreprocess, AFailedPreprocessingShowsNothingOfTheParse) {
     const char *what, *script, *err;
   };
   const Row rows[] = {
-      {"exits with an error after writing part of its output",
-       "printf 'int a;\\nint b c;\\n' > \"$out\"; exit 3\n",
+      {"exits with an error after writing part of its output", "printf 'int a;\\nint b c;\\n' > \"$out\"; exit 3\n",
        "\nError: preprocessing\nombfront: a.omb: preprocessing failed (status 3)\n"},
       {"is killed after writing part of its output", "printf 'int b c;\\nint' > \"$out\"; kill -KILL $$\n",
        "\nError: preprocessing\nombfront: a.omb: preprocessing failed (ended by signal 9, Killed)\n"},

@@ -33,6 +33,7 @@
 #include "pp.h"
 #include "preprocess.h"
 #include "printf.h"
+#include "run.h"
 #include "string.h"
 #include "warn.h"
 
@@ -527,6 +528,11 @@ struct Interrupted {
   int sig;
 };
 
+// A preprocessed file that was not written front to back while it was
+// parsed (replaced, removed or written over): the file is documented again
+// from the finished file, as if nothing had been done.
+struct Reparse {};
+
 // The parse keeps nearly all that it allocates until the file is printed,
 // and most of what it drops, the lexer's tables, is released whole when they
 // are replaced after it, for the printing to reuse. A collection would find
@@ -564,14 +570,31 @@ void make_room_for_parse(file_t f) {
 // comments, check that the input is unchanged, print. When the comments
 // cannot be read first (or the parse keeps the declarations), the steps run
 // in turn.
-bool document(string_t filename, string_t shown, string_t scratch, const Input &input, Held_output &held) {
-  // Preprocess into the private file.
-  Omb_preprocess_result pre = Omb_preprocess(Omb_ombrane_file, Omb_ombargs, scratch, filename);
-  if (!pre.ok) {
-    if (pre.interrupt) throw Interrupted{pre.interrupt};
-    fail_file(filename, pre.why);
-    return false;
-  }
+//
+// The preprocessor writes the private file while the comments are read and
+// the file is parsed, unless preprocessed says that it has already. What
+// the parse reports waits until the preprocessor has succeeded; a failed
+// preprocessing is reported as if it had been waited for before anything
+// else, and nothing of the parse shows.
+bool document(string_t filename, string_t shown, string_t scratch, const Input &input, Held_output &held,
+              bool preprocessed) {
+  std::optional<Omb_preprocessing> pre;
+  if (!preprocessed)
+    pre.emplace(Omb_ombrane_file, Omb_ombargs, scratch, filename, "ombdoc: " + Omb_plain_string(filename) + ": ");
+  // Waits for the preprocessor; false when it failed, reported.
+  auto preprocessing_done = [&]() {
+    if (!pre) return true;
+    bool reread = false;
+    const Omb_preprocess_result done = pre->finish(&reread);
+    pre.reset();
+    if (!done.ok) {
+      if (done.interrupt) throw Interrupted{done.interrupt};
+      fail_file(filename, done.why);
+      return false;
+    }
+    if (reread) throw Reparse{};
+    return true;
+  };
 
   list_t<line_comment_t> comments = nullptr;
   std::string why;
@@ -582,6 +605,8 @@ bool document(string_t filename, string_t shown, string_t scratch, const Input &
   } catch (const std::bad_alloc &) {
   }
   if (!scanned) comments = nullptr;
+  // The steps in turn read the whole preprocessed file.
+  if (!scanned && !preprocessing_done()) return false;
 
   // Parse the preprocessed text and locate its declarations. Its messages
   // name it as the input's own ".omp", which the line-number module reads
@@ -591,8 +616,9 @@ bool document(string_t filename, string_t shown, string_t scratch, const Input &
   {
     Omb_Warn_reset(shown);
     Redirection redirected(shown, scratch);
-    file_t f = Omb_fopen(scratch, Omb_lit("r"));
+    file_t f = pre ? pre->open_output() : Omb_fopen(scratch, Omb_lit("r"));
     if (f == nullptr) {
+      if (!preprocessing_done()) return false;
       fail_file(filename, "cannot open the preprocessed file");
       return false;
     }
@@ -622,6 +648,7 @@ bool document(string_t filename, string_t shown, string_t scratch, const Input &
       if (scanned) taking.emplace(&locating);
       parsed = Omb_ParseFile_parse(f);
     }
+    if (!preprocessing_done()) return false;
     switch (parsed.end) {
       case Omb_ParseFile_parsed: break;
       case Omb_ParseFile_exited: fail_file(filename, "parsing stopped, file not documented"); return false;
@@ -711,14 +738,25 @@ int document_here(string_t filename, string_t shown, const std::string &scratch,
   any_failed = false;
   int interrupted = 0;
   bool done = false;
-  {
+  const int error_b_before = Omb_Warn_error_b, first_error_before = Omb_Warn_first_error;
+  for (bool preprocessed = false, again = true; again; preprocessed = true) {
+    again = false;
     Held_output held(scratch);
     try {
-      done = document(filename, shown, Omb_strdup(Omb_cstring(scratch.c_str())), input, held);
+      done = document(filename, shown, Omb_strdup(Omb_cstring(scratch.c_str())), input, held, preprocessed);
       if (done && !held.close()) {
         fail_file(filename, held.why_not());
         done = false;
       }
+    } catch (const Reparse &) {
+      // Nothing of the first parse is kept: its output is dropped with the
+      // held stream, and the run's state is put back as it was.
+      Omb_Run_reset();
+      Omb_Warn_num_errors = errors_before;
+      Omb_Warn_error_b = error_b_before;
+      Omb_Warn_first_error = first_error_before;
+      again = true;
+      continue;
     } catch (const Interrupted &i) {
       interrupted = i.sig;
     } catch (const Omb_Bad_alloc &) {

@@ -1,0 +1,118 @@
+// ombdoc parses the preprocessed text while the preprocessor writes it: a file is documented, or reported, as when
+// the whole file was waited for, whatever the preprocessor does while it is read.
+//
+// Each preprocessor here is a script given with -ombrane, run in the input's folder with the stand-in on PATH.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "child.h"
+
+namespace {
+
+const std::string ombdoc = OMB_BINARY_DIR "/bin/ombdoc";
+
+// The script's output and input words, as the driver passes them.
+const std::string read_args = "for a; do [ \"$prev\" = -o ] && out=$a; prev=$a; in=$a; done\n";
+
+ChildResult run(const std::string &dir, const std::vector<std::string> &args) {
+  std::vector<std::string> argv = {ombdoc};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, "", dir, {"PATH=" OMB_BINARY_DIR "/bin:/usr/bin:/bin", "TMPDIR=" + dir + "/tmp"});
+}
+
+std::string setup(const std::string &program, const std::string &script) {
+  const std::string dir = temp_dir();
+  write_file(dir + "/a.omb", program);
+  write_file(dir + "/pp", "#!/bin/sh\n" + script);
+  EXPECT_EQ(chmod((dir + "/pp").c_str(), 0755), 0);
+  EXPECT_EQ(mkdir((dir + "/tmp").c_str(), 0700), 0);
+  return dir;
+}
+
+// About 700 KB of documented declarations, more than any pipe holds, with a
+// syntax error near the start and one near the end.
+std::string big_program() {
+  std::string p = "/** First. */\nint first;\nint b c;\n";
+  for (int i = 0; i < 30000; ++i) p += "/** V" + std::to_string(i) + ". */\nint v" + std::to_string(i) + ";\n";
+  return p + "int y z;\n/** Last. */\nint last;\n";
+}
+
+TEST(OmbdocPreprocess, AFailedPreprocessingShowsNothingOfTheParse) {
+  struct Row {
+    const char *what, *script, *err;
+  };
+  const Row rows[] = {
+      {"exits with an error after writing part of its output",
+       "printf '/** A. */\\nint a;\\nint b c;\\n' > \"$out\"; exit 3\n",
+       "\nError: preprocessing\nombdoc: a.omb: preprocessing failed (status 3)\n"},
+      {"is killed after writing part of its output", "printf 'int b c;\\nint' > \"$out\"; kill -KILL $$\n",
+       "\nError: preprocessing\nombdoc: a.omb: preprocessing failed (ended by signal 9, Killed)\n"},
+      {"fails once the parse has met an error in what it wrote",
+       "printf 'int b c;\\nint d e;\\n' > \"$out\"; sleep 0.3; exit 2\n",
+       "\nError: preprocessing\nombdoc: a.omb: preprocessing failed (status 2)\n"},
+      {"fails after writing more than a pipe holds", "ombrane \"$@\"; exit 5\n",
+       "\nError: preprocessing\nombdoc: a.omb: preprocessing failed (status 5)\n"},
+      {"ends before writing anything", "exit 4\n",
+       "\nError: preprocessing\nombdoc: a.omb: preprocessing failed (status 4)\n"},
+  };
+  for (const Row &row : rows) {
+    const std::string dir = setup(big_program(), read_args + row.script);
+    ChildResult r = run(dir, {"-ombrane", "./pp", "a.omb"});
+    EXPECT_EQ(r.status, 1) << row.what;
+    EXPECT_EQ(r.out, "") << row.what;
+    EXPECT_EQ(r.err, row.err) << row.what;
+    EXPECT_EQ(processes_in(dir), "") << row.what;
+  }
+}
+
+// A declaration nested too deeply for the stack, printed while the
+// preprocessor has not yet ended: the run waits for it, and a failure of it
+// is what is reported.
+TEST(OmbdocPreprocess, OutOfStackWhilePreprocessingRunsWaitsForItsStatus) {
+  const std::string deep = "int x = " + std::string(2000000, '-') + "1;\n/** d */\n";
+  const std::string failing = setup(deep, "ombrane \"$@\"; sleep 0.5; exit 3\n");
+  ChildResult r = run(failing, {"-ombrane", "./pp", "a.omb"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "\nError: preprocessing\nombdoc: a.omb: preprocessing failed (status 3)\n");
+  EXPECT_EQ(processes_in(failing), "");
+  const std::string passing = setup(deep, "ombrane \"$@\"; sleep 0.5\n");
+  r = run(passing, {"-ombrane", "./pp", "a.omb"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ombdoc: a.omb: input nested too deeply: out of stack\n");
+}
+
+TEST(OmbdocPreprocess, OutputWrittenInPiecesOrRewrittenGivesWhatTheFinishedFileGives) {
+  struct Row {
+    const char *what, *script;
+  };
+  const Row rows[] = {
+      {"written slowly, cut inside a line",
+       "ombrane -E -o \"$out.whole\" -x omb \"$in\" || exit\n"
+       "{ head -c 20011 \"$out.whole\"; sleep 0.2; tail -c +20012 \"$out.whole\" | head -c 300007; sleep 0.2;\n"
+       "  tail -c +320019 \"$out.whole\"; } > \"$out\"\nrm \"$out.whole\"\n"},
+      {"replaced under its name once a first version was read",
+       "printf '/** W. */\\nint wrong w;\\n' > \"$out\"; sleep 0.2; mv \"$out\" \"$out.old\"; ombrane \"$@\"; st=$?\n"
+       "rm \"$out.old\"; exit $st\n"},
+      {"written over in place once a first version was read",
+       "printf '/** W. */\\nint wrong w;\\n' > \"$out\"; sleep 0.2; exec ombrane \"$@\"\n"},
+  };
+  const std::string program = big_program();
+  ChildResult want = run(setup(program, ""), {"a.omb"});
+  ASSERT_EQ(want.status, 1);
+  ASSERT_NE(want.err.find("a.omb:3: "), std::string::npos) << want.err;
+  ASSERT_NE(want.out.find("Last."), std::string::npos);
+  for (const Row &row : rows) {
+    const std::string dir = setup(program, read_args + row.script);
+    ChildResult r = run(dir, {"-ombrane", "./pp", "a.omb"});
+    EXPECT_EQ(r.status, want.status) << row.what;
+    EXPECT_EQ(r.err, want.err) << row.what;
+    EXPECT_TRUE(r.out == want.out) << row.what;
+  }
+}
+
+}  // namespace
