@@ -282,9 +282,10 @@ struct Flight {
   int err = 0;
   bool checked = false;    // ended with success, and the bytes given so far are the file's
   char *output = nullptr;  // the output's path, NUL-terminated
-  // The output's stream whose bytes are checked: its descriptor, how many
-  // bytes it gave, and their running digest (whole 8-byte words, with the
-  // last few bytes pending).
+  // The output's stream whose bytes are checked: a descriptor of the file
+  // it reads (kept open after the stream is closed, for the check), how
+  // many bytes it gave, and their running digest (whole 8-byte words, with
+  // the last few bytes pending).
   int read_fd = -1;
   std::uint64_t given = 0;
   std::uint64_t digest = 0;
@@ -442,7 +443,6 @@ ssize_t tail_read(void *cookie, char *buf, std::size_t size) {
 
 int tail_close(void *cookie) {
   auto *t = static_cast<Tail *>(cookie);
-  if (t->checked && flight.read_fd == t->fd) flight.read_fd = -1;
   const int r = close(t->fd);
   std::free(t);
   return r;
@@ -601,7 +601,11 @@ Omb_preprocessing::Omb_preprocessing(string_t command, list_t<string_t *> words_
 file_t Omb_preprocessing::open_output() {
   const int fd = open(flight.output, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  flight.read_fd = fd;
+  flight.read_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (flight.read_fd < 0) {
+    close(fd);
+    return nullptr;
+  }
   return tail_stream(fd, true);
 }
 
@@ -613,9 +617,9 @@ Omb_preprocess_result Omb_preprocessing::finish(bool *reread) {
   // bytes the finished file does not have.
   end_holding(false);
   *reread = flight.status == 0 && !flight.checked;
-  if (flight.pidfd >= 0) close(flight.pidfd);
-  if (flight.watch >= 0) close(flight.watch);
-  flight.pidfd = flight.watch = -1;
+  for (int fd : {flight.pidfd, flight.watch, flight.read_fd})
+    if (fd >= 0) close(fd);
+  flight.pidfd = flight.watch = flight.read_fd = -1;
   flight.active = false;
   return result_of(flight.status, flight.err, Omb_cstring(flight.prefix + std::strlen(flight.prefix) + 1));
 }

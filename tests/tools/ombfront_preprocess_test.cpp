@@ -84,6 +84,9 @@ TEST(OmbfrontPreprocess, OutputWrittenInPiecesOrRewrittenGivesWhatTheFinishedFil
        "rm \"$out.old\"; exit $st\n"},
       {"written over in place once a first version was read",
        "printf 'int wrong w;\\n' > \"$out\"; sleep 0.2; exec ombrane \"$@\"\n"},
+      {"written over in place once the parse had stopped on its first version",
+       "{ printf 'int b = 1'; yes +1 | head -n 50001 | tr -d '\\n'; printf ';\\n'; } > \"$out\"; sleep 0.3\n"
+       "exec ombrane \"$@\"\n"},
       {"removed once a first version was read", "printf 'int a;\\n' > \"$out\"; sleep 0.2; rm \"$out\"\n"},
   };
   const std::string program = big_program();

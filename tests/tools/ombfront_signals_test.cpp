@@ -3,6 +3,7 @@
 // Each run preprocesses a file that includes a FIFO nobody writes, so the
 // preprocessor waits for ever; once it has started, the signal goes to
 // ombfront's pid (or, as a terminal's Ctrl-C does, to its process group).
+// The text before the include may be parsed meanwhile.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -37,9 +38,13 @@ struct Outcome {
   std::string scratch;  // what is left in its temporary folder
 };
 
-Outcome run_killed(int sig, bool group) {
+// With a head, the preprocessor writes the declarations before the include
+// first, and they are parsed while it waits.
+Outcome run_killed(int sig, bool group, bool head) {
   const std::string dir = temp_dir(), tmp = temp_dir(), started = temp_dir() + "/started";
-  write_file(dir + "/a.omb", "#include \"fifo\"\nint a;\n");
+  std::string program;
+  for (int i = 0; head && i < 20000; ++i) program += "int v" + std::to_string(i) + ";\n";
+  write_file(dir + "/a.omb", program + "#include \"fifo\"\nint a;\n");
   write_file(dir + "/pp", "#!/bin/sh\n: > \"$STARTED\"\nexec ombrane \"$@\"\n");
   EXPECT_EQ(chmod((dir + "/pp").c_str(), 0755), 0);
   EXPECT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
@@ -72,10 +77,19 @@ TEST(OmbfrontSignals, EndTheWaitingPreprocessorAndTheRunBySameSignal) {
   const Row rows[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGQUIT, false}, {SIGINT, true}};
   for (const Row &row : rows) {
     const std::string what = std::string(strsignal(row.sig)) + (row.group ? " to the process group" : " to ombfront");
-    Outcome r = run_killed(row.sig, row.group);
+    Outcome r = run_killed(row.sig, row.group, false);
     EXPECT_EQ(r.status, 128 + row.sig) << what << ": ombfront did not end as killed by it";
     EXPECT_EQ(r.running, "") << what << ": the preprocessor ran on without its parent";
     EXPECT_EQ(r.scratch, "") << what << ": the scratch file was left behind";
+  }
+}
+
+TEST(OmbfrontSignals, EndTheRunWhileWhatThePreprocessorWroteIsParsed) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    Outcome r = run_killed(sig, false, true);
+    EXPECT_EQ(r.status, 128 + sig) << strsignal(sig);
+    EXPECT_EQ(r.running, "") << strsignal(sig) << ": the preprocessor ran on without its parent";
+    EXPECT_EQ(r.scratch, "") << strsignal(sig) << ": the scratch file was left behind";
   }
 }
 
