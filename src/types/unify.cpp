@@ -394,19 +394,18 @@ int decide_without_walk(type_t t1, type_t t2, type_t c1, type_t c2) {
 // Whether Omb_Absyn_compress answers t inline with t itself, with no other
 // effect (the forms absyn.h answers without a call).
 bool compresses_to_itself(type_t t) {
-  switch (t->tag) {
-    case Omb_Absyn_AppType::tag_value: {
-      int c = static_cast<Omb_Absyn_AppType *>(t)->con->tag;
-      return c != Omb_Absyn_AqualsCon::tag_value && c != Omb_Absyn_AqualVarCon::tag_value;
-    }
-    case Omb_Absyn_Evar::tag_value: return static_cast<Omb_Absyn_Evar *>(t)->ref == nullptr;
-    case Omb_Absyn_VarType::tag_value:
-    case Omb_Absyn_PointerType::tag_value:
-    case Omb_Absyn_ArrayType::tag_value:
-    case Omb_Absyn_FnType::tag_value:
-    case Omb_Absyn_AnonAggrType::tag_value: return true;
-    default: return false;
+  constexpr unsigned itself = 1u << Omb_Absyn_VarType::tag_value | 1u << Omb_Absyn_PointerType::tag_value |
+                              1u << Omb_Absyn_ArrayType::tag_value | 1u << Omb_Absyn_FnType::tag_value |
+                              1u << Omb_Absyn_AnonAggrType::tag_value;
+  static_assert(Omb_Absyn_VarType::tag_value < 32 && Omb_Absyn_PointerType::tag_value < 32 &&
+                Omb_Absyn_ArrayType::tag_value < 32 && Omb_Absyn_FnType::tag_value < 32 &&
+                Omb_Absyn_AnonAggrType::tag_value < 32);
+  if (t->tag == Omb_Absyn_AppType::tag_value) {
+    int c = static_cast<Omb_Absyn_AppType *>(t)->con->tag;
+    return c != Omb_Absyn_AqualsCon::tag_value && c != Omb_Absyn_AqualVarCon::tag_value;
   }
+  if (t->tag == Omb_Absyn_Evar::tag_value) return static_cast<Omb_Absyn_Evar *>(t)->ref == nullptr;
+  return static_cast<unsigned>(t->tag) < 32 && (itself >> t->tag & 1u) != 0;
 }
 
 // Whether compressing t again, just after it was compressed to a
@@ -697,16 +696,10 @@ int Omb_Unify_unify_cvar(void *env, type_t t1, type_t t2) {
   return 1;
 }
 
-int Omb_Unify_unify_c(type_t t1, type_t t2, Omb_Unify_cvar_fn cvar, void *env) {
-  type_t c1 = Omb_Absyn_compress(t1), c2 = Omb_Absyn_compress(t2);
-  // One representative (about 60% of the calls): the walk would record the
-  // pair, compress both again and return. When compressing again only gives
-  // back c1 once more, the record is all it does.
-  if (c1 == c2 && compresses_to_itself(c1) && compressed_onto(t1) && compressed_onto(t2)) {
-    Omb_Unify_ts_failure = {t1, t2};
-    Omb_Unify_failure_reason = nullptr;
-    return 1;
-  }
+namespace {
+// Omb_Unify_unify_c past its first question, apart so that the commonest
+// answer does not pay for the frame and handler of the rest.
+[[gnu::noinline]] int unify_c_rest(type_t t1, type_t t2, type_t c1, type_t c2, Omb_Unify_cvar_fn cvar, void *env) {
   if (int r = decide_without_walk(t1, t2, c1, c2); r >= 0) return r;
   try {
     // Two different pointer types: the walk's first steps on them, and the
@@ -722,6 +715,20 @@ int Omb_Unify_unify_c(type_t t1, type_t t2, Omb_Unify_cvar_fn cvar, void *env) {
   } catch (const Omb_Unify_Unify &) {
     return 0;
   }
+}
+}  // namespace
+
+int Omb_Unify_unify_c(type_t t1, type_t t2, Omb_Unify_cvar_fn cvar, void *env) {
+  type_t c1 = Omb_Absyn_compress(t1), c2 = Omb_Absyn_compress(t2);
+  // One representative (about 60% of the calls): the walk would record the
+  // pair, compress both again and return. When compressing again only gives
+  // back c1 once more, the record is all it does.
+  if (c1 == c2 && compresses_to_itself(c1) && compressed_onto(t1) && compressed_onto(t2)) {
+    Omb_Unify_ts_failure = {t1, t2};
+    Omb_Unify_failure_reason = nullptr;
+    return 1;
+  }
+  return unify_c_rest(t1, t2, c1, c2, cvar, env);
 }
 
 int Omb_Unify_unify(type_t t1, type_t t2) { return Omb_Unify_unify_c(t1, t2, Omb_Unify_cvar_default, nullptr); }
