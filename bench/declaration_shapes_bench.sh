@@ -15,6 +15,12 @@
 #   datatypes      n datatypes of two constructors
 #   prototypes     n prototypes, then the n functions they declare
 #   externs        n extern ints
+# and one shape of nested local declarations, through flow analysis
+# (-stop-after 6) only, as check insertion takes far longer on it:
+#   nested-loops   n nested loops while (x > i) { int vi = vi-1; x = x - 1; ... },
+#                  each declaring a variable equal to the one before (each
+#                  loop's head joins the flows of all the variables declared
+#                  around it, so this grows faster than n)
 #
 #   bench/declaration_shapes_bench.sh [build dir] [scale] [runs]
 # scale multiplies every shape's n (default 1).
@@ -56,6 +62,14 @@ prototypes() {
   }'
 }
 externs() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "extern int e%d;\n", i }'; }
+nested_loops() {
+  awk -v n="$1" 'BEGIN {
+    print "int f(int x) {\n  int v0 = x;"
+    for (i = 1; i < n; i++) printf "while (x > %d) {\nint v%d = v%d;\nx = x - 1;\n", i, i, i - 1
+    for (i = 1; i < n; i++) print "}"
+    print "  return x;\n}"
+  }'
+}
 
 ratios=$(mktemp)
 trap 'rm -f "$ratios"' EXIT
@@ -65,4 +79,5 @@ for entry in enums_globals:10000 enums_fns:5000 one_enum:10000 structs:10000 uni
   shape_growth "${shape//_/-}" $(( ${entry#*:} * scale )) "$runs" "$shape" -stop-after 14 | tee -a "$ratios" |
     grep -v '^ratio'
 done
+shape_growth nested-loops $(( 100 * scale )) "$runs" nested_loops -stop-after 6 | tee -a "$ratios" | grep -v '^ratio'
 grep '^ratio' "$ratios"

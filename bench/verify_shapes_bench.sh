@@ -23,6 +23,12 @@
 #   sum     s->f0 + s->f1 + ... of an n-member struct (each read made a value
 #           of all n members, and each partial sum was sorted into a new
 #           chain of terms)
+#   blocks  n nested blocks { int vi = vi-1; ... }, each declaring a variable
+#           equal to the one before (each declaration searched the whole list
+#           of relations, once to forget the new variable and once to add its
+#           equality)
+#   blocksx the same, each block also assigning to x, which the first of the
+#           relations mentions: if (vi < vi-1) x = x + 1;
 #   loops   n loops while (x > i) x = x - 1; one after another (every loop
 #           left facts about the values x had before it to all later loops;
 #           a loop entered with more than 128 facts keeps those about the
@@ -100,6 +106,15 @@ generate_shape() {
       printf 'int g(struct S *s) {\n  return s->f0'
       for ((i = 1; i < $2; i++)); do printf ' + s->f%d' "$i"; done
       printf ';\n}\n' ;;
+    blocks | blocksx)
+      printf 'int f(int x) {\n  int v0 = x;\n'
+      for ((i = 1; i < $2; i++)); do
+        echo '{'
+        echo "int v$i = v$((i - 1));"
+        if [ "$1" = blocksx ]; then echo "if (v$i < v$((i - 1))) x = x + 1;"; fi
+      done
+      for ((i = 1; i < $2; i++)); do echo '}'; done
+      printf '  return x;\n}\n' ;;
     loops)
       echo 'int f(int x) {'
       for ((i = 0; i < $2; i++)); do echo "  while (x > $i) x = x - 1;"; done
@@ -127,7 +142,7 @@ col() { cut -d' ' -f"$2" "$1" | median; }
 
 ratios=$(mktemp)
 ratios14=$(mktemp)
-for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100; do
+for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000; do
   shape=${entry%%:*}
   n=$(( ${entry#*:} * scale ))
   generate_shape "$shape" "$n" > small.omb

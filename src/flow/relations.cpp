@@ -2,6 +2,9 @@
 #include "relations.h"
 
 #include <cstdint>
+#include <vector>
+
+#include <gc/gc_allocator.h>
 
 #include "absynpp.h"
 #include "evexp.h"
@@ -80,6 +83,85 @@ hashtable_t<reln_t, int> index_of(list_t<reln_t> l) {
 int mem_indexed(reln_t x, list_t<reln_t> l, hashtable_t<reln_t, int> index) {
   if (index == nullptr || has_type_operand(x)) return mem_reln(x, l);
   return Omb_Hashtable_lookup_opt(index, x) != nullptr;
+}
+
+// What is known of the lists a variable can occur in, so that forgetting a
+// variable and adding a relation need not search a long list that cannot hold
+// what they look for. A variable x has an entry once some relation has been
+// made with an operand x or numelts(x), or given one by consist_relations; a
+// list can mention x only then. The entry's `clean` is a list none of whose
+// relations mentions x, found by an earlier search; a list that has it as its
+// tail is searched down to it only. A relation's operands change after it is
+// made only in consist_relations, which drops `clean` of every variable it
+// writes in (writing can add a mention of that variable, never of another).
+// The key is held disguised, so that the table keeps no declaration alive: a
+// declaration whose address is reused by a later one leaves an entry that
+// only makes the later one be searched for, and its `clean`, still alive
+// through the table, holds no relation made after the later declaration, so
+// none that mentions it unless written in place, which drops `clean`.
+struct VarFacts {
+  std::uintptr_t key;  // ~address of the declaration; 0 for a free slot
+  list_t<reln_t> clean;
+};
+
+class VarFactsTable {
+ public:
+  // The entry of vd, or null when no relation has ever mentioned it.
+  VarFacts *find(vardecl_t vd) {
+    if (slots_.empty()) return nullptr;
+    std::uintptr_t key = key_of(vd);
+    for (std::size_t i = home(key);; i = (i + 1) & mask()) {
+      if (slots_[i].key == key) return &slots_[i];
+      if (slots_[i].key == 0) return nullptr;
+    }
+  }
+
+  VarFacts &insert(vardecl_t vd) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    std::uintptr_t key = key_of(vd);
+    std::size_t i = home(key);
+    for (; slots_[i].key != 0; i = (i + 1) & mask())
+      if (slots_[i].key == key) return slots_[i];
+    ++used_;
+    slots_[i].key = key;
+    return slots_[i];
+  }
+
+ private:
+  static std::uintptr_t key_of(vardecl_t vd) { return ~reinterpret_cast<std::uintptr_t>(vd); }
+  std::size_t mask() const { return slots_.size() - 1; }
+  std::size_t home(std::uintptr_t key) const {
+    return static_cast<std::size_t>(((~key >> 4) * 0x9E3779B97F4A7C15ull) >> 24) & mask();
+  }
+  void grow() {
+    std::vector<VarFacts, gc_allocator<VarFacts>> old(slots_.empty() ? 64 : 2 * slots_.size());
+    old.swap(slots_);
+    for (const VarFacts &f : old)
+      if (f.key != 0) {
+        std::size_t i = home(f.key);
+        while (slots_[i].key != 0) i = (i + 1) & mask();
+        slots_[i] = f;
+      }
+  }
+
+  std::vector<VarFacts, gc_allocator<VarFacts>> slots_;
+  std::size_t used_ = 0;
+};
+
+VarFactsTable var_facts;
+
+bool is_var_operand(reln_op_t rop) {
+  return rop.tag == Omb_Relations_RVar_tag || rop.tag == Omb_Relations_RNumelts_tag;
+}
+
+// A relation made with the operand rop.
+void note_operand(reln_op_t rop) {
+  if (is_var_operand(rop)) var_facts.insert(rop.vd);
+}
+
+// An existing relation given the operand rop in place of old.
+void note_written(reln_op_t old, reln_op_t rop) {
+  if (is_var_operand(rop) && (rop.tag != old.tag || rop.vd != old.vd)) var_facts.insert(rop.vd).clean = nullptr;
 }
 
 reln_t mk_reln(region_t r, reln_op_t a, relation_t rel, reln_op_t b) {
@@ -174,6 +256,11 @@ int exp2relnop_kind(exp_t e, reln_op_t *p) {
 
 }  // namespace
 
+Omb_Relations_Reln::Omb_Relations_Reln(reln_op_t a, relation_t rel, reln_op_t b) : rop1(a), relation(rel), rop2(b) {
+  note_operand(a);
+  note_operand(b);
+}
+
 // ---------------------------------------------------------------------------
 // Operands
 
@@ -239,8 +326,23 @@ int Omb_Relations_same_relns(list_t<reln_t> a, list_t<reln_t> b) {
 
 list_t<reln_t> Omb_Relations_add_relation(region_t r, reln_op_t rop1, relation_t rel, reln_op_t rop2,
                                           list_t<reln_t> relns) {
-  Omb_Relations_Reln probe{rop1, rel, rop2};
-  if (mem_reln(&probe, relns)) return relns;
+  Omb_Relations_Reln probe{Omb_Relations_Reln::Unnoted{}, rop1, rel, rop2};
+  // A relation equal to one that mentions x mentions x itself, so a search
+  // for one without a type operand may stop where a list known to mention
+  // neither operand's variable begins (an unknown variable: at once). One with
+  // a type operand is searched through, as comparing types unifies them.
+  list_t<reln_t> ends[2] = {};
+  if (!has_type_operand(&probe)) {
+    reln_op_t rops[2] = {rop1, rop2};
+    for (int i = 0; i < 2; ++i) {
+      if (!is_var_operand(rops[i])) continue;
+      VarFacts *f = var_facts.find(rops[i].vd);
+      if (f == nullptr) return Omb_List_rcons(r, mk_reln(r, rop1, rel, rop2), relns);
+      ends[i] = f->clean;
+    }
+  }
+  for (list_t<reln_t> p = relns; p && p != ends[0] && p != ends[1]; p = p->tl)
+    if (same_reln(&probe, p->hd)) return relns;
   return Omb_List_rcons(r, mk_reln(r, rop1, rel, rop2), relns);
 }
 
@@ -306,10 +408,15 @@ reln_t Omb_Relations_substitute_rop_var(region_t r, reln_t rel, vardecl_t x, rel
 // state that the old value equals the old count, and a list could then be
 // found inconsistent although it can hold.
 list_t<reln_t> Omb_Relations_reln_kill_var(region_t r, list_t<reln_t> relns, vardecl_t x) {
+  VarFacts *facts = var_facts.find(x);
+  if (facts == nullptr) return relns;
   bool any = false;
-  for (list_t<reln_t> p = relns; p && !any; p = p->tl)
+  for (list_t<reln_t> p = relns; p && p != facts->clean && !any; p = p->tl)
     any = Omb_Relations_rop_contains_var(p->hd->rop1, x) || Omb_Relations_rop_contains_var(p->hd->rop2, x);
-  if (!any) return relns;
+  if (!any) {
+    facts->clean = relns;
+    return relns;
+  }
   // Type variables unify by identity, and a new one has none yet: without its
   // own identity every forgotten term would be the same term. The two take
   // their names and identities now, as if made here, but are made only when
@@ -335,6 +442,9 @@ list_t<reln_t> Omb_Relations_reln_kill_var(region_t r, list_t<reln_t> relns, var
     }
     res = Omb_List_rcons(r, rel, res);
   }
+  // The relations made above mention the fresh terms instead of x (making
+  // them may have grown the table, so x's entry is found again).
+  var_facts.find(x)->clean = res;
   return res;
 }
 
@@ -419,8 +529,11 @@ int Omb_Relations_consist_relations(pratt_graph_t g, list_t<reln_t> relns) {
   pratt_node_t zero = Omb_Pratt_zero_node;
   for (; g && relns; relns = relns->tl) {
     reln_t rel = relns->hd;
-    rel->rop1 = Omb_Relations_reduce_relnop(rel->rop1);
-    rel->rop2 = Omb_Relations_reduce_relnop(rel->rop2);
+    reln_op_t old1 = rel->rop1, old2 = rel->rop2;
+    rel->rop1 = Omb_Relations_reduce_relnop(old1);
+    rel->rop2 = Omb_Relations_reduce_relnop(old2);
+    note_written(old1, rel->rop1);
+    note_written(old2, rel->rop2);
     reln_op_t a = rel->rop1, b = rel->rop2;
     bool ca = a.tag == Omb_Relations_RConst_tag, cb = b.tag == Omb_Relations_RConst_tag;
     if (ca && cb) {

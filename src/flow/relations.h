@@ -42,6 +42,13 @@ struct Omb_Relations_Reln {
   reln_op_t rop1;
   relation_t relation;
   reln_op_t rop2;
+
+  // Notes the variables the operands name: forgetting a variable and adding
+  // a relation skip the lists that cannot mention a variable.
+  Omb_Relations_Reln(reln_op_t a, relation_t rel, reln_op_t b);
+  // A relation to search with, whose variables are not noted.
+  struct Unnoted {};
+  Omb_Relations_Reln(Unnoted, reln_op_t a, relation_t rel, reln_op_t b) : rop1(a), relation(rel), rop2(b) {}
 };
 using reln_t = Omb_Relations_Reln *;
 

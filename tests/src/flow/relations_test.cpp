@@ -287,6 +287,49 @@ TEST(Relations, ForgottenTermsTakeTheNamesAndIdentitiesOfTwoFreshVariables) {
   }
 }
 
+// Forgetting a variable and adding a relation search a list only down to a
+// tail found earlier not to mention the variable. A relation that consistency
+// checking rewrites in place can come to mention a variable, and the lists
+// holding it are searched again after that.
+TEST(Relations, SearchesStopAtTailsKnownNotToMentionTheVariable) {
+  Terms t;
+  vardecl_t n = local_var("n");
+  vardecl_t p = local_var(
+      "p", Omb_Absyn_starb_type(Omb_Absyn_sint_type, Omb_Absyn_heap_rgn_type, Omb_Absyn_al_qual_type, noq(),
+                                Omb_Absyn_thin_bounds_exp(use(n)), Omb_Absyn_false_type, Omb_Absyn_false_type));
+  for (bool named_before : {false, true}) {
+    if (named_before) rel(Var(n), Omb_Relations_Rlt, C(3));
+    list_t<reln_t> l = Omb_List_list(rel(Omb_Relations_RNumelts(p), Omb_Relations_Rlt, C(5)));
+    EXPECT_EQ(Omb_Relations_reln_kill_var(nullptr, l, n), l) << "nothing mentions n yet";
+    ASSERT_TRUE(Omb_Relations_consistent_relations(l));
+    ASSERT_EQ(texts(l), "n < 5") << "numelts(p) is written back as n";
+    EXPECT_EQ(Omb_Relations_add_relation(nullptr, Var(n), Omb_Relations_Rlt, C(5), l), l) << named_before;
+    list_t<reln_t> k = Omb_Relations_reln_kill_var(nullptr, l, n);
+    ASSERT_NE(k, l) << named_before;
+    EXPECT_EQ(k->hd->rop1.tag, Omb_Relations_RType_tag) << named_before;
+  }
+
+  // Lists made on a tail that a kill of x has just searched or made.
+  list_t<reln_t> kept = t.parse("y < z, z <= 4");
+  ASSERT_EQ(Omb_Relations_reln_kill_var(nullptr, kept, t.x), kept);
+  list_t<reln_t> made = Omb_Relations_reln_kill_var(nullptr, t.parse("y < z, x < y"), t.x);
+  for (list_t<reln_t> tail : {kept, made}) {
+    list_t<reln_t> above = Omb_List_cons(rel(Var(t.x), Omb_Relations_Req, Var(t.y)), tail);
+    list_t<reln_t> k = Omb_Relations_reln_kill_var(nullptr, above, t.x);
+    ASSERT_EQ(Omb_List_length(k), Omb_List_length(above));
+    EXPECT_EQ(Omb_List_nth(k, Omb_List_length(k) - 1)->rop1.tag, Omb_Relations_RType_tag)
+        << "the kill's list is in reverse order: " << texts(k);
+    EXPECT_EQ(Omb_Relations_add_relation(nullptr, Var(t.x), Omb_Relations_Req, Var(t.y), above), above);
+    list_t<reln_t> other = Omb_List_cons(rel(Var(t.y), Omb_Relations_Rneq, C(1)), tail);
+    EXPECT_EQ(Omb_Relations_reln_kill_var(nullptr, other, t.x), other);
+    EXPECT_EQ(Omb_Relations_add_relation(nullptr, Var(t.y), Omb_Relations_Rlt, Var(t.z), other), other)
+        << "y < z lies in the tail";
+    list_t<reln_t> added = Omb_Relations_add_relation(nullptr, Var(t.x), Omb_Relations_Rlt, Var(t.z), other);
+    EXPECT_EQ(added->tl, other);
+    EXPECT_EQ(texts(added).substr(0, 5), "x < z");
+  }
+}
+
 TEST(Relations, TheOldValueAndTheOldCountStayTwoTerms) {
   // p != 0 and n == numelts(p); after p changes, n == 0 can still hold.
   vardecl_t p =
