@@ -21,6 +21,18 @@ void set(prover_graph_t g, term_t a, term_t b, int d, int domain) {
 bool set_ok(prover_graph_t g, term_t a, term_t b, int d, int domain) {
   return Omb_PrattProver_set_distance_consistent(g, a, b, d, domain);
 }
+// set_ok from zero to b and from a to zero: the nodes are looked up in the
+// same order, zero's through the graph's own.
+bool set_from_zero(prover_graph_t g, term_t b, int d, int domain) {
+  prover_node_t nz = Omb_PrattProver_zero_node(g);
+  prover_node_t nb = Omb_PrattProver_node_of(g, b);
+  return Omb_PrattProver_set_dist_consistent(g, nz, nb, d, domain);
+}
+bool set_to_zero(prover_graph_t g, term_t a, int d, int domain) {
+  prover_node_t na = Omb_PrattProver_node_of(g, a);
+  prover_node_t nz = Omb_PrattProver_zero_node(g);
+  return Omb_PrattProver_set_dist_consistent(g, na, nz, d, domain);
+}
 
 Omb_AssnDef_Uint *as_uint(term_t t) { return Omb_Absyn_dyn<Omb_AssnDef_Uint>(t); }
 
@@ -30,7 +42,6 @@ Omb_AssnDef_Uint *as_uint(term_t t) { return Omb_Absyn_dyn<Omb_AssnDef_Uint>(t);
 // Facts as edges
 
 bool Omb_PrattProver_add_constraint_consistent(prover_graph_t g, term_t t1, prim_relation_t rel, term_t t2) {
-  term_t z = Omb_AssnDef_zero();
   auto *u1 = as_uint(t1);
   auto *u2 = as_uint(t2);
   if (u1 && u2) {
@@ -54,14 +65,14 @@ bool Omb_PrattProver_add_constraint_consistent(prover_graph_t g, term_t t1, prim
         if (s1 == INT_MAX) return false;
         ++s1;
         [[fallthrough]];
-      case Omb_AssnDef_SLte: return s1 == INT_MIN || set_ok(g, z, t2, -s1, S);
+      case Omb_AssnDef_SLte: return s1 == INT_MIN || set_from_zero(g, t2, -s1, S);
       case Omb_AssnDef_ULt:
         if (c1 == 4294967295u) return false;
         ++c1;
         [[fallthrough]];
       case Omb_AssnDef_ULte:
-        if (static_cast<int>(c1) < 0) return set_ok(g, z, t2, INT_MIN, U);
-        return set_ok(g, z, t2, -static_cast<int>(c1), U);
+        if (static_cast<int>(c1) < 0) return set_from_zero(g, t2, INT_MIN, U);
+        return set_from_zero(g, t2, -static_cast<int>(c1), U);
       default: Omb_Warn_impos(Omb_lit("Vcgen: found bad primop in add_constraint"));
     }
   }
@@ -69,15 +80,15 @@ bool Omb_PrattProver_add_constraint_consistent(prover_graph_t g, term_t t1, prim
     unsigned c2 = u2->value;
     int s2 = static_cast<int>(c2);
     switch (rel) {
-      case Omb_AssnDef_SLte: return set_ok(g, t1, z, s2, S);
+      case Omb_AssnDef_SLte: return set_to_zero(g, t1, s2, S);
       case Omb_AssnDef_SLt:
         if (s2 == INT_MIN) return false;
-        return set_ok(g, t1, z, s2 - 1, S);
+        return set_to_zero(g, t1, s2 - 1, S);
       case Omb_AssnDef_ULt:
         if (c2 == 0) return false;
         --c2;
         [[fallthrough]];
-      case Omb_AssnDef_ULte: return static_cast<int>(c2) < 0 || set_ok(g, t1, z, static_cast<int>(c2), U);
+      case Omb_AssnDef_ULte: return static_cast<int>(c2) < 0 || set_to_zero(g, t1, static_cast<int>(c2), U);
       default: Omb_Warn_impos(Omb_lit("Vcgen: found bad primop in add_constraint"));
     }
   }
@@ -93,6 +104,52 @@ bool Omb_PrattProver_add_constraint_consistent(prover_graph_t g, term_t t1, prim
 void Omb_PrattProver_add_constraint(prover_graph_t g, term_t t1, prim_relation_t rel, term_t t2) {
   if (!Omb_PrattProver_add_constraint_consistent(g, t1, rel, t2)) inconsistent();
 }
+
+namespace {
+
+// x = c, x not a constant, as the four facts add_constraint_consistent makes
+// of x U<= c, c U<= x, x S<= c, c S<= x (c_first: of c U<= x, x U<= c,
+// c S<= x, x S<= c): each an edge between x's node and zero's, or nothing
+// (a bound every value meets). The first edge looks both nodes up as its
+// fact would; when both are then in the map, the other facts would find the
+// same nodes again and make none, so they are set between those nodes.
+// Otherwise (an oversized term, whose every request makes a new node) each
+// fact looks its nodes up again.
+bool add_eq_const(prover_graph_t g, term_t x, unsigned c, bool c_first) {
+  struct Fact {
+    bool skip;
+    bool from_zero;  // zero to x; else x to zero
+    int dist;
+    int domain;
+  };
+  int s = static_cast<int>(c);
+  const Fact upper_u{s < 0, false, s, U};
+  const Fact lower_u{false, true, s < 0 ? INT_MIN : -s, U};
+  const Fact upper_s{false, false, s, S};
+  const Fact lower_s{s == INT_MIN, true, s == INT_MIN ? 0 : -s, S};
+  const Fact facts[4] = {c_first ? lower_u : upper_u, c_first ? upper_u : lower_u, c_first ? lower_s : upper_s,
+                         c_first ? upper_s : lower_s};
+  prover_node_t nx = nullptr, nz = nullptr;
+  bool known = false;
+  for (const Fact &f : facts) {
+    if (f.skip) continue;
+    if (!known) {
+      if (f.from_zero) {
+        nz = Omb_PrattProver_zero_node(g);
+        nx = Omb_PrattProver_node_of(g, x);
+      } else {
+        nx = Omb_PrattProver_node_of(g, x);
+        nz = Omb_PrattProver_zero_node(g);
+      }
+    }
+    if (!Omb_PrattProver_set_dist_consistent(g, f.from_zero ? nz : nx, f.from_zero ? nx : nz, f.dist, f.domain))
+      return false;
+    known = known || (Omb_PrattProver_map_find(g, x) == nx && g->zero == nz);
+  }
+  return true;
+}
+
+}  // namespace
 
 bool Omb_PrattProver_add_eq_consistent(prover_graph_t g, term_t t1, term_t t2) {
   if (t1 == t2) return true;
@@ -113,6 +170,9 @@ bool Omb_PrattProver_add_eq_consistent(prover_graph_t g, term_t t1, term_t t2) {
            Omb_PrattProver_add_constraint_consistent(g, t1, Omb_AssnDef_SLte, t2) &&
            Omb_PrattProver_add_constraint_consistent(g, t2, Omb_AssnDef_SLte, t1);
   }
+  auto *u1 = as_uint(t1);
+  auto *u2 = as_uint(t2);
+  if (u1 == nullptr || u2 == nullptr) return add_eq_const(g, u1 ? t2 : t1, u1 ? u1->value : u2->value, u1 != nullptr);
   return Omb_PrattProver_add_constraint_consistent(g, t1, Omb_AssnDef_ULte, t2) &&
          Omb_PrattProver_add_constraint_consistent(g, t2, Omb_AssnDef_ULte, t1) &&
          Omb_PrattProver_add_constraint_consistent(g, t1, Omb_AssnDef_SLte, t2) &&
@@ -144,7 +204,7 @@ void Omb_PrattProver_add_type_info(prover_graph_t g, prover_node_t nt) {
   term_t z = Omb_AssnDef_zero();
   // t's own node is nt, and the node of zero, made by the first lookup if it
   // is not there, stays the same.
-  prover_node_t nz = Omb_PrattProver_node_of(g, z);
+  prover_node_t nz = Omb_PrattProver_zero_node(g);
   Omb_PrattProver_set_dist(g, nt, nz, INT_MAX, S);
   Omb_PrattProver_set_dist(g, nz, nt, 0, U);
   switch (t->tag) {
@@ -213,7 +273,7 @@ void get_pointer_terms(term_t t, set_t<term_t> *acc) {
 void Omb_PrattProver_add_type_assns(prover_graph_t g) {
   set_t<term_t> ptrs = Omb_Set_rempty<term_t>(Omb_PrattProver_arena, Omb_AssnDef_termcmp);
   for (prover_node_t n = g->nodes; n; n = n->next) get_pointer_terms(n->term, &ptrs);
-  prover_node_t z = Omb_PrattProver_node_of(g, Omb_AssnDef_zero());
+  prover_node_t z = Omb_PrattProver_zero_node(g);
   for (list_t<term_t> l = Omb_Set_to_list(ptrs); l; l = l->tl) {
     term_t t = l->hd;
     type_t ty = Omb_AssnDef_get_term_type(t);
@@ -228,7 +288,7 @@ void Omb_PrattProver_add_type_assns(prover_graph_t g) {
 }
 
 void Omb_PrattProver_add_numelts_info(void *, prover_graph_t g) {
-  prover_node_t z = Omb_PrattProver_node_of(g, Omb_AssnDef_zero());
+  prover_node_t z = Omb_PrattProver_zero_node(g);
   for (prover_node_t n = g->nodes; n; n = n->next) {
     auto *u = Omb_Absyn_dyn<Omb_AssnDef_Unop>(n->term);
     if (u == nullptr || u->op != Omb_Absyn_Numelts) continue;

@@ -48,6 +48,7 @@ struct Omb_PrattProver_Graph {
   Omb_PrattProver_Slot *map;  // open addressing by the term's address; at most half full
   unsigned map_cap;           // a power of two
   unsigned map_used;
+  prover_node_t zero;  // the node the map holds for zero, once looked up; or null
 };
 using prover_graph_t = Omb_PrattProver_Graph *;
 

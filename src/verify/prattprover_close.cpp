@@ -17,7 +17,7 @@ V *dyn(term_t t) {
   return Omb_Absyn_dyn<V>(t);
 }
 
-prover_node_t zero_node(prover_graph_t g) { return Omb_PrattProver_node_of(g, Omb_AssnDef_zero()); }
+prover_node_t zero_node(prover_graph_t g) { return Omb_PrattProver_zero_node(g); }
 
 bool has_dist(prover_node_t i, prover_node_t j, int domain, int *d) {
   int *p = Omb_PrattProver_find_dist(i, j, domain);
@@ -218,7 +218,10 @@ Omb_PrattProver_ConstResult Omb_PrattProver_subst_term_with_const(prover_graph_t
     }
     default: break;
   }
-  Omb_PrattProver_NodeConst c = Omb_PrattProver_equal_node_const(Omb_PrattProver_node_of(g, t), zero_node(g));
+  // t is a node's term or one of its subterms, so the graph has the node of
+  // zero (every node has edges to it) and looking it up makes nothing.
+  prover_node_t nt = Omb_PrattProver_node_of(g, t);
+  Omb_PrattProver_NodeConst c = Omb_PrattProver_equal_node_const(nt, zero_node(g));
   return {c.is_const, c.is_const ? c.value : 0xbad, rewritten == t ? nullptr : rewritten};
 }
 

@@ -155,6 +155,15 @@ prover_node_t Omb_PrattProver_term2node(prover_graph_t g, term_t t) {
   return term2node_slow(g, t);
 }
 
+prover_node_t Omb_PrattProver_find_zero(prover_graph_t g) {
+  term_t z = Omb_AssnDef_zero();
+  prover_node_t n = Omb_PrattProver_term2node(g, z);
+  // An oversized zero (a term size limit of 0) has no node in the map, and
+  // every request makes a new one: then nothing is kept.
+  if (Omb_PrattProver_map_find(g, z) == n) g->zero = n;
+  return n;
+}
+
 int *Omb_PrattProver_lookup_dist(prover_node_t i, prover_node_t j, int domain) {
   return Omb_PrattProver_find_dist(i, j, domain);
 }
@@ -197,6 +206,7 @@ prover_graph_t copy_graph(prover_graph_t g) {
   c->map = new_map(g->map_cap);
   c->map_cap = g->map_cap;
   c->map_used = g->map_used;
+  if (g->zero) c->zero = c->by_index[g->zero->index];
   for (unsigned i = 0; i < g->map_cap; ++i)
     if (term_t t = g->map[i].term) c->map[i] = {t, c->by_index[g->map[i].node->index]};
   return c;

@@ -106,6 +106,15 @@ inline prover_node_t Omb_PrattProver_node_of(prover_graph_t g, term_t t) {
   return Omb_PrattProver_term2node(g, t);
 }
 
+// The node of zero, as term2node gives it. The map never drops or changes a
+// term's node, so once it holds zero the node is kept in the graph and not
+// looked up again.
+prover_node_t Omb_PrattProver_find_zero(prover_graph_t g);
+inline prover_node_t Omb_PrattProver_zero_node(prover_graph_t g) {
+  if (prover_node_t z = g->zero) return z;
+  return Omb_PrattProver_find_zero(g);
+}
+
 // Adds the edge i to j, which must not be there yet.
 inline void Omb_PrattProver_new_distance(prover_node_t i, prover_node_t j, int domain, int dist) {
   prover_graph_t g = i->graph;

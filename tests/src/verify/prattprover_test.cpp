@@ -440,4 +440,71 @@ TEST(PrattProverClose, ReadsThroughUpdatesOnlyAtProvablyOtherAddresses) {
   EXPECT_TRUE(Omb_PrattProver_constraint_prove(eq(X(), Z()), eq(same, v)));
 }
 
+// ---------------------------------------------------------------------------
+// Equalities with constants
+
+// Every node of g in order with its edges of each domain in the order they are
+// visited: what the later steps of a proof read.
+std::string edges_of(prover_graph_t g) {
+  std::string out;
+  for (prover_node_t v = g->nodes; v; v = v->next) {
+    out += ::S(Omb_AssnDef_term2string(v->term)) + ":";
+    for (int domain : {U, S})
+      Omb_PrattProver_each_edge(v, domain, [&](prover_node_t w, int d) {
+        out += " " + ::S(Omb_AssnDef_term2string(w->term)) + (domain == U ? " U" : " S") + std::to_string(d);
+      });
+    out += "\n";
+  }
+  return out;
+}
+
+// An equality of a term and a constant is the four facts x U<= c, c U<= x,
+// x S<= c, c S<= x (in the order of its operands), each an edge between x and
+// zero or nothing: the same edges in the same order, ended by the same
+// contradiction, as making the four facts one by one, for an oversized x
+// (a new node at every request) too.
+TEST(PrattProverConstants, EqualitiesWithAConstantAreTheirFourFacts) {
+  const unsigned constants[] = {0, 5, 0x7fffffffu, 0x80000000u, 0xfffffffbu, 0xffffffffu};
+  // Facts already there: none; x >= 6 (unsigned), refuting c <= 5 at its first
+  // unsigned fact; x <= -1 signed, refuting x = c >= 0 at a signed one.
+  const std::function<void(prover_graph_t)> before[] = {
+      [](prover_graph_t) {},
+      [](prover_graph_t g) { Omb_PrattProver_add_constraint(g, n(6), Omb_AssnDef_ULte, var(1 << 29)); },
+      [](prover_graph_t g) { Omb_PrattProver_add_constraint(g, var(1 << 29), Omb_AssnDef_SLt, n(0)); },
+  };
+  const auto four = [](prover_graph_t g, term_t a, term_t b) {
+    return Omb_PrattProver_add_constraint_consistent(g, a, Omb_AssnDef_ULte, b) &&
+           Omb_PrattProver_add_constraint_consistent(g, b, Omb_AssnDef_ULte, a) &&
+           Omb_PrattProver_add_constraint_consistent(g, a, Omb_AssnDef_SLte, b) &&
+           Omb_PrattProver_add_constraint_consistent(g, b, Omb_AssnDef_SLte, a);
+  };
+  // Variables of ids no new variable reaches; and the new variables start
+  // past the ids the other tests name, whose types would add facts.
+  term_t v = var(1 << 29), w = var((1 << 29) + 1);
+  while (Omb_Absyn_dyn<Omb_AssnDef_LogicVar>(Omb_AssnDef_fresh_var(nullptr, nullptr))->id < 1000) {
+  }
+  int saved = Omb_Flags_max_vc_term_size;
+  for (bool oversized : {false, true})
+    for (unsigned c : constants)
+      for (const auto &set_up : before)
+        for (bool c_first : {false, true}) {
+          term_t x = oversized ? Omb_AssnDef_plus(v, w, nullptr) : v;
+          term_t a = c_first ? n(c) : x, b = c_first ? x : n(c);
+          if (oversized) Omb_Flags_max_vc_term_size = 2;
+          prover_graph_t g = Omb_PrattProver_true_graph(), h = Omb_PrattProver_true_graph();
+          set_up(g);
+          set_up(h);
+          bool got = Omb_PrattProver_add_eq_consistent(g, a, b);
+          bool want = four(h, a, b);
+          Omb_Flags_max_vc_term_size = saved;
+          // A new variable's name differs; the shapes must not.
+          std::string what = std::to_string(c) + (c_first ? " = x" : " x =") + (oversized ? " oversized" : "");
+          EXPECT_EQ(got, want) << what;
+          EXPECT_EQ(Omb_PrattProver_num_of_nodes(g), Omb_PrattProver_num_of_nodes(h)) << what;
+          if (!oversized) {
+            EXPECT_EQ(edges_of(g), edges_of(h)) << what;
+          }
+        }
+}
+
 }  // namespace
