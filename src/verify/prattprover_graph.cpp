@@ -419,21 +419,30 @@ namespace {
   const std::uint32_t none = 0x80000000u;
   unsigned n = g->size;
   const int *pot = potentials[domain].data();
+  // The matrix is laid out by the nodes' places in the list, not by their
+  // indices: a shortest distance does not depend on the order of the rounds
+  // (every sum is exact, none stands for all that are too long), and the
+  // targets are taken back in list order, which is then the order of a row.
   // Rows of w entries, w a multiple of 4: the relaxation of a row runs in
   // whole vectors, and the entries past n stay none.
   const std::size_t w = (n + 3) & ~3u;
   static std::vector<std::uint32_t> m;  // plain memory: distances only
   m.assign(n * w, none);
-  unsigned char order[Omb_PrattProver_max_nodes];
+  // order: the index at each place of the list (every node is on it); at:
+  // the place of each index.
+  unsigned char order[Omb_PrattProver_max_nodes], at[Omb_PrattProver_max_nodes];
   unsigned count = 0;
-  for (prover_node_t v = g->nodes; v; v = v->next) order[count++] = static_cast<unsigned char>(v->index);
+  for (prover_node_t v = g->nodes; v; v = v->next) {
+    at[v->index] = static_cast<unsigned char>(count);
+    order[count++] = static_cast<unsigned char>(v->index);
+  }
   // A node without edges out or without edges in stays so, and is on no
   // shortest path between two others: the rounds for it change nothing.
   unsigned char through[Omb_PrattProver_max_nodes] = {};
   for (unsigned a = 0; a < count; ++a) {
     unsigned i = order[a];
-    std::uint32_t *mi = &m[i * w];
-    mi[i] = 0;
+    std::uint32_t *mi = &m[a * w];
+    mi[a] = 0;
     Row r = row_of(g, i, domain);
     int pu = pot[i];
     unsigned kept = 0;
@@ -447,11 +456,11 @@ namespace {
       }
       r.target[kept] = static_cast<unsigned char>(j);
       r.place[j] = static_cast<unsigned char>(++kept);
-      mi[j] = static_cast<std::uint32_t>(rw);
-      through[j] |= 2;
+      mi[at[j]] = static_cast<std::uint32_t>(rw);
+      through[at[j]] |= 2;
     }
     *r.len = static_cast<unsigned char>(kept);
-    if (kept != 0) through[i] |= 1;
+    if (kept != 0) through[a] |= 1;
   }
   // The row of k itself never changes: its distance to k is 0, as no distance
   // is below 0.
@@ -468,7 +477,7 @@ namespace {
   }
   for (unsigned a = 0; a < count; ++a) {
     unsigned s = order[a];
-    const std::uint32_t *ms = &m[s * w];
+    const std::uint32_t *ms = &m[a * w];
     Row r = row_of(g, s, domain);
     int64_t ps = pot[s];
     // The targets s had no edge to, in node order, before the old edges
@@ -476,13 +485,14 @@ namespace {
     unsigned char fresh[Omb_PrattProver_max_nodes];
     unsigned fresh_count = 0;
     for (unsigned b = 0; b < count; ++b) {
+      if (ms[b] == none || b == a) continue;
       unsigned j = order[b];
-      if (ms[j] == none || j == s || r.place[j] != 0) continue;
+      if (r.place[j] != 0) continue;
       fresh[fresh_count++] = static_cast<unsigned char>(j);
     }
     // Every old edge has a shortest distance, at most its own.
     auto back = [&](unsigned j) {
-      int64_t d = static_cast<int64_t>(pot[j]) + static_cast<int64_t>(ms[j]) - ps;
+      int64_t d = static_cast<int64_t>(pot[j]) + static_cast<int64_t>(ms[at[j]]) - ps;
       if (d > INT_MAX) return false;
       r.dist[j] = d < INT_MIN ? INT_MIN : static_cast<int>(d);
       return true;
