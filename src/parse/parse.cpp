@@ -205,9 +205,14 @@ void grow(Stacks &s, int top) {
 // thread at a time: the lexer's and the parser's state is global).
 class UnitChains {
  public:
+  UnitChains() = default;
+  UnitChains(const UnitChains &) = delete;
+  UnitChains &operator=(const UnitChains &) = delete;
+  ~UnitChains() { std::free(facts_); }
   // The state the run starting in state above the state below ends in,
   // with the lookahead terminal sym (0 <= sym < Omb_yyntokens).
   int end(int below, int state, int sym) {
+    if ((facts(state) & may_start) == 0) return state;
     const std::uint64_t key = (static_cast<std::uint64_t>(below) << 32 | static_cast<std::uint64_t>(state) << 16 |
                                static_cast<std::uint64_t>(sym)) +
                               1;
@@ -218,6 +223,15 @@ class UnitChains {
     }
     return e.end;
   }
+  // The state the run starting in state above the state below ends in
+  // before the lookahead is read: a state with only a default reduction
+  // reduces without it, so the run goes on while it meets such states.
+  int end_unread(int below, int state) {
+    if ((facts(state) & default_unit) == 0) return state;
+    do state = goto_of(below, Omb_yyr1[Omb_yydefact[state]], Omb_yyntokens, Omb_yylast);
+    while ((facts(state) & default_unit) != 0);
+    return state;
+  }
 
  private:
   static constexpr int size_bits = 12;
@@ -226,6 +240,26 @@ class UnitChains {
     int end;
   };
   Entry entries_[1 << size_bits] = {};
+
+  // What a state's actions say about runs, worked out when the state is
+  // first asked about. may_start: its default rule or its explicit
+  // reduction on some terminal is a unit rule a run takes (most states a
+  // reduction ends in have none: walk would end the run at once, and asking
+  // the table would only take an entry that another run needs).
+  // default_unit: it has only a default reduction, by such a rule.
+  static constexpr unsigned char known = 1, may_start = 2, default_unit = 4;
+  unsigned char facts(int state) {
+    if (facts_ == nullptr) {
+      facts_ = static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(Omb_yynstates), 1));
+      if (facts_ == nullptr) throw Omb_Bad_alloc();
+    }
+    unsigned char &f = facts_[state];
+    if (f == 0) f = work_out(state);
+    return f;
+  }
+  static bool unit_step(int rule);
+  static unsigned char work_out(int state);
+  unsigned char *facts_ = nullptr;
 
   static int walk(int below, int state, int sym);
 };
@@ -236,9 +270,27 @@ class UnitChains {
 inline constexpr int program_rule = 3;
 inline constexpr int external_declaration_rule = 34;
 
+// Whether a run goes on by reducing rule.
+bool UnitChains::unit_step(int rule) {
+  return rule != 0 && Omb_yyr2[rule] == 1 && Omb_yyaction_kind[rule] == 0 && rule != program_rule &&
+         Omb_yyr1[rule] != Omb_yyr1[external_declaration_rule];
+}
+
+unsigned char UnitChains::work_out(int state) {
+  const int base = Omb_yypact[state];
+  if (unit_step(Omb_yydefact[state])) return base == Omb_yyflag ? known | may_start | default_unit : known | may_start;
+  if (base == Omb_yyflag) return known;
+  for (int sym = 0; sym < Omb_yyntokens; ++sym) {
+    const int n = base + sym;
+    if (n < 0 || n > Omb_yylast || Omb_yycheck[n] != sym) continue;
+    const int action = Omb_yytable[n];
+    if (action < 0 && action != Omb_yyflag && unit_step(-action)) return known | may_start;
+  }
+  return known;
+}
+
 int UnitChains::walk(int below, int state, int sym) {
   const int last = Omb_yylast;
-  const int external_declaration = Omb_yyr1[external_declaration_rule];
   for (;;) {
     int rule = 0;
     const int base = Omb_yypact[state];
@@ -250,9 +302,7 @@ int UnitChains::walk(int below, int state, int sym) {
     } else {
       rule = Omb_yydefact[state];
     }
-    if (rule == 0 || Omb_yyr2[rule] != 1 || Omb_yyaction_kind[rule] != 0 || rule == program_rule ||
-        Omb_yyr1[rule] == external_declaration)
-      return state;
+    if (!unit_step(rule)) return state;
     state = goto_of(below, Omb_yyr1[rule], Omb_yyntokens, last);
   }
 }
@@ -507,10 +557,14 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
         yyr = taking.renew();
         taking.fold(st, state, top + 1, top, yyval_slot);
         grow_at = std::min(st.size, depth_size - taking.folded) - stack_margin;
-      } else if (token != no_token && sym >= 0 && top > 0) {
-        // With the lookahead read, the unit rules that follow are taken at
-        // once (not at the bottom entry, which may stand for folded ones).
-        state = chains.end(st.states[top], state, sym);
+      } else if (top > 0) {
+        // The unit rules that follow are taken at once (not at the bottom
+        // entry, which may stand for folded ones): before the lookahead is
+        // read, those of states that reduce without it.
+        if (token == no_token)
+          state = chains.end_unread(st.states[top], state);
+        else if (sym >= 0)
+          state = chains.end(st.states[top], state, sym);
       }
       continue;
     }
@@ -547,8 +601,11 @@ int Omb_Parse_yyparse_from(region_t yyr, lexbuf_t lb, Omb_Parse_lexer_t lex) {
       yyr = taking.renew();
       taking.fold(st, state, first, top, yyval_slot);
       grow_at = std::min(st.size, depth_size - taking.folded) - stack_margin;
-    } else if (token != no_token && sym >= 0 && top > 0) {
-      state = chains.end(st.states[top], state, sym);
+    } else if (top > 0) {
+      if (token == no_token)
+        state = chains.end_unread(st.states[top], state);
+      else if (sym >= 0)
+        state = chains.end(st.states[top], state, sym);
     }
   }
 }
