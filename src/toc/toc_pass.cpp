@@ -472,8 +472,69 @@ void typedef_to_c(decl_t d, typedefdecl_t td, bool c_include) {
 
 }  // namespace
 
+namespace {
+
+// What the translation of the next declarations reads first, fetched while
+// the current one is translated: the earlier passes have left the list's
+// cells, the declarations, their variants, the functions' records and the
+// jump tables' entries cold, and each is found only through the one before
+// it. The declaration k cells ahead has the objects of step k fetched, whose
+// addresses the fetches of the step after it, one declaration earlier, made
+// readable: the cell 6 ahead, the declaration 5 ahead, its variant 4 ahead,
+// a function's record and the bucket of its jump table 3 ahead, the entry
+// that bucket holds and what the record points to 2 ahead, the jump table
+// and the first parameter 1 ahead. Prefetching changes no value; the loads
+// it needs read only live objects.
+void fetch_ahead(list_t<decl_t> ds) {
+  constexpr int depth = 6;
+  list_t<decl_t> cell[depth + 1];
+  cell[0] = ds;
+  int n = 0;
+  while (n < depth && cell[n]->tl) {
+    cell[n + 1] = cell[n]->tl;
+    ++n;
+  }
+  auto fn_of = [&](int k) -> fndecl_t {
+    raw_decl_t r = cell[k]->hd->r;
+    return r->tag == Omb_Absyn_Fn_d::tag_value ? static_cast<Omb_Absyn_Fn_d *>(r)->fd : nullptr;
+  };
+  auto tables = Omb_Toc_gpop_tables ? Omb_Toc_gpop_tables->v : nullptr;
+  auto bucket_of = [&](fndecl_t fd) {
+    return &tables->buckets[Omb_Hashtable_detail::bucket_of(tables->hash(fd), tables->buckets.size())];
+  };
+  auto fetch = [](const void *p) { __builtin_prefetch(p); };
+  if (n >= 6) fetch(cell[6]);
+  if (n >= 5) fetch(cell[5]->hd);
+  if (n >= 4) fetch(cell[4]->hd->r);
+  if (n >= 3) {
+    if (fndecl_t fd = fn_of(3)) {
+      for (std::size_t b = 0; b < sizeof(Omb_Absyn_Fndecl); b += 64) fetch(reinterpret_cast<char *>(fd) + b);
+      if (tables) fetch(bucket_of(fd));
+    }
+  }
+  if (n >= 2) {
+    if (fndecl_t fd = fn_of(2)) {
+      if (tables) fetch(bucket_of(fd)->cells);
+      fetch(fd->param_vardecls);
+      fetch(fd->cached_type);
+      fetch(fd->body);
+    }
+  }
+  if (n >= 1) {
+    if (fndecl_t fd = fn_of(1)) {
+      if (tables)
+        if (auto *c = bucket_of(fd)->cells) fetch(c->value);
+      if (fd->param_vardecls && fd->param_vardecls->v) fetch(fd->param_vardecls->v);
+      if (fd->body) fetch(fd->body->r);
+    }
+  }
+}
+
+}  // namespace
+
 void Omb_Toc_decls_to_c(Omb_Toc_env_t env, list_t<decl_t> ds, bool c_include) {
   for (; ds; ds = ds->tl) {
+    fetch_ahead(ds);
     if (!Omb_Toc_is_toplevel(env)) Omb_Toc_toc_impos("decls_to_c: not at toplevel!");
     Omb_Toc_fresh_label_counter = 0;
     decl_t d = ds->hd;
