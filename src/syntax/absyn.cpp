@@ -298,7 +298,16 @@ int Omb_Absyn_qvar_cmp(qvar_t q1, qvar_t q2) {
   return Omb_Absyn_strlist_cmp(q1->ns.path, q2->ns.path);
 }
 
-int Omb_Absyn_hash_qvar(qvar_t q) { return Omb_Hashtable_hash_string(*q->name); }
+// The name's bytes through its first NUL: names equal by Omb_Absyn_qvar_cmp,
+// which reads a name up to its NUL, hash alike even when one lies in a
+// larger buffer with other bytes past the NUL. The NUL and the zero bytes
+// after it add nothing to the hash, so a name that ends its buffer, or one
+// padded with zeros, hashes as the whole buffer does.
+int Omb_Absyn_hash_qvar(qvar_t q) {
+  string_t s = *q->name;
+  std::size_t n = Omb_strlen(s);
+  return Omb_Hashtable_hash_string(n < s.size() ? string_t{s.curr, s.base, s.curr + n} : s);
+}
 
 int Omb_Absyn_tvar_cmp(tvar_t a, tvar_t b) {
   int c = Omb_strptrcmp(a->name, b->name);

@@ -62,6 +62,14 @@ TEST(AbsynNames, ListAndNameOrders) {
 TEST(AbsynNames, HashIgnoresNamespaceAndTvarOrderUsesIdentity) {
   EXPECT_EQ(Omb_Absyn_hash_qvar(Q(Omb_Absyn_Rel_n(nullptr), "f")),
             Omb_Absyn_hash_qvar(Q(Omb_Absyn_Abs_n(path({"M"}), false), "f")));
+  // Equal names hash alike whatever their buffers hold past the NUL; a name
+  // that ends its buffer hashes as the string does.
+  static char padded[] = {'f', '\0', 'x', 'y', '\0'};
+  qvar_t in_buffer =
+      Omb_new<Omb_Absyn_Qvar>(Omb_Absyn_Loc_n, Omb_new<string_t>(padded, padded, padded + sizeof padded));
+  EXPECT_EQ(Omb_Absyn_qvar_cmp(in_buffer, Q(Omb_Absyn_Loc_n, "f")), 0);
+  EXPECT_EQ(Omb_Absyn_hash_qvar(in_buffer), Omb_Absyn_hash_qvar(Q(Omb_Absyn_Loc_n, "f")));
+  EXPECT_EQ(Omb_Absyn_hash_qvar(Q(Omb_Absyn_Loc_n, "abc")), 6513249);
   EXPECT_EQ(Omb_Absyn_tvar_cmp(TV("a", 3), TV("a", 5)), -2);
   EXPECT_LT(Omb_Absyn_tvar_cmp(TV("a", 9), TV("b", 0)), 0);
   EXPECT_EQ(Omb_Absyn_tvar_id(TV("a", 7)), 7);
