@@ -19,8 +19,9 @@
 # (-stop-after 6) only, as check insertion takes far longer on it:
 #   nested-loops   n nested loops while (x > i) { int vi = vi-1; x = x - 1; ... },
 #                  each declaring a variable equal to the one before (each
-#                  loop's head joins the flows of all the variables declared
-#                  around it, so this grows faster than n)
+#                  loop's head compares flows holding relations of all the
+#                  variables declared around it, and every comparison of two
+#                  long relation lists indexed one in a new collected table)
 #
 #   bench/declaration_shapes_bench.sh [build dir] [scale] [runs]
 # scale multiplies every shape's n (default 1).

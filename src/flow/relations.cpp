@@ -8,7 +8,6 @@
 
 #include "absynpp.h"
 #include "evexp.h"
-#include "hashtable.h"
 #include "kinds.h"
 #include "list.h"
 #include "printf.h"
@@ -67,22 +66,57 @@ int reln_hash(reln_t x) {
   return static_cast<int>(h);
 }
 
-int reln_cmp(reln_t a, reln_t b) { return same_reln(a, b) ? 0 : 1; }
+// The relations of a list without a type operand, for mem_indexed: open
+// addressing over the hash of reln_hash, equality by same_reln, as the chained
+// table this replaces answered. One scratch index serves every search, since a
+// join or an inclusion test indexes one list and searches it before the next
+// is indexed, so a search allocates nothing. The index is plain memory: its
+// relations are kept alive by the list being searched, and after the search
+// nothing reads them (the next build writes the table over first).
+class RelnIndex {
+ public:
+  // Indexes l; false when l is short, and so searched linearly instead.
+  bool build(list_t<reln_t> l) {
+    int n = Omb_List_length(l);
+    if (n < indexed_length) return false;
+    std::size_t size = 64;
+    while (size < 2 * static_cast<std::size_t>(n)) size *= 2;
+    slots_.assign(size, nullptr);
+    for (; l; l = l->tl)
+      if (!has_type_operand(l->hd)) {
+        std::size_t i = home(l->hd);
+        while (slots_[i]) i = (i + 1) & mask();
+        slots_[i] = l->hd;
+      }
+    return true;
+  }
 
-// The relations of l without a type operand, for mem_indexed; null when l is short.
-hashtable_t<reln_t, int> index_of(list_t<reln_t> l) {
-  int n = Omb_List_length(l);
-  if (n < indexed_length) return nullptr;
-  auto t = Omb_Hashtable_create<reln_t, int>(2 * n + 1, reln_cmp, reln_hash);
-  for (; l; l = l->tl)
-    if (!has_type_operand(l->hd)) Omb_Hashtable_insert(t, l->hd, 1);
-  return t;
-}
+  bool contains(reln_t x) const {
+    for (std::size_t i = home(x); slots_[i]; i = (i + 1) & mask())
+      if (same_reln(x, slots_[i])) return true;
+    return false;
+  }
+
+ private:
+  std::size_t mask() const { return slots_.size() - 1; }
+  std::size_t home(reln_t x) const {
+    return static_cast<std::size_t>(
+               (static_cast<std::uint64_t>(static_cast<unsigned>(reln_hash(x))) * 0x9E3779B97F4A7C15ull) >> 32) &
+           mask();
+  }
+
+  std::vector<reln_t> slots_;
+};
+
+RelnIndex scratch_index;
+
+// The index of l for mem_indexed, or null when l is short.
+const RelnIndex *index_of(list_t<reln_t> l) { return scratch_index.build(l) ? &scratch_index : nullptr; }
 
 // mem_reln (x, l), l indexed by index_of.
-int mem_indexed(reln_t x, list_t<reln_t> l, hashtable_t<reln_t, int> index) {
+int mem_indexed(reln_t x, list_t<reln_t> l, const RelnIndex *index) {
   if (index == nullptr || has_type_operand(x)) return mem_reln(x, l);
-  return Omb_Hashtable_lookup_opt(index, x) != nullptr;
+  return index->contains(x);
 }
 
 // What is known of the lists a variable can occur in, so that forgetting a
@@ -365,7 +399,7 @@ list_t<reln_t> Omb_Relations_duplicate_relation(region_t r, exp_t e_old, exp_t e
 
 int Omb_Relations_relns_approx(list_t<reln_t> a, list_t<reln_t> b) {
   if (a == b) return 1;
-  hashtable_t<reln_t, int> index = b && b->tl ? index_of(a) : nullptr;
+  const RelnIndex *index = b && b->tl ? index_of(a) : nullptr;
   for (; b; b = b->tl)
     if (!mem_indexed(b->hd, a, index)) return 0;
   return 1;
@@ -373,7 +407,7 @@ int Omb_Relations_relns_approx(list_t<reln_t> a, list_t<reln_t> b) {
 
 list_t<reln_t> Omb_Relations_join_relns(region_t r, list_t<reln_t> a, list_t<reln_t> b) {
   if (a == b) return a;
-  hashtable_t<reln_t, int> index = a && a->tl ? index_of(b) : nullptr;
+  const RelnIndex *index = a && a->tl ? index_of(b) : nullptr;
   list_t<reln_t> res = nullptr;
   bool dropped = false;
   for (list_t<reln_t> p = a; p; p = p->tl) {
