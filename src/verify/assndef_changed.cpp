@@ -97,8 +97,24 @@ hashtable_t<term_t, term_t> Omb_AssnDef_empty_term_table() {
   return Omb_Hashtable_create<term_t, term_t>(33, Omb_AssnDef_termcmp, Omb_AssnDef_termhash);
 }
 
+namespace {
+
+// The table's hash of t, for a table of the term order and hash: a record
+// that was ever entered keeps its hash.
+int table_hash(term_t t) { return t->gen != 0 ? t->hash : Omb_AssnDef_termhash(t); }
+
+}  // namespace
+
 term_t Omb_AssnDef_subst_table(hashtable_t<term_t, term_t> tbl, term_t t) {
-  if (term_t *r = Omb_Hashtable_lookup_opt(tbl, t)) return *r;
+  // A table of the term order and hash (as every caller makes it) is asked
+  // with the hash taken once for the lookup and the entry, and a stored key
+  // that is t itself matches without the order, which would answer 0.
+  bool by_terms = tbl->hash == Omb_AssnDef_termhash && tbl->compare == Omb_AssnDef_termcmp;
+  int h = by_terms ? table_hash(t) : 0;
+  term_t *found = by_terms ? Omb_Hashtable_lookup_matching_opt(
+                                 tbl, h, [t](term_t k) { return k == t || Omb_AssnDef_termcmp(k, t) == 0; })
+                           : Omb_Hashtable_lookup_opt(tbl, t);
+  if (found != nullptr) return *found;
   auto S = [tbl](term_t x) { return Omb_AssnDef_subst_table(tbl, x); };
   term_t r = t;
   switch (t->tag) {
@@ -196,7 +212,10 @@ term_t Omb_AssnDef_subst_table(hashtable_t<term_t, term_t> tbl, term_t t) {
     }
     default: break;  // Uint, Const and LogicVar are leaves
   }
-  Omb_Hashtable_insert(tbl, t, r);
+  if (by_terms)
+    Omb_Hashtable_insert_hashed(tbl, t, r, h);
+  else
+    Omb_Hashtable_insert(tbl, t, r);
   return r;
 }
 

@@ -647,6 +647,15 @@ TEST(AssnDefChanged, SubstitutionTables) {
   // An entry is final: its replacement is not rewritten again.
   Omb_Hashtable_insert(tbl, y, x);
   EXPECT_EQ(Omb_AssnDef_subst_table(tbl, y), x);
+  // A key is found by its form: the same term made again over the same
+  // records in the next table is another record, which finds the entry of
+  // the one kept.
+  term_t kept = Omb_AssnDef_unop(Omb_Absyn_Bitnot, z, I()), nine = u(9);
+  Omb_Hashtable_insert(tbl, kept, nine);
+  Omb_AssnDef_reset_hash_cons_table();
+  term_t again = Omb_AssnDef_unop(Omb_Absyn_Bitnot, z, I());
+  ASSERT_NE(again, kept);
+  EXPECT_EQ(Omb_AssnDef_subst_table(tbl, again), nine);
 }
 
 }  // namespace
