@@ -206,6 +206,22 @@ assn_t Omb_AssnDef_canonical_assn(assn_t a) {
 // ---------------------------------------------------------------------------
 // Order and hash
 
+namespace {
+
+// Omb_AssnDef_termcmp, with the cases the facts of a set meet most decided in
+// line: a term equals itself (two relations of one variable share it), and two
+// logic variables of different numbers order by their numbers.
+inline int term_order(term_t a, term_t b) {
+  if (a == b) return 0;
+  if (a->tag == Omb_AssnDef_LogicVar::tag_value && b->tag == Omb_AssnDef_LogicVar::tag_value) {
+    int i = static_cast<Omb_AssnDef_LogicVar *>(a)->id, j = static_cast<Omb_AssnDef_LogicVar *>(b)->id;
+    if (i != j) return i < j ? -1 : 1;
+  }
+  return Omb_AssnDef_termcmp(a, b);
+}
+
+}  // namespace
+
 int Omb_AssnDef_assncmp(assn_t a, assn_t b) {
   for (;;) {
     if (a == b) return 0;
@@ -221,11 +237,8 @@ int Omb_AssnDef_assncmp(assn_t a, assn_t b) {
       case Omb_AssnDef_Prim::tag_value: {
         auto *x = as<Omb_AssnDef_Prim>(a), *y = as<Omb_AssnDef_Prim>(b);
         if (int c = int(x->rel) - int(y->rel)) return c;
-        // A term compares equal to itself: the calls are left out for the
-        // terms two relations share, as the facts of one variable do.
-        if (x->t1 != y->t1)
-          if (int c = Omb_AssnDef_termcmp(x->t1, y->t1)) return c;
-        return x->t2 == y->t2 ? 0 : Omb_AssnDef_termcmp(x->t2, y->t2);
+        if (int c = term_order(x->t1, y->t1)) return c;
+        return term_order(x->t2, y->t2);
       }
       default: Omb_Warn_impos(Omb_lit("assncmp:  tagof failure"));
     }
