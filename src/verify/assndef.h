@@ -534,6 +534,9 @@ struct Omb_AssnDef_JoinState {
   // set is dropped when one of its variables is bound again.
   Omb_AssnDef_VarSetNode *vars1 = nullptr, *vars2 = nullptr;
   bool vars1_known = false, vars2_known = false;
+  // Side 2's map was asked about once since it last changed, by a walk of
+  // its terms; the next question builds its set.
+  bool vars2_asked = false;
   const void *index1 = nullptr;  // the first map's index when the join steps only the variables it finds
   // Whether the first map has an index, which then follows the variables
   // res binds to other terms than m1 does.

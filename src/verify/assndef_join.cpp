@@ -39,9 +39,19 @@ bool free_on1(Omb_AssnDef_JoinState *st, term_t v) {
   if (st->index1 != nullptr) return !indexed_map_holds(st, v);
   return !Omb_AssnDef_varset_member(map_vars(st->m1, &st->vars1, &st->vars1_known), v);
 }
+// Side 2's map is rebound after most questions, which then built its set
+// for one answer: the first question after a change walks the map's terms
+// (each term's variables are kept with it) and stops at the first that holds
+// v; a second builds the set, which the later ones read. The answer is the
+// same: v is in the union of the terms' variables exactly when one term has it.
 bool free_on2(Omb_AssnDef_JoinState *st, term_t v) {
-  return !Omb_AssnDef_logicvar_in_assn(v, st->a2) &&
-         !Omb_AssnDef_varset_member(map_vars(st->m2, &st->vars2, &st->vars2_known), v);
+  if (Omb_AssnDef_logicvar_in_assn(v, st->a2)) return false;
+  if (!st->vars2_known && !st->vars2_asked) {
+    st->vars2_asked = true;
+    auto step = [](term_t var, vardecl_t, term_t t) { return !Omb_AssnDef_logicvar_in_term(var, t); };
+    return Omb_Dict_forall_c(step, v, st->m2);
+  }
+  return !Omb_AssnDef_varset_member(map_vars(st->m2, &st->vars2, &st->vars2_known), v);
 }
 
 // Binds x, which side 2's map does not bind yet, to t there: its variables join the side's set.
@@ -57,6 +67,7 @@ void rebind1(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t) {
 void rebind2(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t) {
   st->m2 = bind(st->m2, x, t);
   st->vars2_known = false;
+  st->vars2_asked = false;
 }
 
 int term_ptrcmp(term_t a, term_t b) { return Omb_Core_ptrcmp(a, b); }
