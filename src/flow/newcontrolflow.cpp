@@ -47,6 +47,9 @@ void Omb_NewControlFlow_cf_check(jump_tables_t tables, list_t<decl_t> ds) {
 void Omb_NewControlFlow_check_fun(jump_tables_t tables, fndecl_t fd) {
   // The shared values are never changed, so one set serves every function.
   static const flow_env_t fenv = Omb_CfFlowInfo_new_flow_env();
+  struct ForgetCleanTails {
+    ~ForgetCleanTails() { Omb_Relations_forget_clean_tails(); }
+  } forget;
   try {
     Omb_NewControlFlow_check_nested_fun(tables, fenv, Omb_CfFlowInfo_ReachableFL(fenv->mt_flowdict, nullptr), fd);
   } catch (const Omb_Dict_Absent &) {

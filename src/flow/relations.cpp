@@ -132,7 +132,11 @@ int mem_indexed(reln_t x, list_t<reln_t> l, const RelnIndex *index) {
 // declaration whose address is reused by a later one leaves an entry that
 // only makes the later one be searched for, and its `clean`, still alive
 // through the table, holds no relation made after the later declaration, so
-// none that mentions it unless written in place, which drops `clean`.
+// none that mentions it unless written in place, which drops `clean`. The
+// `clean` lists found while a function is analysed are dropped when it is
+// done (Omb_Relations_forget_clean_tails): kept, they held every function's
+// relation lists alive to the end of the run, 9 MB on a 50,000-line program.
+// Dropping one only makes the next search go through the whole list.
 struct VarFacts {
   std::uintptr_t key;  // ~address of the declaration; 0 for a free slot
   list_t<reln_t> clean;
@@ -161,6 +165,23 @@ class VarFactsTable {
     return slots_[i];
   }
 
+  // Sets the clean tail of f, noting it for forget_clean.
+  void set_clean(VarFacts &f, list_t<reln_t> l) {
+    if (f.clean == nullptr) cleaned_.push_back(f.key);
+    f.clean = l;
+  }
+
+  // Drops every clean tail set since the last call.
+  void forget_clean() {
+    for (std::uintptr_t key : cleaned_)
+      for (std::size_t i = home(key); slots_[i].key != 0; i = (i + 1) & mask())
+        if (slots_[i].key == key) {
+          slots_[i].clean = nullptr;
+          break;
+        }
+    cleaned_.clear();
+  }
+
  private:
   static std::uintptr_t key_of(vardecl_t vd) { return ~reinterpret_cast<std::uintptr_t>(vd); }
   std::size_t mask() const { return slots_.size() - 1; }
@@ -180,6 +201,7 @@ class VarFactsTable {
 
   std::vector<VarFacts, gc_allocator<VarFacts>> slots_;
   std::size_t used_ = 0;
+  std::vector<std::uintptr_t> cleaned_;  // keys whose clean may be set; disguised, so plain memory
 };
 
 VarFactsTable var_facts;
@@ -441,6 +463,8 @@ reln_t Omb_Relations_substitute_rop_var(region_t r, reln_t rel, vardecl_t x, rel
 // terms because they stand for two different numbers: one term for both would
 // state that the old value equals the old count, and a list could then be
 // found inconsistent although it can hold.
+void Omb_Relations_forget_clean_tails() { var_facts.forget_clean(); }
+
 list_t<reln_t> Omb_Relations_reln_kill_var(region_t r, list_t<reln_t> relns, vardecl_t x) {
   VarFacts *facts = var_facts.find(x);
   if (facts == nullptr) return relns;
@@ -448,7 +472,7 @@ list_t<reln_t> Omb_Relations_reln_kill_var(region_t r, list_t<reln_t> relns, var
   for (list_t<reln_t> p = relns; p && p != facts->clean && !any; p = p->tl)
     any = Omb_Relations_rop_contains_var(p->hd->rop1, x) || Omb_Relations_rop_contains_var(p->hd->rop2, x);
   if (!any) {
-    facts->clean = relns;
+    var_facts.set_clean(*facts, relns);
     return relns;
   }
   // Type variables unify by identity, and a new one has none yet: without its
@@ -478,7 +502,7 @@ list_t<reln_t> Omb_Relations_reln_kill_var(region_t r, list_t<reln_t> relns, var
   }
   // The relations made above mention the fresh terms instead of x (making
   // them may have grown the table, so x's entry is found again).
-  var_facts.find(x)->clean = res;
+  var_facts.set_clean(*var_facts.find(x), res);
   return res;
 }
 

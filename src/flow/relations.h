@@ -80,6 +80,10 @@ int Omb_Relations_rop_contains_var(reln_op_t rop, vardecl_t x);
 reln_op_t Omb_Relations_subst_rop_var(vardecl_t x, reln_op_t rop, reln_op_t value, reln_op_t count);
 reln_t Omb_Relations_substitute_rop_var(region_t r, reln_t rel, vardecl_t x, reln_op_t value, reln_op_t count);
 list_t<reln_t> Omb_Relations_reln_kill_var(region_t r, list_t<reln_t> relns, vardecl_t x);
+// Drops what forgetting variables learnt of the lists met so far (which of
+// them mention no relation of a variable), so that the lists are not kept
+// alive by it; the answers stay the same. Called when a function's analysis ends.
+void Omb_Relations_forget_clean_tails();
 list_t<reln_t> Omb_Relations_reln_kill_exp(region_t r, list_t<reln_t> relns, exp_t e);
 list_t<reln_t> Omb_Relations_reln_assign_var(region_t r, list_t<reln_t> relns, vardecl_t x, exp_t e);
 list_t<reln_t> Omb_Relations_reln_assign_exp(region_t r, list_t<reln_t> relns, exp_t e1, exp_t e2);

@@ -328,6 +328,15 @@ TEST(Relations, SearchesStopAtTailsKnownNotToMentionTheVariable) {
     EXPECT_EQ(added->tl, other);
     EXPECT_EQ(texts(added).substr(0, 5), "x < z");
   }
+
+  // What the searches learnt is dropped when a function's analysis ends; the
+  // answers stay, the lists are searched through.
+  Omb_Relations_forget_clean_tails();
+  EXPECT_EQ(Omb_Relations_reln_kill_var(nullptr, kept, t.x), kept);
+  list_t<reln_t> above = Omb_List_cons(rel(Var(t.x), Omb_Relations_Rlt, Var(t.z)), kept);
+  EXPECT_EQ(Omb_Relations_add_relation(nullptr, Var(t.y), Omb_Relations_Rlt, Var(t.z), above), above);
+  list_t<reln_t> k = Omb_Relations_reln_kill_var(nullptr, above, t.x);
+  EXPECT_EQ(Omb_List_nth(k, Omb_List_length(k) - 1)->rop1.tag, Omb_Relations_RType_tag) << texts(k);
 }
 
 TEST(Relations, TheOldValueAndTheOldCountStayTwoTerms) {
