@@ -15,8 +15,8 @@
 #   datatypes      n datatypes of two constructors
 #   prototypes     n prototypes, then the n functions they declare
 #   externs        n extern ints
-# and one shape of nested local declarations, through flow analysis
-# (-stop-after 6) only, as check insertion takes far longer on it:
+# and one shape of nested local declarations, through check insertion
+# (-stop-after 9):
 #   nested-loops   n nested loops while (x > i) { int vi = vi-1; x = x - 1; ... },
 #                  each declaring a variable equal to the one before (each
 #                  loop's head compares flows holding relations of all the
@@ -80,5 +80,5 @@ for entry in enums_globals:10000 enums_fns:5000 one_enum:10000 structs:10000 uni
   shape_growth "${shape//_/-}" $(( ${entry#*:} * scale )) "$runs" "$shape" -stop-after 14 | tee -a "$ratios" |
     grep -v '^ratio'
 done
-shape_growth nested-loops $(( 100 * scale )) "$runs" nested_loops -stop-after 6 | tee -a "$ratios" | grep -v '^ratio'
+shape_growth nested-loops $(( 100 * scale )) "$runs" nested_loops -stop-after 9 | tee -a "$ratios" | grep -v '^ratio'
 grep '^ratio' "$ratios"

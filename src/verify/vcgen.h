@@ -65,6 +65,9 @@ extern int Omb_Vcgen_max_loop_iterations;
 // The facts past which a loop is entered with only those about the current
 // values of the variables (vcgen_stmt.cpp says why).
 extern int Omb_Vcgen_max_loop_entry_facts;
+// The depth of nested loops past which a loop is generated from the weakest
+// state at once (vcgen_stmt.cpp says why).
+extern int Omb_Vcgen_max_loop_depth;
 
 // ---------------------------------------------------------------------------
 // Pieces of the generator that the tests drive one at a time

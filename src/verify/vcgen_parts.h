@@ -27,6 +27,8 @@ struct Omb_Vcgen_Env {
   term_t frame;                        // names this activation in address and allocation terms
   hashtable_t<exp_t, int> const_exps;  // which expressions are constant, as found so far; null at first
   region_t scratch;                    // tables that die with the function's generation; null: the heap
+  int loop_depth = 0;                  // the loops around the statement being generated
+  hashtable_t<stmt_t, set_t<vardecl_t>> changed_vars = nullptr;  // of loop bodies, as found so far
 };
 
 // The clauses of a function type.

@@ -1,11 +1,14 @@
 // Verification-condition generation for statements: sequencing, branches, jumps, labels, switches, handlers and loops.
 #include "vcgen_parts.h"
 
+#include <cstdint>
+
 #include "set.h"
 #include "warn.h"
 
 int Omb_Vcgen_max_loop_iterations = 10;
 int Omb_Vcgen_max_loop_entry_facts = 128;
+int Omb_Vcgen_max_loop_depth = 16;
 
 namespace {
 
@@ -66,6 +69,21 @@ assnmap_t bound_loop_entry(assnmap_t am) {
       [](vardecl_t, term_t t, varset_t acc) { return Omb_AssnDef_varset_union(acc, Omb_AssnDef_term_fr_logicvar(t)); },
       am.map, varset_t{nullptr});
   return {Omb_AssnDef_widen_within(am.assn, live), am.map};
+}
+
+int stmt_ptrcmp(stmt_t a, stmt_t b) { return Omb_Core_ptrcmp(a, b); }
+int stmt_hash(stmt_t s) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(s) >> 4); }
+
+// The variables a loop body changes. A body is generated again at every pass
+// of every loop around it, and its variables, found by a walk of the whole
+// body, are the same each time: they are found once per function.
+set_t<vardecl_t> changed_vars_of_body(vcgen_env_t env, stmt_t body) {
+  if (env->changed_vars == nullptr)
+    env->changed_vars = Omb_Hashtable_rcreate<stmt_t, set_t<vardecl_t>>(env->scratch, 13, stmt_ptrcmp, stmt_hash);
+  if (set_t<vardecl_t> *known = Omb_Hashtable_lookup_opt(env->changed_vars, body)) return *known;
+  set_t<vardecl_t> changed = Omb_AssnDef_calc_changed_vars_stmt(body);
+  Omb_Hashtable_insert(env->changed_vars, body, changed);
+  return changed;
 }
 
 stmt_t successor(vcgen_env_t env, stmt_t s) {
@@ -224,11 +242,25 @@ assnmap_t Omb_Vcgen_vcgen_stmt(vcgen_env_t env, stmt_t s, assnmap_t am) {
 // hold on the first pass too. After Omb_Vcgen_max_loop_iterations passes the
 // head falls back to the weakest state over fresh values of everything the
 // loop changes, and one last pass from there ends the loop.
+//
+// A loop nested in more than Omb_Vcgen_max_loop_depth loops takes that last
+// pass at once. Every pass of a loop generates the loops inside it again, so
+// n nested loops, each of which needs two passes, cost n^2 loop passes over
+// states of n variables or more: 100 nested loops each declaring a variable
+// took 3 s and 685 MB through check insertion, 1,000 did not end in 24 GB.
+// From the weakest state nothing is assumed, inside such a loop or after it,
+// so a check that would rest on a fact from before it stays; no case file or
+// benchmark program nests loops half as deep.
 assnmap_t Omb_Vcgen_vcgen_loop(vcgen_env_t env, exp_opt_t init, stmt_t first, exp_t e, stmt_t h, stmt_t body,
                                exp_opt_t step, assnmap_t am) {
   Omb_Vcgen_assnmap_cell_t saved = env->continue_map;
   Omb_Vcgen_assnmap_cell_t cont = new_cell(Omb_AssnDef_false_assnmap());
   env->continue_map = cont;
+  struct Nested {
+    int &depth;
+    explicit Nested(int &d) : depth(++d) {}
+    ~Nested() { --depth; }
+  } nested(env->loop_depth);
   auto give_up = [&] {
     env->continue_map = saved;
     return Omb_AssnDef_true_assnmap();
@@ -239,11 +271,11 @@ assnmap_t Omb_Vcgen_vcgen_loop(vcgen_env_t env, exp_opt_t init, stmt_t first, ex
   if (!do_loop && !invariant_holds(env, c.inv, c.test, am)) return give_up();
   am = bound_loop_entry(am);
   set_t<vardecl_t> changed =
-      Omb_Set_union_two(Omb_AssnDef_calc_changed_vars_exp(c.test), Omb_AssnDef_calc_changed_vars_stmt(body));
+      Omb_Set_union_two(Omb_AssnDef_calc_changed_vars_exp(c.test), changed_vars_of_body(env, body));
   if (step != nullptr) changed = Omb_Set_union_two(changed, Omb_AssnDef_calc_changed_vars_exp(step));
   am = Omb_AssnDef_force_canonical(changed, am);
   assnmap_t exit = Omb_AssnDef_false_assnmap();
-  for (int pass = 0;; ++pass) {
+  for (int pass = env->loop_depth > Omb_Vcgen_max_loop_depth ? Omb_Vcgen_max_loop_iterations : 0;; ++pass) {
     am = Omb_AssnDef_canonical_assnmap(am);
     bool last = pass >= Omb_Vcgen_max_loop_iterations;
     if (last) am = {&Omb_AssnDef_true_assn, Omb_AssnDef_force_canonical(changed, am).map};

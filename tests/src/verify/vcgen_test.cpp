@@ -16,6 +16,13 @@ struct IterationCap {
   ~IterationCap() { Omb_Vcgen_max_loop_iterations = saved; }
 };
 
+// Caps the depth of nested loops generated in full for one test.
+struct DepthCap {
+  int saved = Omb_Vcgen_max_loop_depth;
+  explicit DepthCap(int n) { Omb_Vcgen_max_loop_depth = n; }
+  ~DepthCap() { Omb_Vcgen_max_loop_depth = saved; }
+};
+
 // Caps the facts a loop may be entered with for one test.
 struct EntryFactCap {
   int saved = Omb_Vcgen_max_loop_entry_facts;
@@ -345,6 +352,29 @@ TEST(VcgenLoops, PastTheIterationLimitTheHeadFallsBackToTheWeakestState) {
       "c");
   EXPECT_EQ(nested.out, "a:--");
   EXPECT_EQ(nested.err, "");
+}
+
+TEST(VcgenLoops, PastTheDepthBudgetANestedLoopStartsFromTheWeakestState) {
+  // Two loops deep: within a budget of two the accesses are proved as without
+  // one; past it the inner loop assumes nothing, and leaves the outer loop's
+  // next pass nothing either.
+  const char *src =
+      "int c(int *@notnull @fat a) {\n"
+      "  if (numelts(a) < 8) return 0;\n"
+      "  unsigned i = 0;\n"
+      "  while (i < 4) { a[i]; unsigned j = 0; while (j < 2) { a[j]; j++; } i++; }\n"
+      "  return 0;\n"
+      "}\n";
+  const std::string full = verdicts_of(src, "c").out;
+  EXPECT_EQ(full, "a:B- a:BN");
+  {
+    DepthCap cap(2);
+    EXPECT_EQ(verdicts_of(src, "c").out, full);
+  }
+  DepthCap cap(1);
+  Outcome o = verdicts_of(src, "c");
+  EXPECT_EQ(o.out, "a:-- a:--");
+  EXPECT_EQ(o.err, "");
 }
 
 TEST(VcgenLoops, PastTheFactBudgetALoopIsEnteredWithTheFactsAboutCurrentValuesOnly) {
