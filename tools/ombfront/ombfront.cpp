@@ -152,6 +152,31 @@ void insert_checks(list_t<decl_t> *decls) {
 
 // The null annotations flow analysis left on pointer uses, one comment line
 // per annotated expression in the order of the tree, for the -print dump.
+// The positions of the notes printed after the declarations. The walk that
+// prints them runs twice: first it gathers the notes' offsets, all resolved
+// in one pass over the file, then it prints, taking the positions in the
+// same order (a position resolved alone reads the file from its start, and
+// a large program's thousands of notes took seconds to list).
+struct NotePlaces {
+  bool gathering = false;
+  list_t<Omb_Lineno_place_t> places;  // newest first while gathering, then in the walk's order
+};
+NotePlaces note_places;
+
+void gather_note_place(exp_t e) {
+  lineno_pos_t pos = Omb_new<Omb_Lineno_Pos>(Omb_lit(""), Omb_Core_new_string(0), 0, 0);
+  auto *place = Omb_new<Omb_Core_pair<int, lineno_pos_t>>(e->loc, pos);
+  note_places.places = Omb_List_cons<Omb_Lineno_place_t>(place, note_places.places);
+}
+
+// The position of the next note printed, as Omb_Position_string_of_segment
+// renders it.
+string_t next_note_position() {
+  lineno_pos_t pos = Omb_check_null(note_places.places)->hd->f1;
+  note_places.places = note_places.places->tl;
+  return Omb_Position_string_of_pos_pr(pos);
+}
+
 bool note_annotation(void *, exp_t e) {
   const char *kind = nullptr;
   list_t<reln_t> relns = nullptr;
@@ -164,8 +189,9 @@ bool note_annotation(void *, exp_t e) {
     kind = "UnknownZ";
     relns = uz->relns;
   }
-  if (kind)
-    Omb_fprintf(Omb_stdout, Omb_lit("// %s: %s: %s%s%s%s\n"), Omb_String_pa(Omb_Position_string_of_segment(e->loc)),
+  if (kind && note_places.gathering) gather_note_place(e);
+  if (kind && !note_places.gathering)
+    Omb_fprintf(Omb_stdout, Omb_lit("// %s: %s: %s%s%s%s\n"), Omb_String_pa(next_note_position()),
                 Omb_String_pa(Omb_Absynpp_exp2string(e)), Omb_String_pa(kind), Omb_String_pa(relns ? " [" : ""),
                 Omb_String_pa(relns ? Omb_Relations_relns2string(relns) : Omb_lit("")),
                 Omb_String_pa(relns ? "]" : ""));
@@ -218,16 +244,35 @@ bool is_pointer_use(exp_t e) {
 // "// FILE:LINE: EXP: DECISION", with the bound of a thin pointer's check.
 bool print_decision(void *, exp_t e) {
   if (!is_pointer_use(e)) return true;
+  if (note_places.gathering) {
+    gather_note_place(e);
+    return true;
+  }
   exp_opt_t bound = nullptr;
   if (auto *t = Omb_InsertChecks_annot_as<Omb_InsertChecks_ThinBound>(e->annot)) bound = t->bound;
   if (auto *t = Omb_InsertChecks_annot_as<Omb_InsertChecks_NullAndThinBound>(e->annot)) bound = t->bound;
-  Omb_fprintf(Omb_stdout, Omb_lit("// %s: %s: %s"), Omb_String_pa(Omb_Position_string_of_segment(e->loc)),
+  Omb_fprintf(Omb_stdout, Omb_lit("// %s: %s: %s"), Omb_String_pa(next_note_position()),
               Omb_String_pa(Omb_Absynpp_exp2string(e)), Omb_String_pa(e->annot->name));
   if (bound != nullptr) Omb_fprintf(Omb_stdout, Omb_lit(" %s"), Omb_String_pa(Omb_Absynpp_exp2string(bound)));
   Omb_fprintf(Omb_stdout, Omb_lit("\n"));
   return true;
 }
 bool walk_on(void *, stmt_t) { return true; }
+
+void visit_exps(bool (*f)(void *, exp_t), list_t<decl_t> ds);
+
+// Prints the notes f prints of the declarations' expressions, their
+// positions resolved first.
+void print_notes(bool (*f)(void *, exp_t), list_t<decl_t> ds) {
+  note_places.gathering = true;
+  note_places.places = nullptr;
+  visit_exps(f, ds);
+  note_places.gathering = false;
+  note_places.places = Omb_List_imp_rev(note_places.places);
+  if (note_places.places != nullptr) Omb_Lineno_poss_of_abss(Omb_Position_source, note_places.places);
+  visit_exps(f, ds);
+  note_places.places = nullptr;
+}
 
 // Calls f on every expression of the declarations, in the order of the tree.
 void visit_exps(bool (*f)(void *, exp_t), list_t<decl_t> ds) {
@@ -378,8 +423,8 @@ int check(string_t filename, string_t shown, string_t path) {
       Omb_Absynpp_decllist2file(decls, Omb_stdout);
       // After flow analysis, what it found about each dereferenced pointer;
       // after check insertion, the checks each pointer use keeps.
-      if (last_pass == flow_pass) visit_exps(note_annotation, decls);
-      if (last_pass == check_pass) visit_exps(print_decision, decls);
+      if (last_pass == flow_pass) print_notes(note_annotation, decls);
+      if (last_pass == check_pass) print_notes(print_decision, decls);
     } catch (const Omb_Bad_alloc &) {
       stage_failed(filename, "printing", "out of memory");
       return 1;
