@@ -7,9 +7,12 @@ namespace {
 
 int vd_ptrcmp(vardecl_t a, vardecl_t b) { return Omb_Core_ptrcmp(a, b); }
 
-using vdset_t = set_t<vardecl_t>;
+// The variables met so far, newest first, repeats included: the set is made
+// once at the end, sorted in one step, as inserting each variable into a
+// sorted list made a body of n variables cost n^2.
+using vdset_t = list_t<vardecl_t>;
 
-void add(vdset_t *s, vardecl_t vd) { *s = Omb_Set_insert(*s, vd); }
+void add(vdset_t *s, vardecl_t vd) { *s = Omb_List_cons(vd, *s); }
 
 // A place adds its variable only when it is a plain parameter, local or pattern variable.
 void assigned_place(vdset_t *s, exp_t e) {
@@ -65,7 +68,7 @@ bool stmt_visitor(void *env, stmt_t st) {
     else if (auto *l = Omb_Absyn_dyn<Omb_Absyn_Let_d>(d))
       pattern_vars(s, l->p);
     else if (auto *lv = Omb_Absyn_dyn<Omb_Absyn_Letv_d>(d))
-      *s = Omb_Set_union_two(*s, Omb_Set_from_list(vd_ptrcmp, lv->vds));
+      for (list_t<vardecl_t> l = lv->vds; l; l = l->tl) add(s, l->hd);
     else if (auto *rg = Omb_Absyn_dyn<Omb_Absyn_Region_d>(d))
       add(s, rg->vd);
   } else if (auto *x = Omb_Absyn_dyn<Omb_Absyn_Switch_s>(r)) {
@@ -79,15 +82,15 @@ bool stmt_visitor(void *env, stmt_t st) {
 }  // namespace
 
 set_t<vardecl_t> Omb_AssnDef_calc_changed_vars_exp(exp_t e) {
-  vdset_t s = Omb_Set_empty<vardecl_t>(vd_ptrcmp);
+  vdset_t s = nullptr;
   Omb_Absyn_visit_exp(exp_visitor, stmt_visitor, &s, e);
-  return s;
+  return Omb_Set_from_list(vd_ptrcmp, s);
 }
 
 set_t<vardecl_t> Omb_AssnDef_calc_changed_vars_stmt(stmt_t st) {
-  vdset_t s = Omb_Set_empty<vardecl_t>(vd_ptrcmp);
+  vdset_t s = nullptr;
   Omb_Absyn_visit_stmt(exp_visitor, stmt_visitor, &s, st);
-  return s;
+  return Omb_Set_from_list(vd_ptrcmp, s);
 }
 
 // ---------------------------------------------------------------------------
