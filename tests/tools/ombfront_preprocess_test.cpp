@@ -4,34 +4,21 @@
 // Each preprocessor here is a script given with -ombrane, run in the input's folder with the stand-in on PATH.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
 #include "child.h"
+#include "preprocess_fixture.h"
 
 namespace {
 
 const std::string ombfront = OMB_BINARY_DIR "/tests/ombfront";
 
-// The script's output and input words, as the driver passes them.
-const std::string read_args = "for a; do [ \"$prev\" = -o ] && out=$a; prev=$a; in=$a; done\n";
-
 ChildResult run(const std::string &dir, const std::vector<std::string> &args) {
-  std::vector<std::string> argv = {ombfront};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_program(argv, "", dir, {"PATH=" OMB_BINARY_DIR "/bin:/usr/bin:/bin", "TMPDIR=" + dir + "/tmp"});
+  return preprocess_fixture::run(ombfront, dir, args);
 }
-
-std::string setup(const std::string &program, const std::string &script) {
-  const std::string dir = temp_dir();
-  write_file(dir + "/a.omb", program);
-  write_file(dir + "/pp", "#!/bin/sh\n" + script);
-  EXPECT_EQ(chmod((dir + "/pp").c_str(), 0755), 0);
-  EXPECT_EQ(mkdir((dir + "/tmp").c_str(), 0700), 0);
-  return dir;
-}
+using preprocess_fixture::read_args;
+using preprocess_fixture::setup;
 
 // A program of about 600 KB, more than any pipe holds, with a syntax error
 // near its start and one near its end, and the declarations between printed.
