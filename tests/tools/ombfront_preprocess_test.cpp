@@ -29,32 +29,8 @@ std::string big_program() {
 }
 
 TEST(OmbfrontPreprocess, AFailedPreprocessingShowsNothingOfTheParse) {
-  struct Row {
-    const char *what, *script, *err;
-  };
-  const Row rows[] = {
-      {"exits with an error after writing part of its output", "printf 'int a;\\nint b c;\\n' > \"$out\"; exit 3\n",
-       "\nError: preprocessing\nombfront: a.omb: preprocessing failed (status 3)\n"},
-      {"is killed after writing part of its output", "printf 'int b c;\\nint' > \"$out\"; kill -KILL $$\n",
-       "\nError: preprocessing\nombfront: a.omb: preprocessing failed (ended by signal 9, Killed)\n"},
-      {"fails once the parse has met an error in what it wrote",
-       "printf 'int b c;\\nint d e;\\n' > \"$out\"; sleep 0.3; exit 2\n",
-       "\nError: preprocessing\nombfront: a.omb: preprocessing failed (status 2)\n"},
-      {"fails after writing more than a pipe holds", "ombrane \"$@\"; exit 5\n",
-       "\nError: preprocessing\nombfront: a.omb: preprocessing failed (status 5)\n"},
-      {"ends before writing anything", "exit 4\n",
-       "\nError: preprocessing\nombfront: a.omb: preprocessing failed (status 4)\n"},
-      {"is killed before writing anything", "kill -KILL $$\n",
-       "\nError: preprocessing\nombfront: a.omb: preprocessing failed (ended by signal 9, Killed)\n"},
-  };
-  for (const Row &row : rows) {
-    const std::string dir = setup(big_program(), read_args + row.script);
-    ChildResult r = run(dir, {"-ombrane", "./pp", "-print", "a.omb"});
-    EXPECT_EQ(r.status, 1) << row.what;
-    EXPECT_EQ(r.out, "") << row.what;
-    EXPECT_EQ(r.err, row.err) << row.what;
-    EXPECT_EQ(processes_in(dir), "") << row.what;
-  }
+  preprocess_fixture::expect_failed_preprocessing_alone(ombfront, "ombfront", big_program(),
+                                                        {"-ombrane", "./pp", "-print", "a.omb"});
 }
 
 TEST(OmbfrontPreprocess, OutputWrittenInPiecesOrRewrittenGivesWhatTheFinishedFileGives) {

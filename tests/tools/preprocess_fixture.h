@@ -33,4 +33,35 @@ inline std::string setup(const std::string &program, const std::string &script) 
   return dir;
 }
 
+// A preprocessing that fails, by its status or a signal, after writing part
+// of its output, all of it or nothing: the run of tool (named name in its
+// messages) with args on the program reports the failure alone, as when it
+// waited for the whole file, and leaves no process behind.
+inline void expect_failed_preprocessing_alone(const std::string &tool, const std::string &name,
+                                              const std::string &program, const std::vector<std::string> &args) {
+  struct Row {
+    const char *what, *script, *why;
+  };
+  const Row rows[] = {
+      {"exits with an error after writing part of its output",
+       "printf '/** A. */\\nint a;\\nint b c;\\n' > \"$out\"; exit 3\n", "status 3"},
+      {"is killed after writing part of its output", "printf 'int b c;\\nint' > \"$out\"; kill -KILL $$\n",
+       "ended by signal 9, Killed"},
+      {"fails once the parse has met an error in what it wrote",
+       "printf 'int b c;\\nint d e;\\n' > \"$out\"; sleep 0.3; exit 2\n", "status 2"},
+      {"fails after writing more than a pipe holds", "ombrane \"$@\"; exit 5\n", "status 5"},
+      {"ends before writing anything", "exit 4\n", "status 4"},
+      {"is killed before writing anything", "kill -KILL $$\n", "ended by signal 9, Killed"},
+  };
+  for (const Row &row : rows) {
+    const std::string dir = setup(program, read_args + row.script);
+    ChildResult r = run(tool, dir, args);
+    EXPECT_EQ(r.status, 1) << row.what;
+    EXPECT_EQ(r.out, "") << row.what;
+    EXPECT_EQ(r.err, "\nError: preprocessing\n" + name + ": a.omb: preprocessing failed (" + row.why + ")\n")
+        << row.what;
+    EXPECT_EQ(processes_in(dir), "") << row.what;
+  }
+}
+
 }  // namespace preprocess_fixture
