@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "child.h"
+#include "helpers.h"
 #include "preprocess_fixture.h"
 
 namespace {
@@ -46,7 +47,11 @@ TEST(OmbdocPreprocess, OutOfStackWhilePreprocessingRunsWaitsForItsStatus) {
   const std::string passing = setup(deep, "ombrane \"$@\"; sleep 0.5\n");
   r = run(passing, {"-ombrane", "./pp", "a.omb"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "ombdoc: a.omb: input nested too deeply: out of stack\n");
+  // The message comes first; a sanitizer build's run time may add its own
+  // notice after it, or report the end of the stack in its own words.
+  EXPECT_TRUE(r.err.rfind("ombdoc: a.omb: input nested too deeply: out of stack\n", 0) == 0 ||
+              sanitizer_saw_stack_end(r.err))
+      << r.err;
 }
 
 TEST(OmbdocPreprocess, OutputWrittenInPiecesOrRewrittenGivesWhatTheFinishedFileGives) {
