@@ -8,26 +8,13 @@
 
 namespace {
 
-// Caps the loop fixed point for one test and puts the cap back however the
-// test ends.
-struct IterationCap {
-  int saved = Omb_Vcgen_max_loop_iterations;
-  explicit IterationCap(int n) { Omb_Vcgen_max_loop_iterations = n; }
-  ~IterationCap() { Omb_Vcgen_max_loop_iterations = saved; }
-};
-
-// Caps the depth of nested loops generated in full for one test.
-struct DepthCap {
-  int saved = Omb_Vcgen_max_loop_depth;
-  explicit DepthCap(int n) { Omb_Vcgen_max_loop_depth = n; }
-  ~DepthCap() { Omb_Vcgen_max_loop_depth = saved; }
-};
-
-// Caps the facts a loop may be entered with for one test.
-struct EntryFactCap {
-  int saved = Omb_Vcgen_max_loop_entry_facts;
-  explicit EntryFactCap(int n) { Omb_Vcgen_max_loop_entry_facts = n; }
-  ~EntryFactCap() { Omb_Vcgen_max_loop_entry_facts = saved; }
+// Sets one of the generator's limits for one test and puts it back however
+// the test ends.
+struct Cap {
+  int &limit;
+  int saved;
+  Cap(int &l, int n) : limit(l), saved(l) { l = n; }
+  ~Cap() { limit = saved; }
 };
 
 using namespace vcgen_test;
@@ -342,7 +329,7 @@ TEST(VcgenLoops, PastTheIterationLimitTheHeadFallsBackToTheWeakestState) {
       "int c(int *@notnull @fat a) { if (numelts(a) < 8) return 0; unsigned i = 0; while (i < 4) { a[i]; i++; } return "
       "0; }\n";
   EXPECT_EQ(verdicts_of(src, "c").out, "a:B-");
-  IterationCap cap(1);
+  Cap cap(Omb_Vcgen_max_loop_iterations, 1);
   EXPECT_EQ(verdicts_of(src, "c").out, "a:--") << "the last pass starts from no fact at all";
   Omb_Vcgen_max_loop_iterations = 0;
   Outcome nested = verdicts_of(
@@ -368,10 +355,10 @@ TEST(VcgenLoops, PastTheDepthBudgetANestedLoopStartsFromTheWeakestState) {
   const std::string full = verdicts_of(src, "c").out;
   EXPECT_EQ(full, "a:B- a:BN");
   {
-    DepthCap cap(2);
+    Cap cap(Omb_Vcgen_max_loop_depth, 2);
     EXPECT_EQ(verdicts_of(src, "c").out, full);
   }
-  DepthCap cap(1);
+  Cap cap(Omb_Vcgen_max_loop_depth, 1);
   Outcome o = verdicts_of(src, "c");
   EXPECT_EQ(o.out, "a:-- a:--");
   EXPECT_EQ(o.err, "");
@@ -391,7 +378,7 @@ TEST(VcgenLoops, PastTheFactBudgetALoopIsEnteredWithTheFactsAboutCurrentValuesOn
       "  return x;\n"
       "}\n";
   Outcome full = verdicts_of(loops, "c");
-  EntryFactCap cap(0);
+  Cap cap(Omb_Vcgen_max_loop_entry_facts, 0);
   Outcome capped = verdicts_of(loops, "c");
   EXPECT_EQ(full.out, "a:B-");
   EXPECT_EQ(capped.out, "a:B-") << "the count's bound is about a's value, which no loop changes";
@@ -735,7 +722,7 @@ TEST(VcgenComprehension, PastTheIterationLimitTheIndexLoopKnowsOnlyItsTestAndThe
   const char *src =
       "int c(int *@notnull @fat a) { if (numelts(a) < 8) return 0; int ?p = new {for j < 4 : a[j]}; return a[1]; }\n";
   EXPECT_EQ(verdicts_of(src, "c").out, "a:B- a:B-");
-  IterationCap cap(0);
+  Cap cap(Omb_Vcgen_max_loop_iterations, 0);
   Outcome capped = verdicts_of(src, "c");
   EXPECT_EQ(capped.out, "a:-- a:--") << "the last pass starts from no fact but the index test";
   EXPECT_EQ(capped.err, "");
@@ -759,7 +746,7 @@ TEST(VcgenComprehension, TheIndexLoopEndsAndPastTheLimitKnowsOnlyTheExitTest) {
   };
   EXPECT_TRUE(run(false)) << "the exit state knows the index reached the bound and the array's count";
   EXPECT_TRUE(run(true)) << "a zero-terminated array counts its terminator, and the exit state stays possible";
-  IterationCap cap(0);
+  Cap cap(Omb_Vcgen_max_loop_iterations, 0);
   EXPECT_TRUE(run(false)) << "past the limit the same facts hold";
   EXPECT_TRUE(run(true)) << "past the limit the same facts hold";
 }
