@@ -1,8 +1,6 @@
 // Verification-condition generation for statements: sequencing, branches, jumps, labels, switches, handlers and loops.
 #include "vcgen_parts.h"
 
-#include <cstdint>
-
 #include "set.h"
 #include "warn.h"
 
@@ -72,7 +70,7 @@ assnmap_t bound_loop_entry(assnmap_t am) {
 }
 
 int stmt_ptrcmp(stmt_t a, stmt_t b) { return Omb_Core_ptrcmp(a, b); }
-int stmt_hash(stmt_t s) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(s) >> 4); }
+int stmt_hash(stmt_t s) { return Omb_Vcgen_hash_ptr(s); }
 
 // The variables a loop body changes. A body is generated again at every pass
 // of every loop around it, and its variables, found by a walk of the whole
