@@ -114,11 +114,36 @@ hashtable_t<var_t, stmt_t> Omb_JumpAnalysis_make_var_table(region_t r) {
   return Omb_Hashtable_rcreate<var_t, stmt_t>(r, 33, &Omb_strptrcmp, &Omb_Hashtable_hash_stringptr);
 }
 
+namespace {
+
+// The functions the analysis visits: those of tds and of the namespaces and
+// using blocks in it.
+int count_functions(list_t<decl_t> tds) {
+  int n = 0;
+  for (; tds; tds = tds->tl) {
+    raw_decl_t r = tds->hd->r;
+    if (Omb_Absyn_is<Omb_Absyn_Fn_d>(r))
+      ++n;
+    else if (auto *ns = Omb_Absyn_dyn<Omb_Absyn_Namespace_d>(r))
+      n += count_functions(ns->decls);
+    else if (auto *u = Omb_Absyn_dyn<Omb_Absyn_Using_d>(r))
+      n += count_functions(u->decls);
+  }
+  return n;
+}
+
+}  // namespace
+
 jump_tables_t Omb_JumpAnalysis_jump_analysis(list_t<decl_t> tds) {
-  jump_tables_t tables =
-      Omb_new<Omb_JumpAnalysis_jump_tables>(Omb_JumpAnalysis_make_ptr_table<fndecl_t, Omb_JumpAnalysis_pop_table_t>(),
-                                            Omb_JumpAnalysis_make_ptr_table<fndecl_t, Omb_JumpAnalysis_succ_table_t>(),
-                                            Omb_JumpAnalysis_make_ptr_table<fndecl_t, Omb_JumpAnalysis_pop_table_t>());
+  // A bucket per function: the tables grow only when a bucket outgrows twice
+  // the longest it had, so that grown from 33 their chains lengthened with
+  // the program (eight cells on a program of 4,500 functions), and each later
+  // pass's lookup of a function walked half a chain of cells left cold.
+  int buckets = count_functions(tds) | 1;
+  jump_tables_t tables = Omb_new<Omb_JumpAnalysis_jump_tables>(
+      Omb_JumpAnalysis_make_ptr_table<fndecl_t, Omb_JumpAnalysis_pop_table_t>(buckets),
+      Omb_JumpAnalysis_make_ptr_table<fndecl_t, Omb_JumpAnalysis_succ_table_t>(buckets),
+      Omb_JumpAnalysis_make_ptr_table<fndecl_t, Omb_JumpAnalysis_pop_table_t>(buckets));
   Omb_JumpAnalysis_jump_analysis_iter(tables, tds);
   return tables;
 }

@@ -358,32 +358,10 @@ void agree_global_types(list_t<decl_t> ds) {
   }
 }
 
-// The functions' jump tables in a table of a bucket per function. The one
-// jump analysis builds grows only when a bucket outgrows twice the longest
-// it had, so that its chains lengthen with the program (eight cells on the
-// benchmark program): each function's lookup walked half a chain of cells
-// the tree's passes have left cold. Each chain is entered oldest first, so
-// that a function entered twice finds its newest table first as before.
-hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> rebucketed(hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> t) {
-  using cell_t = Omb_Hashtable_Cell<fndecl_t, hashtable_t<stmt_t, int>>;
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < t->buckets.size(); ++i) count += t->buckets[i].length;
-  if (count <= t->buckets.size()) return t;
-  auto n = static_cast<int>(count | 1);
-  auto fresh = Omb_Hashtable_create<fndecl_t, hashtable_t<stmt_t, int>>(n, t->compare, t->hash);
-  fresh->max_len = t->max_len;
-  for (std::size_t i = 0; i < t->buckets.size(); ++i) {
-    cell_t *chain = Omb_Hashtable_rev_cells(t->buckets[i].cells);
-    for (cell_t *c = chain; c; c = c->next) Omb_Hashtable_insert(fresh, c->key, c->value);
-    t->buckets[i].cells = Omb_Hashtable_rev_cells(chain);
-  }
-  return fresh;
-}
-
 }  // namespace
 
 list_t<decl_t> Omb_Toc_toc(hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> pop_tables, list_t<decl_t> ds) {
-  Omb_Toc_gpop_tables = Omb_new<Omb_Core_Opt<hashtable_t<fndecl_t, hashtable_t<stmt_t, int>>>>(rebucketed(pop_tables));
+  Omb_Toc_gpop_tables = Omb_new<Omb_Core_Opt<hashtable_t<fndecl_t, hashtable_t<stmt_t, int>>>>(pop_tables);
   Omb_Toc_init();
   struct TypMemoScope {
     TypMemoScope() { Omb_Toc_typ_memo_begin(); }

@@ -323,10 +323,13 @@ void Omb_InsertChecks_insert_checks(list_t<decl_t> ds, jump_tables_t tables, int
     auto n = pending.find(f);
     if (n != pending.end() && --n->second == 0) Omb_Vcgen_drop_fn_summary(f->name);
   };
+  int functions = 0;
   for (list_t<callgraph_visit_t> vs = order; vs; vs = vs->tl) {
+    ++functions;
     ++pending[vs->hd->fd];
     for (list_t<fndecl_t> t = vs->hd->callees; t; t = t->tl) ++pending[t->hd];
   }
+  Omb_Vcgen_expect_fn_summaries(functions);
   for (list_t<callgraph_visit_t> vs = order; vs; vs = vs->tl) {
     Omb_InsertChecks_do_fndecl(env, vs->hd->fd, vs->hd->nested);
     done(vs->hd->fd);

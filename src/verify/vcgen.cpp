@@ -264,10 +264,14 @@ void Omb_Vcgen_insert_fn_info(fndecl_t fd, list_t<term_t> tail, term_t r, term_t
     Omb_Hashtable_insert(Omb_Vcgen_local_fn_ens_info_table, fd, summary);
     return;
   }
+  if (Omb_Vcgen_fn_ens_info_table == nullptr) Omb_Vcgen_expect_fn_summaries(37);
+  Omb_Hashtable_insert(Omb_Vcgen_fn_ens_info_table, fd->name, summary);
+}
+
+void Omb_Vcgen_expect_fn_summaries(int functions) {
   if (Omb_Vcgen_fn_ens_info_table == nullptr)
     Omb_Vcgen_fn_ens_info_table =
-        Omb_Hashtable_create<qvar_t, existassnfn_t>(37, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
-  Omb_Hashtable_insert(Omb_Vcgen_fn_ens_info_table, fd->name, summary);
+        Omb_Hashtable_create<qvar_t, existassnfn_t>(functions | 1, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
 }
 
 existassnfn_t Omb_Vcgen_lookup_fn_summary_info(exp_t e) {

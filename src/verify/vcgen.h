@@ -55,6 +55,10 @@ void Omb_Vcgen_reset_run_state();
 // Drops the summary of the function of this name once no function left to
 // generate names it, unless a clause names it.
 void Omb_Vcgen_drop_fn_summary(qvar_t name);
+// Makes the summaries' table, when there is none yet, with a bucket for each
+// of the functions to come: grown from a few buckets, its chains lengthen
+// with the program, and each lookup and drop walks one of them.
+void Omb_Vcgen_expect_fn_summaries(int functions);
 // At the end of check insertion: drops every summary but those of the
 // functions clauses name, which a clause compiled later may look up.
 void Omb_Vcgen_keep_clause_summaries();
