@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -303,12 +304,17 @@ void visit_exps(bool (*f)(void *, exp_t), list_t<decl_t> ds) {
 // data, about 75 bytes for each byte of input, where the collector's own
 // rule (a collection after allocating twice the live data) made it three
 // times as large. The collections that costs, twice as many, are marked by
-// six threads. The tree's longest lists grow with the input, by about one
-// cell for each 45 to 55 bytes of the generated programs: the mark stack is
-// made ready for one entry per 32 bytes while the heap is still empty.
+// six threads. The heap starts at 57 bytes for each byte of input, 36 MB at
+// least: from 52 bytes per byte, the room check insertion's live data left
+// after a collection was within a few hundred kilobytes of what makes the
+// collector grow the heap, so that it grew by a quarter, or not, with the
+// smallest change of what the stages keep. The tree's longest lists grow
+// with the input, by about one cell for each 45 to 55 bytes of the generated
+// programs: the mark stack is made ready for one entry per 32 bytes while
+// the heap is still empty.
 void set_up_collector(std::size_t input_bytes) {
   Omb_Runtime_reserve_mark_stack(input_bytes / 32);
-  constexpr std::size_t start_heap = std::size_t{36} << 20;
+  const std::size_t start_heap = std::max(std::size_t{36} << 20, input_bytes * 57);
   if (GC_get_heap_size() < start_heap) GC_expand_hp(start_heap - GC_get_heap_size());
   GC_set_free_space_divisor(4);
 #pragma GCC diagnostic push
