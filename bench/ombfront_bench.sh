@@ -5,13 +5,15 @@
 # the C printed), beside gcc -fsyntax-only on that C (against the run time's
 # header, as the run cases compile it) and the preprocessor stand-in alone,
 # run side by side: the medians of the runs, the peak resident memory, and
-# the ratios as the last lines.
+# the ratios as the last lines. Seven runs by default: on a shared machine
+# one run's wall time moves by a fifth or more, and the median of three
+# moved the ratios by more than most changes do.
 #
 #   bench/ombfront_bench.sh [build dir] [lines] [runs]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 lines=${2:-50000}
-runs=${3:-3}
+runs=${3:-7}
 root=$(cd "$(dirname "$0")/.." && pwd)
 export PATH="$build/bin:$build/tests:$PATH"
 work=$(mktemp -d)
