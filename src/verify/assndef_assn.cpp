@@ -30,13 +30,29 @@ int term_hash(term_t t) { return t->gen != 0 ? t->hash : Omb_AssnDef_termhash(t)
 
 bool connective(assn_t a) { return a->tag == Omb_AssnDef_And::tag_value || a->tag == Omb_AssnDef_Or::tag_value; }
 
-// The slot of the table's assertion equal to a, of hash h, or the empty slot
-// where it would go. As with terms, the children of a stored conjunction or
+// Where a record goes in the table: a relation by its hash; a conjunction
+// or disjunction by its two children's addresses, mixed. Their hash, the sum
+// of the two addresses, is the same for every pair of records the same
+// distance apart in memory, so that the conjunctions a long set of facts is
+// rebuilt into (its records made one after another) took a few hashes
+// between them, and every search walked runs of thousands of slots.
+int slot_hash(assn_t a) {
+  if (!connective(a)) return Omb_AssnDef_assnhash(a);
+  auto *x = as<Omb_AssnDef_And>(a);
+  std::uint64_t h = (reinterpret_cast<std::uintptr_t>(x->a1) >> 4) * 0x9e3779b97f4a7c15u;
+  h ^= (reinterpret_cast<std::uintptr_t>(x->a2) >> 4) + static_cast<std::uint64_t>(a->tag);
+  h *= 0xbf58476d1ce4e5b9u;
+  return static_cast<int>(h >> 32);
+}
+
+// The slot of the table's assertion equal to a, or the empty slot where it
+// would go. As with terms, the children of a stored conjunction or
 // disjunction are canonical, so it equals a exactly when it has a's very
-// children (and then a's hash); only relations are compared in full, their
-// hash first. The order would descend two long chains of conjunctions that
-// merely share a's slots, or a's hash (a && b and b && a), to their ends.
-assn_t *find_slot(assn_t a, int h) {
+// children; only relations are compared in full, their hash first. The order
+// would descend two long chains of conjunctions that merely share a's
+// slots, or a's hash (a && b and b && a), to their ends.
+assn_t *find_slot(assn_t a) {
+  int h = slot_hash(a);
   auto same = [&](assn_t k) {
     if (k->tag != a->tag) return false;
     if (connective(a)) {
@@ -67,7 +83,7 @@ unsigned learnt_gen = 0;
 // Enters r, a record of no table yet, into the empty slot s of its hash.
 assn_t enter(assn_t *s, assn_t r) {
   r->gen = Omb_AssnDef_assns.gen;
-  Omb_AssnDef_detail::enter_at(Omb_AssnDef_assns, s, r, Omb_AssnDef_assnhash);
+  Omb_AssnDef_detail::enter_at(Omb_AssnDef_assns, s, r, slot_hash);
   return r;
 }
 
@@ -93,9 +109,8 @@ assn_t reenter(assn_t a);
 assn_t reenter_with_negation(assn_t a) {
   assn_t copy = Omb_AssnDef_copy_assn(a);
   assn_t n = Omb_AssnDef_neg_assn(copy);
-  int hc = Omb_AssnDef_assnhash(copy), hn = Omb_AssnDef_assnhash(n);
-  enter(find_slot(copy, hc), copy);
-  assn_t *s = find_slot(n, hn);
+  enter(find_slot(copy), copy);
+  assn_t *s = find_slot(n);
   if (*s != nullptr) {
     (*s)->gen = 0;  // no longer held
     *s = n;
@@ -113,14 +128,14 @@ assn_t reenter(assn_t a) {
     case Omb_AssnDef_True::tag_value:
     case Omb_AssnDef_False::tag_value: return a;
     case Omb_AssnDef_Prim::tag_value: {
-      if (assn_t k = *find_slot(a, Omb_AssnDef_assnhash(a))) return k;
+      if (assn_t k = *find_slot(a)) return k;
       return reenter_with_negation(a);
     }
     default: {
       auto *x = as<Omb_AssnDef_And>(a);
       for (assn_t c : {x->a1, x->a2})
-        if (*find_slot(c, Omb_AssnDef_assnhash(c)) == nullptr) reenter(c);
-      if (assn_t k = *find_slot(a, Omb_AssnDef_assnhash(a))) return k;
+        if (*find_slot(c) == nullptr) reenter(c);
+      if (assn_t k = *find_slot(a)) return k;
       return reenter_with_negation(a);
     }
   }
@@ -191,15 +206,14 @@ assn_t Omb_AssnDef_neg_assn(assn_t a) {
 // The negation is made only when asked for (Omb_AssnDef_not): the table then
 // holds one record per assertion built, instead of two.
 assn_t Omb_AssnDef_hash_cons_assn(assn_t c) {
-  int h = Omb_AssnDef_assnhash(c);
-  assn_t *s = find_slot(c, h);
+  assn_t *s = find_slot(c);
   if (*s != nullptr) return *s;
   return enter(s, Omb_AssnDef_copy_assn(c));
 }
 
 assn_t Omb_AssnDef_canonical_assn(assn_t a) {
   if (a == T() || a == F() || held(a)) return a;
-  if (assn_t k = *find_slot(a, Omb_AssnDef_assnhash(a))) return k;
+  if (assn_t k = *find_slot(a)) return k;
   return reenter(a);
 }
 
