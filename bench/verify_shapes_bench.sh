@@ -33,6 +33,10 @@
 #           left facts about the values x had before it to all later loops;
 #           a loop entered with more than 128 facts keeps those about the
 #           current values only)
+#   chain   n functions, each returning the one before's result plus one (each
+#           summary holds its callee's, instantiated at the call, one fact more
+#           at each level; a summary of more than 500 logic variables, widened,
+#           says nothing, so the chain starts again there)
 #
 #   bench/verify_shapes_bench.sh [build dir] [scale] [runs]
 # scale multiplies every shape's n (default 1).
@@ -120,6 +124,9 @@ generate_shape() {
       for ((i = 0; i < $2; i++)); do echo "  while (x > $i) x = x - 1;"; done
       echo '  return x;'
       echo '}' ;;
+    chain)
+      echo 'int f0(int x) { return x; }'
+      for ((i = 1; i < $2; i++)); do echo "int f$i(int x) { return f$((i - 1))(x) + 1; }"; done ;;
   esac
 }
 
@@ -142,7 +149,7 @@ col() { cut -d' ' -f"$2" "$1" | median; }
 
 ratios=$(mktemp)
 ratios14=$(mktemp)
-for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000; do
+for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 chain:300; do
   shape=${entry%%:*}
   n=$(( ${entry#*:} * scale ))
   generate_shape "$shape" "$n" > small.omb

@@ -55,11 +55,21 @@ hashtable_t<K, V> ptr_table(int buckets) {
 
 Omb_Vcgen_assnmap_cell_t new_cell(assnmap_t am) { return Omb_new<Omb_Core_Opt<assnmap_t>>(am); }
 
-// a, widened when it has more free logic variables than a summary may keep.
+// a, widened when it has more free logic variables than a summary may keep;
+// true when the widened one still has more. Widening keeps every fact of a
+// conjunction, and a function's summary holds its callees' summaries as
+// instantiated at its calls: down a chain of n functions each calling the
+// one before, each summary was one fact longer than its callee's, and every
+// call copied and renamed all of them, so that the chain cost n^2 facts
+// (3,000 functions took a minute). A summary of true says nothing of the
+// result and the memory after the call, as for a function without one.
 assn_t bounded_summary(assn_t a) {
-  if (Omb_AssnDef_varset_cardinality(Omb_AssnDef_assn_fr_logicvar(a)) > Omb_Flags_max_vc_summary)
-    return Omb_AssnDef_widen(a);
-  return a;
+  auto too_many = [](assn_t x) {
+    return Omb_AssnDef_varset_cardinality(Omb_AssnDef_assn_fr_logicvar(x)) > Omb_Flags_max_vc_summary;
+  };
+  if (!too_many(a)) return a;
+  a = Omb_AssnDef_widen(a);
+  return too_many(a) ? &Omb_AssnDef_true_assn : a;
 }
 
 // An Addr term of a variable that lives outside memory. An array never

@@ -182,10 +182,22 @@ TEST(VcgenClauses, SummariesWithTooManyLogicVariablesAreWidened) {
       "int pick(int c) { if (c) return 1; return 2; }\n"
       "int use(int *@notnull @fat a, int c) { unsigned k = pick(c); if (numelts(a) > 2) return a[k]; return 0; }\n";
   EXPECT_EQ(verdicts_of(src, "use", {"pick"}).out, "a:B-") << "the summary keeps both returns";
-  int saved = Omb_Flags_max_vc_summary;
-  Omb_Flags_max_vc_summary = 0;
+  Cap cap(Omb_Flags_max_vc_summary, 0);
   EXPECT_EQ(verdicts_of(src, "use", {"pick"}).out, "a:--") << "the widened summary keeps no disjunction";
-  Omb_Flags_max_vc_summary = saved;
+}
+
+// Widening keeps every fact of a conjunction: a summary that still has too
+// many logic variables says nothing, as if the callee had none, so that a
+// chain of callers does not carry the facts of every callee below it. The
+// summary of inc2 holds inc's, instantiated at its call.
+TEST(VcgenClauses, ASummaryStillTooLargeWhenWidenedSaysNothing) {
+  const char *src =
+      "int inc(int x) { return x + 1; }\n"
+      "int inc2(int x) { return inc(x) + 1; }\n"
+      "int use(int *@notnull @fat a) { unsigned k = inc2(0); if (numelts(a) > 2) return a[k]; return 0; }\n";
+  EXPECT_EQ(verdicts_of(src, "use", {"inc", "inc2"}).out, "a:B-");
+  Cap cap(Omb_Flags_max_vc_summary, 0);
+  EXPECT_EQ(verdicts_of(src, "use", {"inc", "inc2"}).out, "a:--") << "inc2's summary has inc's result in it";
 }
 
 TEST(VcgenClauses, AClauseCompilesToTheStateInWhichItHolds) {
