@@ -15,6 +15,10 @@
 #   datatypes      n datatypes of two constructors
 #   prototypes     n prototypes, then the n functions they declare
 #   externs        n extern ints
+#   nested-structs n structs, each holding the one before by value (each
+#                  struct's walk for itself meets all those before it, once
+#                  each; its kind and its C size are still found by a walk
+#                  down the chain, so that this shape grows as n^2)
 # and one shape of nested local declarations, through check insertion
 # (-stop-after 9):
 #   nested-loops   n nested loops while (x > i) { int vi = vi-1; x = x - 1; ... },
@@ -63,6 +67,12 @@ prototypes() {
   }'
 }
 externs() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "extern int e%d;\n", i }'; }
+nested_structs() {
+  awk -v n="$1" 'BEGIN {
+    print "struct S0 { int x; };"
+    for (i = 1; i < n; i++) printf "struct S%d { struct S%d s; };\n", i, i - 1
+  }'
+}
 nested_loops() {
   awk -v n="$1" 'BEGIN {
     print "int f(int x) {\n  int v0 = x;"
@@ -75,7 +85,7 @@ nested_loops() {
 ratios=$(mktemp)
 trap 'rm -f "$ratios"' EXIT
 for entry in enums_globals:10000 enums_fns:5000 one_enum:10000 structs:10000 unions:10000 typedefs:20000 \
-  datatypes:5000 prototypes:5000 externs:20000; do
+  datatypes:5000 prototypes:5000 externs:20000 nested_structs:300; do
   shape=${entry%%:*}
   shape_growth "${shape//_/-}" $(( ${entry#*:} * scale )) "$runs" "$shape" -stop-after 14 | tee -a "$ratios" |
     grep -v '^ratio'

@@ -1,4 +1,6 @@
 // Declaration checking of type declarations: typedefs, structs and unions, datatypes and enums, their members and type variables, each entered into the global environment.
+#include <unordered_set>
+
 #include "atts.h"
 #include "evexp.h"
 #include "fieldnames.h"
@@ -71,13 +73,15 @@ void check_impl(Tenv *te, seg_t loc, aggrdecl_t ad) {
 // never end. The aggregates already entered hold no such cycle, so the walk
 // ends: it stops at c, at abstract aggregates and at type variables. done
 // holds the cells of aggregates without type arguments already walked, so
-// that an aggregate met along many paths is walked once.
-bool holds_by_value(region_t r, list_t<opt_t<aggrdecl_t>> &done, opt_t<aggrdecl_t> c, type_t t) {
+// that an aggregate met along many paths is walked once; a set, since the
+// walk from the last of n structs each holding the one before meets all n
+// (a list searched at each made n such declarations cost n^3 steps).
+bool holds_by_value(std::unordered_set<const void *> &done, opt_t<aggrdecl_t> c, type_t t) {
   t = Omb_Absyn_compress(t);
-  if (auto *a = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(t)) return holds_by_value(r, done, c, a->elt_type);
+  if (auto *a = Omb_Absyn_dyn<Omb_Absyn_ArrayType>(t)) return holds_by_value(done, c, a->elt_type);
   if (auto *aa = Omb_Absyn_dyn<Omb_Absyn_AnonAggrType>(t)) {
     for (list_t<aggrfield_t> fs = aa->fields; fs; fs = fs->tl)
-      if (holds_by_value(r, done, c, fs->hd->type)) return true;
+      if (holds_by_value(done, c, fs->hd->type)) return true;
     return false;
   }
   auto *app = Omb_Absyn_dyn<Omb_Absyn_AppType>(t);
@@ -87,14 +91,11 @@ bool holds_by_value(region_t r, list_t<opt_t<aggrdecl_t>> &done, opt_t<aggrdecl_
     if (ac->info.KnownAggr == c) return true;
     aggrdecl_t ad = ac->info.KnownAggr->v;
     if (ad->impl == nullptr) return false;
-    if (app->args == nullptr) {
-      if (Omb_List_memq(done, ac->info.KnownAggr)) return false;
-      done = Omb_List_rcons(r, ac->info.KnownAggr, done);
-    }
+    if (app->args == nullptr && !done.insert(ac->info.KnownAggr).second) return false;
     Omb_Tcutil_inst_t inst = Omb_List_zip(ad->tvs, app->args);
     for (list_t<aggrfield_t> fs = ad->impl->fields; fs; fs = fs->tl) {
       type_t ft = inst == nullptr ? fs->hd->type : Omb_Tcutil_substitute(inst, fs->hd->type);
-      if (holds_by_value(r, done, c, ft)) return true;
+      if (holds_by_value(done, c, ft)) return true;
     }
     return false;
   }
@@ -104,7 +105,7 @@ bool holds_by_value(region_t r, list_t<opt_t<aggrdecl_t>> &done, opt_t<aggrdecl_
     Omb_Tcutil_inst_t inst = Omb_List_zip(tud->tvs, app->args);
     for (list_t<Omb_Absyn_tqtype_t> ts = dc->info.KnownDatatypefield.tuf->typs; ts; ts = ts->tl) {
       type_t ft = inst == nullptr ? ts->hd->f1 : Omb_Tcutil_substitute(inst, ts->hd->f1);
-      if (holds_by_value(r, done, c, ft)) return true;
+      if (holds_by_value(done, c, ft)) return true;
     }
   }
   return false;
@@ -113,10 +114,9 @@ bool holds_by_value(region_t r, list_t<opt_t<aggrdecl_t>> &done, opt_t<aggrdecl_
 // Reports an aggregate whose members hold it by value; c holds the abstract
 // copy while this is asked.
 bool contains_itself(seg_t loc, opt_t<aggrdecl_t> c, aggrdecl_t ad) {
-  Omb_Region_scope rgn;
-  list_t<opt_t<aggrdecl_t>> done = nullptr;
+  std::unordered_set<const void *> done;
   for (list_t<aggrfield_t> fs = ad->impl->fields; fs; fs = fs->tl) {
-    if (!holds_by_value(rgn, done, c, fs->hd->type)) continue;
+    if (!holds_by_value(done, c, fs->hd->type)) continue;
     Omb_Warn_err2(loc, ad->kind == Omb_Absyn_UnionA ? "union " : "struct ", ad->name, " contains itself");
     return true;
   }
