@@ -10,6 +10,10 @@
 #   calls   nested calls g(g(...g(x)...)), n deep (at 10n nearly all of its time
 #           is type checking's, before check insertion, which grows faster than n)
 #   ifeq    n statements if (x == i) r = i;
+#   elseif  if (x == 0) r = 0; else if (x == 1) r = 1; ... n tests (each else
+#           branch knew x differs from every constant tested before it, so
+#           that relation lists grew with the chain; a list keeps the newest
+#           128 relations)
 #   cond    x ? x ? ... 1 : 0 : 0, n deep
 #   and     x && x && ... && x, n operands
 #   switch  a switch of n integer cases, each returning
@@ -124,6 +128,13 @@ generate_shape() {
       for ((i = 0; i < $2; i++)); do echo "  while (x > $i) x = x - 1;"; done
       echo '  return x;'
       echo '}' ;;
+    elseif)
+      echo 'int f(int x) {'
+      echo '  int r = 0;'
+      echo '  if (x == 0) r = 0;'
+      for ((i = 1; i < $2; i++)); do echo "  else if (x == $i) r = $i;"; done
+      echo '  return r;'
+      echo '}' ;;
     chain)
       echo 'int f0(int x) { return x; }'
       for ((i = 1; i < $2; i++)); do echo "int f$i(int x) { return f$((i - 1))(x) + 1; }"; done ;;
@@ -149,7 +160,7 @@ col() { cut -d' ' -f"$2" "$1" | median; }
 
 ratios=$(mktemp)
 ratios14=$(mktemp)
-for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 chain:300; do
+for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 chain:300 elseif:1000; do
   shape=${entry%%:*}
   n=$(( ${entry#*:} * scale ))
   generate_shape "$shape" "$n" > small.omb
