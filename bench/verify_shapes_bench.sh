@@ -10,6 +10,11 @@
 #   calls   nested calls g(g(...g(x)...)), n deep (at 10n nearly all of its time
 #           is type checking's, before check insertion, which grows faster than n)
 #   ifeq    n statements if (x == i) r = i;
+#   fields  s->f0 = 0; s->f1 = 1; ... on a struct of n members (each read of a
+#           member walked the chain of updates for its type at each update,
+#           and translation found each member's position by a walk)
+#   params  a function of n parameters and a call of it (each parameter of
+#           its summary was compared with every one chosen before it)
 #   elseif  if (x == 0) r = 0; else if (x == 1) r = 1; ... n tests (each else
 #           branch knew x differs from every constant tested before it, so
 #           that relation lists grew with the chain; a list keeps the newest
@@ -128,6 +133,20 @@ generate_shape() {
       for ((i = 0; i < $2; i++)); do echo "  while (x > $i) x = x - 1;"; done
       echo '  return x;'
       echo '}' ;;
+    fields)
+      echo 'struct S {'
+      for ((i = 0; i < $2; i++)); do echo "  int f$i;"; done
+      echo '};'
+      echo 'int g(struct S *@notnull s) {'
+      for ((i = 0; i < $2; i++)); do echo "  s->f$i = $i;"; done
+      echo '  return s->f0;'
+      echo '}' ;;
+    params)
+      printf 'int f(int p0'
+      for ((i = 1; i < $2; i++)); do printf ', int p%d' "$i"; done
+      printf ') {\n  return p0;\n}\nint g() {\n  return f(0'
+      for ((i = 1; i < $2; i++)); do printf ', %d' "$i"; done
+      printf ');\n}\n' ;;
     elseif)
       echo 'int f(int x) {'
       echo '  int r = 0;'
@@ -160,7 +179,7 @@ col() { cut -d' ' -f"$2" "$1" | median; }
 
 ratios=$(mktemp)
 ratios14=$(mktemp)
-for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 chain:300 elseif:1000; do
+for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 chain:300 elseif:1000 fields:1000 params:1000; do
   shape=${entry%%:*}
   n=$(( ${entry#*:} * scale ))
   generate_shape "$shape" "$n" > small.omb

@@ -82,12 +82,13 @@ void Omb_Toc_zero_ptr_assign_to_c(Omb_Toc_env_t env, exp_t e, exp_t lhs, opt_t<p
   e->r = Omb_Toc_stmt_exp_r(body);
 }
 
+// A large aggregate's fields are found through the tree's index of them: its
+// translation asks for every one of them in turn.
 int Omb_Toc_get_member_offset(aggrdecl_t ad, var_t f) {
   if (ad->impl == nullptr) throw Omb_Null_Exception();
-  int i = 1;
-  for (auto *l = ad->impl->fields; l; l = l->tl, ++i)
-    if (Omb_strcmp(*l->hd->name, *f) == 0) return i;
-  Omb_Toc_toc_impos("get_member_offset ", *f, " failed");
+  int i = Omb_Absyn_field_position(ad->impl->fields, f);
+  if (i < 0) Omb_Toc_toc_impos("get_member_offset ", *f, " failed");
+  return i + 1;
 }
 
 namespace {

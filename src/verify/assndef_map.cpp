@@ -1,6 +1,11 @@
 // Assertion maps and existential assertion functions: symbolic states, stored clauses, their instantiation and printing.
 #include "assndef.h"
 
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "absynpp.h"
 #include "printf.h"
 #include "warn.h"
@@ -101,10 +106,25 @@ Omb_AssnDef_BoundTs Omb_AssnDef_choose_params(list_t<term_t> ts) {
   list_t<term_t> *link = &params;
   list_t<assn_t> eqs = nullptr;
   list_t<assn_t> *eq_link = &eqs;
-  auto chosen = [&params](term_t t) {
-    for (auto p = params; p; p = p->tl)
-      if (Omb_AssnDef_termcmp(p->hd, t) == 0) return true;
-    return false;
+  // Whether the logic variable t equals a parameter chosen before, and if
+  // not, notes it: only a logic variable of ts before it can, as the fresh
+  // ones are new, and two logic variables are equal when their numbers and
+  // variables are. Past a few, those noted are kept in a set: the walk of
+  // all of them made a function of thousands of parameters cost n^2.
+  using key_t = std::pair<int, const void *>;
+  constexpr std::size_t listed = 16;
+  std::vector<key_t> few;
+  std::set<key_t> many;
+  auto chosen = [&](term_t t) {
+    auto *v = static_cast<Omb_AssnDef_LogicVar *>(t);
+    key_t k{v->id, v->vd};
+    if (few.size() < listed) {
+      if (std::find(few.begin(), few.end(), k) != few.end()) return true;
+      few.push_back(k);
+      if (few.size() == listed) many.insert(few.begin(), few.end());
+      return false;
+    }
+    return !many.insert(k).second;
   };
   for (; ts; ts = ts->tl) {
     term_t t = ts->hd;

@@ -204,6 +204,10 @@ term_t Omb_AssnDef_apply_aggr_update(term_t t, list_t<Omb_AssnDef_offset_t> path
 }
 
 term_t Omb_AssnDef_proj(term_t t, unsigned i, type_opt_t type) {
+  // Every update of a chain has the type of the value at its bottom, which
+  // is found by a walk down the chain: once for the whole chain, instead of
+  // at each of its updates (a chain of n updates cost n^2 steps).
+  bool typed = false, of_struct = false;
   for (;;) {
     if (auto *a = dyn<Omb_AssnDef_Aggr>(t)) {
       unsigned n = static_cast<unsigned>(Omb_List_length(a->members));
@@ -213,8 +217,12 @@ term_t Omb_AssnDef_proj(term_t t, unsigned i, type_opt_t type) {
     }
     if (auto *u = dyn<Omb_AssnDef_AggrUpdate>(t)) {
       if (i == u->index) return u->value;
-      type_opt_t ty = Omb_AssnDef_get_term_type(t);
-      if (ty == nullptr || is_union_type(ty)) break;
+      if (!typed) {
+        type_opt_t ty = Omb_AssnDef_get_term_type(t);
+        of_struct = ty != nullptr && !is_union_type(ty);
+        typed = true;
+      }
+      if (!of_struct) break;
       t = u->aggr;
       continue;
     }
