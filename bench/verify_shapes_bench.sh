@@ -15,6 +15,9 @@
 #           and translation found each member's position by a walk)
 #   params  a function of n parameters and a call of it (each parameter of
 #           its summary was compared with every one chosen before it)
+#   fanout  x = g0(x); x = g1(x); ... calls of n functions in one body (every
+#           callee's name inside its instantiation was a constant of one hash,
+#           and each new one was compared with all those before it)
 #   elseif  if (x == 0) r = 0; else if (x == 1) r = 1; ... n tests (each else
 #           branch knew x differs from every constant tested before it, so
 #           that relation lists grew with the chain; a list keeps the newest
@@ -147,6 +150,12 @@ generate_shape() {
       printf ') {\n  return p0;\n}\nint g() {\n  return f(0'
       for ((i = 1; i < $2; i++)); do printf ', %d' "$i"; done
       printf ');\n}\n' ;;
+    fanout)
+      for ((i = 0; i < $2; i++)); do echo "int g$i(int x) { return x + $i; }"; done
+      echo 'int f(int x) {'
+      for ((i = 0; i < $2; i++)); do echo "  x = g$i(x);"; done
+      echo '  return x;'
+      echo '}' ;;
     elseif)
       echo 'int f(int x) {'
       echo '  int r = 0;'
@@ -179,7 +188,7 @@ col() { cut -d' ' -f"$2" "$1" | median; }
 
 ratios=$(mktemp)
 ratios14=$(mktemp)
-for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 chain:300 elseif:1000 fields:1000 params:1000; do
+for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 chain:300 elseif:1000 fields:1000 params:1000 fanout:300; do
   shape=${entry%%:*}
   n=$(( ${entry#*:} * scale ))
   generate_shape "$shape" "$n" > small.omb

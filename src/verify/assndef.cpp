@@ -96,7 +96,44 @@ namespace {
 
 varset_t const no_vars = &Omb_AssnDef_no_vars;
 
-int hash_of_entered(term_t t) { return t->hash; }
+// What the order compares a constant expression by, as a number: equal for
+// any two it finds equal. Constants it knows compare by value; otherwise the
+// variants must match, a wrapper's operand compares as an expression and a
+// variable by its declaration (by its name while unresolved).
+unsigned exp_key(exp_t e) {
+  unsigned k = 0;
+  for (;;) {
+    if (Omb_Evexp_eval_const_exp(e).known) return k * 31 + 1;
+    raw_exp_t r = e->r;
+    k = k * 31 + static_cast<unsigned>(r->tag);
+    switch (r->tag) {
+      case Omb_Absyn_NoInstantiate_e::tag_value: e = static_cast<Omb_Absyn_NoInstantiate_e *>(r)->e; continue;
+      case Omb_Absyn_Instantiate_e::tag_value: e = static_cast<Omb_Absyn_Instantiate_e *>(r)->e; continue;
+      case Omb_Absyn_Extension_e::tag_value: e = static_cast<Omb_Absyn_Extension_e *>(r)->e; continue;
+      case Omb_Absyn_Address_e::tag_value: e = static_cast<Omb_Absyn_Address_e *>(r)->e; continue;
+      case Omb_Absyn_Var_e::tag_value: {
+        binding_t b = static_cast<Omb_Absyn_Var_e *>(r)->b;
+        vardecl_t vd = Omb_Evexp_binding2vardecl(b);
+        unsigned v = vd != nullptr ? addr_bits(vd) >> 4
+                                   : static_cast<unsigned>(Omb_Absyn_hash_qvar(Omb_Absyn_binding2qvar(b)));
+        return k * 31 + v;
+      }
+      default: return k;
+    }
+  }
+}
+
+// Where a record goes in the table: by its hash, and a constant expression
+// also by its key. The hash of an expression that is neither a constant nor
+// a variable is its variant alone, so that every call's callee (a function's
+// name inside an instantiation) had one hash, and each search compared a new
+// one with all those before it.
+int slot_hash(term_t t, int h) {
+  if (t->tag != Omb_AssnDef_Const::tag_value) return h;
+  return static_cast<int>(static_cast<unsigned>(h) + exp_key(as<Omb_AssnDef_Const>(t)->exp) * 0x9e3779b1u);
+}
+
+int slot_of_entered(term_t t) { return slot_hash(t, t->hash); }
 
 template <class V>
 term_t copy_as(term_t c) {
@@ -112,7 +149,7 @@ void seed(term_t c) {
   c->fr_logicvar = no_vars;
   auto &t = Omb_AssnDef_terms;
   Omb_AssnDef_detail::enter_at(t, Omb_AssnDef_detail::probe(t, c->hash, [](term_t) { return false; }), c,
-                               hash_of_entered);
+                               slot_of_entered);
 }
 
 // The table with its seeds, made when first used after a reset.
@@ -130,7 +167,7 @@ void ensure_table() {
 // that only share t's slots, such as two long chains of the same operator,
 // which the order would descend to their ends.
 term_t *find_slot(term_t t, int h) {
-  return Omb_AssnDef_detail::probe(Omb_AssnDef_terms, h, [&](term_t k) {
+  return Omb_AssnDef_detail::probe(Omb_AssnDef_terms, slot_hash(t, h), [&](term_t k) {
     return k->hash == h && k->tag == t->tag && Omb_AssnDef_termcmp(t, k) == 0;
   });
 }
@@ -222,7 +259,7 @@ term_t Omb_AssnDef_hash_cons_term(term_t c) {
   copy->size = size_of_new(copy);
   copy->hash = h;
   copy->gen = Omb_AssnDef_terms.gen;
-  Omb_AssnDef_detail::enter_at(Omb_AssnDef_terms, find_slot(copy, h), copy, hash_of_entered);
+  Omb_AssnDef_detail::enter_at(Omb_AssnDef_terms, find_slot(copy, h), copy, slot_of_entered);
   return copy;
 }
 
