@@ -160,20 +160,9 @@ void ensure_table() {
   seed(&Omb_AssnDef_one_value);
 }
 
-// The slot of the table's record equal to t, of hash h, or the empty slot
-// where it would go. A stored term can equal t only when its hash is t's:
-// children are canonical, so the hash stands for structure, and it is cheap
-// to take. Testing it first keeps the search from walking deep into terms
-// that only share t's slots, such as two long chains of the same operator,
-// which the order would descend to their ends.
-term_t *find_slot(term_t t, int h) {
-  return Omb_AssnDef_detail::probe(Omb_AssnDef_terms, slot_hash(t, h), [&](term_t k) {
-    return k->hash == h && k->tag == t->tag && Omb_AssnDef_termcmp(t, k) == 0;
-  });
-}
-
-unsigned size_of_new(term_t t) {
-  auto sz = [](term_t x) { return Omb_AssnDef_term_size(x); };
+// t's size as a tree, from its children's sizes as sz gives them.
+template <class F>
+unsigned size_by(term_t t, F sz) {
   switch (t->tag) {
     case Omb_AssnDef_Uint::tag_value:
     case Omb_AssnDef_Const::tag_value:
@@ -215,6 +204,38 @@ unsigned size_of_new(term_t t) {
     }
   }
   Omb_Warn_impos(Omb_lit("different terms but same codes!"));
+}
+
+unsigned size_of_new(term_t t) {
+  return size_by(t, [](term_t x) { return Omb_AssnDef_term_size(x); });
+}
+
+// The size of a candidate whose children are records of this table, which
+// keep theirs; 0 when one of them is not (asking its size would enter it).
+// Two terms the order finds equal have one size: a record of another size
+// is passed over without the order, which would descend two long chains of
+// one operator (a product of n factors, its hash a sum of addresses that
+// many others share) to where they differ.
+unsigned known_size(term_t t) {
+  bool known = true;
+  unsigned n = size_by(t, [&known](term_t x) {
+    if (x->gen != Omb_AssnDef_terms.gen) known = false;
+    return x->size;
+  });
+  return known ? n : 0;
+}
+
+// The slot of the table's record equal to t, of hash h, or the empty slot
+// where it would go. A stored term can equal t only when its hash is t's:
+// children are canonical, so the hash stands for structure, and it is cheap
+// to take. Testing it first keeps the search from walking deep into terms
+// that only share t's slots, such as two long chains of the same operator,
+// which the order would descend to their ends.
+term_t *find_slot(term_t t, int h) {
+  unsigned size = known_size(t);
+  return Omb_AssnDef_detail::probe(Omb_AssnDef_terms, slot_hash(t, h), [&](term_t k) {
+    return k->hash == h && k->tag == t->tag && (size == 0 || k->size == size) && Omb_AssnDef_termcmp(t, k) == 0;
+  });
 }
 
 term_t copy_fields(term_t c) {
