@@ -18,6 +18,9 @@
 #   fanout  x = g0(x); x = g1(x); ... calls of n functions in one body (every
 #           callee's name inside its instantiation was a constant of one hash,
 #           and each new one was compared with all those before it)
+#   product (x + 0) * (x + 1) * ... n factors (each partial product was
+#           brought to normal form, n^2/2 terms; past 256 operands a chain is
+#           kept as written, as a sum already was)
 #   elseif  if (x == 0) r = 0; else if (x == 1) r = 1; ... n tests (each else
 #           branch knew x differs from every constant tested before it, so
 #           that relation lists grew with the chain; a list keeps the newest
@@ -156,6 +159,12 @@ generate_shape() {
       for ((i = 0; i < $2; i++)); do echo "  x = g$i(x);"; done
       echo '  return x;'
       echo '}' ;;
+    product)
+      echo 'int f(int x) {'
+      printf '  return '
+      for ((i = 0; i < $2; i++)); do printf '(x + %d) * ' "$i"; done
+      echo '1;'
+      echo '}' ;;
     elseif)
       echo 'int f(int x) {'
       echo '  int r = 0;'
@@ -188,7 +197,7 @@ col() { cut -d' ' -f"$2" "$1" | median; }
 
 ratios=$(mktemp)
 ratios14=$(mktemp)
-for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 chain:300 elseif:1000 fields:1000 params:1000 fanout:300; do
+for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 chain:300 elseif:1000 fields:1000 params:1000 fanout:300 product:300; do
   shape=${entry%%:*}
   n=$(( ${entry#*:} * scale ))
   generate_shape "$shape" "$n" > small.omb

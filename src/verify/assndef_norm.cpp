@@ -196,29 +196,34 @@ term_t Omb_AssnDef_compute_factor(Omb_AssnDef_coef_t c, type_opt_t t) {
 
 namespace {
 
-// Sums of more monomials than this are not brought to normal form. Sorting
-// puts a new monomial anywhere in the chain, so the normal form of each
-// partial sum of a long expression shares no suffix with the one before; n
-// operands made n*n/2 new terms, and each new term's hash-table lookup
-// compared deep chains. Past the budget the sum is kept as written, t1 + t2:
-// the same value, only not recognised as equal to the same monomials in
-// another order, so a check that depends on it stays. Every sum under the
-// budget is normalised as before.
+// Sums of more monomials than this, and chains of another associative and
+// commutative operator of more operands, are not brought to normal form.
+// Sorting puts a new monomial anywhere in the chain, so the normal form of
+// each partial sum of a long expression shares no suffix with the one
+// before; n operands made n*n/2 new terms, and each new term's hash-table
+// lookup compared deep chains (a product of 3,000 factors took half a
+// gigabyte). Past the budget the chain is kept as written, t1 op t2: the
+// same value, only not recognised as equal to the same operands in another
+// order, so a check that depends on it stays. Every chain under the budget
+// is normalised as before.
 constexpr unsigned max_normal_sum = 256;
 
-// The number of operands of the sum chain t (its Plus nodes along the left
-// plus one), counting no further than limit + 1.
-unsigned sum_operands(term_t t, unsigned limit) {
+// The number of operands of the op chain t (its op nodes along the left plus
+// one), counting no further than limit + 1.
+unsigned chain_operands(primop_t op, term_t t, unsigned limit) {
   unsigned n = 1;
-  for (auto *b = as_binop(t, Omb_Absyn_Plus); b && n <= limit; b = as_binop(b->left, Omb_Absyn_Plus)) ++n;
+  for (auto *b = as_binop(t, op); b && n <= limit; b = as_binop(b->left, op)) ++n;
   return n;
+}
+
+bool past_budget(primop_t op, term_t t1, term_t t2) {
+  return chain_operands(op, t1, max_normal_sum) + chain_operands(op, t2, max_normal_sum) > max_normal_sum;
 }
 
 }  // namespace
 
 term_t Omb_AssnDef_normalize_plus(term_t t1, term_t t2, type_opt_t t) {
-  if (sum_operands(t1, max_normal_sum) + sum_operands(t2, max_normal_sum) > max_normal_sum)
-    return plain_binop(Omb_Absyn_Plus, t1, t2, t);
+  if (past_budget(Omb_Absyn_Plus, t1, t2)) return plain_binop(Omb_Absyn_Plus, t1, t2, t);
   auto a = Omb_AssnDef_get_coefficient_term_list(t1);
   auto b = Omb_AssnDef_get_coefficient_term_list(t2);
   list_t<Omb_AssnDef_coef_t> merged = Omb_AssnDef_imp_merge_coefficient_term_list(Omb_AssnDef_inv_termcmp, a.f0, b.f0);
@@ -252,6 +257,7 @@ Omb_Core_pair<list_t<term_t>, unsigned> Omb_AssnDef_term2termlist(primop_t op, t
 }
 
 term_t Omb_AssnDef_normalize_assoc_commu(primop_t op, term_t t1, term_t t2, type_opt_t t) {
+  if (past_budget(op, t1, t2)) return plain_binop(op, t1, t2, t);
   auto a = Omb_AssnDef_term2termlist(op, t1);
   auto b = Omb_AssnDef_term2termlist(op, t2);
   list_t<term_t> l = Omb_List_imp_merge(Omb_AssnDef_inv_termcmp, a.f0, b.f0);

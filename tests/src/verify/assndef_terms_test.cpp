@@ -277,6 +277,43 @@ TEST(AssnDefNormalForm, LongSumsKeepEveryOperand) {
   }
 }
 
+// The operands of a tree of op, in any nesting, each once per occurrence.
+void chain_operands(primop_t op, term_t t, terms_t *out) {
+  auto *b = Omb_Absyn_dyn<Omb_AssnDef_Binop>(t);
+  if (b && b->op == op) {
+    chain_operands(op, b->left, out);
+    chain_operands(op, b->right, out);
+  } else {
+    out->push_back(t);
+  }
+}
+
+TEST(AssnDefNormalForm, LongProductsAndBitwiseChainsKeepEveryOperand) {
+  terms_t xs;
+  for (int i = 0; i < 1000; ++i) xs.push_back(Omb_AssnDef_fresh_var(var("x"), I()));
+  for (primop_t op : {Omb_Absyn_Times, Omb_Absyn_Bitand, Omb_Absyn_Bitor, Omb_Absyn_Bitxor}) {
+    auto chain_of = [&](int n, bool backwards) {
+      term_t acc = xs[static_cast<std::size_t>(backwards ? n - 1 : 0)];
+      for (int i = 1; i < n; ++i)
+        acc = Omb_AssnDef_binop(op, acc, xs[static_cast<std::size_t>(backwards ? n - 1 - i : i)], I());
+      return acc;
+    };
+    EXPECT_EQ(chain_of(200, false), chain_of(200, true)) << "up to 200 operands: one normal form whatever the order";
+    for (bool backwards : {false, true}) {
+      int before = Omb_AssnDef_sizeof_hash_cons_table();
+      term_t t = chain_of(1000, backwards);
+      EXPECT_LT(Omb_AssnDef_sizeof_hash_cons_table() - before, 100000)
+          << "a bounded number of records per operand past the first few hundred";
+      terms_t got, want(xs.begin(), xs.end());
+      chain_operands(op, t, &got);
+      auto by_address = [](term_t a, term_t b) { return a < b; };
+      std::sort(got.begin(), got.end(), by_address);
+      std::sort(want.begin(), want.end(), by_address);
+      EXPECT_EQ(got, want);
+    }
+  }
+}
+
 TEST(AssnDefNormalForm, ConstantsAtTheEdgesOfTheWord) {
   term_t x = Omb_AssnDef_fresh_var(var("x"), I());
   struct Case {
