@@ -48,6 +48,11 @@
 #           left facts about the values x had before it to all later loops;
 #           a loop entered with more than 128 facts keeps those about the
 #           current values only)
+#   forloops n loops for (int ki = 0; ki < numelts(a); ki++) t += a[ki]; one
+#           after another (each counter, out of scope after its loop, kept
+#           its facts in every later loop's state: past the 128 facts a loop
+#           is entered with, it forgets the locals out of scope; flow analysis
+#           still joins the flows of all of them at every statement of a loop)
 #   chain   n functions, each returning the one before's result plus one (each
 #           summary holds its callee's, instantiated at the call, one fact more
 #           at each level; a summary of more than 500 logic variables, widened,
@@ -172,6 +177,12 @@ generate_shape() {
       for ((i = 1; i < $2; i++)); do echo "  else if (x == $i) r = $i;"; done
       echo '  return r;'
       echo '}' ;;
+    forloops)
+      echo 'int f(int *@fat a) {'
+      echo '  int t = 0;'
+      for ((i = 0; i < $2; i++)); do echo "  for (int k$i = 0; k$i < numelts(a); k$i++) t += a[k$i];"; done
+      echo '  return t;'
+      echo '}' ;;
     chain)
       echo 'int f0(int x) { return x; }'
       for ((i = 1; i < $2; i++)); do echo "int f$i(int x) { return f$((i - 1))(x) + 1; }"; done ;;
@@ -197,7 +208,7 @@ col() { cut -d' ' -f"$2" "$1" | median; }
 
 ratios=$(mktemp)
 ratios14=$(mktemp)
-for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 chain:300 elseif:1000 fields:1000 params:1000 fanout:300 product:300; do
+for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 forloops:100 chain:300 elseif:1000 fields:1000 params:1000 fanout:300 product:300; do
   shape=${entry%%:*}
   n=$(( ${entry#*:} * scale ))
   generate_shape "$shape" "$n" > small.omb

@@ -29,6 +29,8 @@ struct Omb_Vcgen_Env {
   region_t scratch;                    // tables that die with the function's generation; null: the heap
   int loop_depth = 0;                  // the loops around the statement being generated
   hashtable_t<stmt_t, set_t<vardecl_t>> changed_vars = nullptr;  // of loop bodies, as found so far
+  hashtable_t<vardecl_t, int> out_of_scope =
+      nullptr;  // locals whose declaration's scope has ended, until declared again
 };
 
 // The clauses of a function type.

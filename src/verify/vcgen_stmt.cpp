@@ -46,6 +46,10 @@ bool invariant_holds(vcgen_env_t env, exp_opt_t inv, exp_t test, assnmap_t am) {
   return false;
 }
 
+int stmt_ptrcmp(stmt_t a, stmt_t b) { return Omb_Core_ptrcmp(a, b); }
+int vardecl_ptrcmp(vardecl_t a, vardecl_t b) { return Omb_Core_ptrcmp(a, b); }
+int vardecl_hash(vardecl_t v) { return Omb_Vcgen_hash_ptr(v); }
+
 // The state in which a loop is entered, past Omb_Vcgen_max_loop_entry_facts
 // facts, keeps only the facts about the values its variables hold now.
 // Every loop leaves facts about the values it started from and the ones it
@@ -59,17 +63,40 @@ bool invariant_holds(vcgen_env_t env, exp_opt_t inv, exp_t test, assnmap_t am) {
 // the benchmark program is entered with (50); with 256 the loops' head
 // states, all kept, made a function of 1,000 loops take twice the memory
 // and the collector's marking of it three times the time.
-assnmap_t bound_loop_entry(assnmap_t am) {
+// Such a state also forgets the locals whose scope has ended (a loop's own
+// counter, declared by a for loop before it): they keep their values' facts
+// alive, and a function of n such loops carried n of them into every loop
+// after it (1,200 loops took 14 s and 1.3 GB).
+assnmap_t bound_loop_entry(vcgen_env_t env, assnmap_t am) {
   factset_t w;
   if (!Omb_AssnDef_widen_it(am.assn, &w) || Omb_AssnDef_factset_cardinality(w) <= Omb_Vcgen_max_loop_entry_facts)
     return am;
+  Omb_AssnDef_varmap_t map = am.map;
+  if (hashtable_t<vardecl_t, int> ended = env->out_of_scope)
+    map = Omb_Dict_filter_c(
+        [](hashtable_t<vardecl_t, int> t, vardecl_t vd, term_t) { return Omb_Hashtable_lookup_opt(t, vd) == nullptr; },
+        ended, map);
   varset_t live = Omb_Dict_fold(
       [](vardecl_t, term_t t, varset_t acc) { return Omb_AssnDef_varset_union(acc, Omb_AssnDef_term_fr_logicvar(t)); },
-      am.map, varset_t{nullptr});
-  return {Omb_AssnDef_widen_within(am.assn, live), am.map};
+      map, varset_t{nullptr});
+  return {Omb_AssnDef_widen_within(am.assn, live), map};
 }
 
-int stmt_ptrcmp(stmt_t a, stmt_t b) { return Omb_Core_ptrcmp(a, b); }
+// Notes the end of the scopes of the variables a statement declares for the
+// rest of it, when its generation returns.
+struct ScopeEnds {
+  vcgen_env_t env;
+  list_t<vardecl_t> declared = nullptr;
+  ~ScopeEnds() {
+    if (declared == nullptr) return;
+    if (env->out_of_scope == nullptr)
+      env->out_of_scope = Omb_Hashtable_rcreate<vardecl_t, int>(env->scratch, 13, vardecl_ptrcmp, vardecl_hash);
+    for (list_t<vardecl_t> l = declared; l; l = l->tl)
+      if (Omb_Hashtable_lookup_opt(env->out_of_scope, l->hd) == nullptr)
+        Omb_Hashtable_insert(env->out_of_scope, l->hd, 1);
+  }
+};
+
 int stmt_hash(stmt_t s) { return Omb_Vcgen_hash_ptr(s); }
 
 // The variables a loop body changes. A body is generated again at every pass
@@ -150,6 +177,7 @@ exp_opt_t Omb_Vcgen_find_assert_e(stmt_t s) {
 }
 
 assnmap_t Omb_Vcgen_vcgen_stmt(vcgen_env_t env, stmt_t s, assnmap_t am) {
+  ScopeEnds ends{env};
   for (;;) {
     am = join(Omb_Vcgen_lookup_stmt_assnmap(env, s), am);
     switch (s->r->tag) {
@@ -224,6 +252,10 @@ assnmap_t Omb_Vcgen_vcgen_stmt(vcgen_env_t env, stmt_t s, assnmap_t am) {
       case Omb_Absyn_Decl_s::tag_value: {
         auto *d = static_cast<Omb_Absyn_Decl_s *>(s->r);
         am = Omb_Vcgen_vcgen_local_decl(env, d->d, am);
+        if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(d->d->r)) {
+          if (env->out_of_scope != nullptr) Omb_Hashtable_remove(env->out_of_scope, v->vd);
+          ends.declared = Omb_List_rcons(env->scratch, v->vd, ends.declared);
+        }
         s = d->s;
         continue;
       }
@@ -267,7 +299,7 @@ assnmap_t Omb_Vcgen_vcgen_loop(vcgen_env_t env, exp_opt_t init, stmt_t first, ex
   if (init != nullptr) am = Omb_Vcgen_vcgen_rexp(env, init, am).f1;
   LoopCond c = split_loop_cond(e);
   if (!do_loop && !invariant_holds(env, c.inv, c.test, am)) return give_up();
-  am = bound_loop_entry(am);
+  am = bound_loop_entry(env, am);
   set_t<vardecl_t> changed =
       Omb_Set_union_two(Omb_AssnDef_calc_changed_vars_exp(c.test), changed_vars_of_body(env, body));
   if (step != nullptr) changed = Omb_Set_union_two(changed, Omb_AssnDef_calc_changed_vars_exp(step));

@@ -402,6 +402,27 @@ TEST(VcgenLoops, PastTheFactBudgetALoopIsEnteredWithTheFactsAboutCurrentValuesOn
       << "the bound x had after the first loop and the memories before the loops are dropped";
 }
 
+// Past the budget a loop's state also forgets the locals whose scope has
+// ended: the counter of the for loop before it, and the facts about it.
+TEST(VcgenLoops, PastTheFactBudgetALoopForgetsTheLocalsOutOfScope) {
+  const char *loops =
+      "int c(int *@notnull @fat a, int x) {\n"
+      "  if (numelts(a) < 8) return 0;\n"
+      "  for (unsigned k = 0; k < 2; k++) a[k];\n"
+      "  unsigned j = 0;\n"
+      "  while (j < 4) { a[j]; j++; __ombrane_pragma__(print_assn); }\n"
+      "  return x;\n"
+      "}\n";
+  Outcome full = verdicts_of(loops, "c");
+  EXPECT_NE(full.err.find("k == _k"), std::string::npos) << full.err;
+  Cap cap(Omb_Vcgen_max_loop_entry_facts, 0);
+  Outcome capped = verdicts_of(loops, "c");
+  EXPECT_EQ(capped.out, full.out) << "the checks need nothing of k";
+  EXPECT_EQ(capped.out, "a:B- a:B-");
+  EXPECT_EQ(capped.err.find("k == _k"), std::string::npos) << capped.err;
+  EXPECT_NE(capped.err.find("{j == "), std::string::npos) << capped.err;
+}
+
 TEST(VcgenLoops, BreaksReachTheStatementAfterTheLoop) {
   const Case cases[] = {
       {"int b(int *@notnull @fat a, unsigned i) { while (1) { if (i < numelts(a)) break; i = 0; } return a[i]; }\n",
