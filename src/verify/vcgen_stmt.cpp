@@ -1,6 +1,8 @@
 // Verification-condition generation for statements: sequencing, branches, jumps, labels, switches, handlers and loops.
 #include "vcgen_parts.h"
 
+#include <exception>
+
 #include "set.h"
 #include "warn.h"
 
@@ -83,12 +85,15 @@ assnmap_t bound_loop_entry(vcgen_env_t env, assnmap_t am) {
 }
 
 // Notes the end of the scopes of the variables a statement declares for the
-// rest of it, when its generation returns.
+// rest of it, when its generation returns. A generation ended by an
+// exception notes nothing: the function's is abandoned, and an allocation
+// while the exception passes (out of memory, say) would end the run.
 struct ScopeEnds {
   vcgen_env_t env;
   list_t<vardecl_t> declared = nullptr;
-  ~ScopeEnds() {
-    if (declared == nullptr) return;
+  int in_flight = std::uncaught_exceptions();
+  ~ScopeEnds() noexcept(false) {
+    if (declared == nullptr || std::uncaught_exceptions() > in_flight) return;
     if (env->out_of_scope == nullptr)
       env->out_of_scope = Omb_Hashtable_rcreate<vardecl_t, int>(env->scratch, 13, vardecl_ptrcmp, vardecl_hash);
     for (list_t<vardecl_t> l = declared; l; l = l->tl)
