@@ -1,6 +1,8 @@
 // Run-time base: collector start-up, pinned exception payloads, last words and scoped regions.
 #include "runtime.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gc/gc_inline.h>
@@ -199,6 +201,22 @@ void Omb_Runtime_set_last_words(const char *report, const char *scratch) {
 }
 
 void Omb_Runtime_set_before_report(void (*before)()) { before_report = before; }
+
+namespace {
+pthread_t program_thread;
+volatile sig_atomic_t program_thread_noted = 0;
+}  // namespace
+
+void Omb_Runtime_note_program_thread() {
+  program_thread = pthread_self();
+  program_thread_noted = 1;
+}
+
+bool Omb_Runtime_pass_to_program_thread(int sig) {
+  if (!program_thread_noted || pthread_equal(pthread_self(), program_thread)) return false;
+  pthread_kill(program_thread, sig);
+  return true;
+}
 
 void Omb_Runtime_say_last_words(bool with_report) {
   if (with_report && before_report != nullptr) before_report();

@@ -70,6 +70,17 @@ void Omb_Runtime_say_last_words(bool with_report);
 // it may say other words and end the process itself. Null for none.
 void Omb_Runtime_set_before_report(void (*before)());
 
+// The thread that runs the program, as the process entry notes it. The
+// collector unblocks SIGINT, SIGQUIT and SIGTERM in a thread while it holds
+// it stopped for a collection, so a handler of one of them can run on the
+// entry's thread, beside the program, though that thread blocks them: such
+// a handler passes the signal on to the program's thread instead
+// (Omb_Runtime_pass_to_program_thread answers true when it has; false on the
+// program's thread, or when no thread was noted). Both are safe in a signal
+// handler.
+void Omb_Runtime_note_program_thread();
+bool Omb_Runtime_pass_to_program_thread(int sig);
+
 // ---------------------------------------------------------------------------
 // Collected allocation
 

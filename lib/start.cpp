@@ -96,6 +96,7 @@ void watch_stack_overflow() {
 
 void *run_main(void *p) {
   auto *call = static_cast<MainCall *>(p);
+  Omb_Runtime_note_program_thread();
   watch_stack_overflow();
   try {
     // argc + 1 bounded strings, the last one null.

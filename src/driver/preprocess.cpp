@@ -86,6 +86,7 @@ namespace {
 // way; once it has ended, the scratch file of the input at work is removed
 // and the process ends by the same signal.
 void on_ending_signal(int sig) {
+  if (Omb_Runtime_pass_to_program_thread(sig)) return;
   Omb_signal_child(sig);
   Omb_Runtime_say_last_words(false);
   signal(sig, SIG_DFL);
