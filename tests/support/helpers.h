@@ -28,6 +28,18 @@ tqual_t noq();
 type_t evar(opt_t<kind_t> k, list_t<tvar_t> scope = nullptr);
 Omb_Absyn_funarg_t arg(type_t t);
 
+// While alive, a setting of the library (a limit, a flag) holds the value
+// given; it takes back the one it had when the record ends.
+template <class T>
+struct Scoped_setting {
+  T &setting;
+  T saved;
+  Scoped_setting(T &s, T value) : setting(s), saved(s) { s = value; }
+  Scoped_setting(const Scoped_setting &) = delete;
+  Scoped_setting &operator=(const Scoped_setting &) = delete;
+  ~Scoped_setting() { setting = saved; }
+};
+
 // A list of the elements given, in their order.
 template <class T>
 list_t<T> L(std::initializer_list<T> xs) {

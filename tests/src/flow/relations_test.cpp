@@ -222,11 +222,7 @@ TEST(Relations, LongListsJoinAndApproximateAsShortOnesDo) {
 // as it was. A relation already in a full list leaves it as it is.
 TEST(Relations, AFullListDropsItsOldestRelation) {
   Terms t;
-  struct Limit {
-    int saved = Omb_Relations_max_relations;
-    Limit() { Omb_Relations_max_relations = 3; }
-    ~Limit() { Omb_Relations_max_relations = saved; }
-  } limit;
+  Scoped_setting<int> limit(Omb_Relations_max_relations, 3);
   list_t<reln_t> two = t.parse("x != 1, x != 0");
   list_t<reln_t> three = Omb_Relations_add_relation(Omb_Core_heap_region, Var(t.x), Omb_Relations_Rneq, C(2), two);
   EXPECT_EQ(texts(three), "x != 2, x != 1, x != 0");

@@ -10,12 +10,7 @@ namespace {
 
 // Sets one of the generator's limits for one test and puts it back however
 // the test ends.
-struct Cap {
-  int &limit;
-  int saved;
-  Cap(int &l, int n) : limit(l), saved(l) { l = n; }
-  ~Cap() { limit = saved; }
-};
+using Cap = Scoped_setting<int>;
 
 using namespace vcgen_test;
 
@@ -467,10 +462,8 @@ TEST(VcgenPaths, JoinsKeepEveryPathUnlessTheFlagAsksForWidening) {
       "int p(int *@notnull @fat a, int c) { unsigned i; if (c) i = 1; else i = 2; if (numelts(a) > 2) return a[i]; "
       "return 0; }\n";
   EXPECT_EQ(verdicts_of(src, "p").out, "a:B-");
-  int saved = Omb_Flags_allpaths;
-  Omb_Flags_allpaths = 0;
+  Cap widened(Omb_Flags_allpaths, 0);
   EXPECT_EQ(verdicts_of(src, "p").out, "a:--") << "the widened join forgets which value i holds";
-  Omb_Flags_allpaths = saved;
 }
 
 TEST(VcgenPaths, SwitchClausesSeeTheirPatternAndTheFailedOnesBefore) {
