@@ -51,8 +51,11 @@
 #   forloops n loops for (int ki = 0; ki < numelts(a); ki++) t += a[ki]; one
 #           after another (each counter, out of scope after its loop, kept
 #           its facts in every later loop's state: past the 128 facts a loop
-#           is entered with, it forgets the locals out of scope; flow analysis
-#           still joins the flows of all of them at every statement of a loop)
+#           is entered with, it forgets the locals out of scope)
+#   loopvars n locals, each incremented in one loop (flow analysis joins the
+#           flows at every statement of the loop, and each join built a new
+#           dictionary of every local; a join of flows of one shape builds
+#           the paths to the locals whose values differ and shares the rest)
 #   chain   n functions, each returning the one before's result plus one (each
 #           summary holds its callee's, instantiated at the call, one fact more
 #           at each level; a summary of more than 500 logic variables, widened,
@@ -183,6 +186,15 @@ generate_shape() {
       for ((i = 0; i < $2; i++)); do echo "  for (int k$i = 0; k$i < numelts(a); k$i++) t += a[k$i];"; done
       echo '  return t;'
       echo '}' ;;
+    loopvars)
+      echo 'int f(int x) {'
+      for ((i = 0; i < $2; i++)); do echo "  int v$i = x;"; done
+      echo '  while (x > 0) {'
+      for ((i = 0; i < $2; i++)); do echo "    v$i = v$i + 1;"; done
+      echo '    x--;'
+      echo '  }'
+      echo '  return v0;'
+      echo '}' ;;
     chain)
       echo 'int f0(int x) { return x; }'
       for ((i = 1; i < $2; i++)); do echo "int f$i(int x) { return f$((i - 1))(x) + 1; }"; done ;;
@@ -208,7 +220,7 @@ col() { cut -d' ' -f"$2" "$1" | median; }
 
 ratios=$(mktemp)
 ratios14=$(mktemp)
-for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 forloops:100 chain:300 elseif:1000 fields:1000 params:1000 fanout:300 product:300; do
+for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 forloops:100 loopvars:100 chain:300 elseif:1000 fields:1000 params:1000 fanout:300 product:300; do
   shape=${entry%%:*}
   n=$(( ${entry#*:} * scale ))
   generate_shape "$shape" "$n" > small.omb

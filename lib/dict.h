@@ -512,6 +512,54 @@ dict_t<K, V> Omb_Dict_intersect_c(F f, E env, dict_t<K, V> d1, dict_t<K, V> d2) 
   return res;
 }
 
+namespace Omb_Dict_detail {
+// Whether t1 and t2 hold equal keys in one shape and colouring: the subtrees
+// they share aside, each pair of nodes at one place has equal keys and one
+// colour.
+template <class K, class V>
+bool same_shape(int (*cmp)(K, K), node<K, V> *t1, node<K, V> *t2) {
+  while (t1 != t2) {
+    if (t1 == nullptr || t2 == nullptr || t1->color != t2->color || cmp(t1->key, t2->key) != 0) return false;
+    if (!same_shape(cmp, t1->left, t2->left)) return false;
+    t1 = t1->right;
+    t2 = t2->right;
+  }
+  return true;
+}
+
+// The intersection of two trees of one shape and colouring, in that shape: a
+// subtree both share is kept whole, and so is a subtree of either where f
+// gives its every binding back (of t1 only where its keys are t2's own, which
+// the answer binds). f is asked in intersect_into's order, node, then right
+// subtree, then left, of the keys whose two values differ.
+template <class K, class V, class F, class E>
+node<K, V> *intersect_shaped(F &f, E &env, region_t r, node<K, V> *t1, node<K, V> *t2) {
+  if (t1 == t2) return t2;
+  auto same = [](const auto &x, const auto &y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  V v = t2->value;
+  if (!same(t1->value, t2->value)) v = static_cast<V>(f(env, t2->key, t1->value, t2->value));
+  node<K, V> *rt = intersect_shaped(f, env, r, t1->right, t2->right);
+  node<K, V> *l = intersect_shaped(f, env, r, t1->left, t2->left);
+  if (l == t2->left && rt == t2->right && same(v, t2->value)) return t2;
+  if (l == t1->left && rt == t1->right && same(v, t1->value) && same(t1->key, t2->key)) return t1;
+  return mk(r, t2->color, l, rt, t2->key, v);
+}
+}  // namespace Omb_Dict_detail
+
+// Omb_Dict_intersect_c for an f without effects that gives a value back when
+// both values are that one. Two dictionaries grown from one by rebinding its
+// keys have its shape and share the subtrees neither rebound: their
+// intersection keeps that shape, is made of the paths to the keys whose
+// values differ, and shares the rest; a loop's flows, met at each statement
+// of its body, cost their differences alone. The answer binds the same keys
+// to the same values as Omb_Dict_intersect_c's, which the other pairs get.
+template <class K, class V, class F, class E>
+dict_t<K, V> Omb_Dict_intersect_shared_c(F f, E env, dict_t<K, V> d1, dict_t<K, V> d2) {
+  if (d2.tree == nullptr || d1.tree == d2.tree) return d2;
+  if (!Omb_Dict_detail::same_shape(d1.compare, d1.tree, d2.tree)) return Omb_Dict_intersect_c(f, env, d1, d2);
+  return {d2.compare, d2.region, Omb_Dict_detail::intersect_shaped(f, env, d2.region, d1.tree, d2.tree)};
+}
+
 template <class K, class V, class F>
 dict_t<K, V> Omb_Dict_intersect(F f, dict_t<K, V> d1, dict_t<K, V> d2) {
   auto g = [&](int, K k, V x, V y) { return f(k, x, y); };

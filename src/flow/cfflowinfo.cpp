@@ -98,8 +98,8 @@ FlowInfo join_flows(flow_env_t fenv, FlowInfo f1, FlowInfo f2, bool tryflow) {
   if (Omb_CfFlowInfo_flow_lessthan_approx(f2, f1)) return f1;
   list_t<place_t> pending = nullptr;
   join_env_t env{fenv, &pending, f1.d, f2.d, tryflow};
-  flowdict_t d = tryflow ? Omb_Dict_intersect_c(Omb_CfFlowInfo_join_absRval_tryflow, &env, f1.d, f2.d)
-                         : Omb_Dict_intersect_c(Omb_CfFlowInfo_join_absRval, &env, f1.d, f2.d);
+  flowdict_t d = tryflow ? Omb_Dict_intersect_shared_c(Omb_CfFlowInfo_join_absRval_tryflow, &env, f1.d, f2.d)
+                         : Omb_Dict_intersect_shared_c(Omb_CfFlowInfo_join_absRval, &env, f1.d, f2.d);
   list_t<reln_t> relns = Omb_Relations_join_relns(Omb_Core_heap_region, f1.relns, f2.relns);
   return Omb_CfFlowInfo_ReachableFL(Omb_CfFlowInfo_escape_these(fenv, &pending, d), relns);
 }

@@ -419,6 +419,88 @@ TEST(Dict, ForallIntersectSharedAgreesAndSkipsWhatTheTreesShare) {
   EXPECT_EQ(calls, 1) << "only the changed binding is tested";
 }
 
+// The nodes of t that are in neither a nor b.
+int fresh_nodes(Node *t, Node *a, Node *b) {
+  std::vector<Node *> old;
+  std::function<void(Node *)> gather = [&](Node *n) {
+    if (n == nullptr) return;
+    old.push_back(n);
+    gather(n->left);
+    gather(n->right);
+  };
+  gather(a);
+  gather(b);
+  int fresh = 0;
+  std::function<void(Node *)> count = [&](Node *n) {
+    if (n == nullptr) return;
+    if (std::find(old.begin(), old.end(), n) == old.end()) ++fresh;
+    count(n->left);
+    count(n->right);
+  };
+  count(t);
+  return fresh;
+}
+
+std::vector<std::pair<int, int>> bindings(IntDict d) {
+  std::vector<std::pair<int, int>> out;
+  Omb_Dict_iter([&](int k, int v) { out.emplace_back(k, v); }, d);
+  return out;
+}
+
+TEST(Dict, IntersectSharedBindsWhatIntersectBindsAndBuildsOnlyTheChangedPaths) {
+  IntDict base = Omb_Dict_empty<int, int>(Omb_Core_intcmp);
+  for (int k = 0; k < 200; ++k) base = Omb_Dict_insert(base, k, k);
+  IntDict apart = Omb_Dict_empty<int, int>(Omb_Core_intcmp);
+  for (int k = 199; k >= 0; --k) apart = Omb_Dict_insert(apart, k, k);
+  IntDict many = base;
+  for (int k = 0; k < 200; k += 3) many = Omb_Dict_insert(many, k, k + 7);
+  const IntDict empty = Omb_Dict_empty<int, int>(Omb_Core_intcmp);
+  struct Case {
+    const char *name;
+    IntDict d1, d2;
+    int most_fresh;  // nodes the answer may build; -1 when the trees are not of one shape
+  };
+  const Case cases[] = {
+      {"the same tree", base, base, 0},
+      {"one value raised in d2", base, Omb_Dict_insert(base, 50, 51), 0},
+      {"one value raised in d1", Omb_Dict_insert(base, 50, 51), base, 0},
+      {"one raised on each side", Omb_Dict_insert(base, 10, 11), Omb_Dict_insert(base, 150, 151), 16},
+      {"a third rebound", base, many, 0},
+      {"a third rebound, the other way", many, base, 0},
+      {"trees built apart", apart, Omb_Dict_insert(base, 3, 2), -1},
+      {"a key more in d2", base, Omb_Dict_insert(base, 300, 0), -1},
+      {"a key less in d1", Omb_Dict_delete(base, 10), base, -1},
+      {"empty d1", empty, base, -1},
+      {"empty d2", base, empty, 0},
+  };
+  auto larger = [](std::vector<int> *seen, int k, int x, int y) {
+    seen->push_back(k);
+    return x > y ? x : y;
+  };
+  for (const Case &c : cases) {
+    std::vector<int> plain_calls, shared_calls;
+    IntDict plain = Omb_Dict_intersect_c(larger, &plain_calls, c.d1, c.d2);
+    std::vector<std::pair<int, int>> d1_before = bindings(c.d1), d2_before = bindings(c.d2);
+    IntDict shared = Omb_Dict_intersect_shared_c(larger, &shared_calls, c.d1, c.d2);
+    EXPECT_EQ(bindings(shared), bindings(plain)) << c.name;
+    // The keys asked of f are those whose values differ, in the plain walk's order.
+    std::vector<int> differing;
+    for (int k : plain_calls)
+      if (Omb_Dict_lookup(c.d1, k) != Omb_Dict_lookup(c.d2, k)) differing.push_back(k);
+    if (c.most_fresh >= 0) {
+      EXPECT_EQ(shared_calls, differing) << c.name;
+      EXPECT_LE(fresh_nodes(shared.tree, c.d1.tree, c.d2.tree), c.most_fresh) << c.name;
+    }
+    EXPECT_GT(check_rb(shared.tree, nullptr, nullptr), 0) << c.name;
+    // Insertions into the answer leave both operands as they were.
+    IntDict grown = shared;
+    for (int k = -50; k < 260; k += 7) grown = Omb_Dict_insert(grown, k, -k);
+    EXPECT_GT(check_rb(grown.tree, nullptr, nullptr), 0) << c.name;
+    EXPECT_EQ(bindings(c.d1), d1_before) << c.name;
+    EXPECT_EQ(bindings(c.d2), d2_before) << c.name;
+  }
+}
+
 TEST(Dict, PairwiseWalksRaiseAbsentAfterSmallerKeys) {
   std::vector<int> seen;
   auto f = [&](int x, int y) { seen.push_back(x + y); };
