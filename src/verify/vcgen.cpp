@@ -40,17 +40,9 @@ void Omb_Vcgen_reset_run_state() {
 
 namespace {
 
-template <class K>
-int ptr_cmp(K a, K b) {
-  return Omb_Core_ptrcmp(a, b);
-}
-template <class K>
-int ptr_hash(K p) {
-  return Omb_Vcgen_hash_ptr(p);
-}
 template <class K, class V>
 hashtable_t<K, V> ptr_table(int buckets) {
-  return Omb_Hashtable_create<K, V>(buckets, &ptr_cmp<K>, &ptr_hash<K>);
+  return Omb_Hashtable_create<K, V>(buckets, &Omb_Vcgen_ptr_cmp<K>, &Omb_Vcgen_ptr_hash<K>);
 }
 
 Omb_Vcgen_assnmap_cell_t new_cell(assnmap_t am) { return Omb_new<Omb_Core_Opt<assnmap_t>>(am); }
@@ -147,7 +139,8 @@ vcgen_env_t Omb_Vcgen_bogus_env() {
 
 int Omb_Vcgen_is_const_exp(vcgen_env_t env, exp_t e) {
   if (env->const_exps == nullptr)
-    env->const_exps = Omb_Hashtable_rcreate<exp_t, int>(env->scratch, 13, &ptr_cmp<exp_t>, &ptr_hash<exp_t>);
+    env->const_exps =
+        Omb_Hashtable_rcreate<exp_t, int>(env->scratch, 13, &Omb_Vcgen_ptr_cmp<exp_t>, &Omb_Vcgen_ptr_hash<exp_t>);
   return Omb_Tcutil_is_const_exp_in(env->const_exps, e);
 }
 
@@ -274,7 +267,7 @@ void Omb_Vcgen_insert_fn_info(fndecl_t fd, list_t<term_t> tail, term_t r, term_t
     Omb_Hashtable_insert(Omb_Vcgen_local_fn_ens_info_table, fd, summary);
     return;
   }
-  if (Omb_Vcgen_fn_ens_info_table == nullptr) Omb_Vcgen_expect_fn_summaries(37);
+  Omb_Vcgen_expect_fn_summaries(37);
   Omb_Hashtable_insert(Omb_Vcgen_fn_ens_info_table, fd->name, summary);
 }
 
@@ -385,7 +378,8 @@ void Omb_Vcgen_keep_clause_summaries() {
         kept_entries<qvar_t>(Omb_Vcgen_fn_ens_info_table, named_in_clause, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
   if (Omb_Vcgen_local_fn_ens_info_table != nullptr)
     Omb_Vcgen_local_fn_ens_info_table = kept_entries<fndecl_t>(Omb_Vcgen_local_fn_ens_info_table, local_named_in_clause,
-                                                               ptr_cmp<fndecl_t>, ptr_hash<fndecl_t>);
+                                                               Omb_Vcgen_ptr_cmp<fndecl_t>,
+                                                               Omb_Vcgen_ptr_hash<fndecl_t>);
 }
 
 void Omb_Vcgen_insert_fn_precond_info(precond_table_t table, exp_t e, assn_t a, term_t m, list_t<term_t> args) {

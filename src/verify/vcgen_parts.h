@@ -3,6 +3,16 @@
 
 #include "vcgen.h"
 
+// The order and hash of the generator's tables keyed by tree nodes: by address.
+template <class K>
+int Omb_Vcgen_ptr_cmp(K a, K b) {
+  return Omb_Core_ptrcmp(a, b);
+}
+template <class K>
+int Omb_Vcgen_ptr_hash(K p) {
+  return Omb_Vcgen_hash_ptr(p);
+}
+
 // Stores c under e; the newest record of an expression is the one found.
 void Omb_Vcgen_insert_exp_checks(exp_checks_table_t *checks, exp_t e, exp_checks_t c);
 

@@ -48,10 +48,6 @@ bool invariant_holds(vcgen_env_t env, exp_opt_t inv, exp_t test, assnmap_t am) {
   return false;
 }
 
-int stmt_ptrcmp(stmt_t a, stmt_t b) { return Omb_Core_ptrcmp(a, b); }
-int vardecl_ptrcmp(vardecl_t a, vardecl_t b) { return Omb_Core_ptrcmp(a, b); }
-int vardecl_hash(vardecl_t v) { return Omb_Vcgen_hash_ptr(v); }
-
 // The state in which a loop is entered, past Omb_Vcgen_max_loop_entry_facts
 // facts, keeps only the facts about the values its variables hold now.
 // Every loop leaves facts about the values it started from and the ones it
@@ -95,21 +91,21 @@ struct ScopeEnds {
   ~ScopeEnds() noexcept(false) {
     if (declared == nullptr || std::uncaught_exceptions() > in_flight) return;
     if (env->out_of_scope == nullptr)
-      env->out_of_scope = Omb_Hashtable_rcreate<vardecl_t, int>(env->scratch, 13, vardecl_ptrcmp, vardecl_hash);
+      env->out_of_scope = Omb_Hashtable_rcreate<vardecl_t, int>(env->scratch, 13, Omb_Vcgen_ptr_cmp<vardecl_t>,
+                                                                Omb_Vcgen_ptr_hash<vardecl_t>);
     for (list_t<vardecl_t> l = declared; l; l = l->tl)
       if (Omb_Hashtable_lookup_opt(env->out_of_scope, l->hd) == nullptr)
         Omb_Hashtable_insert(env->out_of_scope, l->hd, 1);
   }
 };
 
-int stmt_hash(stmt_t s) { return Omb_Vcgen_hash_ptr(s); }
-
 // The variables a loop body changes. A body is generated again at every pass
 // of every loop around it, and its variables, found by a walk of the whole
 // body, are the same each time: they are found once per function.
 set_t<vardecl_t> changed_vars_of_body(vcgen_env_t env, stmt_t body) {
   if (env->changed_vars == nullptr)
-    env->changed_vars = Omb_Hashtable_rcreate<stmt_t, set_t<vardecl_t>>(env->scratch, 13, stmt_ptrcmp, stmt_hash);
+    env->changed_vars = Omb_Hashtable_rcreate<stmt_t, set_t<vardecl_t>>(env->scratch, 13, Omb_Vcgen_ptr_cmp<stmt_t>,
+                                                                        Omb_Vcgen_ptr_hash<stmt_t>);
   if (set_t<vardecl_t> *known = Omb_Hashtable_lookup_opt(env->changed_vars, body)) return *known;
   set_t<vardecl_t> changed = Omb_AssnDef_calc_changed_vars_stmt(body);
   Omb_Hashtable_insert(env->changed_vars, body, changed);
