@@ -56,6 +56,10 @@
 #           flows at every statement of the loop, and each join built a new
 #           dictionary of every local; a join of flows of one shape builds
 #           the paths to the locals whose values differ and shares the rest)
+#   arrows  p->next->next-> ... ->v, n arrows (the prover places each term
+#           of a query among its nodes by comparing it with those before it,
+#           and two chains of reads compared by descending both: the order of
+#           two deep records is now kept once worked out)
 #   chain   n functions, each returning the one before's result plus one (each
 #           summary holds its callee's, instantiated at the call, one fact more
 #           at each level; a summary of more than 500 logic variables, widened,
@@ -195,6 +199,11 @@ generate_shape() {
       echo '  }'
       echo '  return v0;'
       echo '}' ;;
+    arrows)
+      echo 'struct N { struct N *next; int v; };'
+      printf 'int f(struct N *p) {\n  return p'
+      for ((i = 0; i < $2; i++)); do printf -- '->next'; done
+      printf -- '->v;\n}\n' ;;
     chain)
       echo 'int f0(int x) { return x; }'
       for ((i = 1; i < $2; i++)); do echo "int f$i(int x) { return f$((i - 1))(x) + 1; }"; done ;;
@@ -220,7 +229,7 @@ col() { cut -d' ' -f"$2" "$1" | median; }
 
 ratios=$(mktemp)
 ratios14=$(mktemp)
-for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 forloops:100 loopvars:100 chain:300 elseif:1000 fields:1000 params:1000 fanout:300 product:300; do
+for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 forloops:100 loopvars:100 arrows:100 chain:300 elseif:1000 fields:1000 params:1000 fanout:300 product:300; do
   shape=${entry%%:*}
   n=$(( ${entry#*:} * scale ))
   generate_shape "$shape" "$n" > small.omb

@@ -1,7 +1,9 @@
 // Assertion terms: the hash-consed term records, their table, order, hash, size, free logic variables and printing.
 #include "assndef.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "assndef_table.h"
 
@@ -294,10 +296,111 @@ term_t Omb_AssnDef_canonical_term(term_t t) {
 // ---------------------------------------------------------------------------
 // Order and hash
 
-int Omb_AssnDef_termcmp(term_t a, term_t b) {
+namespace {
+
+// The order of two deep records, kept. The prover places each new term in
+// its list of nodes by comparing it with the terms before it, and two chains
+// of n field reads compare by descending both: a query over such chains cost
+// the cube of their depth. A pair of records of the table, each of at least
+// deep_size, is compared once per table: a comparison notes the deep pairs
+// it passes through on its way down (each has the comparison's own answer),
+// and the pairs below them, compared by calls of their own, are found kept.
+// The keys are records the table holds until it is reset, when the memo is
+// emptied, so plain memory holds them.
+constexpr unsigned deep_size = 48;
+constexpr unsigned memo_max_bits = 20;
+
+struct CmpMemo {
+  struct Entry {
+    term_t a, b;
+    int c;
+  };
+  std::vector<Entry> slots;  // a power of two, at most half full; a null a is free
+  std::size_t count = 0;
+  unsigned gen = 0;  // the table whose records the entries are
+};
+CmpMemo cmp_memo;
+
+bool deep(term_t t) { return t->size >= deep_size && t->gen == Omb_AssnDef_terms.gen; }
+
+std::size_t memo_slot(term_t a, term_t b, std::size_t mask) {
+  auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(a) >> 4) * 0x9e3779b97f4a7c15ull ^
+           static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(b) >> 4) * 0xc2b2ae3d27d4eb4full;
+  return static_cast<std::size_t>(h >> 32) & mask;
+}
+
+// The memo of the present table, emptied when the table has moved on.
+CmpMemo &current_memo() {
+  CmpMemo &m = cmp_memo;
+  if (m.gen != Omb_AssnDef_terms.gen) {
+    if (m.count != 0) std::fill(m.slots.begin(), m.slots.end(), CmpMemo::Entry{});
+    m.count = 0;
+    m.gen = Omb_AssnDef_terms.gen;
+  }
+  return m;
+}
+
+bool memo_find(term_t a, term_t b, int *c) {
+  CmpMemo &m = current_memo();
+  if (m.count == 0) return false;
+  std::size_t mask = m.slots.size() - 1;
+  for (std::size_t i = memo_slot(a, b, mask);; i = (i + 1) & mask) {
+    const CmpMemo::Entry &e = m.slots[i];
+    if (e.a == nullptr) return false;
+    if (e.a == a && e.b == b) {
+      *c = e.c;
+      return true;
+    }
+  }
+}
+
+void memo_store(term_t a, term_t b, int c) {
+  CmpMemo &m = current_memo();
+  if (2 * (m.count + 1) > m.slots.size()) {
+    std::size_t size = m.slots.empty() ? 1024 : 2 * m.slots.size();
+    std::vector<CmpMemo::Entry> old;
+    if (size > (std::size_t{1} << memo_max_bits)) {
+      // Full: start again rather than grow without end.
+      size = m.slots.size();
+    } else {
+      old.swap(m.slots);
+    }
+    m.slots.assign(size, CmpMemo::Entry{});
+    m.count = 0;
+    for (const CmpMemo::Entry &e : old)
+      if (e.a != nullptr) memo_store(e.a, e.b, e.c);
+  }
+  std::size_t mask = m.slots.size() - 1;
+  std::size_t i = memo_slot(a, b, mask);
+  while (m.slots[i].a != nullptr) i = (i + 1) & mask;
+  m.slots[i] = {a, b, c};
+  ++m.count;
+}
+
+// The deep pairs a comparison passes through on its way down, which all
+// have its answer; a few suffice, the next call below keeping its own.
+struct DeepTail {
+  static constexpr int room = 4;
+  term_t a[room], b[room];
+  int n = 0;
+  void note(term_t x, term_t y) {
+    if (n < room) a[n] = x, b[n] = y, ++n;
+  }
+  int keep(int c) const {
+    for (int i = 0; i < n; ++i) memo_store(a[i], b[i], c);
+    return c;
+  }
+};
+
+int termcmp_walk(term_t a, term_t b, DeepTail &tail) {
   for (;;) {
     if (a->tag != b->tag) return a->tag - b->tag;
     if (a == b) return 0;
+    if (deep(a) && deep(b)) {
+      int c;
+      if (memo_find(a, b, &c)) return c;
+      tail.note(a, b);
+    }
     switch (a->tag) {
       case Omb_AssnDef_Uint::tag_value:
         return cmp_unsigned(as<Omb_AssnDef_Uint>(a)->value, as<Omb_AssnDef_Uint>(b)->value);
@@ -397,6 +500,14 @@ int Omb_AssnDef_termcmp(term_t a, term_t b) {
   }
 }
 
+}  // namespace
+
+int Omb_AssnDef_termcmp(term_t a, term_t b) {
+  DeepTail tail;
+  int c = termcmp_walk(a, b, tail);
+  return tail.n != 0 ? tail.keep(c) : c;
+}
+
 int Omb_AssnDef_hash_const(cnst_t c) {
   switch (c.tag) {
     case Omb_Absyn_Null_c_tag: return 0;
@@ -426,6 +537,12 @@ int Omb_AssnDef_hash_exp(exp_t e) {
   if (auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_e>(e->r)) return Omb_AssnDef_hash_binding(v->b);
   return e->r->tag + 1;
 }
+
+namespace {
+
+int addr_hash(vardecl_t vd, term_t frame) { return static_cast<int>(((addr_bits(frame) + addr_bits(vd)) >> 4) + 7); }
+
+}  // namespace
 
 int Omb_AssnDef_termhash(term_t t) {
   auto p = [](const void *x) { return addr_bits(x); };
@@ -484,8 +601,7 @@ int Omb_AssnDef_termhash(term_t t) {
     }
     case Omb_AssnDef_Addr::tag_value: {
       auto *a = as<Omb_AssnDef_Addr>(t);
-      h = ((p(a->frame) + p(a->vd)) >> 4) + 7;
-      break;
+      return addr_hash(a->vd, a->frame);
     }
     case Omb_AssnDef_Alloc::tag_value: {
       auto *a = as<Omb_AssnDef_Alloc>(t);
@@ -765,7 +881,7 @@ term_t Omb_AssnDef_addr(vardecl_t vd, term_t frame) {
   // only for the term entered first.
   Omb_AssnDef_Addr c{{Omb_AssnDef_Addr::tag_value}, vd, frame, nullptr};
   ensure_table();
-  if (term_t k = *find_slot(&c, Omb_AssnDef_termhash(&c))) return k;
+  if (term_t k = *find_slot(&c, addr_hash(vd, frame))) return k;
   type_t t = vd->type;
   // An array variable's address is the array itself; any other is a non-null pointer to it.
   if (!Omb_Absyn_is<Omb_Absyn_ArrayType>(Omb_Absyn_compress(t)))

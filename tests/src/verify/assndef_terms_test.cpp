@@ -432,6 +432,41 @@ TEST(AssnDefTerms, PrintedForms) {
   EXPECT_EQ(S(Omb_AssnDef_typopt2string(nullptr)), "NULL");
 }
 
+// The order of deep records is kept once worked out; what is kept must be
+// what the walk gives, in both orders of a pair, again and again, and the
+// same once a reset has put the records out of the table (where nothing is
+// kept for them). The chains differ at their far ends and in their depths,
+// so that each comparison descends the whole of the shorter one.
+TEST(AssnDefTerms, DeepTermsOrderAsTheirWalkDoes) {
+  term_t m = Omb_AssnDef_fresh_var(Omb_AssnDef_memory, nullptr);
+  term_t x = Omb_AssnDef_fresh_var(var("x"), I()), y = Omb_AssnDef_fresh_var(var("y"), I());
+  std::vector<term_t> deep;
+  for (term_t base : {x, y, add(x, u(1))}) {
+    term_t t = base;
+    for (int i = 1; i <= 90; ++i) {
+      t = i % 3 == 0 ? Omb_AssnDef_select(m, add(t, u(4)), I()) : Omb_AssnDef_select(m, t, I());
+      if (i > 40) deep.push_back(t);
+    }
+  }
+  auto orders = [&] {
+    std::vector<int> cs;
+    for (term_t a : deep)
+      for (term_t b : deep) cs.push_back(Omb_AssnDef_termcmp(a, b));
+    return cs;
+  };
+  std::vector<int> first = orders(), again = orders();
+  EXPECT_EQ(again, first);
+  std::size_t n = deep.size();
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      int c = first[i * n + j], d = first[j * n + i];
+      ASSERT_EQ(c == 0, i == j) << i << " " << j;
+      ASSERT_EQ(c<0, d> 0) << i << " " << j;
+    }
+  Omb_AssnDef_reset_hash_cons_table();
+  EXPECT_EQ(orders(), first);
+}
+
 TEST(AssnDefTerms, DeepTermsPrintWithinTheBudget) {
   term_t t = Omb_AssnDef_logicvar(nullptr, 1, I());
   for (int i = 0; i < 150; ++i) t = Omb_AssnDef_unop(Omb_Absyn_Bitnot, t, I());
