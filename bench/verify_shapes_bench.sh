@@ -56,6 +56,12 @@
 #           flows at every statement of the loop, and each join built a new
 #           dictionary of every local; a join of flows of one shape builds
 #           the paths to the locals whose values differ and shares the rest)
+#   states  n locals and a loop over a switch whose case i increments local
+#           i (the state after the switch is n paths, each binding all n
+#           locals: n^2 equalities, which no representation of the paths
+#           avoids; each path's conjunction of them was widened from the one
+#           below it, copying a path of the set per fact: now each set is
+#           made at once from the leaves of the conjunctions)
 #   arrows  p->next->next-> ... ->v, n arrows (the prover places each term
 #           of a query among its nodes by comparing it with those before it,
 #           and two chains of reads compared by descending both: the order of
@@ -199,6 +205,19 @@ generate_shape() {
       echo '  }'
       echo '  return v0;'
       echo '}' ;;
+    states)
+      echo 'int f(int x) {'
+      echo '  int s = 0;'
+      for ((i = 0; i < $2; i++)); do echo "  int v$i = 0;"; done
+      echo '  while (x > 0) {'
+      echo '    switch (s) {'
+      for ((i = 0; i < $2; i++)); do echo "    case $i: v$i++; s = $(( (i * 7 + 1) % $2 )); break;"; done
+      echo '    default: s = 0;'
+      echo '    }'
+      echo '    x--;'
+      echo '  }'
+      echo '  return v0;'
+      echo '}' ;;
     arrows)
       echo 'struct N { struct N *next; int v; };'
       printf 'int f(struct N *p) {\n  return p'
@@ -229,7 +248,7 @@ col() { cut -d' ' -f"$2" "$1" | median; }
 
 ratios=$(mktemp)
 ratios14=$(mktemp)
-for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 forloops:100 loopvars:100 arrows:100 chain:300 elseif:1000 fields:1000 params:1000 fanout:300 product:300; do
+for entry in calls:40 ifeq:1000 cond:1000 and:2000 switch:1000 dswitch:100 uswitch:100 sum:1000 loops:100 blocks:2000 blocksx:2000 forloops:100 loopvars:100 states:30 arrows:100 chain:300 elseif:1000 fields:1000 params:1000 fanout:300 product:300; do
   shape=${entry%%:*}
   n=$(( ${entry#*:} * scale ))
   generate_shape "$shape" "$n" > small.omb

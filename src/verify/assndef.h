@@ -155,6 +155,9 @@ using varset_t = Omb_AssnDef_VarSetNode *;  // null is the empty set
 
 varset_t Omb_AssnDef_varset_singleton(term_t v);
 varset_t Omb_AssnDef_varset_union(varset_t a, varset_t b);
+// The union of sets[0..n): the large ones united, the elements of the small
+// ones built at once into one set, instead of a copied path per element.
+varset_t Omb_AssnDef_varset_union_all(const varset_t *sets, std::size_t n);
 varset_t Omb_AssnDef_varset_delete(varset_t s, term_t v);
 bool Omb_AssnDef_varset_member(varset_t s, term_t v);
 int Omb_AssnDef_varset_cardinality(varset_t s);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "assndef_table.h"
 #include "printf.h"
@@ -386,10 +387,52 @@ assn_t Omb_AssnDef_not(assn_t a) {
 // ---------------------------------------------------------------------------
 // Free logic variables
 
+namespace {
+
+// The field of a connective whose variables a set of one above it has
+// gathered once, without a set of its own: met again, it keeps its set.
+Omb_AssnDef_VarSetNode met_once = {nullptr, 0, 0, nullptr, nullptr};
+
+// A connective below the one asked whose leaves are gathered with the
+// others': one of this table, neither asked nor met yet; every other is
+// taken whole, so that one shared by many paths is gathered at most once.
+bool gather_below(assn_t x) {
+  if (!connective(x) || !held(x)) return false;
+  Omb_AssnDef_AssnFacts *f = Omb_AssnDef_facts(x);
+  if (f->fr_logicvar != nullptr) return false;
+  f->fr_logicvar = &met_once;
+  return true;
+}
+
+// The free variables of a conjunction or disjunction, the union of those of
+// the tree of connectives below it whose sets are not known yet: a join
+// builds each path's assertion one equality at a time, and each connective's
+// set united from the one below it copied a path of the treap per variable.
+// Only the leaves' sets are kept in their records, and an inner connective's
+// when it is met again.
+varset_t connective_fr_logicvar(assn_t a) {
+  std::vector<assn_t> todo{a};
+  std::vector<varset_t> sets;
+  while (!todo.empty()) {
+    assn_t x = todo.back();
+    todo.pop_back();
+    if (x == a || gather_below(x)) {
+      auto *c = as<Omb_AssnDef_And>(x);
+      todo.push_back(c->a2);
+      todo.push_back(c->a1);
+    } else if (varset_t v = Omb_AssnDef_assn_fr_logicvar(x)) {
+      sets.push_back(v);
+    }
+  }
+  return Omb_AssnDef_varset_union_all(sets.data(), sets.size());
+}
+
+}  // namespace
+
 varset_t Omb_AssnDef_assn_fr_logicvar(assn_t a) {
   if (a == T() || a == F()) return nullptr;
   assn_t e = Omb_AssnDef_canonical_assn(a);
-  if (e->facts != nullptr && e->facts->fr_logicvar != nullptr)
+  if (e->facts != nullptr && e->facts->fr_logicvar != nullptr && e->facts->fr_logicvar != &met_once)
     return e->facts->fr_logicvar == &Omb_AssnDef_no_vars ? nullptr : e->facts->fr_logicvar;
   varset_t s;
   switch (a->tag) {
@@ -400,11 +443,7 @@ varset_t Omb_AssnDef_assn_fr_logicvar(assn_t a) {
       s = Omb_AssnDef_varset_union(Omb_AssnDef_term_fr_logicvar(p->t1), Omb_AssnDef_term_fr_logicvar(p->t2));
       break;
     }
-    default: {
-      auto *x = as<Omb_AssnDef_And>(a);
-      s = Omb_AssnDef_varset_union(Omb_AssnDef_assn_fr_logicvar(x->a1), Omb_AssnDef_assn_fr_logicvar(x->a2));
-      break;
-    }
+    default: s = connective_fr_logicvar(e); break;
   }
   Omb_AssnDef_facts(e)->fr_logicvar = s != nullptr ? s : &Omb_AssnDef_no_vars;
   return s;

@@ -1,7 +1,9 @@
 // Sets of logic variables: persistent treaps that share what two sets have in common.
 #include "assndef.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,24 @@ varset_t join(varset_t a, varset_t b) {
   return with_children(b, join(a, b->left), b->right);
 }
 
+// The elements of s in ascending order, after those out holds.
+void elements_of(varset_t s, std::vector<term_t> &out) {
+  for (; s; s = s->right) {
+    elements_of(s->left, out);
+    out.push_back(s->var);
+  }
+}
+
+// The set of vs[0..n), which ascend: the element that goes above the others
+// at the root, as in every set of them.
+varset_t from_sorted(const term_t *vs, const unsigned *prios, std::size_t n) {
+  if (n == 0) return nullptr;
+  std::size_t top = 0;
+  for (std::size_t i = 1; i < n; ++i)
+    if (prios[i] > prios[top]) top = i;
+  return mk(vs[top], prios[top], from_sorted(vs, prios, top), from_sorted(vs + top + 1, prios + top + 1, n - top - 1));
+}
+
 void collect(varset_t s, list_t<term_t> *acc) {
   // Right to left, so that the list comes out ascending.
   for (; s; s = s->left) {
@@ -104,6 +124,31 @@ varset_t Omb_AssnDef_varset_union(varset_t a, varset_t b) {
   varset_t lo, hi;
   split(b, a->var, &lo, &hi);
   return with_children(a, Omb_AssnDef_varset_union(a->left, lo), Omb_AssnDef_varset_union(a->right, hi));
+}
+
+varset_t Omb_AssnDef_varset_union_all(const varset_t *sets, std::size_t n) {
+  if (n == 0) return nullptr;
+  std::size_t largest = 0;
+  for (std::size_t i = 1; i < n; ++i)
+    if (size(sets[i]) > size(sets[largest])) largest = i;
+  // A set of a quarter of the largest's size or more (the same set, met
+  // through two paths, or one that shares most of the largest) is united
+  // with it, which shares their common subtrees; the small ones are gathered.
+  varset_t base = sets[largest];
+  std::vector<term_t> rest;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i == largest) continue;
+    if (4 * size(sets[i]) >= size(base))
+      base = Omb_AssnDef_varset_union(base, sets[i]);
+    else
+      elements_of(sets[i], rest);
+  }
+  if (rest.empty()) return base;
+  std::sort(rest.begin(), rest.end(), [](term_t a, term_t b) { return varcmp(a, b) < 0; });
+  rest.erase(std::unique(rest.begin(), rest.end(), [](term_t a, term_t b) { return varcmp(a, b) == 0; }), rest.end());
+  std::vector<unsigned> prios(rest.size());
+  for (std::size_t i = 0; i < rest.size(); ++i) prios[i] = priority(rest[i]);
+  return Omb_AssnDef_varset_union(base, from_sorted(rest.data(), prios.data(), rest.size()));
 }
 
 varset_t Omb_AssnDef_varset_delete(varset_t s, term_t v) {

@@ -3,7 +3,9 @@
 
 #include "assndef_table.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "tcutil.h"
 #include "warn.h"
@@ -21,6 +23,10 @@ using node_t = Omb_AssnDef_FactNode;
 // facts; null in the field means not asked for yet.
 node_t inconsistent = {nullptr, 0, 0, nullptr, nullptr};
 node_t no_facts = {nullptr, 0, 0, nullptr, nullptr};
+// The field of a conjunction that a widening of one above it has gathered
+// the leaves of once, without a set of its own: met again, it is widened
+// and keeps its set.
+node_t met_once = {nullptr, 0, 0, nullptr, nullptr};
 
 // A fact's priority, from its record: it fixes the fact's depth in every set.
 unsigned priority(assn_t a) {
@@ -168,6 +174,87 @@ assn_t conjoin_within(factset_t s, varset_t vars, assn_t acc) {
   return acc;
 }
 
+// The facts of s in ascending order, after those out holds.
+void facts_of(factset_t s, std::vector<assn_t> &out) {
+  for (; s; s = s->right) {
+    facts_of(s->left, out);
+    out.push_back(s->fact);
+  }
+}
+
+bool held(assn_t a) { return a->gen == Omb_AssnDef_assns.gen; }
+
+// A conjunction below the one being widened whose leaves are gathered with
+// the others': one of this table, neither widened nor met by a widening yet.
+// Every other is taken whole (and widened, if need be), so that a
+// conjunction shared by many paths of one assertion, or by many assertions,
+// is gathered at most once: its leaves are not gathered again and again.
+bool gather_below(assn_t x) {
+  if (x->tag != Omb_AssnDef_And::tag_value || !held(x)) return false;
+  Omb_AssnDef_AssnFacts *f = Omb_AssnDef_facts(x);
+  if (f->widened_set != nullptr) return false;
+  f->widened_set = &met_once;
+  return true;
+}
+
+// The widened set of a conjunction, the union of its conjuncts' sets, found
+// for the whole tree of conjunctions below it whose sets are not known yet.
+// A join builds each path's assertion by conjoining one equality after
+// another, and widening each conjunction from the one below it inserted a
+// few facts into a set of thousands, copying a path of the treap for each:
+// the sets of a chain of k conjunctions cost some 10k nodes per fact. Here
+// the sets of the leaves are gathered (only the leaves' sets are kept in
+// their records, an inner conjunction's is made when it is met again), the
+// facts of the small ones are put in order and built into one treap, and
+// that is united with the large ones. The facts are the table's records, one
+// per form, so the union holds the same facts however it is built.
+bool widen_conjunction(assn_t a, factset_t *out) {
+  std::vector<assn_t> todo{a};
+  std::vector<factset_t> sets;
+  bool consistent = true;
+  while (!todo.empty()) {
+    assn_t x = todo.back();
+    todo.pop_back();
+    if (x == a || gather_below(x)) {
+      auto *c = as<Omb_AssnDef_And>(x);
+      todo.push_back(c->a2);
+      todo.push_back(c->a1);
+      continue;
+    }
+    factset_t w;
+    if (!Omb_AssnDef_widen_it(x, &w))
+      consistent = false;
+    else if (w != nullptr)
+      sets.push_back(w);
+  }
+  *out = nullptr;
+  if (!consistent || sets.empty()) return consistent;
+  std::size_t largest = 0;
+  for (std::size_t i = 1; i < sets.size(); ++i)
+    if (size(sets[i]) > size(sets[largest])) largest = i;
+  factset_t base = sets[largest];
+  // A set of a quarter of the largest's size or more (the same set, met
+  // through two paths, or one that shares most of the largest) is united
+  // with it, which shares their common subtrees; the small ones are gathered.
+  std::vector<assn_t> rest;
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    if (i == largest) continue;
+    if (4 * size(sets[i]) >= size(base))
+      base = unite(base, sets[i]);
+    else
+      facts_of(sets[i], rest);
+  }
+  if (rest.empty()) {
+    *out = base;
+    return true;
+  }
+  std::sort(rest.begin(), rest.end(), [](assn_t x, assn_t y) { return Omb_AssnDef_assncmp(x, y) < 0; });
+  rest.erase(std::unique(rest.begin(), rest.end(), [](assn_t x, assn_t y) { return Omb_AssnDef_assncmp(x, y) == 0; }),
+             rest.end());
+  *out = unite(base, from_sorted(rest.data(), static_cast<int>(rest.size())));
+  return true;
+}
+
 }  // namespace
 
 bool Omb_AssnDef_factset_member(factset_t s, assn_t a) {
@@ -186,7 +273,7 @@ bool Omb_AssnDef_widen_it(assn_t a, factset_t *facts) {
   if (a == &Omb_AssnDef_true_assn) return true;
   if (a == &Omb_AssnDef_false_assn) return false;
   assn_t e = Omb_AssnDef_canonical_assn(a);
-  if (e->facts != nullptr && e->facts->widened_set != nullptr) {
+  if (e->facts != nullptr && e->facts->widened_set != nullptr && e->facts->widened_set != &met_once) {
     if (e->facts->widened_set == &inconsistent) return false;
     if (e->facts->widened_set != &no_facts) *facts = e->facts->widened_set;
     return true;
@@ -195,15 +282,7 @@ bool Omb_AssnDef_widen_it(assn_t a, factset_t *facts) {
   bool consistent = true;
   factset_t s = nullptr;
   switch (a->tag) {
-    case Omb_AssnDef_And::tag_value: {
-      auto *x = as<Omb_AssnDef_And>(a);
-      factset_t w1, w2;
-      bool c1 = Omb_AssnDef_widen_it(x->a1, &w1);
-      bool c2 = Omb_AssnDef_widen_it(x->a2, &w2);
-      consistent = c1 && c2;
-      if (consistent) s = unite(w1, w2);
-      break;
-    }
+    case Omb_AssnDef_And::tag_value: consistent = widen_conjunction(a, &s); break;
     case Omb_AssnDef_Or::tag_value: {
       // A side that cannot hold adds no restriction.
       auto *x = as<Omb_AssnDef_Or>(a);
@@ -249,7 +328,7 @@ assn_t Omb_AssnDef_widen(assn_t a) {
   assn_t c = conjoin(w, &Omb_AssnDef_true_assn);
   if (w != nullptr && c->gen == Omb_AssnDef_assns.gen && held_relations(w)) {
     Omb_AssnDef_AssnFacts *f = Omb_AssnDef_facts(c);
-    if (f->widened_set == nullptr) f->widened_set = w;
+    if (f->widened_set == nullptr || f->widened_set == &met_once) f->widened_set = w;
   }
   return c;
 }

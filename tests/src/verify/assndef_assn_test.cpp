@@ -345,6 +345,83 @@ TEST(AssnDefWiden, RecordsKeptAcrossResetsLearnTheirFactsAgain) {
   }
 }
 
+TEST(AssnDefWiden, ChainsWidenAlikeAskedAtEveryStepAtSomeOrOnlyAtTheEnd) {
+  // A widening or a set of free variables asked of a chain whose inner
+  // connectives were never asked is made from the chain's leaves at once;
+  // asked at every step, each is made from the one below. Both must give the
+  // same facts, the same answers and the same variables, with disjunctions
+  // among the leaves.
+  Vars v;
+  const unsigned n = 400;
+  std::vector<term_t> lv;
+  for (unsigned i = 0; i < n; ++i) lv.push_back(Omb_AssnDef_logicvar(nullptr, 1000 + static_cast<int>(i), I()));
+  auto leaf = [&](unsigned i) {
+    assn_t eq = Omb_AssnDef_eq(lv[i], Omb_AssnDef_plus(v.x, u(i), I()));
+    if (i % 5 != 0) return eq;
+    return Omb_AssnDef_or(eq, Omb_AssnDef_and(Omb_AssnDef_slt(v.y, lv[i]), Omb_AssnDef_slt(v.x, lv[i])));
+  };
+  struct Seen {
+    std::string widened;
+    int facts = 0;
+    std::vector<int> vars;
+    bool proves = false;
+  };
+  auto build = [&](unsigned ask_every) {
+    assn_t chain = T();
+    for (unsigned i = 0; i < n; ++i) {
+      chain = i % 2 ? Omb_AssnDef_and(chain, leaf(i)) : Omb_AssnDef_and(leaf(i), chain);
+      if (ask_every != 0 && i % ask_every == 0) {
+        factset_t w = nullptr;
+        Omb_AssnDef_widen_it(chain, &w);
+        Omb_AssnDef_assn_fr_logicvar(chain);
+      }
+    }
+    Seen seen;
+    factset_t w = nullptr;
+    EXPECT_TRUE(Omb_AssnDef_widen_it(chain, &w));
+    seen.facts = Omb_AssnDef_factset_cardinality(w);
+    seen.widened = P(Omb_AssnDef_widen(chain));
+    for (auto l = Omb_AssnDef_varset_elements(Omb_AssnDef_assn_fr_logicvar(chain)); l; l = l->tl)
+      seen.vars.push_back(as<Omb_AssnDef_LogicVar>(l->hd)->id);
+    seen.proves = Omb_AssnDef_simple_prove(chain, Omb_AssnDef_slte(lv[7], Omb_AssnDef_plus(v.x, u(7), I())));
+    Omb_AssnDef_reset_hash_cons_table();
+    return seen;
+  };
+  Seen at_end = build(0);
+  EXPECT_GT(at_end.facts, 5 * static_cast<int>(n - n / 5) - 1);
+  EXPECT_EQ(at_end.vars.size(), n + 2);
+  EXPECT_TRUE(at_end.proves);
+  for (unsigned every : {1u, 7u}) {
+    Seen stepwise = build(every);
+    EXPECT_EQ(stepwise.widened, at_end.widened) << every;
+    EXPECT_EQ(stepwise.facts, at_end.facts) << every;
+    EXPECT_EQ(stepwise.vars, at_end.vars) << every;
+    EXPECT_EQ(stepwise.proves, at_end.proves) << every;
+  }
+}
+
+TEST(AssnDefWiden, SharedConnectivesAreGatheredOnce) {
+  // Each level conjoins the one below twice, once in each of two
+  // conjunctions (in a disjunction too, for the free variables): as a tree
+  // the assertion has 2^60 leaves, as records a few hundred. Its widening
+  // and its variables are those of the distinct leaves.
+  Vars v;
+  const int n = 60;
+  assn_t a = Omb_AssnDef_eq(Omb_AssnDef_logicvar(nullptr, 2000, I()), v.x), d = a;
+  for (int i = 1; i <= n; ++i) {
+    term_t l = Omb_AssnDef_logicvar(nullptr, 2000 + i, I());
+    a = Omb_AssnDef_and(Omb_AssnDef_and(a, Omb_AssnDef_slt(l, v.x)), Omb_AssnDef_and(Omb_AssnDef_ult(v.y, l), a));
+    d = Omb_AssnDef_or(Omb_AssnDef_and(d, Omb_AssnDef_slt(l, v.x)), Omb_AssnDef_and(Omb_AssnDef_eq(v.y, l), d));
+  }
+  factset_t w = nullptr;
+  ASSERT_TRUE(Omb_AssnDef_widen_it(a, &w));
+  // 5 facts of the equality, 2 of each relation.
+  EXPECT_EQ(Omb_AssnDef_factset_cardinality(w), 5 + 4 * n);
+  EXPECT_EQ(Omb_AssnDef_varset_cardinality(Omb_AssnDef_assn_fr_logicvar(a)), n + 3);
+  EXPECT_EQ(Omb_AssnDef_varset_cardinality(Omb_AssnDef_assn_fr_logicvar(d)), n + 3);
+  ASSERT_TRUE(Omb_AssnDef_widen_it(d, &w));
+}
+
 TEST(AssnDefWiden, LongChainsWidenToTheirFactsInOrder) {
   // A chain of conjunctions built in a scrambled order widens to all its
   // facts, in the order of the assertions; the disjunction of two such
