@@ -61,7 +61,9 @@
 #           locals: n^2 equalities, which no representation of the paths
 #           avoids; each path's conjunction of them was widened from the one
 #           below it, copying a path of the set per fact: now each set is
-#           made at once from the leaves of the conjunctions)
+#           made at once from the leaves of the conjunctions; and each join
+#           walked side 2's map after each binding to ask whether a logic
+#           variable was free there: it now counts the terms holding each)
 #   arrows  p->next->next-> ... ->v, n arrows (the prover places each term
 #           of a query among its nodes by comparing it with those before it,
 #           and two chains of reads compared by descending both: the order of

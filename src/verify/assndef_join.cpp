@@ -4,6 +4,7 @@
 #include "unify.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 namespace {
 
@@ -39,24 +40,57 @@ bool free_on1(Omb_AssnDef_JoinState *st, term_t v) {
   if (st->index1 != nullptr) return !indexed_map_holds(st, v);
   return !Omb_AssnDef_varset_member(map_vars(st->m1, &st->vars1, &st->vars1_known), v);
 }
+}  // namespace
+
+// For each logic variable, how many terms of side 2's map hold it; a
+// variable no term holds has no entry. The keys are held by the terms that
+// count them, which the map holds.
+struct Omb_AssnDef_VarCounts {
+  std::unordered_map<term_t, int> n;
+  bool built = false;
+  int walks = 0;  // of the map by a question, before the counts
+};
+
+namespace {
+
+void count_vars(Omb_AssnDef_VarCounts *c, varset_t s, int d) {
+  for (; s; s = s->right) {
+    count_vars(c, s->left, d);
+    auto at = c->n.try_emplace(s->var, 0).first;
+    if ((at->second += d) == 0) c->n.erase(at);
+  }
+}
+
 // Side 2's map is rebound after most questions, which then built its set
 // for one answer: the first question after a change walks the map's terms
 // (each term's variables are kept with it) and stops at the first that holds
-// v; a second builds the set, which the later ones read. The answer is the
-// same: v is in the union of the terms' variables exactly when one term has it.
+// v. The second walk of a join, or a second question before a change,
+// counts instead, for each variable, the terms that hold it, and the counts
+// follow every later binding of the map, so that each question after that
+// costs a lookup, where a walk per question cost the square of the variables
+// a join binds again. The answer is the same: v is in the union of the
+// terms' variables exactly when one term has it.
 bool free_on2(Omb_AssnDef_JoinState *st, term_t v) {
   if (Omb_AssnDef_logicvar_in_assn(v, st->a2)) return false;
-  if (!st->vars2_known && !st->vars2_asked) {
+  Omb_AssnDef_VarCounts *c = st->counts2;
+  if (c != nullptr && c->built) return c->n.find(v) == c->n.end();
+  if (st->vars2_known) return !Omb_AssnDef_varset_member(st->vars2, v);
+  if (!st->vars2_asked && (c == nullptr || c->walks == 0)) {
     st->vars2_asked = true;
+    if (c != nullptr) ++c->walks;
     auto step = [](term_t var, vardecl_t, term_t t) { return !Omb_AssnDef_logicvar_in_term(var, t); };
     return Omb_Dict_forall_c(step, v, st->m2);
   }
-  return !Omb_AssnDef_varset_member(map_vars(st->m2, &st->vars2, &st->vars2_known), v);
+  if (c == nullptr) return !Omb_AssnDef_varset_member(map_vars(st->m2, &st->vars2, &st->vars2_known), v);
+  Omb_Dict_iter([c](vardecl_t, term_t t) { count_vars(c, Omb_AssnDef_term_fr_logicvar(t), 1); }, st->m2);
+  c->built = true;
+  return c->n.find(v) == c->n.end();
 }
 
 // Binds x, which side 2's map does not bind yet, to t there: its variables join the side's set.
 void add2(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t) {
   st->m2 = bind(st->m2, x, t);
+  if (st->counts2 != nullptr && st->counts2->built) count_vars(st->counts2, Omb_AssnDef_term_fr_logicvar(t), 1);
   if (st->vars2_known) st->vars2 = Omb_AssnDef_varset_union(st->vars2, Omb_AssnDef_term_fr_logicvar(t));
 }
 // Binds x again on a side: the term it replaces may have held the only use of a variable.
@@ -65,6 +99,10 @@ void rebind1(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t) {
   st->vars1_known = false;
 }
 void rebind2(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t) {
+  if (st->counts2 != nullptr && st->counts2->built) {
+    if (term_t old = bound(st->m2, x)) count_vars(st->counts2, Omb_AssnDef_term_fr_logicvar(old), -1);
+    count_vars(st->counts2, Omb_AssnDef_term_fr_logicvar(t), 1);
+  }
   st->m2 = bind(st->m2, x, t);
   st->vars2_known = false;
   st->vars2_asked = false;
@@ -536,6 +574,8 @@ Omb_AssnDef_Join Omb_AssnDef_unify_var_maps(assnmap_t am1, assnmap_t am2) {
   if (am1.assn == &Omb_AssnDef_false_assn) return {&Omb_AssnDef_false_assn, am2.assn, am2.map};
   if (am2.assn == &Omb_AssnDef_false_assn) return {am1.assn, &Omb_AssnDef_false_assn, am1.map};
   Omb_AssnDef_JoinState st{am1.assn, am2.assn, am1.map, am2.map, am1.map};
+  Omb_AssnDef_VarCounts counts2;
+  st.counts2 = &counts2;
   // A first map that a join made, taken again, is indexed once it is large.
   MapIndex *ix = nullptr;
   if (Recent *r = recent_find(am1.map.tree)) {
