@@ -411,19 +411,10 @@ bool gather_below(assn_t x) {
 // Only the leaves' sets are kept in their records, and an inner connective's
 // when it is met again.
 varset_t connective_fr_logicvar(assn_t a) {
-  std::vector<assn_t> todo{a};
   std::vector<varset_t> sets;
-  while (!todo.empty()) {
-    assn_t x = todo.back();
-    todo.pop_back();
-    if (x == a || gather_below(x)) {
-      auto *c = as<Omb_AssnDef_And>(x);
-      todo.push_back(c->a2);
-      todo.push_back(c->a1);
-    } else if (varset_t v = Omb_AssnDef_assn_fr_logicvar(x)) {
-      sets.push_back(v);
-    }
-  }
+  Omb_AssnDef_detail::each_leaf(a, gather_below, [&sets](assn_t x) {
+    if (varset_t v = Omb_AssnDef_assn_fr_logicvar(x)) sets.push_back(v);
+  });
   return Omb_AssnDef_varset_union_all(sets.data(), sets.size());
 }
 

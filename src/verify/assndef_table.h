@@ -102,4 +102,24 @@ void enter_at(Omb_AssnDef_Table<R> &t, R **s, R *r, H hash_of) {
     }
 }
 
+// Visits, left to right, the leaves of the tree of conjunctions and
+// disjunctions below a: a itself is gone into, a node below it only when
+// below(node) says so, and every other node is a leaf.
+template <class Below, class Leaf>
+void each_leaf(Omb_AssnDef_Assn *a, Below below, Leaf leaf) {
+  std::vector<Omb_AssnDef_Assn *> todo{a};
+  while (!todo.empty()) {
+    Omb_AssnDef_Assn *x = todo.back();
+    todo.pop_back();
+    if (x == a || below(x)) {
+      // A disjunction has a conjunction's layout.
+      auto *c = static_cast<Omb_AssnDef_And *>(x);
+      todo.push_back(c->a2);
+      todo.push_back(c->a1);
+    } else {
+      leaf(x);
+    }
+  }
+}
+
 }  // namespace Omb_AssnDef_detail

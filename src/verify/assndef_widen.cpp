@@ -209,24 +209,15 @@ bool gather_below(assn_t x) {
 // that is united with the large ones. The facts are the table's records, one
 // per form, so the union holds the same facts however it is built.
 bool widen_conjunction(assn_t a, factset_t *out) {
-  std::vector<assn_t> todo{a};
   std::vector<factset_t> sets;
   bool consistent = true;
-  while (!todo.empty()) {
-    assn_t x = todo.back();
-    todo.pop_back();
-    if (x == a || gather_below(x)) {
-      auto *c = as<Omb_AssnDef_And>(x);
-      todo.push_back(c->a2);
-      todo.push_back(c->a1);
-      continue;
-    }
+  Omb_AssnDef_detail::each_leaf(a, gather_below, [&](assn_t x) {
     factset_t w;
     if (!Omb_AssnDef_widen_it(x, &w))
       consistent = false;
     else if (w != nullptr)
       sets.push_back(w);
-  }
+  });
   *out = nullptr;
   if (!consistent || sets.empty()) return consistent;
   std::size_t largest = 0;
