@@ -392,14 +392,23 @@ struct DeepTail {
   }
 };
 
-int termcmp_walk(term_t a, term_t b, DeepTail &tail) {
+int deep_termcmp(term_t a, term_t b);
+
+// The walk of two terms; with Deep, of two records of at least deep_size,
+// whose deep pairs are looked for in the memo and noted in tail.
+template <bool Deep>
+int termcmp_walk(term_t a, term_t b, DeepTail *tail) {
   for (;;) {
     if (a->tag != b->tag) return a->tag - b->tag;
     if (a == b) return 0;
-    if (deep(a) && deep(b)) {
-      int c;
-      if (memo_find(a, b, &c)) return c;
-      tail.note(a, b);
+    if (a->size >= deep_size && b->size >= deep_size) {
+      if constexpr (!Deep) {
+        return deep_termcmp(a, b);
+      } else if (deep(a) && deep(b)) {
+        int c;
+        if (memo_find(a, b, &c)) return c;
+        tail->note(a, b);
+      }
     }
     switch (a->tag) {
       case Omb_AssnDef_Uint::tag_value:
@@ -500,13 +509,15 @@ int termcmp_walk(term_t a, term_t b, DeepTail &tail) {
   }
 }
 
+[[gnu::noinline]] int deep_termcmp(term_t a, term_t b) {
+  DeepTail tail;
+  int c = termcmp_walk<true>(a, b, &tail);
+  return tail.keep(c);
+}
+
 }  // namespace
 
-int Omb_AssnDef_termcmp(term_t a, term_t b) {
-  DeepTail tail;
-  int c = termcmp_walk(a, b, tail);
-  return tail.n != 0 ? tail.keep(c) : c;
-}
+int Omb_AssnDef_termcmp(term_t a, term_t b) { return termcmp_walk<false>(a, b, nullptr); }
 
 int Omb_AssnDef_hash_const(cnst_t c) {
   switch (c.tag) {

@@ -396,11 +396,12 @@ Omb_AssnDef_VarSetNode met_once = {nullptr, 0, 0, nullptr, nullptr};
 // A connective below the one asked whose leaves are gathered with the
 // others': one of this table, neither asked nor met yet; every other is
 // taken whole, so that one shared by many paths is gathered at most once.
+bool gatherable(assn_t x) {
+  return connective(x) && held(x) && (x->facts == nullptr || x->facts->fr_logicvar == nullptr);
+}
 bool gather_below(assn_t x) {
-  if (!connective(x) || !held(x)) return false;
-  Omb_AssnDef_AssnFacts *f = Omb_AssnDef_facts(x);
-  if (f->fr_logicvar != nullptr) return false;
-  f->fr_logicvar = &met_once;
+  if (!gatherable(x)) return false;
+  Omb_AssnDef_facts(x)->fr_logicvar = &met_once;
   return true;
 }
 
@@ -411,10 +412,16 @@ bool gather_below(assn_t x) {
 // Only the leaves' sets are kept in their records, and an inner connective's
 // when it is met again.
 varset_t connective_fr_logicvar(assn_t a) {
-  std::vector<varset_t> sets;
-  Omb_AssnDef_detail::each_leaf(a, gather_below, [&sets](assn_t x) {
-    if (varset_t v = Omb_AssnDef_assn_fr_logicvar(x)) sets.push_back(v);
-  });
+  // One of two parts asked already (most are) unites their sets.
+  auto *x = as<Omb_AssnDef_And>(a);
+  if (!gatherable(x->a1) && !gatherable(x->a2))
+    return Omb_AssnDef_varset_union(Omb_AssnDef_assn_fr_logicvar(x->a1), Omb_AssnDef_assn_fr_logicvar(x->a2));
+  Omb_AssnDef_SmallVector<varset_t> sets;
+  Omb_AssnDef_detail::each_leaf(
+      a, [](assn_t x) { return gather_below(x); },
+      [&sets](assn_t x) {
+        if (varset_t v = Omb_AssnDef_assn_fr_logicvar(x)) sets.push_back(v);
+      });
   return Omb_AssnDef_varset_union_all(sets.data(), sets.size());
 }
 

@@ -64,24 +64,27 @@ void count_vars(Omb_AssnDef_VarCounts *c, varset_t s, int d) {
 // Side 2's map is rebound after most questions, which then built its set
 // for one answer: the first question after a change walks the map's terms
 // (each term's variables are kept with it) and stops at the first that holds
-// v. The second walk of a join, or a second question before a change,
-// counts instead, for each variable, the terms that hold it, and the counts
-// follow every later binding of the map, so that each question after that
-// costs a lookup, where a walk per question cost the square of the variables
-// a join binds again. The answer is the same: v is in the union of the
-// terms' variables exactly when one term has it.
+// v; a second question before a change builds the set. A join that has
+// walked the map walks_before_counts times counts instead, for each
+// variable, the terms that hold it, and the counts follow every later
+// binding of the map, so that each question after that costs a lookup,
+// where a walk per question cost the square of the variables a join binds
+// again. The answer is the same: v is in the union of the terms' variables
+// exactly when one term has it.
+constexpr int walks_before_counts = 8;
 bool free_on2(Omb_AssnDef_JoinState *st, term_t v) {
   if (Omb_AssnDef_logicvar_in_assn(v, st->a2)) return false;
   Omb_AssnDef_VarCounts *c = st->counts2;
   if (c != nullptr && c->built) return c->n.find(v) == c->n.end();
   if (st->vars2_known) return !Omb_AssnDef_varset_member(st->vars2, v);
-  if (!st->vars2_asked && (c == nullptr || c->walks == 0)) {
+  bool counting = c != nullptr && c->walks >= walks_before_counts;
+  if (!st->vars2_asked && !counting) {
     st->vars2_asked = true;
     if (c != nullptr) ++c->walks;
     auto step = [](term_t var, vardecl_t, term_t t) { return !Omb_AssnDef_logicvar_in_term(var, t); };
     return Omb_Dict_forall_c(step, v, st->m2);
   }
-  if (c == nullptr) return !Omb_AssnDef_varset_member(map_vars(st->m2, &st->vars2, &st->vars2_known), v);
+  if (!counting) return !Omb_AssnDef_varset_member(map_vars(st->m2, &st->vars2, &st->vars2_known), v);
   Omb_Dict_iter([c](vardecl_t, term_t t) { count_vars(c, Omb_AssnDef_term_fr_logicvar(t), 1); }, st->m2);
   c->built = true;
   return c->n.find(v) == c->n.end();

@@ -22,6 +22,46 @@ struct Omb_AssnDef_Table {
   std::vector<unsigned> filled;
 };
 
+// A vector of small plain items (pointers, numbers) that keeps its first N
+// in place: the walks of an assertion's connectives run for most records of
+// a function, and a heap block for each was most of their cost. The items
+// are ones held elsewhere (records of the tables, nodes of the learnt
+// region), so the memory the collector does not scan may hold them.
+template <class T, std::size_t N = 32>
+class Omb_AssnDef_SmallVector {
+ public:
+  void push_back(T x) {
+    if (heap_.empty() && n_ < N) {
+      in_place_[n_++] = x;
+      return;
+    }
+    if (heap_.empty()) heap_.assign(in_place_, in_place_ + n_);
+    heap_.push_back(x);
+    ++n_;
+  }
+  void pop_back() {
+    if (!heap_.empty()) heap_.pop_back();
+    --n_;
+  }
+  // Keeps the first n items, n being at most size().
+  void shrink_to(std::size_t n) {
+    if (!heap_.empty()) heap_.resize(n);
+    n_ = n;
+  }
+  T *data() { return heap_.empty() ? in_place_ : heap_.data(); }
+  T *begin() { return data(); }
+  T *end() { return data() + n_; }
+  T &back() { return data()[n_ - 1]; }
+  T &operator[](std::size_t i) { return data()[i]; }
+  std::size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+
+ private:
+  T in_place_[N];
+  std::vector<T> heap_;  // every item, once there are more than N
+  std::size_t n_ = 0;
+};
+
 extern Omb_AssnDef_Table<Omb_AssnDef_Term> Omb_AssnDef_terms;
 // The free-variable field of a record whose set is known to be empty; null in
 // the field means not asked for yet.
@@ -107,7 +147,8 @@ void enter_at(Omb_AssnDef_Table<R> &t, R **s, R *r, H hash_of) {
 // below(node) says so, and every other node is a leaf.
 template <class Below, class Leaf>
 void each_leaf(Omb_AssnDef_Assn *a, Below below, Leaf leaf) {
-  std::vector<Omb_AssnDef_Assn *> todo{a};
+  Omb_AssnDef_SmallVector<Omb_AssnDef_Assn *> todo;
+  todo.push_back(a);
   while (!todo.empty()) {
     Omb_AssnDef_Assn *x = todo.back();
     todo.pop_back();

@@ -1,6 +1,8 @@
 // Sets of logic variables: persistent treaps that share what two sets have in common.
 #include "assndef.h"
 
+#include "assndef_table.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -80,7 +82,7 @@ varset_t join(varset_t a, varset_t b) {
 }
 
 // The elements of s in ascending order, after those out holds.
-void elements_of(varset_t s, std::vector<term_t> &out) {
+void elements_of(varset_t s, Omb_AssnDef_SmallVector<term_t> &out) {
   for (; s; s = s->right) {
     elements_of(s->left, out);
     out.push_back(s->var);
@@ -133,21 +135,31 @@ varset_t Omb_AssnDef_varset_union_all(const varset_t *sets, std::size_t n) {
     if (size(sets[i]) > size(sets[largest])) largest = i;
   // A set of a quarter of the largest's size or more (the same set, met
   // through two paths, or one that shares most of the largest) is united
-  // with it, which shares their common subtrees; the small ones are gathered.
+  // with it, which shares their common subtrees; so are the small ones when
+  // they are few, and otherwise their elements are gathered.
   varset_t base = sets[largest];
-  std::vector<term_t> rest;
+  Omb_AssnDef_SmallVector<varset_t> small;
+  int small_elements = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (i == largest) continue;
-    if (4 * size(sets[i]) >= size(base))
+    if (4 * size(sets[i]) >= size(base)) {
       base = Omb_AssnDef_varset_union(base, sets[i]);
-    else
-      elements_of(sets[i], rest);
+    } else {
+      small.push_back(sets[i]);
+      small_elements += size(sets[i]);
+    }
   }
-  if (rest.empty()) return base;
+  if (small_elements <= 32) {
+    for (varset_t s : small) base = Omb_AssnDef_varset_union(base, s);
+    return base;
+  }
+  Omb_AssnDef_SmallVector<term_t> rest;
+  for (varset_t s : small) elements_of(s, rest);
   std::sort(rest.begin(), rest.end(), [](term_t a, term_t b) { return varcmp(a, b) < 0; });
-  rest.erase(std::unique(rest.begin(), rest.end(), [](term_t a, term_t b) { return varcmp(a, b) == 0; }), rest.end());
-  std::vector<unsigned> prios(rest.size());
-  for (std::size_t i = 0; i < rest.size(); ++i) prios[i] = priority(rest[i]);
+  rest.shrink_to(static_cast<std::size_t>(
+      std::unique(rest.begin(), rest.end(), [](term_t a, term_t b) { return varcmp(a, b) == 0; }) - rest.begin()));
+  Omb_AssnDef_SmallVector<unsigned> prios;
+  for (term_t v : rest) prios.push_back(priority(v));
   return Omb_AssnDef_varset_union(base, from_sorted(rest.data(), prios.data(), rest.size()));
 }
 

@@ -175,7 +175,7 @@ assn_t conjoin_within(factset_t s, varset_t vars, assn_t acc) {
 }
 
 // The facts of s in ascending order, after those out holds.
-void facts_of(factset_t s, std::vector<assn_t> &out) {
+void facts_of(factset_t s, Omb_AssnDef_SmallVector<assn_t> &out) {
   for (; s; s = s->right) {
     facts_of(s->left, out);
     out.push_back(s->fact);
@@ -189,11 +189,12 @@ bool held(assn_t a) { return a->gen == Omb_AssnDef_assns.gen; }
 // Every other is taken whole (and widened, if need be), so that a
 // conjunction shared by many paths of one assertion, or by many assertions,
 // is gathered at most once: its leaves are not gathered again and again.
+bool gatherable(assn_t x) {
+  return x->tag == Omb_AssnDef_And::tag_value && held(x) && (x->facts == nullptr || x->facts->widened_set == nullptr);
+}
 bool gather_below(assn_t x) {
-  if (x->tag != Omb_AssnDef_And::tag_value || !held(x)) return false;
-  Omb_AssnDef_AssnFacts *f = Omb_AssnDef_facts(x);
-  if (f->widened_set != nullptr) return false;
-  f->widened_set = &met_once;
+  if (!gatherable(x)) return false;
+  Omb_AssnDef_facts(x)->widened_set = &met_once;
   return true;
 }
 
@@ -208,16 +209,20 @@ bool gather_below(assn_t x) {
 // facts of the small ones are put in order and built into one treap, and
 // that is united with the large ones. The facts are the table's records, one
 // per form, so the union holds the same facts however it is built.
+constexpr int few_facts = 32;
+
 bool widen_conjunction(assn_t a, factset_t *out) {
-  std::vector<factset_t> sets;
+  Omb_AssnDef_SmallVector<factset_t> sets;
   bool consistent = true;
-  Omb_AssnDef_detail::each_leaf(a, gather_below, [&](assn_t x) {
-    factset_t w;
-    if (!Omb_AssnDef_widen_it(x, &w))
-      consistent = false;
-    else if (w != nullptr)
-      sets.push_back(w);
-  });
+  Omb_AssnDef_detail::each_leaf(
+      a, [](assn_t x) { return gather_below(x); },
+      [&](assn_t x) {
+        factset_t w;
+        if (!Omb_AssnDef_widen_it(x, &w))
+          consistent = false;
+        else if (w != nullptr)
+          sets.push_back(w);
+      });
   *out = nullptr;
   if (!consistent || sets.empty()) return consistent;
   std::size_t largest = 0;
@@ -226,22 +231,30 @@ bool widen_conjunction(assn_t a, factset_t *out) {
   factset_t base = sets[largest];
   // A set of a quarter of the largest's size or more (the same set, met
   // through two paths, or one that shares most of the largest) is united
-  // with it, which shares their common subtrees; the small ones are gathered.
-  std::vector<assn_t> rest;
+  // with it, which shares their common subtrees; so are the small ones when
+  // they are few, and otherwise their facts are gathered.
+  Omb_AssnDef_SmallVector<factset_t> small;
+  int small_facts = 0;
   for (std::size_t i = 0; i < sets.size(); ++i) {
     if (i == largest) continue;
-    if (4 * size(sets[i]) >= size(base))
+    if (4 * size(sets[i]) >= size(base)) {
       base = unite(base, sets[i]);
-    else
-      facts_of(sets[i], rest);
+    } else {
+      small.push_back(sets[i]);
+      small_facts += size(sets[i]);
+    }
   }
-  if (rest.empty()) {
+  if (small_facts <= few_facts) {
+    for (factset_t w : small) base = unite(base, w);
     *out = base;
     return true;
   }
+  Omb_AssnDef_SmallVector<assn_t> rest;
+  for (factset_t w : small) facts_of(w, rest);
   std::sort(rest.begin(), rest.end(), [](assn_t x, assn_t y) { return Omb_AssnDef_assncmp(x, y) < 0; });
-  rest.erase(std::unique(rest.begin(), rest.end(), [](assn_t x, assn_t y) { return Omb_AssnDef_assncmp(x, y) == 0; }),
-             rest.end());
+  rest.shrink_to(static_cast<std::size_t>(
+      std::unique(rest.begin(), rest.end(), [](assn_t x, assn_t y) { return Omb_AssnDef_assncmp(x, y) == 0; }) -
+      rest.begin()));
   *out = unite(base, from_sorted(rest.data(), static_cast<int>(rest.size())));
   return true;
 }
@@ -273,7 +286,20 @@ bool Omb_AssnDef_widen_it(assn_t a, factset_t *facts) {
   bool consistent = true;
   factset_t s = nullptr;
   switch (a->tag) {
-    case Omb_AssnDef_And::tag_value: consistent = widen_conjunction(a, &s); break;
+    case Omb_AssnDef_And::tag_value: {
+      // A conjunction of two parts widened already (most are) unites their sets.
+      auto *x = as<Omb_AssnDef_And>(a);
+      if (gatherable(x->a1) || gatherable(x->a2)) {
+        consistent = widen_conjunction(a, &s);
+        break;
+      }
+      factset_t w1, w2;
+      bool c1 = Omb_AssnDef_widen_it(x->a1, &w1);
+      bool c2 = Omb_AssnDef_widen_it(x->a2, &w2);
+      consistent = c1 && c2;
+      if (consistent) s = unite(w1, w2);
+      break;
+    }
     case Omb_AssnDef_Or::tag_value: {
       // A side that cannot hold adds no restriction.
       auto *x = as<Omb_AssnDef_Or>(a);
