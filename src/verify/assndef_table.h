@@ -1,6 +1,7 @@
 // Assertions, private: the open-addressed hash-consing tables of terms and assertions, shared by the assndef*.cpp files.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "assndef.h"
@@ -161,6 +162,46 @@ void each_leaf(Omb_AssnDef_Assn *a, Below below, Leaf leaf) {
       leaf(x);
     }
   }
+}
+
+// The union of sets[0..n), n at least 1, of one kind of persistent treap,
+// whose operations K gives: count(s), unite(a, b), items(s, out) (appends
+// s's items in ascending order), cmp(x, y) (the items' order) and build(xs,
+// n) (the set of n ascending distinct items, made at once). A set of a
+// quarter of the largest's size or more (the same set, met through two
+// paths, or one that shares most of the largest) is united with it, which
+// shares their common subtrees; so are the small ones when they hold few
+// items, and otherwise their items are gathered, put in order and built
+// into one set, instead of a copied path of the largest per item.
+template <class K>
+typename K::set unite_all(const typename K::set *sets, std::size_t n) {
+  using set = typename K::set;
+  using item = typename K::item;
+  std::size_t largest = 0;
+  for (std::size_t i = 1; i < n; ++i)
+    if (K::count(sets[i]) > K::count(sets[largest])) largest = i;
+  set base = sets[largest];
+  Omb_AssnDef_SmallVector<set> small;
+  int small_items = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i == largest) continue;
+    if (4 * K::count(sets[i]) >= K::count(base)) {
+      base = K::unite(base, sets[i]);
+    } else {
+      small.push_back(sets[i]);
+      small_items += K::count(sets[i]);
+    }
+  }
+  if (small_items <= 32) {
+    for (set s : small) base = K::unite(base, s);
+    return base;
+  }
+  Omb_AssnDef_SmallVector<item> rest;
+  for (set s : small) K::items(s, rest);
+  std::sort(rest.begin(), rest.end(), [](item x, item y) { return K::cmp(x, y) < 0; });
+  auto distinct = std::unique(rest.begin(), rest.end(), [](item x, item y) { return K::cmp(x, y) == 0; });
+  rest.shrink_to(static_cast<std::size_t>(distinct - rest.begin()));
+  return K::unite(base, K::build(rest.data(), rest.size()));
 }
 
 }  // namespace Omb_AssnDef_detail

@@ -128,39 +128,29 @@ varset_t Omb_AssnDef_varset_union(varset_t a, varset_t b) {
   return with_children(a, Omb_AssnDef_varset_union(a->left, lo), Omb_AssnDef_varset_union(a->right, hi));
 }
 
+namespace {
+
+// The sets of variables as unite_all takes them; a set built at once has
+// the shape every set of its elements has.
+struct VarSets {
+  using set = varset_t;
+  using item = term_t;
+  static int count(set s) { return size(s); }
+  static set unite(set a, set b) { return Omb_AssnDef_varset_union(a, b); }
+  static void items(set s, Omb_AssnDef_SmallVector<item> &out) { elements_of(s, out); }
+  static int cmp(item x, item y) { return varcmp(x, y); }
+  static set build(const item *xs, std::size_t n) {
+    Omb_AssnDef_SmallVector<unsigned> prios;
+    for (std::size_t i = 0; i < n; ++i) prios.push_back(priority(xs[i]));
+    return from_sorted(xs, prios.data(), n);
+  }
+};
+
+}  // namespace
+
 varset_t Omb_AssnDef_varset_union_all(const varset_t *sets, std::size_t n) {
   if (n == 0) return nullptr;
-  std::size_t largest = 0;
-  for (std::size_t i = 1; i < n; ++i)
-    if (size(sets[i]) > size(sets[largest])) largest = i;
-  // A set of a quarter of the largest's size or more (the same set, met
-  // through two paths, or one that shares most of the largest) is united
-  // with it, which shares their common subtrees; so are the small ones when
-  // they are few, and otherwise their elements are gathered.
-  varset_t base = sets[largest];
-  Omb_AssnDef_SmallVector<varset_t> small;
-  int small_elements = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i == largest) continue;
-    if (4 * size(sets[i]) >= size(base)) {
-      base = Omb_AssnDef_varset_union(base, sets[i]);
-    } else {
-      small.push_back(sets[i]);
-      small_elements += size(sets[i]);
-    }
-  }
-  if (small_elements <= 32) {
-    for (varset_t s : small) base = Omb_AssnDef_varset_union(base, s);
-    return base;
-  }
-  Omb_AssnDef_SmallVector<term_t> rest;
-  for (varset_t s : small) elements_of(s, rest);
-  std::sort(rest.begin(), rest.end(), [](term_t a, term_t b) { return varcmp(a, b) < 0; });
-  rest.shrink_to(static_cast<std::size_t>(
-      std::unique(rest.begin(), rest.end(), [](term_t a, term_t b) { return varcmp(a, b) == 0; }) - rest.begin()));
-  Omb_AssnDef_SmallVector<unsigned> prios;
-  for (term_t v : rest) prios.push_back(priority(v));
-  return Omb_AssnDef_varset_union(base, from_sorted(rest.data(), prios.data(), rest.size()));
+  return Omb_AssnDef_detail::unite_all<VarSets>(sets, n);
 }
 
 varset_t Omb_AssnDef_varset_delete(varset_t s, term_t v) {

@@ -205,11 +205,19 @@ bool gather_below(assn_t x) {
 // few facts into a set of thousands, copying a path of the treap for each:
 // the sets of a chain of k conjunctions cost some 10k nodes per fact. Here
 // the sets of the leaves are gathered (only the leaves' sets are kept in
-// their records, an inner conjunction's is made when it is met again), the
-// facts of the small ones are put in order and built into one treap, and
-// that is united with the large ones. The facts are the table's records, one
-// per form, so the union holds the same facts however it is built.
-constexpr int few_facts = 32;
+// their records, an inner conjunction's is made when it is met again) and
+// united at once. The facts are the table's records, one per form, so the
+// union holds the same facts however it is built.
+// The widened sets as unite_all takes them.
+struct FactSets {
+  using set = factset_t;
+  using item = assn_t;
+  static int count(set s) { return size(s); }
+  static set unite(set a, set b) { return ::unite(a, b); }
+  static void items(set s, Omb_AssnDef_SmallVector<item> &out) { facts_of(s, out); }
+  static int cmp(item x, item y) { return Omb_AssnDef_assncmp(x, y); }
+  static set build(const item *xs, std::size_t n) { return from_sorted(xs, static_cast<int>(n)); }
+};
 
 bool widen_conjunction(assn_t a, factset_t *out) {
   Omb_AssnDef_SmallVector<factset_t> sets;
@@ -225,37 +233,7 @@ bool widen_conjunction(assn_t a, factset_t *out) {
       });
   *out = nullptr;
   if (!consistent || sets.empty()) return consistent;
-  std::size_t largest = 0;
-  for (std::size_t i = 1; i < sets.size(); ++i)
-    if (size(sets[i]) > size(sets[largest])) largest = i;
-  factset_t base = sets[largest];
-  // A set of a quarter of the largest's size or more (the same set, met
-  // through two paths, or one that shares most of the largest) is united
-  // with it, which shares their common subtrees; so are the small ones when
-  // they are few, and otherwise their facts are gathered.
-  Omb_AssnDef_SmallVector<factset_t> small;
-  int small_facts = 0;
-  for (std::size_t i = 0; i < sets.size(); ++i) {
-    if (i == largest) continue;
-    if (4 * size(sets[i]) >= size(base)) {
-      base = unite(base, sets[i]);
-    } else {
-      small.push_back(sets[i]);
-      small_facts += size(sets[i]);
-    }
-  }
-  if (small_facts <= few_facts) {
-    for (factset_t w : small) base = unite(base, w);
-    *out = base;
-    return true;
-  }
-  Omb_AssnDef_SmallVector<assn_t> rest;
-  for (factset_t w : small) facts_of(w, rest);
-  std::sort(rest.begin(), rest.end(), [](assn_t x, assn_t y) { return Omb_AssnDef_assncmp(x, y) < 0; });
-  rest.shrink_to(static_cast<std::size_t>(
-      std::unique(rest.begin(), rest.end(), [](assn_t x, assn_t y) { return Omb_AssnDef_assncmp(x, y) == 0; }) -
-      rest.begin()));
-  *out = unite(base, from_sorted(rest.data(), static_cast<int>(rest.size())));
+  *out = Omb_AssnDef_detail::unite_all<FactSets>(sets.data(), sets.size());
   return true;
 }
 
