@@ -526,9 +526,9 @@ assnmap_t Omb_AssnDef_canonical_assnmap(assnmap_t am);
 assnmap_t Omb_AssnDef_force_canonical(set_t<vardecl_t> vars, assnmap_t am);
 term_t Omb_AssnDef_merge(vardecl_t vd, term_t t1, term_t t2);
 
-// The join's working state while it folds over the first map.
 // How many terms of a map hold each logic variable (in assndef_join.cpp).
 struct Omb_AssnDef_VarCounts;
+// The join's working state while it folds over the first map.
 struct Omb_AssnDef_JoinState {
   assn_t a1;
   assn_t a2;
@@ -540,9 +540,10 @@ struct Omb_AssnDef_JoinState {
   Omb_AssnDef_VarSetNode *vars1 = nullptr, *vars2 = nullptr;
   bool vars1_known = false, vars2_known = false;
   // Side 2's map was asked about once since it last changed, by a walk of
-  // its terms; the next question counts its terms' variables, and the
-  // counts then follow its bindings.
+  // its terms; the next question builds its set.
   bool vars2_asked = false;
+  // The counts of side 2's variables, which a join that has walked its map
+  // often enough keeps instead (see free_on2).
   Omb_AssnDef_VarCounts *counts2 = nullptr;
   const void *index1 = nullptr;  // the first map's index when the join steps only the variables it finds
   // Whether the first map has an index, which then follows the variables

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "assndef_table.h"
 #include "printf.h"
@@ -73,7 +72,7 @@ assn_t *find_slot(assn_t a) {
   return Omb_AssnDef_detail::probe(Omb_AssnDef_assns, h, same);
 }
 
-bool held(assn_t a) { return a->gen == Omb_AssnDef_assns.gen; }
+using Omb_AssnDef_detail::held;
 
 // The region of what the table of generation learnt_gen has learnt; the
 // region of an older table is released when the current one first needs

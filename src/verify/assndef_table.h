@@ -53,7 +53,6 @@ class Omb_AssnDef_SmallVector {
   T *begin() { return data(); }
   T *end() { return data() + n_; }
   T &back() { return data()[n_ - 1]; }
-  T &operator[](std::size_t i) { return data()[i]; }
   std::size_t size() const { return n_; }
   bool empty() const { return n_ == 0; }
 
@@ -70,6 +69,9 @@ extern Omb_AssnDef_VarSetNode Omb_AssnDef_no_vars;
 extern Omb_AssnDef_Table<Omb_AssnDef_Assn> Omb_AssnDef_assns;
 
 namespace Omb_AssnDef_detail {
+
+// Whether a is a record of the present assertion table.
+inline bool held(Omb_AssnDef_Assn *a) { return a->gen == Omb_AssnDef_assns.gen; }
 
 template <class R>
 unsigned capacity(const Omb_AssnDef_Table<R> &t) {

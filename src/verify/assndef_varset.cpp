@@ -3,9 +3,7 @@
 
 #include "assndef_table.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <vector>
 
 namespace {
 

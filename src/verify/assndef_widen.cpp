@@ -3,9 +3,7 @@
 
 #include "assndef_table.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "tcutil.h"
 #include "warn.h"
@@ -182,7 +180,7 @@ void facts_of(factset_t s, Omb_AssnDef_SmallVector<assn_t> &out) {
   }
 }
 
-bool held(assn_t a) { return a->gen == Omb_AssnDef_assns.gen; }
+using Omb_AssnDef_detail::held;
 
 // A conjunction below the one being widened whose leaves are gathered with
 // the others': one of this table, neither widened nor met by a widening yet.
@@ -198,16 +196,6 @@ bool gather_below(assn_t x) {
   return true;
 }
 
-// The widened set of a conjunction, the union of its conjuncts' sets, found
-// for the whole tree of conjunctions below it whose sets are not known yet.
-// A join builds each path's assertion by conjoining one equality after
-// another, and widening each conjunction from the one below it inserted a
-// few facts into a set of thousands, copying a path of the treap for each:
-// the sets of a chain of k conjunctions cost some 10k nodes per fact. Here
-// the sets of the leaves are gathered (only the leaves' sets are kept in
-// their records, an inner conjunction's is made when it is met again) and
-// united at once. The facts are the table's records, one per form, so the
-// union holds the same facts however it is built.
 // The widened sets as unite_all takes them.
 struct FactSets {
   using set = factset_t;
@@ -219,6 +207,16 @@ struct FactSets {
   static set build(const item *xs, std::size_t n) { return from_sorted(xs, static_cast<int>(n)); }
 };
 
+// The widened set of a conjunction, the union of its conjuncts' sets, found
+// for the whole tree of conjunctions below it whose sets are not known yet.
+// A join builds each path's assertion by conjoining one equality after
+// another, and widening each conjunction from the one below it inserted a
+// few facts into a set of thousands, copying a path of the treap for each:
+// the sets of a chain of k conjunctions cost some 10k nodes per fact. Here
+// the sets of the leaves are gathered (only the leaves' sets are kept in
+// their records, an inner conjunction's is made when it is met again) and
+// united at once. The facts are the table's records, one per form, so the
+// union holds the same facts however it is built.
 bool widen_conjunction(assn_t a, factset_t *out) {
   Omb_AssnDef_SmallVector<factset_t> sets;
   bool consistent = true;
@@ -300,7 +298,7 @@ namespace {
 // Every fact of s is a relation record the table holds.
 bool held_relations(factset_t s) {
   for (; s; s = s->right) {
-    if (s->fact->tag != Omb_AssnDef_Prim::tag_value || s->fact->gen != Omb_AssnDef_assns.gen) return false;
+    if (s->fact->tag != Omb_AssnDef_Prim::tag_value || !held(s->fact)) return false;
     if (!held_relations(s->left)) return false;
   }
   return true;
@@ -321,7 +319,7 @@ assn_t Omb_AssnDef_widen(assn_t a) {
   factset_t w;
   if (!Omb_AssnDef_widen_it(a, &w)) return &Omb_AssnDef_false_assn;
   assn_t c = conjoin(w, &Omb_AssnDef_true_assn);
-  if (w != nullptr && c->gen == Omb_AssnDef_assns.gen && held_relations(w)) {
+  if (w != nullptr && held(c) && held_relations(w)) {
     Omb_AssnDef_AssnFacts *f = Omb_AssnDef_facts(c);
     if (f->widened_set == nullptr || f->widened_set == &met_once) f->widened_set = w;
   }
