@@ -557,6 +557,9 @@ void Omb_AssnDef_forget_recent_joins();
 // The variables a first map must bind before the joins that take it again
 // keep an index of it (32; the tests lower it to compare both ways of joining).
 extern int Omb_AssnDef_join_index_min;
+// The walks of side 2's map a join makes before it counts its variables
+// instead (8; the tests set it to compare both ways of answering).
+extern int Omb_AssnDef_join_walks_before_counts;
 term_t Omb_AssnDef_unify_term(Omb_AssnDef_JoinState *st, term_t t1, term_t t2);
 assnmap_t Omb_AssnDef_subst_am(dict_t<term_t, term_t> s, assnmap_t am);
 

@@ -65,19 +65,18 @@ void count_vars(Omb_AssnDef_VarCounts *c, varset_t s, int d) {
 // for one answer: the first question after a change walks the map's terms
 // (each term's variables are kept with it) and stops at the first that holds
 // v; a second question before a change builds the set. A join that has
-// walked the map walks_before_counts times counts instead, for each
+// walked the map Omb_AssnDef_join_walks_before_counts times counts instead, for each
 // variable, the terms that hold it, and the counts follow every later
 // binding of the map, so that each question after that costs a lookup,
 // where a walk per question cost the square of the variables a join binds
 // again. The answer is the same: v is in the union of the terms' variables
 // exactly when one term has it.
-constexpr int walks_before_counts = 8;
 bool free_on2(Omb_AssnDef_JoinState *st, term_t v) {
   if (Omb_AssnDef_logicvar_in_assn(v, st->a2)) return false;
   Omb_AssnDef_VarCounts *c = st->counts2;
   if (c != nullptr && c->built) return c->n.find(v) == c->n.end();
   if (st->vars2_known) return !Omb_AssnDef_varset_member(st->vars2, v);
-  bool counting = c != nullptr && c->walks >= walks_before_counts;
+  bool counting = c != nullptr && c->walks >= Omb_AssnDef_join_walks_before_counts;
   if (!st->vars2_asked && !counting) {
     st->vars2_asked = true;
     if (c != nullptr) ++c->walks;
@@ -571,6 +570,7 @@ void join_indexed(Omb_AssnDef_JoinState *st, assnmap_t am1, assnmap_t am2, MapIn
 }  // namespace
 
 int Omb_AssnDef_join_index_min = 32;
+int Omb_AssnDef_join_walks_before_counts = 8;
 
 Omb_AssnDef_Join Omb_AssnDef_unify_var_maps(assnmap_t am1, assnmap_t am2) {
   // An unreachable side contributes nothing.

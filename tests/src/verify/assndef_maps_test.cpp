@@ -442,14 +442,16 @@ TEST(AssnDefJoin, CanonicalFormsAndRenaming) {
 // joins paths that bind variables of their own, share logic variables (those
 // of a path's entry, which changes now and then), bind sums of one shape,
 // hold the chain's variables in their terms and assertions, and write memory
-// at addresses made of the chain's terms.
+// at addresses made of the chain's terms. Whether a join walks side 2's map
+// at each question or counts its variables at once, the answers are the same.
 TEST(AssnDefJoin, AccumulatedMapsJoinAsAWalkWould) {
   static std::string names[24];                          // the declarations keep the names' characters
   std::vector<vardecl_t, gc_allocator<vardecl_t>> vars;  // scanned, so the declarations stay alive
   for (int i = 0; i < 24; ++i) vars.push_back(var((names[i] = "v" + std::to_string(i)).c_str()));
   vardecl_t mem = Omb_AssnDef_memory;
-  auto run = [&](int index_min, unsigned seed) {
+  auto run = [&](int index_min, unsigned seed, int walks_before_counts = 1 << 30) {
     Omb_AssnDef_reset_run_state();
+    Scoped_setting counting(Omb_AssnDef_join_walks_before_counts, walks_before_counts);
     int saved = Omb_AssnDef_join_index_min;
     Omb_AssnDef_join_index_min = index_min;
     auto next = [&seed](unsigned n) {
@@ -526,6 +528,8 @@ TEST(AssnDefJoin, AccumulatedMapsJoinAsAWalkWould) {
   for (unsigned seed : {12345u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u}) {
     std::string walked = run(1 << 30, seed), indexed = run(0, seed);
     EXPECT_EQ(walked, indexed) << "seed " << seed;
+    EXPECT_EQ(run(1 << 30, seed, 0), walked) << "seed " << seed << ", counted";
+    EXPECT_EQ(run(0, seed, 0), walked) << "seed " << seed << ", indexed and counted";
     EXPECT_NE(walked.find("v23"), std::string::npos) << walked;  // the chain's map holds the paths' variables
   }
 }
