@@ -443,9 +443,14 @@ bool Omb_PrattProver_inconsist(assn_t a) {
   Omb_Region_scope scope;
   struct Restore {
     region_t outer;
-    ~Restore() { Omb_PrattProver_arena = outer; }
-  } restore{Omb_PrattProver_arena};
+    unsigned long work_left;
+    ~Restore() {
+      Omb_PrattProver_arena = outer;
+      Omb_PrattProver_work_left = work_left;
+    }
+  } restore{Omb_PrattProver_arena, Omb_PrattProver_work_left};
   Omb_PrattProver_arena = scope;
+  Omb_PrattProver_work_left = Omb_PrattProver_max_work;
   try {
     return search_inconsistency(a);
   } catch (const Omb_PrattProver_Too_large &) {

@@ -17,6 +17,7 @@ struct Omb_PrattProver_Node {
   unsigned index;        // its row and column in the graph's edge tables; the order of creation
   unsigned char broken;  // bit 0: the signed form of x + c is recorded; bit 1: the unsigned one
   unsigned row;          // index times the rows of the graph's tables: where its row starts
+  unsigned size;         // its term's size
 };
 using prover_node_t = Omb_PrattProver_Node *;
 
@@ -61,6 +62,14 @@ OMB_EXN_NOPAYLOAD(Omb_PrattProver_Inconsistent, "Inconsistent");
 // implication is then not proved, which every caller takes as the safe
 // answer. The checking and run cases need fewer than a hundred.
 inline constexpr unsigned Omb_PrattProver_max_nodes = 128;
+
+// The most work a refutation may spend placing terms among its nodes, where
+// each term compared costs the smaller of the two sizes. The nodes of a query
+// over a chain of n pointer reads are chains of every depth up to n, and
+// placing them cost about the square of n per query: past this budget the
+// refutation is given up as above. The benchmark's queries spend a few
+// hundred, the checking and run cases at most about 350,000.
+extern unsigned long Omb_PrattProver_max_work;
 
 // Domains of edges.
 inline constexpr int Omb_PrattProver_unsigned_domain = 0;

@@ -12,8 +12,17 @@
 const Omb_PrattProver_Inconsistent Omb_PrattProver_inconsistent;
 region_t Omb_PrattProver_arena = nullptr;
 unsigned long Omb_PrattProver_fresh_nodes = 0;
+unsigned long Omb_PrattProver_max_work = 1ul << 21;
+unsigned long Omb_PrattProver_work_left = ULONG_MAX;
 
 namespace {
+
+// Spends w of the running refutation's work, ending it when none is left.
+void spend(unsigned long w) {
+  if (Omb_PrattProver_work_left == ULONG_MAX) return;  // outside a refutation
+  if (w > Omb_PrattProver_work_left) throw Omb_PrattProver_Too_large();
+  Omb_PrattProver_work_left -= w;
+}
 
 [[noreturn]] void inconsistent() { throw Omb_PrattProver_Inconsistent(); }
 
@@ -118,27 +127,33 @@ namespace {
 // The node of a term not in the map yet: an equal term's node, or a new one.
 [[gnu::noinline]] prover_node_t term2node_slow(prover_graph_t g, term_t t) {
   // An oversized term gets an unconstrained node of its own at every request.
-  if (Omb_AssnDef_term_size(t) > static_cast<unsigned>(Omb_Flags_max_vc_term_size)) {
+  unsigned size = Omb_AssnDef_term_size(t);
+  if (size > static_cast<unsigned>(Omb_Flags_max_vc_term_size)) {
     t = Omb_AssnDef_fresh_var(nullptr, Omb_AssnDef_get_term_type(t));
     ++Omb_PrattProver_fresh_nodes;
+    size = 1;
   }
   prover_node_t *link = &g->nodes;
+  unsigned long work = 0;
   for (prover_node_t n = g->nodes; n; n = n->next) {
+    work += std::min(size, n->size);
     int c = Omb_AssnDef_termcmp(t, n->term);
     if (c == 0) {
       map_insert(g, t, n);
+      spend(work);
       return n;
     }
     if (c >= 2) break;
     link = &n->next;
   }
+  spend(work);
   if (g->size >= Omb_PrattProver_max_nodes) throw Omb_PrattProver_Too_large();
   grow(g);
   unsigned index = g->size++;
   unsigned char broken = 3;
   if (auto *b = Omb_Absyn_dyn<Omb_AssnDef_Binop>(t))
     if (b->op == Omb_Absyn_Plus && b->right->tag == Omb_AssnDef_Uint::tag_value) broken = 0;
-  auto *n = Omb_rnew<Omb_PrattProver_Node>(Omb_PrattProver_arena, *link, t, g, index, broken, index * g->cap);
+  auto *n = Omb_rnew<Omb_PrattProver_Node>(Omb_PrattProver_arena, *link, t, g, index, broken, index * g->cap, size);
   g->by_index[index] = n;
   map_insert(g, t, n);
   *link = n;
@@ -198,7 +213,8 @@ prover_graph_t copy_graph(prover_graph_t g) {
   Omb_PrattProver_set_edges(c, copy_edges(g, g->cap, true), g->cap);
   prover_node_t *link = &c->nodes;
   for (prover_node_t n = g->nodes; n; n = n->next) {
-    auto *m = Omb_rnew<Omb_PrattProver_Node>(Omb_PrattProver_arena, nullptr, n->term, c, n->index, n->broken, n->row);
+    auto *m = Omb_rnew<Omb_PrattProver_Node>(Omb_PrattProver_arena, nullptr, n->term, c, n->index, n->broken, n->row,
+                                             n->size);
     c->by_index[n->index] = m;
     *link = m;
     link = &m->next;

@@ -24,6 +24,9 @@ extern region_t Omb_PrattProver_arena;
 
 // The nodes made so far for oversized terms, each with a new logic variable.
 extern unsigned long Omb_PrattProver_fresh_nodes;
+// The work left to the running refutation of Omb_PrattProver_max_work;
+// unbounded outside one.
+extern unsigned long Omb_PrattProver_work_left;
 
 // ---------------------------------------------------------------------------
 // Graphs, nodes and edges

@@ -313,6 +313,25 @@ TEST(PrattProverProve, GivesUpOnAGraphOfTooManyNodes) {
   EXPECT_FALSE(Omb_PrattProver_inconsist(conj(chain(too_many), slt(var(200 + too_many), var(200)))));
 }
 
+// Placing the i-th variable of a chain compares it with the nodes before
+// it, each comparison costing 1 (the size of a variable): the chain of 40
+// costs about 800 of each refutation's work.
+TEST(PrattProverProve, GivesUpOnARefutationPastItsWork) {
+  assn_t chain = tt();
+  for (int i = 0; i < 40; ++i) chain = conj(chain, slt(var(300 + i), var(301 + i)));
+  assn_t contradiction = conj(chain, slt(var(340), var(300)));
+  unsigned long saved = Omb_PrattProver_max_work;
+  Omb_PrattProver_max_work = 100;
+  bool starved = Omb_PrattProver_inconsist(contradiction);
+  Omb_PrattProver_max_work = 2000;
+  bool first = Omb_PrattProver_inconsist(contradiction), second = Omb_PrattProver_inconsist(contradiction);
+  Omb_PrattProver_max_work = saved;
+  EXPECT_FALSE(starved) << "not refuted, and no exception leaves the prover";
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second) << "each refutation has the whole budget";
+  EXPECT_EQ(Omb_PrattProver_work_left, ULONG_MAX) << "unbounded outside a refutation";
+}
+
 type_t int_ptr(unsigned bound, bool nullable) {
   return Omb_Absyn_pointer_type(Omb_Absyn_sint_type, Omb_Absyn_empty_tqual(0), Omb_Absyn_heap_rgn_type,
                                 nullable ? Omb_Absyn_true_type : Omb_Absyn_false_type, Omb_Absyn_thin_bounds_int(bound),
