@@ -639,19 +639,51 @@ bool Omb_Dict_forall_intersect(F f, dict_t<K, V> d1, dict_t<K, V> d2) {
 }
 
 namespace Omb_Dict_detail {
+// An ascending walk of a tree, a node at a time: the nodes whose left
+// subtrees are done, the next one last. A red-black tree of n nodes is at
+// most 2 log2(n + 1) deep, so the path fits in place.
+template <class K, class V>
+class Cursor {
+ public:
+  explicit Cursor(node<K, V> *t) { descend(t); }
+  node<K, V> *at() const { return depth_ == 0 ? nullptr : path_[depth_ - 1]; }
+  // On to the next node after the present one.
+  void next() { descend(path_[--depth_]->right); }
+  // Past the present node and its right subtree.
+  void skip() { --depth_; }
+
+ private:
+  void descend(node<K, V> *t) {
+    for (; t; t = t->left) path_[depth_++] = t;
+  }
+  node<K, V> *path_[128];
+  int depth_ = 0;
+};
+
 // forall_shared over t1 and t2, subtrees of the two trees that hold the same
 // range of keys: where they are one subtree there is nothing to test, where
-// their roots have one key the test splits at it, and elsewhere each key of
-// t1 is looked up in t2.
+// their roots have one key the test splits at it, and elsewhere both are
+// walked side by side in ascending order, passing together over a subtree
+// they share, and f is asked of each key both bind to different values. (A
+// search of t2 for every key of t1 cost a loop's flows, shaped one by the
+// joins and the other by a new dictionary, n log n at every comparison.)
 template <class K, class V, class F>
 bool forall_shared(int (*cmp)(K, K), node<K, V> *t1, node<K, V> *t2, F &f) {
   while (t1 && t2 && t1 != t2) {
     if (cmp(t1->key, t2->key) != 0) {
-      auto step = [&](node<K, V> *n) {
-        auto *y = find(cmp, t2, n->key);
-        return y == nullptr || static_cast<bool>(f(n->key, n->value, y->value));
-      };
-      return walk_while(t1, step);
+      Cursor<K, V> a(t1), b(t2);
+      for (node<K, V> *x, *y; (x = a.at()) != nullptr && (y = b.at()) != nullptr;) {
+        if (x == y) {
+          a.skip();
+          b.skip();
+          continue;
+        }
+        int c = cmp(x->key, y->key);
+        if (c == 0 && std::memcmp(&x->value, &y->value, sizeof(V)) != 0 && !f(x->key, x->value, y->value)) return false;
+        if (c <= 0) a.next();
+        if (c >= 0) b.next();
+      }
+      return true;
     }
     if (std::memcmp(&t1->value, &t2->value, sizeof(V)) != 0 && !f(t1->key, t1->value, t2->value)) return false;
     if (!forall_shared(cmp, t1->left, t2->left, f)) return false;

@@ -391,6 +391,8 @@ TEST(Dict, ForallIntersectSharedAgreesAndSkipsWhatTheTreesShare) {
       {"new keys on either side", Omb_Dict_insert(base, 300, 0), Omb_Dict_insert(Omb_Dict_insert(base, -4, 0), 77, 1)},
       {"deleted key", Omb_Dict_delete(base, 10), Omb_Dict_insert(base, 11, 0)},
       {"trees built apart", fresh, Omb_Dict_insert(base, 3, 2)},
+      {"built apart, a value raised", Omb_Dict_insert(base, 150, 151), fresh},
+      {"built apart, each with keys of its own", Omb_Dict_insert(fresh, 400, 1), Omb_Dict_delete(base, 0)},
       {"empty side", base, Omb_Dict_empty<int, int>(Omb_Core_intcmp)},
   };
   for (const Case &c : cases) {
@@ -417,6 +419,9 @@ TEST(Dict, ForallIntersectSharedAgreesAndSkipsWhatTheTreesShare) {
   };
   EXPECT_TRUE(Omb_Dict_forall_intersect_shared(counted, base, Omb_Dict_insert(base, 50, 51)));
   EXPECT_EQ(calls, 1) << "only the changed binding is tested";
+  calls = 0;
+  EXPECT_FALSE(Omb_Dict_forall_intersect_shared(counted, fresh, Omb_Dict_insert(base, 150, 149)));
+  EXPECT_EQ(calls, 1) << "trees of two shapes are walked side by side, and only the differing value is tested";
 }
 
 // The nodes of t that are in neither a nor b.
