@@ -67,7 +67,9 @@
 #   arrows  p->next->next-> ... ->v, n arrows (the prover places each term
 #           of a query among its nodes by comparing it with those before it,
 #           and two chains of reads compared by descending both: the order of
-#           two deep records is now kept once worked out)
+#           two deep records is now kept once worked out, and a refutation
+#           gives up past 2^21 steps of placing its terms, each comparison
+#           counted as the smaller term's size)
 #   chain   n functions, each returning the one before's result plus one (each
 #           summary holds its callee's, instantiated at the call, one fact more
 #           at each level; a summary of more than 500 logic variables, widened,
