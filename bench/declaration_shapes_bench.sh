@@ -25,7 +25,10 @@
 #                  each declaring a variable equal to the one before (each
 #                  loop's head compares flows holding relations of all the
 #                  variables declared around it, and every comparison of two
-#                  long relation lists indexed one in a new collected table)
+#                  long relation lists indexed one in a new collected table;
+#                  and a full relation list that dropped its oldest relation
+#                  to take a new one made the flows at the loop heads change
+#                  at every pass: a full list takes no more now)
 #
 #   bench/declaration_shapes_bench.sh [build dir] [scale] [runs]
 # scale multiplies every shape's n (default 1).

@@ -23,8 +23,8 @@
 #           kept as written, as a sum already was)
 #   elseif  if (x == 0) r = 0; else if (x == 1) r = 1; ... n tests (each else
 #           branch knew x differs from every constant tested before it, so
-#           that relation lists grew with the chain; a list keeps the newest
-#           128 relations)
+#           that relation lists grew with the chain; a list of 128
+#           relations takes no more)
 #   cond    x ? x ? ... 1 : 0 : 0, n deep
 #   and     x && x && ... && x, n operands
 #   switch  a switch of n integer cases, each returning

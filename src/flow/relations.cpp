@@ -384,19 +384,16 @@ int Omb_Relations_max_relations = 128;
 
 namespace {
 
-// relns, or its newest Omb_Relations_max_relations - 1 relations, in r, when
-// it has more: the room for one more.
-list_t<reln_t> with_room(region_t r, list_t<reln_t> relns) {
-  int keep = Omb_Relations_max_relations - 1;
-  list_t<reln_t> p = relns;
-  for (int n = 0; p && n < keep; ++n) p = p->tl;
-  if (p == nullptr) return relns;
-  list_t<reln_t> head = nullptr, *tail = &head;
-  for (p = relns; keep-- > 0; p = p->tl) {
-    *tail = Omb_List_rcons<reln_t>(r, p->hd, nullptr);
-    tail = &(*tail)->tl;
-  }
-  return head;
+// Whether relns holds Omb_Relations_max_relations relations already, and so
+// takes no more. A full list that made room by dropping its oldest relations
+// was copied at every addition, and the flows at the heads of nested loops,
+// losing a relation at each pass, took pass after pass to settle: 1,000
+// loops nested, each declaring a variable, took 75 s and 3 GB, where lists
+// without a limit took 0.4 s and 18 MB through flow analysis.
+bool full(list_t<reln_t> relns) {
+  int n = 0;
+  for (; relns && n < Omb_Relations_max_relations; relns = relns->tl) ++n;
+  return n == Omb_Relations_max_relations;
 }
 
 }  // namespace
@@ -414,13 +411,13 @@ list_t<reln_t> Omb_Relations_add_relation(region_t r, reln_op_t rop1, relation_t
     for (int i = 0; i < 2; ++i) {
       if (!is_var_operand(rops[i])) continue;
       VarFacts *f = var_facts.find(rops[i].vd);
-      if (f == nullptr) return Omb_List_rcons(r, mk_reln(r, rop1, rel, rop2), with_room(r, relns));
+      if (f == nullptr) return full(relns) ? relns : Omb_List_rcons(r, mk_reln(r, rop1, rel, rop2), relns);
       ends[i] = f->clean;
     }
   }
   for (list_t<reln_t> p = relns; p && p != ends[0] && p != ends[1]; p = p->tl)
     if (same_reln(&probe, p->hd)) return relns;
-  return Omb_List_rcons(r, mk_reln(r, rop1, rel, rop2), with_room(r, relns));
+  return full(relns) ? relns : Omb_List_rcons(r, mk_reln(r, rop1, rel, rop2), relns);
 }
 
 list_t<reln_t> Omb_Relations_duplicate_relation(region_t r, exp_t e_old, exp_t e_new, list_t<reln_t> relns) {

@@ -70,11 +70,11 @@ int Omb_Relations_same_relns(list_t<reln_t> a, list_t<reln_t> b);
 
 // Adding, comparing and joining lists; an unchanged list comes back as itself.
 // The most relations a list that Omb_Relations_add_relation returns holds:
-// the new one and the newest of those before it. Every test leaves a relation
-// on each of its branches, so that down a chain of n if-else tests the lists
-// grew to n relations, and every join and assignment walked them (30,000
-// tests did not end in two minutes). Fewer relations prove less: a check
-// then stays, a branch counts as reachable, a clause as not implied.
+// a full list takes no more. Every test leaves a relation on each of its
+// branches, so that down a chain of n if-else tests the lists grew to n
+// relations, and every join and assignment walked them (30,000 tests did
+// not end in two minutes). Fewer relations prove less: a check then stays, a
+// branch counts as reachable, a clause as not implied.
 extern int Omb_Relations_max_relations;
 list_t<reln_t> Omb_Relations_add_relation(region_t r, reln_op_t rop1, relation_t rel, reln_op_t rop2,
                                           list_t<reln_t> relns);

@@ -217,19 +217,18 @@ TEST(Relations, LongListsJoinAndApproximateAsShortOnesDo) {
   EXPECT_FALSE(Omb_Relations_relns_approx(a, t.parse(evens_backwards + ", x < z")));
 }
 
-// A list keeps the newest relations: one added to a full list goes in front
-// of all but the oldest of the others, and the list it was added to stays
-// as it was. A relation already in a full list leaves it as it is.
-TEST(Relations, AFullListDropsItsOldestRelation) {
+// A full list takes no more relations and comes back as itself; below the
+// limit a new relation goes in front of the list, which it shares.
+TEST(Relations, AFullListTakesNoMore) {
   Terms t;
   Scoped_setting<int> limit(Omb_Relations_max_relations, 3);
   list_t<reln_t> two = t.parse("x != 1, x != 0");
   list_t<reln_t> three = Omb_Relations_add_relation(Omb_Core_heap_region, Var(t.x), Omb_Relations_Rneq, C(2), two);
   EXPECT_EQ(texts(three), "x != 2, x != 1, x != 0");
   EXPECT_EQ(three->tl, two) << "room for one more: the list is shared";
-  list_t<reln_t> four = Omb_Relations_add_relation(Omb_Core_heap_region, Var(t.x), Omb_Relations_Rneq, C(3), three);
-  EXPECT_EQ(texts(four), "x != 3, x != 2, x != 1");
-  EXPECT_EQ(texts(three), "x != 2, x != 1, x != 0");
+  EXPECT_EQ(Omb_Relations_add_relation(Omb_Core_heap_region, Var(t.x), Omb_Relations_Rneq, C(3), three), three);
+  EXPECT_EQ(Omb_Relations_add_relation(Omb_Core_heap_region, Var(t.y), Omb_Relations_Rlt, C(3), three), three)
+      << "nor one of a variable it holds nothing of";
   EXPECT_EQ(Omb_Relations_add_relation(Omb_Core_heap_region, Var(t.x), Omb_Relations_Rneq, C(0), three), three);
 }
 
