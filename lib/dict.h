@@ -640,24 +640,29 @@ bool Omb_Dict_forall_intersect(F f, dict_t<K, V> d1, dict_t<K, V> d2) {
 
 namespace Omb_Dict_detail {
 // An ascending walk of a tree, a node at a time: the nodes whose left
-// subtrees are done, the next one last. A red-black tree of n nodes is at
-// most 2 log2(n + 1) deep, so the path fits in place.
+// subtrees are done, the next one last, in plain memory (the tree holds them).
 template <class K, class V>
 class Cursor {
  public:
-  explicit Cursor(node<K, V> *t) { descend(t); }
-  node<K, V> *at() const { return depth_ == 0 ? nullptr : path_[depth_ - 1]; }
+  explicit Cursor(node<K, V> *t) {
+    path_.reserve(48);
+    descend(t);
+  }
+  node<K, V> *at() const { return path_.empty() ? nullptr : path_.back(); }
   // On to the next node after the present one.
-  void next() { descend(path_[--depth_]->right); }
+  void next() {
+    node<K, V> *n = path_.back();
+    path_.pop_back();
+    descend(n->right);
+  }
   // Past the present node and its right subtree.
-  void skip() { --depth_; }
+  void skip() { path_.pop_back(); }
 
  private:
   void descend(node<K, V> *t) {
-    for (; t; t = t->left) path_[depth_++] = t;
+    for (; t; t = t->left) path_.push_back(t);
   }
-  node<K, V> *path_[128];
-  int depth_ = 0;
+  std::vector<node<K, V> *> path_;
 };
 
 // forall_shared over t1 and t2, subtrees of the two trees that hold the same
