@@ -63,7 +63,9 @@
 #           below it, copying a path of the set per fact: now each set is
 #           made at once from the leaves of the conjunctions; and each join
 #           walked side 2's map after each binding to ask whether a logic
-#           variable was free there: it now counts the terms holding each)
+#           variable was free there: it now counts the terms holding each;
+#           and past 32,768 equalities added by the joins at the statement
+#           after the switch, its state is the weakest)
 #   arrows  p->next->next-> ... ->v, n arrows (the prover places each term
 #           of a query among its nodes by comparing it with those before it,
 #           and two chains of reads compared by descending both: the order of

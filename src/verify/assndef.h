@@ -517,6 +517,7 @@ struct Omb_AssnDef_Join {
   assn_t assn1;
   assn_t assn2;
   Omb_AssnDef_varmap_t map;
+  long equalities = 0;  // the equalities the join added to the two sides
 };
 
 Omb_AssnDef_Join Omb_AssnDef_unify_var_maps(assnmap_t am1, assnmap_t am2);
@@ -524,6 +525,9 @@ assnmap_t Omb_AssnDef_or_assnmap_assnmap(assnmap_t am1, assnmap_t am2);
 Omb_AssnDef_Join Omb_AssnDef_unify_var_maps_subst(assnmap_t am1, assnmap_t am2);
 assnmap_t Omb_AssnDef_canonical_assnmap(assnmap_t am);
 assnmap_t Omb_AssnDef_force_canonical(set_t<vardecl_t> vars, assnmap_t am);
+// The weakest state over am's variables: true, each variable bound to a new
+// logic variable, in the map's order.
+assnmap_t Omb_AssnDef_forget_values(assnmap_t am);
 term_t Omb_AssnDef_merge(vardecl_t vd, term_t t1, term_t t2);
 
 // How many terms of a map hold each logic variable (in assndef_join.cpp).
@@ -550,6 +554,7 @@ struct Omb_AssnDef_JoinState {
   // res binds to other terms than m1 does.
   bool track_rebound = false;
   list_t<vardecl_t> rebound = nullptr;
+  long equalities = 0;  // added to a1 and a2 so far
 };
 // Forgets the maps the joins took most recently, for the reset of the tables:
 // a function's maps do not outlive it (see Omb_AssnDef_learnt_region).

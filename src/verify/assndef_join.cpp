@@ -326,6 +326,7 @@ term_t split(Omb_AssnDef_JoinState *st, term_t t1, term_t t2) {
   term_t v = Omb_AssnDef_fresh_var(nullptr, ty);
   st->a1 = Omb_AssnDef_and(st->a1, Omb_AssnDef_eq(v, t1));
   st->a2 = Omb_AssnDef_and(st->a2, Omb_AssnDef_eq(v, t2));
+  st->equalities += 2;
   return v;
 }
 
@@ -347,6 +348,7 @@ void first_map_step(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t1) {
     }
     term_t v = Omb_AssnDef_fresh_var(x, x->type);
     st->a1 = Omb_AssnDef_and(st->a1, Omb_AssnDef_eq(v, t1));
+    ++st->equalities;
     rebind1(st, x, v);
     add2(st, x, v);
     share(v);
@@ -360,12 +362,14 @@ void first_map_step(Omb_AssnDef_JoinState *st, vardecl_t x, term_t t1) {
   // Side 2 may take side 1's variable when it does not use it yet, and the other way round.
   if (lv1 && free_on2(st, t1)) {
     st->a2 = Omb_AssnDef_and(st->a2, Omb_AssnDef_eq(t1, t2));
+    ++st->equalities;
     rebind2(st, x, t1);
     share(t1);
     return;
   }
   if (lv2 && free_on1(st, t2)) {
     st->a1 = Omb_AssnDef_and(st->a1, Omb_AssnDef_eq(t1, t2));
+    ++st->equalities;
     rebind1(st, x, t2);
     share(t2);
     return;
@@ -486,6 +490,7 @@ void second_map_steps(Omb_AssnDef_JoinState *st, assnmap_t am1, assnmap_t am2) {
       [](vardecl_t x, term_t t2, Omb_AssnDef_JoinState *s) {
         term_t v = Omb_AssnDef_fresh_var(x, x->type);
         s->a2 = Omb_AssnDef_and(Omb_AssnDef_eq(v, t2), s->a2);
+        ++s->equalities;
         s->res = bind(s->res, x, v);
         if (s->track_rebound) s->rebound = Omb_List_cons(x, s->rebound);
         return s;
@@ -607,7 +612,7 @@ Omb_AssnDef_Join Omb_AssnDef_unify_var_maps(assnmap_t am1, assnmap_t am2) {
     }
   }
   recent_note(st.res.tree, rx);
-  return {st.a1, st.a2, st.res};
+  return {st.a1, st.a2, st.res, st.equalities};
 }
 
 assnmap_t Omb_AssnDef_or_assnmap_assnmap(assnmap_t am1, assnmap_t am2) {
@@ -698,6 +703,13 @@ assnmap_t Omb_AssnDef_force_canonical(set_t<vardecl_t> vars, assnmap_t am) {
       },
       am.map, &st);
   return {st.a, st.map};
+}
+
+assnmap_t Omb_AssnDef_forget_values(assnmap_t am) {
+  Omb_AssnDef_varmap_t m = Omb_Dict_fold(
+      [](vardecl_t x, term_t, Omb_AssnDef_varmap_t acc) { return bind(acc, x, Omb_AssnDef_fresh_var(x, x->type)); },
+      am.map, am.map);
+  return {&Omb_AssnDef_true_assn, m};
 }
 
 term_t Omb_AssnDef_merge(vardecl_t vd, term_t t1, term_t t2) {

@@ -45,8 +45,6 @@ hashtable_t<K, V> ptr_table(int buckets) {
   return Omb_Hashtable_create<K, V>(buckets, &Omb_Vcgen_ptr_cmp<K>, &Omb_Vcgen_ptr_hash<K>);
 }
 
-Omb_Vcgen_assnmap_cell_t new_cell(assnmap_t am) { return Omb_new<Omb_Core_Opt<assnmap_t>>(am); }
-
 // a, widened when it has more free logic variables than a summary may keep;
 // true when the widened one still has more. Widening keeps every fact of a
 // conjunction, and a function's summary holds its callees' summaries as
@@ -162,16 +160,28 @@ assnmap_t Omb_Vcgen_lookup_stmt_assnmap(vcgen_env_t env, stmt_t s) {
   return Omb_AssnDef_false_assnmap();
 }
 
+long Omb_Vcgen_max_join_equalities = 32768;
+
 void Omb_Vcgen_update_stmt_assnmap(vcgen_env_t env, stmt_t s, assnmap_t am) {
-  if (Omb_Vcgen_assnmap_cell_t *c = Omb_Hashtable_lookup_opt(env->assn_table, s)) {
-    (*c)->v = Omb_Vcgen_may_widen(env, Omb_AssnDef_or_assnmap_assnmap((*c)->v, am));
+  if (Omb_Vcgen_assnmap_cell_t *found = Omb_Hashtable_lookup_opt(env->assn_table, s)) {
+    Omb_Vcgen_assnmap_cell_t c = *found;
+    // Past the budget the statement's state is the weakest, which every
+    // state reaching it implies.
+    if (c->equalities > Omb_Vcgen_max_join_equalities) return;
+    Omb_AssnDef_Join j = Omb_AssnDef_unify_var_maps(c->v, am);
+    c->equalities += j.equalities;
+    if (c->equalities > Omb_Vcgen_max_join_equalities) {
+      c->v = Omb_AssnDef_forget_values({&Omb_AssnDef_true_assn, j.map});
+      return;
+    }
+    c->v = Omb_Vcgen_may_widen(env, {Omb_AssnDef_or(j.assn1, j.assn2), j.map});
     return;
   }
-  Omb_Hashtable_insert(env->assn_table, s, new_cell(am));
+  Omb_Hashtable_insert(env->assn_table, s, Omb_Vcgen_new_cell(am));
 }
 
 void Omb_Vcgen_replace_stmt_assnmap(vcgen_env_t env, stmt_t s, assnmap_t am) {
-  Omb_Hashtable_insert(env->assn_table, s, new_cell(am));
+  Omb_Hashtable_insert(env->assn_table, s, Omb_Vcgen_new_cell(am));
 }
 
 bool Omb_Vcgen_simple_implies(assn_t a, assn_t b) { return Omb_AssnDef_simple_prove(a, b); }

@@ -72,6 +72,13 @@ extern int Omb_Vcgen_max_loop_entry_facts;
 // The depth of nested loops past which a loop is generated from the weakest
 // state at once (vcgen_stmt.cpp says why).
 extern int Omb_Vcgen_max_loop_depth;
+// The equalities the joins into one statement's state (the paths that break
+// or jump to it) may add, past which that state is the weakest: n paths that
+// each change n variables, the cases of a switch in a loop over a state
+// machine, made n^2 equalities there, which widening and every later join
+// walked (1,000 cases and locals: 12 s and 2.8 GB through check insertion).
+// The case files add at most 10 at one statement, the benchmark's program none.
+extern long Omb_Vcgen_max_join_equalities;
 
 // ---------------------------------------------------------------------------
 // Pieces of the generator that the tests drive one at a time

@@ -4,17 +4,11 @@
 #include "string.h"
 #include "warn.h"
 
-namespace {
-
-Omb_Vcgen_assnmap_cell_t new_cell(assnmap_t am) { return Omb_new<Omb_Core_Opt<assnmap_t>>(am); }
-
-}  // namespace
-
 void Omb_Vcgen_vcgen_fundecl(seg_t loc, jump_tables_t tables, fndecl_t fd, exp_checks_table_t *checks,
                              precond_table_t precond) {
   clause_info_t info = Omb_Vcgen_get_requires_and_ensures_info(&fd->i);
-  Omb_Vcgen_assnmap_cell_t handler = info.throws != nullptr ? new_cell(Omb_AssnDef_false_assnmap()) : nullptr;
-  Omb_Vcgen_assnmap_cell_t ret = new_cell(Omb_AssnDef_false_assnmap());
+  Omb_Vcgen_assnmap_cell_t handler = info.throws != nullptr ? Omb_Vcgen_new_cell(Omb_AssnDef_false_assnmap()) : nullptr;
+  Omb_Vcgen_assnmap_cell_t ret = Omb_Vcgen_new_cell(Omb_AssnDef_false_assnmap());
   vardecl_t rv = info.result_var;
   if (rv == nullptr)
     rv = Omb_Absyn_new_vardecl(

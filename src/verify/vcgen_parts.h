@@ -19,8 +19,14 @@ void Omb_Vcgen_insert_exp_checks(exp_checks_table_t *checks, exp_t e, exp_checks
 // ---------------------------------------------------------------------------
 // The environment of one generated function or clause
 
-// A mutable cell shared by the code that holds the environment.
-using Omb_Vcgen_assnmap_cell_t = opt_t<assnmap_t>;
+// A mutable cell shared by the code that holds the environment: a state,
+// and for a statement's, the equalities the joins into it have added.
+struct Omb_Vcgen_AssnmapCell {
+  assnmap_t v;
+  long equalities = 0;
+};
+using Omb_Vcgen_assnmap_cell_t = Omb_Vcgen_AssnmapCell *;
+inline Omb_Vcgen_assnmap_cell_t Omb_Vcgen_new_cell(assnmap_t am) { return Omb_new<Omb_Vcgen_AssnmapCell>(am); }
 
 struct Omb_Vcgen_Env {
   hashtable_t<stmt_t, Omb_Vcgen_assnmap_cell_t> assn_table;  // what jumps delivered to each statement

@@ -13,7 +13,6 @@ int Omb_Vcgen_max_loop_depth = 16;
 namespace {
 
 assnmap_t join(assnmap_t a, assnmap_t b) { return Omb_AssnDef_or_assnmap_assnmap(a, b); }
-Omb_Vcgen_assnmap_cell_t new_cell(assnmap_t am) { return Omb_new<Omb_Core_Opt<assnmap_t>>(am); }
 bool is_false(assnmap_t am) { return am.assn == &Omb_AssnDef_false_assn; }
 
 // A loop condition @assert(I) && C: its invariant I (or null) and its test C.
@@ -157,7 +156,7 @@ void vcgen_fallthru(vcgen_env_t env, Omb_Absyn_Fallthru_s *f, assnmap_t am) {
 
 assnmap_t vcgen_try(vcgen_env_t env, Omb_Absyn_TryCatch_s *t, assnmap_t am) {
   Omb_Vcgen_assnmap_cell_t saved = env->handler_map;
-  env->handler_map = new_cell(Omb_AssnDef_false_assnmap());
+  env->handler_map = Omb_Vcgen_new_cell(Omb_AssnDef_false_assnmap());
   assnmap_t ab = Omb_Vcgen_vcgen_stmt(env, t->body, am);
   assnmap_t ax = Omb_check_null(env->handler_map)->v;
   env->handler_map = saved;
@@ -285,7 +284,7 @@ assnmap_t Omb_Vcgen_vcgen_stmt(vcgen_env_t env, stmt_t s, assnmap_t am) {
 assnmap_t Omb_Vcgen_vcgen_loop(vcgen_env_t env, exp_opt_t init, stmt_t first, exp_t e, stmt_t h, stmt_t body,
                                exp_opt_t step, assnmap_t am) {
   Omb_Vcgen_assnmap_cell_t saved = env->continue_map;
-  Omb_Vcgen_assnmap_cell_t cont = new_cell(Omb_AssnDef_false_assnmap());
+  Omb_Vcgen_assnmap_cell_t cont = Omb_Vcgen_new_cell(Omb_AssnDef_false_assnmap());
   env->continue_map = cont;
   struct Nested {
     int &depth;

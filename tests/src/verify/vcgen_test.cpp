@@ -418,6 +418,32 @@ TEST(VcgenLoops, PastTheFactBudgetALoopForgetsTheLocalsOutOfScope) {
   EXPECT_NE(capped.err.find("{j == "), std::string::npos) << capped.err;
 }
 
+TEST(VcgenLoops, PastTheJoinBudgetAStatementReachedByJumpsHoldsTheWeakestState) {
+  // The breaks of the switch reach the return, the second with another i:
+  // joining them adds equalities about i. Within the budget the access is
+  // proved; past it the return's state knows nothing, nor a's bound.
+  const char *src =
+      "int c(int *@notnull @fat a, unsigned i, int s) {\n"
+      "  if (numelts(a) < 8 || i > 3) return 0;\n"
+      "  switch (s) {\n"
+      "  case 0: i = 1; break;\n"
+      "  case 1: i = 2; break;\n"
+      "  default: break;\n"
+      "  }\n"
+      "  return a[i];\n"
+      "}\n";
+  const std::string full = verdicts_of(src, "c").out;
+  EXPECT_EQ(full, "a:B-");
+  {
+    Scoped_setting<long> budget(Omb_Vcgen_max_join_equalities, 4);
+    EXPECT_EQ(verdicts_of(src, "c").out, full) << "two joins of a few equalities each";
+  }
+  Scoped_setting<long> budget(Omb_Vcgen_max_join_equalities, 0);
+  Outcome o = verdicts_of(src, "c");
+  EXPECT_EQ(o.out, "a:--");
+  EXPECT_EQ(o.err, "");
+}
+
 TEST(VcgenLoops, BreaksReachTheStatementAfterTheLoop) {
   const Case cases[] = {
       {"int b(int *@notnull @fat a, unsigned i) { while (1) { if (i < numelts(a)) break; i = 0; } return a[i]; }\n",
