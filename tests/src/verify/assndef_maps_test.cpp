@@ -452,8 +452,7 @@ TEST(AssnDefJoin, AccumulatedMapsJoinAsAWalkWould) {
   auto run = [&](int index_min, unsigned seed, int walks_before_counts = 1 << 30) {
     Omb_AssnDef_reset_run_state();
     Scoped_setting counting(Omb_AssnDef_join_walks_before_counts, walks_before_counts);
-    int saved = Omb_AssnDef_join_index_min;
-    Omb_AssnDef_join_index_min = index_min;
+    Scoped_setting indexing(Omb_AssnDef_join_index_min, index_min);
     auto next = [&seed](unsigned n) {
       seed = seed * 1103515245u + 12345u;
       return (seed >> 16) % n;
@@ -522,7 +521,6 @@ TEST(AssnDefJoin, AccumulatedMapsJoinAsAWalkWould) {
       if (step % 7 == 3) other = Omb_AssnDef_or_assnmap_assnmap(other, side);
     }
     out += S(Omb_AssnDef_assnmap2string(other));
-    Omb_AssnDef_join_index_min = saved;
     return out;
   };
   for (unsigned seed : {12345u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u}) {
@@ -549,8 +547,7 @@ TEST(AssnDefJoin, AccumulatedMemoryGivesItsFramesToSide2) {
   vardecl_t k = after_mem[0], p = var("p"), q = var("q"), r = var("r");
   auto run = [&](int index_min) {
     Omb_AssnDef_reset_run_state();
-    int saved = Omb_AssnDef_join_index_min;
-    Omb_AssnDef_join_index_min = index_min;
+    Scoped_setting indexing(Omb_AssnDef_join_index_min, index_min);
     term_t m = Omb_AssnDef_fresh_var(mem, nullptr), f = lv(), g = lv(), w = lv();
     auto write = [&](vardecl_t at_vd, term_t frame) {
       return Omb_AssnDef_update(m, Omb_AssnDef_addr(at_vd, frame), lv());
@@ -565,9 +562,7 @@ TEST(AssnDefJoin, AccumulatedMemoryGivesItsFramesToSide2) {
     EXPECT_EQ(at(acc.map, k), f);
     Omb_AssnDef_Join j = Omb_AssnDef_unify_var_maps(acc, side2);
     EXPECT_NE(at(j.map, k), f) << "side 2's memory holds f";
-    std::string out = P(j.assn1) + " | " + P(j.assn2) + " | " + S(Omb_AssnDef_map2string(j.map));
-    Omb_AssnDef_join_index_min = saved;
-    return out;
+    return P(j.assn1) + " | " + P(j.assn2) + " | " + S(Omb_AssnDef_map2string(j.map));
   };
   EXPECT_EQ(run(1 << 30), run(0));
 }

@@ -320,15 +320,13 @@ TEST(PrattProverProve, GivesUpOnARefutationPastItsWork) {
   assn_t chain = tt();
   for (int i = 0; i < 40; ++i) chain = conj(chain, slt(var(300 + i), var(301 + i)));
   assn_t contradiction = conj(chain, slt(var(340), var(300)));
-  unsigned long saved = Omb_PrattProver_max_work;
-  Omb_PrattProver_max_work = 100;
-  bool starved = Omb_PrattProver_inconsist(contradiction);
-  Omb_PrattProver_max_work = 2000;
-  bool first = Omb_PrattProver_inconsist(contradiction), second = Omb_PrattProver_inconsist(contradiction);
-  Omb_PrattProver_max_work = saved;
-  EXPECT_FALSE(starved) << "not refuted, and no exception leaves the prover";
-  EXPECT_TRUE(first);
-  EXPECT_TRUE(second) << "each refutation has the whole budget";
+  {
+    Scoped_setting<unsigned long> starved(Omb_PrattProver_max_work, 100);
+    EXPECT_FALSE(Omb_PrattProver_inconsist(contradiction)) << "not refuted, and no exception leaves the prover";
+  }
+  Scoped_setting<unsigned long> enough(Omb_PrattProver_max_work, 2000);
+  EXPECT_TRUE(Omb_PrattProver_inconsist(contradiction));
+  EXPECT_TRUE(Omb_PrattProver_inconsist(contradiction)) << "each refutation has the whole budget";
   EXPECT_EQ(Omb_PrattProver_work_left, ULONG_MAX) << "unbounded outside a refutation";
 }
 
