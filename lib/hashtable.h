@@ -35,6 +35,11 @@ struct Omb_Hashtable_Table {
   int (*hash)(K);        // read as unsigned when a bucket is chosen
   unsigned max_len;      // a bucket longer than this makes the table grow
   Omb_bounded<Omb_Hashtable_Bucket<K, V>> buckets;
+  // A table made by Omb_Hashtable_create_large counts its entries and grows
+  // with the count as well; the others have counted false and grow only by
+  // the length of a bucket.
+  bool counted = false;
+  std::size_t entries = 0;
 };
 template <class K, class V>
 using hashtable_t = Omb_Hashtable_Table<K, V> *;
@@ -90,6 +95,25 @@ hashtable_t<K, V> Omb_Hashtable_rcreate(region_t r, int n, int (*compare)(K, K),
 template <class K, class V>
 hashtable_t<K, V> Omb_Hashtable_create(int n, int (*compare)(K, K), Omb_Hashtable_nd<int (*)(K)> hash) {
   return Omb_Hashtable_rcreate<K, V>(Omb_Core_heap_region, n, compare, hash);
+}
+
+// A table for as many entries as the program has names, declarations or
+// statements. By the length of a bucket alone a table grows when one bucket
+// passes twice the longest bucket of its last growth, a limit each growth
+// doubles: 200,000 names entered one after another end in 15,871 buckets, a
+// dozen names to a bucket, and every lookup walks that many cells. This one
+// also grows, in the same way, when an insertion leaves more than two
+// entries per bucket.
+template <class K, class V>
+hashtable_t<K, V> Omb_Hashtable_rcreate_large(region_t r, int n, int (*compare)(K, K),
+                                              Omb_Hashtable_nd<int (*)(K)> hash) {
+  hashtable_t<K, V> t = Omb_Hashtable_rcreate<K, V>(r, n, compare, hash);
+  t->counted = true;
+  return t;
+}
+template <class K, class V>
+hashtable_t<K, V> Omb_Hashtable_create_large(int n, int (*compare)(K, K), Omb_Hashtable_nd<int (*)(K)> hash) {
+  return Omb_Hashtable_rcreate_large<K, V>(Omb_Core_heap_region, n, compare, hash);
 }
 
 template <class K, class V>
@@ -163,7 +187,8 @@ void Omb_Hashtable_insert_hashed(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key, O
   auto &b = t->buckets[i];
   b.cells = Omb_rnew<Omb_Hashtable_Cell<K, V>>(t->region, key, value, b.cells);
   b.length++;
-  if (b.length > t->max_len) Omb_Hashtable_resize(t);
+  if (t->counted) t->entries++;
+  if (b.length > t->max_len || (t->counted && t->entries > 2 * t->buckets.size())) Omb_Hashtable_resize(t);
 }
 
 // Prepends an entry; an earlier entry for the same key stays behind it.
@@ -243,6 +268,7 @@ void Omb_Hashtable_remove(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key) {
     if (t->compare(key, (*at)->key) == 0) {
       *at = (*at)->next;
       b.length--;
+      if (t->counted) t->entries--;
       return;
     }
   }

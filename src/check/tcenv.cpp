@@ -126,11 +126,6 @@ void unsatisfied(seg_t loc) { Omb_Warn_err2(loc, "the effect constraints are not
 // ---------------------------------------------------------------------------
 // Creation and global lookups
 
-int Omb_Tcenv_hash_qvar(qvar_t q) {
-  string_t s = *Omb_check_null(q->name);
-  return static_cast<int>(Omb_Hashtable_hash_bytes(s.curr, Omb_strlen(s)));
-}
-
 Tenv *Omb_Tcenv_tc_init() {
   Genv *ge = Omb_new<Genv>(
       Omb_Tcenv_table_empty<opt_t<aggrdecl_t>>(), Omb_Tcenv_table_empty<opt_t<datatypedecl_t>>(),

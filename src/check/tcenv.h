@@ -29,13 +29,10 @@ struct Omb_Tcenv_Table {
 template <class V>
 using Omb_Tcenv_table_t = Omb_Tcenv_Table<V> *;
 
-// The hash of the name's characters up to its first NUL, the namespace left
-// out: names that Omb_Absyn_qvar_cmp finds equal hash alike.
-int Omb_Tcenv_hash_qvar(qvar_t q);
-
 template <class V>
 Omb_Tcenv_table_t<V> Omb_Tcenv_table_empty() {
-  return Omb_new<Omb_Tcenv_Table<V>>(Omb_Hashtable_create<qvar_t, V>(61, Omb_Absyn_qvar_cmp, Omb_Tcenv_hash_qvar), 0);
+  return Omb_new<Omb_Tcenv_Table<V>>(
+      Omb_Hashtable_create_large<qvar_t, V>(61, Omb_Absyn_qvar_cmp, Omb_Absyn_mixed_hash_qvar), 0);
 }
 // The value slot of q, or NULL; the slot stays valid while the table grows.
 template <class V>
@@ -87,8 +84,8 @@ void Omb_Tcenv_table_iter(F f, Omb_Tcenv_table_t<V> t) {
 // A table of its own with the same entries (the values themselves shared).
 template <class V>
 Omb_Tcenv_table_t<V> Omb_Tcenv_table_copy(Omb_Tcenv_table_t<V> t) {
-  hashtable_t<qvar_t, V> c =
-      Omb_Hashtable_create<qvar_t, V>(Omb_Hashtable_num_buckets(t->entries), Omb_Absyn_qvar_cmp, Omb_Tcenv_hash_qvar);
+  hashtable_t<qvar_t, V> c = Omb_Hashtable_create_large<qvar_t, V>(Omb_Hashtable_num_buckets(t->entries),
+                                                                   Omb_Absyn_qvar_cmp, Omb_Absyn_mixed_hash_qvar);
   Omb_Hashtable_iter([&](qvar_t q, V v) { Omb_Hashtable_insert(c, q, v); }, t->entries);
   return Omb_new<Omb_Tcenv_Table<V>>(c, t->count);
 }

@@ -111,7 +111,7 @@ void resolve(jump_fn_env_t env, fn_tables &t) {
 }  // namespace
 
 hashtable_t<var_t, stmt_t> Omb_JumpAnalysis_make_var_table(region_t r) {
-  return Omb_Hashtable_rcreate<var_t, stmt_t>(r, 33, &Omb_strptrcmp, &Omb_Hashtable_hash_stringptr);
+  return Omb_Hashtable_rcreate_large<var_t, stmt_t>(r, 33, &Omb_strptrcmp, &Omb_Hashtable_hash_stringptr);
 }
 
 namespace {

@@ -118,8 +118,8 @@ int ptr_compare(K a, K b) {
 // A table keyed by pointer identity, of 33 buckets unless told, in r.
 template <class K, class V>
 hashtable_t<K, V> Omb_JumpAnalysis_make_ptr_table(int buckets = 33, region_t r = Omb_Core_heap_region) {
-  return Omb_Hashtable_rcreate<K, V>(r, buckets, &Omb_JumpAnalysis_detail::ptr_compare<K>,
-                                     &Omb_JumpAnalysis_hash_ptr<K>);
+  return Omb_Hashtable_rcreate_large<K, V>(r, buckets, &Omb_JumpAnalysis_detail::ptr_compare<K>,
+                                           &Omb_JumpAnalysis_hash_ptr<K>);
 }
 // A table keyed by label name, 33 buckets, in r.
 hashtable_t<var_t, stmt_t> Omb_JumpAnalysis_make_var_table(region_t r = Omb_Core_heap_region);

@@ -626,7 +626,7 @@ doc_t memo_text(opt_t<hashtable_t<string_t *, doc_t>> &slot, Absent_filter &filt
                 int buckets) {
   if (slot == nullptr)
     slot = Omb_new<Omb_Core_Opt<hashtable_t<string_t *, doc_t>>>(
-        Omb_Hashtable_create<string_t *, doc_t>(buckets, &text_differs, &text_hash));
+        Omb_Hashtable_create_large<string_t *, doc_t>(buckets, &text_differs, &text_hash));
   hashtable_t<string_t *, doc_t> t = slot->v;
   if (filter.table != t) filter_reset(filter, t, std::size_t{1} << 16);
   // The text is hashed once, for the filter, the lookup and the insertion.

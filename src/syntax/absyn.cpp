@@ -174,11 +174,12 @@ int Omb_Absyn_datatype_field_position(datatypedecl_t tud, qvar_t name) {
   list_t<datatypefield_t> fields = Omb_check_null(tud->fields)->v;
   if (!has_many_fields(fields)) return position_by_walk(fields, name);
   if (field_positions == nullptr)
-    field_positions = Omb_Hashtable_create<datatypedecl_t, FieldPositions *>(13, decl_cmp, decl_hash);
+    field_positions = Omb_Hashtable_create_large<datatypedecl_t, FieldPositions *>(13, decl_cmp, decl_hash);
   FieldPositions **known = Omb_Hashtable_lookup_opt(field_positions, tud);
   FieldPositions *p = known ? *known : nullptr;
   if (p == nullptr || p->fields != fields) {
-    p = Omb_new<FieldPositions>(fields, Omb_Hashtable_create<qvar_t, int>(61, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar));
+    p = Omb_new<FieldPositions>(
+        fields, Omb_Hashtable_create_large<qvar_t, int>(61, Omb_Absyn_qvar_cmp, Omb_Absyn_mixed_hash_qvar));
     int i = 0;
     for (list_t<datatypefield_t> fs = fields; fs; fs = fs->tl, ++i)
       if (Omb_Hashtable_lookup_opt(p->first, fs->hd->name) == nullptr) Omb_Hashtable_insert(p->first, fs->hd->name, i);
@@ -307,6 +308,11 @@ int Omb_Absyn_hash_qvar(qvar_t q) {
   string_t s = *q->name;
   std::size_t n = Omb_strlen(s);
   return Omb_Hashtable_hash_string(n < s.size() ? string_t{s.curr, s.base, s.curr + n} : s);
+}
+
+int Omb_Absyn_mixed_hash_qvar(qvar_t q) {
+  string_t s = *Omb_check_null(q->name);
+  return static_cast<int>(Omb_Hashtable_hash_bytes(s.curr, Omb_strlen(s)));
 }
 
 int Omb_Absyn_tvar_cmp(tvar_t a, tvar_t b) {

@@ -150,18 +150,19 @@ Omb_Toc_TocState *Omb_Toc_empty_toc_state(region_t r) {
   auto *s = Omb_rnew<Omb_Toc_TocState>(r);
   s->tuple_structs = Omb_rnew<list_t<Omb_Toc_TupleEntry *>>(r, nullptr);
   s->anon_structs = Omb_rnew<list_t<Omb_Toc_AnonAggrEntry *>>(r, nullptr);
-  s->anon_index =
-      Omb_Hashtable_rcreate<Omb_Toc_AnonAggrEntry *, Omb_Toc_AnonAggrEntry *>(r, 101, anon_entry_cmp, anon_entry_hash);
+  s->anon_index = Omb_Hashtable_rcreate_large<Omb_Toc_AnonAggrEntry *, Omb_Toc_AnonAggrEntry *>(r, 101, anon_entry_cmp,
+                                                                                                anon_entry_hash);
   s->anon_unhashed = nullptr;
   s->anon_count = 0;
   s->known_aggrs =
       Omb_rnew<dict_t<qvar_t, Omb_Toc_KnownAggr *>>(r, Omb_Dict_rempty<qvar_t, Omb_Toc_KnownAggr *>(r, aggr_name_cmp));
   s->struct_instances = Omb_rnew<list_t<Omb_Toc_StructInstEntry *>>(r, nullptr);
-  s->declared_datatypes = Omb_Hashtable_rcreate<qvar_t, int>(r, 101, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
-  s->declared_enums = Omb_Hashtable_rcreate<qvar_t, int>(r, 17, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+  s->declared_datatypes =
+      Omb_Hashtable_rcreate_large<qvar_t, int>(r, 101, Omb_Absyn_qvar_cmp, Omb_Absyn_mixed_hash_qvar);
+  s->declared_enums = Omb_Hashtable_rcreate_large<qvar_t, int>(r, 17, Omb_Absyn_qvar_cmp, Omb_Absyn_mixed_hash_qvar);
   s->declared_xdatatypes = Omb_rnew<dict_t<qvar_t, int>>(r, Omb_Dict_rempty<qvar_t, int>(r, Omb_Absyn_qvar_cmp));
   s->field_struct_names =
-      Omb_Hashtable_rcreate<Omb_Toc_qvar_pair_t, qvar_t>(r, 101, Omb_Toc_qvar_tag_cmp, Omb_Toc_qvar_pair_hash);
+      Omb_Hashtable_rcreate_large<Omb_Toc_qvar_pair_t, qvar_t>(r, 101, Omb_Toc_qvar_tag_cmp, Omb_Toc_qvar_pair_hash);
   s->label_names = Omb_Xarray_rcreate_empty<var_t>(r);
   return s;
 }
@@ -222,8 +223,8 @@ int Omb_Toc_qvar_tag_cmp(Omb_Toc_qvar_pair_t a, Omb_Toc_qvar_pair_t b) {
 }
 
 int Omb_Toc_qvar_pair_hash(Omb_Toc_qvar_pair_t p) {
-  auto h = static_cast<unsigned>(Omb_Absyn_hash_qvar(p->f0));
-  return static_cast<int>(h * 31u + static_cast<unsigned>(Omb_Absyn_hash_qvar(p->f1)));
+  auto h = static_cast<unsigned>(Omb_Absyn_mixed_hash_qvar(p->f0));
+  return static_cast<int>(h * 31u + static_cast<unsigned>(Omb_Absyn_mixed_hash_qvar(p->f1)));
 }
 
 int Omb_Toc_get_npop(stmt_t s) {

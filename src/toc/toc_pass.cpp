@@ -318,7 +318,7 @@ bool same_c_type(type_t t1, type_t t2) {
 // hash is the same when it is looked up as when it was entered.
 struct GlobalName {
   qvar_t name;
-  int hash;  // Omb_Absyn_hash_qvar(name)
+  int hash;  // Omb_Absyn_mixed_hash_qvar(name)
 };
 using global_name_t = const GlobalName *;
 hashtable_t<global_name_t, type_t> global_types = nullptr;
@@ -341,7 +341,7 @@ void enter_global_type(qvar_t name, int h, type_t t) {
 
 void note_definition(fndecl_t fd) {
   if (global_types == nullptr) return;
-  const int h = Omb_Absyn_hash_qvar(fd->name);
+  const int h = Omb_Absyn_mixed_hash_qvar(fd->name);
   if (global_type(fd->name, h) == nullptr) enter_global_type(fd->name, h, fd->cached_type);
 }
 
@@ -349,7 +349,7 @@ void agree_global_types(list_t<decl_t> ds) {
   for (auto *l = ds; l; l = l->tl) {
     auto *v = Omb_Absyn_dyn<Omb_Absyn_Var_d>(l->hd->r);
     if (v == nullptr) continue;
-    const int h = Omb_Absyn_hash_qvar(v->vd->name);
+    const int h = Omb_Absyn_mixed_hash_qvar(v->vd->name);
     type_t *first = global_type(v->vd->name, h);
     if (first == nullptr)
       enter_global_type(v->vd->name, h, v->vd->type);
@@ -380,7 +380,7 @@ list_t<decl_t> Omb_Toc_toc(hashtable_t<fndecl_t, hashtable_t<stmt_t, int>> pop_t
   struct GlobalTypesScope {
     explicit GlobalTypesScope(region_t r) {
       global_types_region = r;
-      global_types = Omb_Hashtable_rcreate<global_name_t, type_t>(r, 1021, global_name_cmp, global_name_hash);
+      global_types = Omb_Hashtable_rcreate_large<global_name_t, type_t>(r, 1021, global_name_cmp, global_name_hash);
     }
     ~GlobalTypesScope() {
       global_types = nullptr;

@@ -77,7 +77,8 @@ graph_t<fndecl_t> Omb_Callgraph_cg_topdecls(Omb_Callgraph_names_t names, graph_t
 }
 
 graph_t<fndecl_t> Omb_Callgraph_compute_callgraph(list_t<decl_t> ds) {
-  Omb_Callgraph_names_t names = Omb_Hashtable_create<qvar_t, fndecl_t>(51, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+  Omb_Callgraph_names_t names =
+      Omb_Hashtable_create_large<qvar_t, fndecl_t>(51, Omb_Absyn_qvar_cmp, Omb_Absyn_mixed_hash_qvar);
   graph_t<fndecl_t> g = Omb_Graph_empty<fndecl_t>(Omb_Callgraph_fndecl_cmp);
   g = Omb_Callgraph_enter_fndecls(names, g, ds);
   return Omb_Callgraph_cg_topdecls(names, g, ds);
@@ -184,7 +185,7 @@ list_t<callgraph_visit_t> Omb_Callgraph_callees_first(list_t<decl_t> ds, const O
   for (std::size_t i = 0; i < defs.size(); ++i) by_name[i] = static_cast<int>(i);
   std::stable_sort(by_name.begin(), by_name.end(),
                    [&](int a, int b) { return Omb_Absyn_qvar_cmp(defs[a]->name, defs[b]->name) < 0; });
-  NodeGraph g{Omb_Hashtable_create<qvar_t, int>(51, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar), {}, {}, {}};
+  NodeGraph g{Omb_Hashtable_create_large<qvar_t, int>(51, Omb_Absyn_qvar_cmp, Omb_Absyn_mixed_hash_qvar), {}, {}, {}};
   std::vector<int> node_of(defs.size());
   for (std::size_t i = 0; i < by_name.size();) {
     // One node for the definitions of one name, the last of them standing for it.

@@ -29,7 +29,7 @@ const Omb_Exn *Omb_InsertChecks_null_and_thin_bound(exp_t bound) {
 
 check_env_t Omb_InsertChecks_toplevel_env(jump_tables_t tables, int pass_flags) {
   precond_table_t precond =
-      Omb_Hashtable_create<qvar_t, list_t<call_site_t>>(313, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+      Omb_Hashtable_create_large<qvar_t, list_t<call_site_t>>(313, Omb_Absyn_qvar_cmp, Omb_Absyn_mixed_hash_qvar);
   int flags = Omb_InsertChecks_at_toplevel | ((pass_flags & 1) ? Omb_InsertChecks_run_vcgen : 0);
   return check_env_t{tables, nullptr, precond, 1, flags};
 }

@@ -114,7 +114,7 @@ void escape_walk_exp(void *called, exp_t e) { Omb_InsertChecks_visit_esc_fn_exp(
 void do_one_fndecl(check_env_t env, fndecl_t fd) {
   check_env_t fenv = Omb_InsertChecks_fn_body_env(env);
   fenv.checks_table = Omb_new<exp_checks_table_t>(
-      Omb_Hashtable_create<exp_t, exp_checks_t>(13, exp_ptrcmp, Omb_InsertChecks_hash_ptr<exp_t>));
+      Omb_Hashtable_create_large<exp_t, exp_checks_t>(13, exp_ptrcmp, Omb_InsertChecks_hash_ptr<exp_t>));
   if (fenv.flags & Omb_InsertChecks_run_vcgen)
     Omb_Vcgen_vcgen_fundecl(fd->body->loc, fenv.tables, fd, fenv.checks_table, fenv.precond_table);
   Omb_InsertChecks_do_stmt(fenv, fd->body);

@@ -42,7 +42,7 @@ namespace {
 
 template <class K, class V>
 hashtable_t<K, V> ptr_table(int buckets) {
-  return Omb_Hashtable_create<K, V>(buckets, &Omb_Vcgen_ptr_cmp<K>, &Omb_Vcgen_ptr_hash<K>);
+  return Omb_Hashtable_create_large<K, V>(buckets, &Omb_Vcgen_ptr_cmp<K>, &Omb_Vcgen_ptr_hash<K>);
 }
 
 // a, widened when it has more free logic variables than a summary may keep;
@@ -123,7 +123,8 @@ vcgen_env_t Omb_Vcgen_bogus_env() {
   env->assn_table = ptr_table<stmt_t, Omb_Vcgen_assnmap_cell_t>(1);
   env->succ_table = ptr_table<stmt_t, stmt_t>(1);
   env->checks_table = Omb_new<exp_checks_table_t>(ptr_table<exp_t, exp_checks_t>(1));
-  env->precond_table = Omb_Hashtable_create<qvar_t, list_t<call_site_t>>(1, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+  env->precond_table =
+      Omb_Hashtable_create_large<qvar_t, list_t<call_site_t>>(1, Omb_Absyn_qvar_cmp, Omb_Absyn_mixed_hash_qvar);
   env->handler_map = nullptr;
   env->stmt_exp_value = nullptr;
   env->result_var = nullptr;
@@ -284,7 +285,7 @@ void Omb_Vcgen_insert_fn_info(fndecl_t fd, list_t<term_t> tail, term_t r, term_t
 void Omb_Vcgen_expect_fn_summaries(int functions) {
   if (Omb_Vcgen_fn_ens_info_table == nullptr)
     Omb_Vcgen_fn_ens_info_table =
-        Omb_Hashtable_create<qvar_t, existassnfn_t>(functions | 1, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+        Omb_Hashtable_create_large<qvar_t, existassnfn_t>(functions | 1, Omb_Absyn_qvar_cmp, Omb_Absyn_mixed_hash_qvar);
 }
 
 existassnfn_t Omb_Vcgen_lookup_fn_summary_info(exp_t e) {
@@ -357,7 +358,7 @@ void Omb_Vcgen_note_clause_callee(binding_t b) {
   if (auto *f = Omb_Absyn_dyn<Omb_Absyn_Funname_b>(b)) name = f->fd->name;
   if (name == nullptr) return;
   if (clause_names == nullptr)
-    clause_names = Omb_Hashtable_create<qvar_t, int>(13, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+    clause_names = Omb_Hashtable_create<qvar_t, int>(13, Omb_Absyn_qvar_cmp, Omb_Absyn_mixed_hash_qvar);
   if (!named_in_clause(name)) Omb_Hashtable_insert(clause_names, name, 1);
 }
 
@@ -384,8 +385,8 @@ void Omb_Vcgen_drop_fn_summary(qvar_t name) {
 
 void Omb_Vcgen_keep_clause_summaries() {
   if (Omb_Vcgen_fn_ens_info_table != nullptr)
-    Omb_Vcgen_fn_ens_info_table =
-        kept_entries<qvar_t>(Omb_Vcgen_fn_ens_info_table, named_in_clause, Omb_Absyn_qvar_cmp, Omb_Absyn_hash_qvar);
+    Omb_Vcgen_fn_ens_info_table = kept_entries<qvar_t>(Omb_Vcgen_fn_ens_info_table, named_in_clause, Omb_Absyn_qvar_cmp,
+                                                       Omb_Absyn_mixed_hash_qvar);
   if (Omb_Vcgen_local_fn_ens_info_table != nullptr)
     Omb_Vcgen_local_fn_ens_info_table = kept_entries<fndecl_t>(Omb_Vcgen_local_fn_ens_info_table, local_named_in_clause,
                                                                Omb_Vcgen_ptr_cmp<fndecl_t>,

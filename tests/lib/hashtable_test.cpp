@@ -93,6 +93,42 @@ TEST(Hashtable, KeysThatAllHashAlikeGrowOnlyWhenTheBucketDoubles) {
   EXPECT_EQ(Omb_Hashtable_lookup(t, 18), 18);
 }
 
+// A hash that spreads consecutive keys as a name hash spreads names.
+int scattered(int x) { return static_cast<int>((static_cast<unsigned long long>(x) * 0x9E3779B97F4A7C15ull) >> 32); }
+
+double entries_per_bucket(IntTable t, int entries) { return double(entries) / Omb_Hashtable_num_buckets(t); }
+
+TEST(Hashtable, ALargeTableGrowsWithItsCountWhereAPlainOneLetsItsBucketsFill) {
+  constexpr int n = 200000;
+  IntTable plain = Omb_Hashtable_create<int, int>(61, Omb_Core_intcmp, scattered);
+  IntTable large = Omb_Hashtable_create_large<int, int>(61, Omb_Core_intcmp, scattered);
+  for (int k = 0; k < n; ++k) {
+    Omb_Hashtable_insert(plain, k, k);
+    Omb_Hashtable_insert(large, k, k);
+    ASSERT_LE(entries_per_bucket(large, k + 1), 2.0) << "after " << k + 1;
+  }
+  // Each growth of the plain table doubles its length limit.
+  EXPECT_GT(entries_per_bucket(plain, n), 8.0);
+  for (int k = 0; k < n; k += 997) {
+    EXPECT_EQ(Omb_Hashtable_lookup(plain, k), k);
+    EXPECT_EQ(Omb_Hashtable_lookup(large, k), k);
+  }
+  // Removals count too: entries taken out and put back do not grow it.
+  const int buckets = Omb_Hashtable_num_buckets(large);
+  for (int round = 0; round < 3; ++round)
+    for (int k = 0; k < 1000; ++k) {
+      Omb_Hashtable_remove(large, k);
+      Omb_Hashtable_insert(large, k, -k);
+    }
+  EXPECT_EQ(Omb_Hashtable_num_buckets(large), buckets);
+  EXPECT_EQ(Omb_Hashtable_lookup(large, 999), -999);
+  // Keys that all hash alike still grow it only as far as their count.
+  IntTable alike = Omb_Hashtable_create_large<int, int>(1, Omb_Core_intcmp, always0);
+  for (int k = 0; k < 1000; ++k) Omb_Hashtable_insert(alike, k, k);
+  EXPECT_LE(Omb_Hashtable_num_buckets(alike), 1000);
+  EXPECT_EQ(Omb_Hashtable_lookup(alike, 0), 0);
+}
+
 TEST(Hashtable, NegativeHashesChooseByTheirUnsignedValue) {
   IntTable t = Omb_Hashtable_create<int, int>(3, Omb_Core_intcmp, minus_one);
   Omb_Hashtable_insert(t, 1, 1);

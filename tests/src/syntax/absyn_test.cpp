@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,20 @@ TEST(AbsynNames, HashIgnoresNamespaceAndTvarOrderUsesIdentity) {
   EXPECT_EQ(Omb_Absyn_qvar_cmp(in_buffer, Q(Omb_Absyn_Loc_n, "f")), 0);
   EXPECT_EQ(Omb_Absyn_hash_qvar(in_buffer), Omb_Absyn_hash_qvar(Q(Omb_Absyn_Loc_n, "f")));
   EXPECT_EQ(Omb_Absyn_hash_qvar(Q(Omb_Absyn_Loc_n, "abc")), 6513249);
+  // The mixed hash keeps those equalities and spreads names that differ only
+  // in their digits, of which the plain one gives a hundred thousand about
+  // 26,000 values.
+  EXPECT_EQ(Omb_Absyn_mixed_hash_qvar(Q(Omb_Absyn_Rel_n(nullptr), "f")),
+            Omb_Absyn_mixed_hash_qvar(Q(Omb_Absyn_Abs_n(path({"M"}), false), "f")));
+  EXPECT_EQ(Omb_Absyn_mixed_hash_qvar(in_buffer), Omb_Absyn_mixed_hash_qvar(Q(Omb_Absyn_Loc_n, "f")));
+  std::set<int> plain, mixed;
+  for (int i = 0; i < 100000; ++i) {
+    qvar_t q = Q(Omb_Absyn_Loc_n, ("g" + std::to_string(i)).c_str());
+    plain.insert(Omb_Absyn_hash_qvar(q));
+    mixed.insert(Omb_Absyn_mixed_hash_qvar(q));
+  }
+  EXPECT_LT(plain.size(), 30000u);
+  EXPECT_GT(mixed.size(), 99000u);
   EXPECT_EQ(Omb_Absyn_tvar_cmp(TV("a", 3), TV("a", 5)), -2);
   EXPECT_LT(Omb_Absyn_tvar_cmp(TV("a", 9), TV("b", 0)), 0);
   EXPECT_EQ(Omb_Absyn_tvar_id(TV("a", 7)), 7);
