@@ -7,10 +7,6 @@ namespace {
 // Below this many names a walk of the list costs less than hashing.
 constexpr int indexed_count = 16;
 
-// The hash of a name's text up to its end, so that names Omb_strptrcmp calls
-// equal hash alike whatever their bounds.
-int text_hash(var_t name) { return static_cast<int>(Omb_Hashtable_hash_bytes(name->curr, Omb_strlen(*name))); }
-
 void enter(hashtable_t<var_t, int> t, var_t name) {
   if (Omb_Hashtable_lookup_opt(t, name) == nullptr) Omb_Hashtable_insert(t, name, 0);
 }
@@ -30,6 +26,6 @@ void Omb_Fieldnames_add(Omb_Fieldnames_Set &s, var_t name) {
   }
   s.names = Omb_List_rcons(s.region, name, s.names);
   if (++s.count < indexed_count) return;
-  s.table = Omb_Hashtable_rcreate<var_t, int>(s.region, 2 * indexed_count + 1, Omb_strptrcmp, text_hash);
+  s.table = Omb_Hashtable_rcreate<var_t, int>(s.region, 2 * indexed_count + 1, Omb_strptrcmp, Omb_Absyn_mixed_hash_var);
   for (list_t<var_t> l = s.names; l; l = l->tl) enter(s.table, l->hd);
 }

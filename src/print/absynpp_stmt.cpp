@@ -39,9 +39,6 @@ constexpr int block_names_indexed = 16;  // the length from which a list gets it
 list_t<qvar_t> indexed_names = nullptr;
 hashtable_t<qvar_t, int> name_index = nullptr;
 
-// A hash of the name alone, which names equal under Omb_Absyn_qvar_cmp share.
-int name_hash(qvar_t q) { return static_cast<int>(Omb_Hashtable_hash_bytes(q->name->curr, Omb_strlen(*q->name))); }
-
 // Whether name is in the list names, by Omb_Absyn_qvar_cmp.
 bool names_hold(list_t<qvar_t> names, qvar_t name) {
   if (names != nullptr && names == indexed_names) return Omb_Hashtable_lookup_opt(name_index, name) != nullptr;
@@ -49,7 +46,7 @@ bool names_hold(list_t<qvar_t> names, qvar_t name) {
   for (list_t<qvar_t> l = names; l; l = l->tl, ++length)
     if (Omb_Absyn_qvar_cmp(l->hd, name) == 0) return true;
   if (length >= block_names_indexed) {
-    name_index = Omb_Hashtable_create<qvar_t, int>(2 * length + 1, &Omb_Absyn_qvar_cmp, &name_hash);
+    name_index = Omb_Hashtable_create<qvar_t, int>(2 * length + 1, &Omb_Absyn_qvar_cmp, &Omb_Absyn_mixed_hash_qvar);
     for (list_t<qvar_t> l = names; l; l = l->tl) Omb_Hashtable_insert(name_index, l->hd, 1);
     indexed_names = names;
   }

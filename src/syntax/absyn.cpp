@@ -219,10 +219,6 @@ struct FieldIndex {
 constexpr int field_index_slots = 16;
 FieldIndex field_indexes[field_index_slots];
 
-// The hash of a name's text up to its end, so that names Omb_strptrcmp calls
-// equal hash alike whatever their bounds.
-int name_hash(var_t name) { return static_cast<int>(Omb_Hashtable_hash_bytes(name->curr, Omb_strlen(*name))); }
-
 FieldAt walk_fields(list_t<aggrfield_t> l, int position, var_t name) {
   for (; l; l = l->tl, ++position)
     if (Omb_strptrcmp(l->hd->name, name) == 0) return {l->hd, position};
@@ -231,7 +227,7 @@ FieldAt walk_fields(list_t<aggrfield_t> l, int position, var_t name) {
 
 hashtable_t<var_t, FieldAt> index_fields(list_t<aggrfield_t> fields) {
   int n = Omb_List_length(fields);
-  auto t = Omb_Hashtable_create<var_t, FieldAt>(n, Omb_strptrcmp, name_hash);
+  auto t = Omb_Hashtable_create<var_t, FieldAt>(n, Omb_strptrcmp, Omb_Absyn_mixed_hash_var);
   int i = 0;
   for (list_t<aggrfield_t> l = fields; l; l = l->tl, ++i)
     if (Omb_Hashtable_lookup_opt(t, l->hd->name) == nullptr) Omb_Hashtable_insert(t, l->hd->name, FieldAt{l->hd, i});
@@ -310,10 +306,12 @@ int Omb_Absyn_hash_qvar(qvar_t q) {
   return Omb_Hashtable_hash_string(n < s.size() ? string_t{s.curr, s.base, s.curr + n} : s);
 }
 
-int Omb_Absyn_mixed_hash_qvar(qvar_t q) {
-  string_t s = *Omb_check_null(q->name);
+int Omb_Absyn_mixed_hash_var(var_t name) {
+  string_t s = *Omb_check_null(name);
   return static_cast<int>(Omb_Hashtable_hash_bytes(s.curr, Omb_strlen(s)));
 }
+
+int Omb_Absyn_mixed_hash_qvar(qvar_t q) { return Omb_Absyn_mixed_hash_var(q->name); }
 
 int Omb_Absyn_tvar_cmp(tvar_t a, tvar_t b) {
   int c = Omb_strptrcmp(a->name, b->name);

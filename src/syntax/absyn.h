@@ -1402,12 +1402,14 @@ int Omb_Absyn_strlist_cmp(list_t<var_t> l1, list_t<var_t> l2);
 int Omb_Absyn_varlist_cmp(list_t<var_t> l1, list_t<var_t> l2);
 int Omb_Absyn_qvar_cmp(qvar_t q1, qvar_t q2);
 int Omb_Absyn_hash_qvar(qvar_t q);
-// A hash of the name's characters up to its first NUL, the namespace left
-// out as in Omb_Absyn_hash_qvar, that mixes every character into every bit:
-// for the tables of a program's names. Omb_Absyn_hash_qvar XORs the bytes
-// into four lanes, so that names that differ in their digits share few
-// values (g0 to g99999 26,000), and a bucket holds several of them
-// however many buckets the table has.
+// A hash of a name's characters up to its first NUL that mixes every
+// character into every bit, so that names Omb_strptrcmp calls equal hash
+// alike whatever their bounds: for the tables of a program's names.
+// Omb_Absyn_hash_qvar XORs the bytes into four lanes, so that names that
+// differ in their digits share few values (g0 to g99999 26,000), and a
+// bucket holds several of them however many buckets the table has. The
+// qualified form hashes the name alone, as Omb_Absyn_hash_qvar does.
+int Omb_Absyn_mixed_hash_var(var_t name);
 int Omb_Absyn_mixed_hash_qvar(qvar_t q);
 int Omb_Absyn_tvar_cmp(tvar_t a, tvar_t b);
 int Omb_Absyn_tvar_id(tvar_t tv);
