@@ -97,7 +97,7 @@ set_t<vardecl_t> Omb_AssnDef_calc_changed_vars_stmt(stmt_t st) {
 // Substitution tables
 
 hashtable_t<term_t, term_t> Omb_AssnDef_empty_term_table() {
-  return Omb_Hashtable_create<term_t, term_t>(33, Omb_AssnDef_termcmp, Omb_AssnDef_termhash);
+  return Omb_Hashtable_create_large<term_t, term_t>(33, Omb_AssnDef_termcmp, Omb_AssnDef_termhash);
 }
 
 namespace {

@@ -669,7 +669,7 @@ assnmap_t Omb_AssnDef_canonical_assnmap(assnmap_t am) {
     assn_t a;
     Omb_AssnDef_varmap_t map;
     hashtable_t<term_t, term_t> seen;
-  } st{am.assn, am.map, Omb_Hashtable_rcreate<term_t, term_t>(scratch.r, 13, term_ptrcmp, term_ptrhash)};
+  } st{am.assn, am.map, Omb_Hashtable_rcreate_large<term_t, term_t>(scratch.r, 13, term_ptrcmp, term_ptrhash)};
   Omb_Dict_fold(
       [](vardecl_t x, term_t t, State *s) {
         if (is_logicvar(t) && Omb_Hashtable_lookup_opt(s->seen, t) == nullptr) {

@@ -138,8 +138,8 @@ vcgen_env_t Omb_Vcgen_bogus_env() {
 
 int Omb_Vcgen_is_const_exp(vcgen_env_t env, exp_t e) {
   if (env->const_exps == nullptr)
-    env->const_exps =
-        Omb_Hashtable_rcreate<exp_t, int>(env->scratch, 13, &Omb_Vcgen_ptr_cmp<exp_t>, &Omb_Vcgen_ptr_hash<exp_t>);
+    env->const_exps = Omb_Hashtable_rcreate_large<exp_t, int>(env->scratch, 13, &Omb_Vcgen_ptr_cmp<exp_t>,
+                                                              &Omb_Vcgen_ptr_hash<exp_t>);
   return Omb_Tcutil_is_const_exp_in(env->const_exps, e);
 }
 

@@ -90,8 +90,8 @@ struct ScopeEnds {
   ~ScopeEnds() noexcept(false) {
     if (declared == nullptr || std::uncaught_exceptions() > in_flight) return;
     if (env->out_of_scope == nullptr)
-      env->out_of_scope = Omb_Hashtable_rcreate<vardecl_t, int>(env->scratch, 13, Omb_Vcgen_ptr_cmp<vardecl_t>,
-                                                                Omb_Vcgen_ptr_hash<vardecl_t>);
+      env->out_of_scope = Omb_Hashtable_rcreate_large<vardecl_t, int>(env->scratch, 13, Omb_Vcgen_ptr_cmp<vardecl_t>,
+                                                                      Omb_Vcgen_ptr_hash<vardecl_t>);
     for (list_t<vardecl_t> l = declared; l; l = l->tl)
       if (Omb_Hashtable_lookup_opt(env->out_of_scope, l->hd) == nullptr)
         Omb_Hashtable_insert(env->out_of_scope, l->hd, 1);
@@ -103,8 +103,8 @@ struct ScopeEnds {
 // body, are the same each time: they are found once per function.
 set_t<vardecl_t> changed_vars_of_body(vcgen_env_t env, stmt_t body) {
   if (env->changed_vars == nullptr)
-    env->changed_vars = Omb_Hashtable_rcreate<stmt_t, set_t<vardecl_t>>(env->scratch, 13, Omb_Vcgen_ptr_cmp<stmt_t>,
-                                                                        Omb_Vcgen_ptr_hash<stmt_t>);
+    env->changed_vars = Omb_Hashtable_rcreate_large<stmt_t, set_t<vardecl_t>>(
+        env->scratch, 13, Omb_Vcgen_ptr_cmp<stmt_t>, Omb_Vcgen_ptr_hash<stmt_t>);
   if (set_t<vardecl_t> *known = Omb_Hashtable_lookup_opt(env->changed_vars, body)) return *known;
   set_t<vardecl_t> changed = Omb_AssnDef_calc_changed_vars_stmt(body);
   Omb_Hashtable_insert(env->changed_vars, body, changed);
