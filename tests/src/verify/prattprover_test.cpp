@@ -118,13 +118,14 @@ TEST(PrattProverGraph, LongPathsNeverWrapIntoFalseFacts) {
 }
 
 TEST(PrattProverGraph, OversizedTermsCopiesAndDroppedGraphs) {
-  int saved = Omb_Flags_max_vc_term_size;
-  Omb_Flags_max_vc_term_size = 2;
   term_t big = Omb_AssnDef_plus(X(), Y(), nullptr);
-  prover_graph_t g = Omb_PrattProver_true_graph();
-  prover_node_t a = Omb_PrattProver_term2node(g, big);
-  prover_node_t b = Omb_PrattProver_term2node(g, big);
-  Omb_Flags_max_vc_term_size = saved;
+  prover_node_t a, b;
+  {
+    Scoped_setting<int> small(Omb_Flags_max_vc_term_size, 2);
+    prover_graph_t g = Omb_PrattProver_true_graph();
+    a = Omb_PrattProver_term2node(g, big);
+    b = Omb_PrattProver_term2node(g, big);
+  }
   EXPECT_NE(a, b) << "an oversized term gets a new node at every request";
   EXPECT_NE(a->term, big);
 
@@ -153,13 +154,14 @@ TEST(PrattProverGraph, OversizedTermsCopiesAndDroppedGraphs) {
 // the four are the edges of distance 0 both ways in both domains, and the
 // first that closes a negative cycle ends it.
 TEST(PrattProverGraph, EqualitiesOfOversizedAndOtherTerms) {
-  int saved = Omb_Flags_max_vc_term_size;
-  Omb_Flags_max_vc_term_size = 2;
   term_t big = Omb_AssnDef_plus(X(), Y(), nullptr);
   prover_graph_t g = Omb_PrattProver_true_graph();
-  // (an id no new variable of this run reaches)
-  bool ok = Omb_PrattProver_add_eq_consistent(g, big, var(1 << 30));
-  Omb_Flags_max_vc_term_size = saved;
+  bool ok;
+  {
+    Scoped_setting<int> small(Omb_Flags_max_vc_term_size, 2);
+    // (an id no new variable of this run reaches)
+    ok = Omb_PrattProver_add_eq_consistent(g, big, var(1 << 30));
+  }
   EXPECT_TRUE(ok);
   EXPECT_EQ(Omb_PrattProver_num_of_nodes(g), 6) << "four new variables, the other and zero";
 
@@ -285,10 +287,10 @@ TEST(PrattProverProve, SplitsUpToThePathLimitThenWidens) {
   // The proof needs a split of the context and one of the negated goal.
   assn_t ctxt = disj(eq(X(), n(1)), eq(X(), n(2)));
   assn_t goal = conj(slt(n(0), X()), slt(X(), n(3)));
-  int saved = Omb_Flags_max_vc_paths;
-  Omb_Flags_max_vc_paths = 1;
-  EXPECT_FALSE(Omb_PrattProver_constraint_prove(ctxt, goal)) << "the second disjunction is widened away";
-  Omb_Flags_max_vc_paths = saved;
+  {
+    Scoped_setting<int> one_path(Omb_Flags_max_vc_paths, 1);
+    EXPECT_FALSE(Omb_PrattProver_constraint_prove(ctxt, goal)) << "the second disjunction is widened away";
+  }
   EXPECT_TRUE(Omb_PrattProver_constraint_prove(ctxt, goal));
 
   // Forty disjunctions: the search stays within its budget and ends.
@@ -357,17 +359,19 @@ TEST(PrattProverProve, ElementCountsOfPointers) {
 }
 
 TEST(PrattProverProve, ReportsWhatItCannotProveWhenAsked) {
-  int saved = Omb_Flags_print_unprovable;
-  Omb_Flags_print_unprovable = 1;
-  testing::internal::CaptureStderr();
-  bool proved = Omb_PrattProver_constraint_prove(slt(X(), n(5)), slte(X(), n(4)));
-  Omb_fflush(Omb_stderr);
-  std::string quiet = testing::internal::GetCapturedStderr();
-  testing::internal::CaptureStderr();
-  bool unproved = Omb_PrattProver_constraint_prove(slt(X(), n(5)), slte(X(), n(3)));
-  Omb_fflush(Omb_stderr);
-  std::string told = testing::internal::GetCapturedStderr();
-  Omb_Flags_print_unprovable = saved;
+  bool proved, unproved;
+  std::string quiet, told;
+  {
+    Scoped_setting<int> report(Omb_Flags_print_unprovable, 1);
+    testing::internal::CaptureStderr();
+    proved = Omb_PrattProver_constraint_prove(slt(X(), n(5)), slte(X(), n(4)));
+    Omb_fflush(Omb_stderr);
+    quiet = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    unproved = Omb_PrattProver_constraint_prove(slt(X(), n(5)), slte(X(), n(3)));
+    Omb_fflush(Omb_stderr);
+    told = testing::internal::GetCapturedStderr();
+  }
   EXPECT_TRUE(proved);
   EXPECT_EQ(quiet, "");
   EXPECT_FALSE(unproved);
@@ -500,20 +504,22 @@ TEST(PrattProverConstants, EqualitiesWithAConstantAreTheirFourFacts) {
   term_t v = var(1 << 29), w = var((1 << 29) + 1);
   while (Omb_Absyn_dyn<Omb_AssnDef_LogicVar>(Omb_AssnDef_fresh_var(nullptr, nullptr))->id < 1000) {
   }
-  int saved = Omb_Flags_max_vc_term_size;
+  const int usual_size = Omb_Flags_max_vc_term_size;
   for (bool oversized : {false, true})
     for (unsigned c : constants)
       for (const auto &set_up : before)
         for (bool c_first : {false, true}) {
           term_t x = oversized ? Omb_AssnDef_plus(v, w, nullptr) : v;
           term_t a = c_first ? n(c) : x, b = c_first ? x : n(c);
-          if (oversized) Omb_Flags_max_vc_term_size = 2;
           prover_graph_t g = Omb_PrattProver_true_graph(), h = Omb_PrattProver_true_graph();
-          set_up(g);
-          set_up(h);
-          bool got = Omb_PrattProver_add_eq_consistent(g, a, b);
-          bool want = four(h, a, b);
-          Omb_Flags_max_vc_term_size = saved;
+          bool got, want;
+          {
+            Scoped_setting<int> size(Omb_Flags_max_vc_term_size, oversized ? 2 : usual_size);
+            set_up(g);
+            set_up(h);
+            got = Omb_PrattProver_add_eq_consistent(g, a, b);
+            want = four(h, a, b);
+          }
           // A new variable's name differs; the shapes must not.
           std::string what = std::to_string(c) + (c_first ? " = x" : " x =") + (oversized ? " oversized" : "");
           EXPECT_EQ(got, want) << what;
