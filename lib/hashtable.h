@@ -39,7 +39,7 @@ struct Omb_Hashtable_Table {
   // with the count as well; the others have counted false and grow only by
   // the length of a bucket.
   bool counted = false;
-  std::size_t entries = 0;
+  std::size_t count = 0;  // of the entries, when counted
 };
 template <class K, class V>
 using hashtable_t = Omb_Hashtable_Table<K, V> *;
@@ -187,8 +187,8 @@ void Omb_Hashtable_insert_hashed(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key, O
   auto &b = t->buckets[i];
   b.cells = Omb_rnew<Omb_Hashtable_Cell<K, V>>(t->region, key, value, b.cells);
   b.length++;
-  if (t->counted) t->entries++;
-  if (b.length > t->max_len || (t->counted && t->entries > 2 * t->buckets.size())) Omb_Hashtable_resize(t);
+  if (t->counted) t->count++;
+  if (b.length > t->max_len || (t->counted && t->count > 2 * t->buckets.size())) Omb_Hashtable_resize(t);
 }
 
 // Prepends an entry; an earlier entry for the same key stays behind it.
@@ -268,7 +268,7 @@ void Omb_Hashtable_remove(hashtable_t<K, V> t, Omb_Hashtable_nd<K> key) {
     if (t->compare(key, (*at)->key) == 0) {
       *at = (*at)->next;
       b.length--;
-      if (t->counted) t->entries--;
+      if (t->counted) t->count--;
       return;
     }
   }

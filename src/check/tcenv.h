@@ -21,18 +21,25 @@ struct Fenv;
 // Genv of its own. A global program enters thousands of names, each looked up
 // where it is declared and where it is used; hashing the name saves the
 // string comparisons and the path copies of an ordered persistent map.
+// The hash table counts its names, and grows with them.
 template <class V>
 struct Omb_Tcenv_Table {
   hashtable_t<qvar_t, V> entries;
-  int count;  // of the names entered
 };
 template <class V>
 using Omb_Tcenv_table_t = Omb_Tcenv_Table<V> *;
 
+namespace Omb_Tcenv_detail {
+template <class V>
+Omb_Tcenv_table_t<V> new_table(int buckets) {
+  return Omb_new<Omb_Tcenv_Table<V>>(
+      Omb_Hashtable_create_large<qvar_t, V>(buckets, Omb_Absyn_qvar_cmp, Omb_Absyn_mixed_hash_qvar));
+}
+}  // namespace Omb_Tcenv_detail
+
 template <class V>
 Omb_Tcenv_table_t<V> Omb_Tcenv_table_empty() {
-  return Omb_new<Omb_Tcenv_Table<V>>(
-      Omb_Hashtable_create_large<qvar_t, V>(61, Omb_Absyn_qvar_cmp, Omb_Absyn_mixed_hash_qvar), 0);
+  return Omb_Tcenv_detail::new_table<V>(61);
 }
 // The value slot of q, or NULL; the slot stays valid while the table grows.
 template <class V>
@@ -53,41 +60,36 @@ bool Omb_Tcenv_table_member(Omb_Tcenv_table_t<V> t, qvar_t q) {
 // Enters q with v, in place of the value q had.
 template <class V>
 void Omb_Tcenv_table_set(Omb_Tcenv_table_t<V> t, qvar_t q, Omb_Hashtable_nd<V> v) {
-  if (V *slot = Omb_Hashtable_lookup_opt(t->entries, q)) {
+  if (V *slot = Omb_Hashtable_lookup_opt(t->entries, q))
     *slot = v;
-  } else {
+  else
     Omb_Hashtable_insert(t->entries, q, v);
-    ++t->count;
-  }
 }
 // Enters q, which is not entered yet, with v.
 template <class V>
 void Omb_Tcenv_table_add(Omb_Tcenv_table_t<V> t, qvar_t q, Omb_Hashtable_nd<V> v) {
   Omb_Hashtable_insert(t->entries, q, v);
-  ++t->count;
 }
 template <class V>
 void Omb_Tcenv_table_remove(Omb_Tcenv_table_t<V> t, qvar_t q) {
   if (Omb_Hashtable_lookup_opt(t->entries, q) == nullptr) return;
   Omb_Hashtable_remove(t->entries, q);
-  --t->count;
 }
 template <class V>
 bool Omb_Tcenv_table_is_empty(Omb_Tcenv_table_t<V> t) {
-  return t->count == 0;
+  return t->entries->count == 0;
 }
 // f(name, value) for every entry, in no particular order.
 template <class V, class F>
 void Omb_Tcenv_table_iter(F f, Omb_Tcenv_table_t<V> t) {
-  if (t->count != 0) Omb_Hashtable_iter(f, t->entries);
+  if (t->entries->count != 0) Omb_Hashtable_iter(f, t->entries);
 }
 // A table of its own with the same entries (the values themselves shared).
 template <class V>
 Omb_Tcenv_table_t<V> Omb_Tcenv_table_copy(Omb_Tcenv_table_t<V> t) {
-  hashtable_t<qvar_t, V> c = Omb_Hashtable_create_large<qvar_t, V>(Omb_Hashtable_num_buckets(t->entries),
-                                                                   Omb_Absyn_qvar_cmp, Omb_Absyn_mixed_hash_qvar);
-  Omb_Hashtable_iter([&](qvar_t q, V v) { Omb_Hashtable_insert(c, q, v); }, t->entries);
-  return Omb_new<Omb_Tcenv_Table<V>>(c, t->count);
+  Omb_Tcenv_table_t<V> c = Omb_Tcenv_detail::new_table<V>(Omb_Hashtable_num_buckets(t->entries));
+  Omb_Hashtable_iter([&](qvar_t q, V v) { Omb_Hashtable_insert(c->entries, q, v); }, t->entries);
+  return c;
 }
 
 // An enum that has an enumerator of some name: the enum's name and its

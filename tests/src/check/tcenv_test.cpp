@@ -81,7 +81,7 @@ TEST(Tcenv, DeclarationTableFindsANameAsQualifiedNamesCompare) {
   }
   Omb_Tcenv_table_set(t, in("A", "g7"), 1007);
   Omb_Tcenv_table_set(t, local("g7"), 2007);
-  EXPECT_EQ(t->count, 502);
+  EXPECT_EQ(t->entries->count, 502u);
   // The name's bytes after a NUL are not part of it.
   static char padded[] = {'g', '4', '2', '\0', 'x'};
   qvar_t g42 =
@@ -98,7 +98,7 @@ TEST(Tcenv, DeclarationTableFindsANameAsQualifiedNamesCompare) {
   Omb_Tcenv_table_set(t, global("g7"), 8);
   Omb_Tcenv_table_remove(t, in("A", "g7"));
   Omb_Tcenv_table_remove(t, in("B", "g7"));
-  EXPECT_EQ(t->count, 501) << "a replaced entry is not counted again, nor an absent one removed";
+  EXPECT_EQ(t->entries->count, 501u) << "a replaced entry is not counted again, nor an absent one removed";
   EXPECT_EQ(Omb_Tcenv_table_lookup(t, global("g7")), 8);
   EXPECT_FALSE(Omb_Tcenv_table_member(t, in("A", "g7")));
   Omb_Tcenv_table_t<int> c = Omb_Tcenv_table_copy(t);
